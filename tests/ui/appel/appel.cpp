@@ -9,8 +9,10 @@
 #include "api/client.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "soutien/jours_de_classe.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
@@ -84,6 +86,8 @@ struct Poste {
         QObject::connect(e.get(), &ecran::EcranMetier::reseau,
                          [this](bool l, const QString& d) { reseau.emplace_back(l, d); });
         QObject::connect(e.get(), &EcranAppel::file_changee, [this] { ++files; });
+        e->resize(1000, 700);
+        soutien::montrer(*e);
         return e;
     }
 };
@@ -97,10 +101,13 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     api::client::ClientApi client(instance.racine_api());
     client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     Poste poste;
+    // A day with lessons: a holiday has no roll call. The screens' clock on it (no person sets it).
+    const QDate jour = soutien::caler_sur_un_jour_de_classe(instance);
+    soutien::HorlogeFactice horloge(QDateTime(jour, QTime(12, 0)).toMSecsSinceEpoch());
     auto e = poste.ecran(client);
-    // A day with lessons: a holiday has no roll call.
-    e->choix_jour->setDate(soutien::caler_sur_un_jour_de_classe(instance));
+    e->horloge = &horloge;
     e->charger();
+    ASSERT_EQ(e->choix_jour->date(), jour);
 
     // The school office's list refused to the teacher: his own classes, in the server's order.
     QStringList attendues;
@@ -117,10 +124,10 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     for (int i = 0; i < e->tableau->rowCount() && rang < 0; ++i)
         if (statut(*e, i)->currentData().toString() == QLatin1String("present")) rang = i;
     ASSERT_GE(rang, 0);
-    statut(*e, rang)->setCurrentIndex(2);
+    ASSERT_TRUE(soutien::choisir_au_clavier(statut(*e, rang), 2));
     const QString eleve = e->lignes().at(rang).eleve;
     const QString nom = e->classe()->nom;
-    e->cloturer();
+    soutien::cliquer(e->bouton_cloturer);
     EXPECT_EQ(e->bandeau->texte(),
               QStringLiteral("Appel clôturé pour ") + nom + QStringLiteral(" : 1 absence enregistrée."));
     EXPECT_EQ(poste.file.nombre(), 0);
@@ -131,16 +138,16 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
         if (valeurs::texte_de(a, "eleve") == eleve && valeurs::texte_de(a, "date") == e->jour()) ++trouvees;
     EXPECT_EQ(trouvees, 1);
     // The same close again changes nothing, and says the absence it holds.
-    e->cloturer();
+    soutien::cliquer(e->bouton_cloturer);
     EXPECT_TRUE(e->bandeau->texte().contains(QStringLiteral(" absent"))) << e->bandeau->texte().toStdString();
     EXPECT_TRUE(e->bandeau->texte().contains(QStringLiteral("déjà enregistré"))) << e->bandeau->texte().toStdString();
 
     // The instance stopped: two closes leave one operation, holding the second.
     instance.arreter();
-    statut(*e, rang)->setCurrentIndex(1);
-    e->cloturer();
-    statut(*e, rang)->setCurrentIndex(0);
-    e->cloturer();
+    ASSERT_TRUE(soutien::choisir_au_clavier(statut(*e, rang), 1));
+    soutien::cliquer(e->bouton_cloturer);
+    ASSERT_TRUE(soutien::choisir_au_clavier(statut(*e, rang), 0));
+    soutien::cliquer(e->bouton_cloturer);
     const auto attente = poste.file.file();
     ASSERT_EQ(attente.size(), 1u);
     const QString operation = appel::identifiant_operation(e->classe()->identifiant, e->jour());
@@ -153,8 +160,9 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
 
     // Reopened: the waiting roll call is what the screen reads back.
     auto rouvert = poste.ecran(client);
-    rouvert->choix_jour->setDate(e->choix_jour->date());
+    rouvert->horloge = &horloge;
     rouvert->charger();
+    ASSERT_EQ(rouvert->choix_jour->date(), e->choix_jour->date());
     EXPECT_TRUE(rouvert->entete->sous_titre->text().endsWith(
         QStringLiteral(" · appel gardé sur ce poste, en attente du réseau")));
     EXPECT_EQ(statut(*rouvert, rang)->currentData().toString(), QStringLiteral("present"));
@@ -222,8 +230,8 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     // A refusal: its detail after "L'établissement a répondu : ", nothing queued, marks kept.
     statut_cloture = 409;
     reponse_cloture = R"({"detail": "L'année scolaire 2024-2025 est close : on n'y fait plus l'appel."})";
-    statut(*e, 0)->setCurrentIndex(2);
-    e->cloturer();
+    ASSERT_TRUE(soutien::choisir_au_clavier(statut(*e, 0), 2));
+    soutien::cliquer(e->bouton_cloturer);
     EXPECT_EQ(e->bandeau->texte(),
               QStringLiteral("L'établissement a répondu : L'année scolaire 2024-2025 est close : on "
                              "n'y fait plus l'appel."));
@@ -234,7 +242,7 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     statut_cloture = 200;
     reponse_cloture = "[]";
     poste.reseau.clear();
-    e->cloturer();
+    soutien::cliquer(e->bouton_cloturer);
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Appel clôturé pour 6e A."));
     ASSERT_FALSE(poste.reseau.empty());
     EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{true, QString()}));
@@ -247,8 +255,9 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     // roll call is read from what was kept.
     serveur.arreter();
     auto hors_ligne = poste.ecran(client);
-    hors_ligne->choix_jour->setDate(e->choix_jour->date());
+    hors_ligne->horloge = e->horloge;  // the same clock: the same day
     hors_ligne->charger();
+    ASSERT_EQ(hors_ligne->choix_jour->date(), e->choix_jour->date());
     EXPECT_TRUE(hors_ligne->bandeau->isHidden()) << hors_ligne->bandeau->texte().toStdString();
     EXPECT_EQ(hors_ligne->choix_classe_->count(), 2);
     EXPECT_EQ(statut(*hors_ligne, 0)->currentData().toString(), QStringLiteral("absent"));
@@ -261,13 +270,15 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
                               Json{{"id", "x1"}, {"nom_complet", "Adam"}, {"classe", "c2"}, {"matricule", "M-1"}}});
     hors_ligne->miroir = &m;
     poste.reseau.clear();
-    hors_ligne->choix_classe_->setCurrentIndex(1);
+    soutien::prendre(hors_ligne->choix_classe_, 1, hors_ligne.get());
     ASSERT_EQ(hors_ligne->tableau->rowCount(), 2);
     EXPECT_EQ(hors_ligne->tableau->item(0, 0)->text(), QStringLiteral("Adam"));
     EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("classe du miroir")}));
     EXPECT_TRUE(hors_ligne->entete->sous_titre->text().endsWith(QStringLiteral(" · lu sans réseau")));
     m.retirer(QStringLiteral("eleves"), {QStringLiteral("x1"), QStringLiteral("x2")});
-    hors_ligne->relire();
+    // Read again: the class taken once more, after the other one.
+    soutien::prendre(hors_ligne->choix_classe_, 0, hors_ligne.get());
+    soutien::prendre(hors_ligne->choix_classe_, 1, hors_ligne.get());
     EXPECT_EQ(hors_ligne->tableau->rowCount(), 0);
     EXPECT_FALSE(hors_ligne->bouton_cloturer->isEnabled());
     EXPECT_EQ(hors_ligne->entete->sous_titre->text(),
@@ -323,7 +334,7 @@ TEST_F(Brut, une_annee_close_se_lit_sans_se_cloturer) {
     QCoreApplication::sendEvent(e.get(), &touche);
     EXPECT_EQ(envois(), 0);
     EXPECT_EQ(poste.file.nombre(), 0);
-    e->tous_presents();
+    soutien::cliquer(e->bouton_tous);
     EXPECT_EQ(e->compte->text(), QStringLiteral("2 présents"));
 }
 

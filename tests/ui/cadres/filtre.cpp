@@ -1,6 +1,7 @@
 // The column filter: order of the values, search, ticks, what "Appliquer" reports, and a column
 // with more values than the list shows.
 #include "ui/ressource/filtre.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/impression.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +41,30 @@ struct Banc {
         }
         return sortie;
     }
+    // The filter opened under the column's header, as a click on it does.
+    void ouvrir() {
+        if (!f.isVisible()) f.ouvrir_sous(QPoint(10, 20));
+        QApplication::processEvents();
+    }
+    // The row clicked, then Space ticks or unticks it when it is not as wanted.
     void cocher(const QString& texte, bool oui) {
+        ouvrir();
         for (int i = 0; i < f.liste->count(); ++i) {
-            if (f.liste->item(i)->text() == texte) f.liste->item(i)->setCheckState(oui ? Qt::Checked : Qt::Unchecked);
+            QListWidgetItem* item = f.liste->item(i);
+            if (item->text() != texte) continue;
+            soutien::cliquer_la_cellule(f.liste, f.liste->model()->index(i, 0));
+            if ((item->checkState() == Qt::Checked) != oui) QTest::keyClick(f.liste, Qt::Key_Space);
+            EXPECT_EQ(item->checkState() == Qt::Checked, oui) << texte.toStdString();
         }
+    }
+    // `texte` typed in the search field (emptied by an empty one).
+    void taper_la_recherche(const QString& texte) {
+        ouvrir();
+        soutien::taper(f.recherche, texte);
+    }
+    void cliquer(const QString& texte) {
+        ouvrir();
+        if (QPushButton* b = bouton(texte)) soutien::cliquer(b);
     }
 
     FiltreColonne f;
@@ -89,28 +110,28 @@ TEST(FiltreColonne, ValeursDistinctesTrieesRepliees) {
 
 TEST(FiltreColonne, RechercheEtCoches) {
     Banc b({"6e A", "6e B", "5e A", "École", "ecole", "(vide)", "Terminale A"});
-    b.f.recherche->setText(QStringLiteral("ÉCO"));
+    b.taper_la_recherche(QStringLiteral("ÉCO"));
     EXPECT_EQ(b.visibles(), QStringList({"ecole", "École"}));
-    b.f.recherche->setText(QStringLiteral("vide"));
+    b.taper_la_recherche(QStringLiteral("vide"));
     EXPECT_EQ(b.visibles(), QStringList({"(vide)"}));
-    b.f.recherche->setText(QStringLiteral("   "));
+    b.taper_la_recherche(QStringLiteral("   "));
     EXPECT_EQ(b.visibles().size(), 7);
 
     // Two words, any order; "Rien" unticks only the rows still shown.
-    b.f.recherche->setText(QStringLiteral("a 6e"));
+    b.taper_la_recherche(QStringLiteral("a 6e"));
     EXPECT_EQ(b.visibles(), QStringList({"6e A"}));
-    b.bouton("Rien")->click();
-    b.f.recherche->clear();
+    b.cliquer("Rien");
+    b.taper_la_recherche(QString());
     EXPECT_EQ(b.visibles().size(), 7);
     EXPECT_EQ(b.f.cochees(), Gardees(ensemble({"6e B", "5e A", "École", "ecole", "(vide)", "Terminale A"})));
     // "Tout" under a search ticks only what the search shows.
-    b.f.recherche->setText(QStringLiteral("e a"));
-    b.bouton("Rien")->click();
-    b.f.recherche->setText(QStringLiteral("6e"));
-    b.bouton("Tout")->click();
-    b.f.recherche->clear();
+    b.taper_la_recherche(QStringLiteral("e a"));
+    b.cliquer("Rien");
+    b.taper_la_recherche(QStringLiteral("6e"));
+    b.cliquer("Tout");
+    b.taper_la_recherche(QString());
     EXPECT_EQ(b.f.cochees(), Gardees(ensemble({"6e A", "6e B", "École", "ecole", "(vide)"})));
-    b.bouton("Appliquer")->click();
+    b.cliquer("Appliquer");
     ASSERT_EQ(b.emis.size(), 1u);
     EXPECT_EQ(b.emis[0], Gardees(ensemble({"6e A", "6e B", "École", "ecole", "(vide)"})));
     EXPECT_TRUE(b.tris.isEmpty());
@@ -121,7 +142,7 @@ TEST(FiltreColonne, CeQuAppliquerRapporte) {
     {
         // Everything ticked: no filter any more.
         Banc b(valeurs, ensemble(valeurs));
-        b.f.appliquer();
+        b.cliquer("Appliquer");
         ASSERT_EQ(b.emis.size(), 1u);
         EXPECT_EQ(b.emis[0], std::nullopt);
     }
@@ -133,8 +154,8 @@ TEST(FiltreColonne, CeQuAppliquerRapporte) {
     {
         // "Rien" keeps no row: an empty set, not "no filter".
         Banc b(valeurs);
-        b.bouton("Rien")->click();
-        b.bouton("Appliquer")->click();
+        b.cliquer("Rien");
+        b.cliquer("Appliquer");
         ASSERT_EQ(b.emis.size(), 1u);
         EXPECT_EQ(b.emis[0], Gardees(QSet<QString>()));
     }
@@ -142,8 +163,8 @@ TEST(FiltreColonne, CeQuAppliquerRapporte) {
         // A sort forgets the ticks and reports only itself.
         Banc b(valeurs);
         b.cocher("Awa", false);
-        b.bouton("Trier Z → A")->click();
-        b.bouton("Trier A → Z")->click();
+        b.cliquer("Trier Z → A");
+        b.cliquer("Trier A → Z");
         EXPECT_EQ(b.tris, QList<bool>({true, false}));
         EXPECT_TRUE(b.emis.empty());
     }
@@ -151,7 +172,7 @@ TEST(FiltreColonne, CeQuAppliquerRapporte) {
         // An empty column: an empty list, and "Appliquer" removes the filter.
         Banc b({});
         EXPECT_EQ(b.f.liste->count(), 0);
-        b.f.appliquer();
+        b.cliquer("Appliquer");
         ASSERT_EQ(b.emis.size(), 1u);
         EXPECT_EQ(b.emis[0], std::nullopt);
     }
@@ -170,7 +191,7 @@ TEST(FiltreColonne, PlusDeValeursQueLaListeNEnMontre) {
     QSet<QString> attendu = ensemble(recues);
     attendu.remove("v0007");
     EXPECT_EQ(b.f.cochees(), Gardees(attendu));
-    b.bouton("Appliquer")->click();
+    b.cliquer("Appliquer");
     ASSERT_EQ(b.emis.size(), 1u);
     EXPECT_EQ(b.emis[0], Gardees(attendu));
 
@@ -183,7 +204,7 @@ TEST(FiltreColonne, PlusDeValeursQueLaListeNEnMontre) {
 
     // "Rien" on what is listed keeps only what was never listed.
     Banc d(recues);
-    d.bouton("Rien")->click();
+    d.cliquer("Rien");
     EXPECT_EQ(d.f.cochees(), Gardees(ensemble(recues.mid(filtre::MAX_VALEURS))));
 }
 
@@ -194,9 +215,10 @@ TEST(FiltreColonne, SOuvreSansBloquerLaRechercheAuClavier) {
     b.f.ouvrir_sous(QPoint(10, 20));
     EXPECT_TRUE(b.f.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), b.f.recherche);
-    b.f.recherche->setText(QStringLiteral("awa"));
+    b.taper_la_recherche(QStringLiteral("awa"));
     b.cocher("Awa", false);
-    b.f.close();  // as Escape or a click outside: nothing reported
+    QTest::keyClick(b.f.recherche, Qt::Key_Escape);  // as a click outside: nothing reported
+    EXPECT_FALSE(b.f.isVisible());
     EXPECT_TRUE(b.emis.empty());
     EXPECT_TRUE(b.tris.isEmpty());
 }

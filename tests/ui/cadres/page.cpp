@@ -1,5 +1,6 @@
 // The in-place page: finishing once, the keys it answers, its breadcrumb label, where it opens;
 // and the blocking confirmation, answered through the seam.
+#include "soutien/clavier_souris.h"
 #include "soutien/impression.h"
 #include "ui/kit/modale.h"
 
@@ -227,9 +228,9 @@ TEST(Confirmer, RepondParLesBoutonsEtLesTouches) {
              presser(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return);
          },
          true},
-        {"clic", [&](QDialog& d) { bouton(d, "Supprimer")->click(); }, true},
+        {"clic", [&](QDialog& d) { soutien::cliquer(bouton(d, "Supprimer")); }, true},
         {"Échap", [](QDialog& d) { presser(&d, Qt::Key_Escape); }, false},
-        {"Annuler", [&](QDialog& d) { bouton(d, "Annuler")->click(); }, false},
+        {"Annuler", [&](QDialog& d) { soutien::cliquer(bouton(d, "Annuler")); }, false},
         {"fermeture", [](QDialog& d) { d.close(); }, false},
     };
     for (const Geste& g : gestes) {

@@ -1,6 +1,7 @@
 // The photo field: the size cap, what is taken, what is refused, a stored photo, the dialog.
 #include "ui/kit/photo.h"
 #include "socle/erreurs.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/impression.h"
 #include "soutien/soutien.h"
 #include "stockage/journal.h"
@@ -26,6 +27,21 @@ QByteArray image(qint64 taille, const QByteArray& signature = PNG) {
     return octets;
 }
 
+// The field shown, and the answer of the file chooser (the system's dialog, which the test stands
+// in for): a file is taken by a click on "Choisir…".
+struct Poste {
+    QString reponse;
+    modale::GuichetTemporaire guichet{
+        {.fichier_a_ouvrir = [this](QWidget*, const QString&, const QString&, const QString&) { return reponse; }}};
+    ChampPhoto champ;
+
+    Poste() { soutien::montrer(champ); }
+    void prendre_le_fichier(const QString& fichier) {
+        reponse = fichier;
+        soutien::cliquer(champ.bouton);
+    }
+};
+
 }  // namespace
 
 TEST(Photo, AuPlafondPriseUnOctetDePlusRefusee) {
@@ -34,18 +50,19 @@ TEST(Photo, AuPlafondPriseUnOctetDePlusRefusee) {
     dossier.ecrire("pile.png", pile);
     dossier.ecrire("lourde.png", image(ChampPhoto::TAILLE_MAX + 1));
 
-    ChampPhoto champ;
+    Poste poste;
+    ChampPhoto& champ = poste.champ;
     EXPECT_EQ(champ.etiquette->text(), "aucune");
     EXPECT_EQ(champ.etiquette->property("role").toString(), "discret");
     EXPECT_EQ(champ.bouton->text(), "Choisir…");
-    champ.charger(dossier.fichier("pile.png"));
+    poste.prendre_le_fichier(dossier.fichier("pile.png"));
     EXPECT_EQ(champ.etiquette->text(), "pile.png");
     EXPECT_EQ(champ.base64.size(), 2796204);  // 4 x ceil(2097152 / 3)
     EXPECT_EQ(QByteArray::fromBase64(champ.base64.toLatin1()), pile);
     EXPECT_FALSE(champ.base64.contains(QLatin1Char('\n')));
 
     // One byte over the cap drops the file held before.
-    champ.charger(dossier.fichier("lourde.png"));
+    poste.prendre_le_fichier(dossier.fichier("lourde.png"));
     EXPECT_EQ(champ.etiquette->text(), "trop lourd (2 Mo au plus)");
     EXPECT_TRUE(champ.base64.isEmpty());
 }
@@ -58,8 +75,9 @@ TEST(Photo, UnFichierQuiNEstPasUneImageEstRefuseParUnePhrase) {
     dossier.ecrire("vide.png", QByteArray());
     dossier.ecrire("scan.dat", image(64));
 
-    ChampPhoto champ;
-    champ.charger(dossier.fichier("scan.jpg"));
+    Poste poste;
+    ChampPhoto& champ = poste.champ;
+    poste.prendre_le_fichier(dossier.fichier("scan.jpg"));
     EXPECT_EQ(champ.etiquette->text(), "scan.jpg");
     const struct {
         const char* nom;
@@ -72,14 +90,14 @@ TEST(Photo, UnFichierQuiNEstPasUneImageEstRefuseParUnePhrase) {
         {"vide.png", "« vide.png » n'est pas une image JPEG ou PNG."},
     };
     for (const auto& r : refus) {
-        champ.charger(dossier.fichier("scan.jpg"));
+        poste.prendre_le_fichier(dossier.fichier("scan.jpg"));
         ASSERT_FALSE(champ.base64.isEmpty());
-        champ.charger(dossier.fichier(r.nom));
+        poste.prendre_le_fichier(dossier.fichier(r.nom));
         EXPECT_EQ(champ.etiquette->text(), r.phrase);
         EXPECT_TRUE(champ.base64.isEmpty()) << r.nom;
     }
     // An image under a name the dialog's filter would not list is taken.
-    champ.charger(dossier.fichier("scan.dat"));
+    poste.prendre_le_fichier(dossier.fichier("scan.dat"));
     EXPECT_EQ(champ.etiquette->text(), "scan.dat");
     EXPECT_EQ(QByteArray::fromBase64(champ.base64.toLatin1()), image(64));
 }
@@ -99,8 +117,9 @@ TEST(Photo, PhotoEnregistree) {
     soutien::DossierTemporaire dossier;
     dossier.ecrire("awa.png", image(100));
     for (const Cas& c : cas) {
-        ChampPhoto champ;
-        champ.charger(dossier.fichier("awa.png"));
+        Poste poste;
+        ChampPhoto& champ = poste.champ;
+        poste.prendre_le_fichier(dossier.fichier("awa.png"));
         champ.poser_existante(c.url);
         EXPECT_EQ(champ.etiquette->text(), c.etiquette) << c.url.toStdString();
         EXPECT_TRUE(champ.base64.isEmpty());  // the chosen file is forgotten
@@ -122,7 +141,8 @@ TEST(Photo, LeDialogueEtLesFichiersIllisibles) {
     journal::installer_les_crochets([&](const QString& texte) { dits << texte; });
 
     ChampPhoto champ;
-    champ.bouton->click();
+    soutien::montrer(champ);
+    soutien::cliquer(champ.bouton);
     EXPECT_EQ(demandes,
               QStringList({"Choisir une photo ou un scan", "", "Images (*.jpg *.jpeg *.png)", "photo::ChampPhoto"}));
     EXPECT_EQ(champ.etiquette->text(), "awa.png");
@@ -131,7 +151,7 @@ TEST(Photo, LeDialogueEtLesFichiersIllisibles) {
 
     // Cancelled: the file held stays.
     reponse.clear();
-    champ.bouton->click();
+    soutien::cliquer(champ.bouton);
     EXPECT_EQ(champ.etiquette->text(), "awa.png");
     EXPECT_EQ(champ.base64, tenu);
 
@@ -140,7 +160,7 @@ TEST(Photo, LeDialogueEtLesFichiersIllisibles) {
         reponse = dossier.fichier(nom);
         EXPECT_THROW(champ.charger(reponse), FichierIllisible);
         dits.clear();
-        champ.bouton->click();
+        soutien::cliquer(champ.bouton);
         ASSERT_EQ(dits.size(), 1) << nom.toStdString();
         EXPECT_TRUE(dits[0].startsWith("Un défaut du poste est survenu (FichierIllisible : Le fichier « " + nom))
             << dits[0].toStdString();
@@ -153,6 +173,6 @@ TEST(Photo, LeDialogueEtLesFichiersIllisibles) {
     // A disabled field opens no dialog.
     demandes.clear();
     champ.setEnabled(false);
-    champ.bouton->click();
+    soutien::cliquer(champ.bouton);
     EXPECT_TRUE(demandes.isEmpty());
 }

@@ -1,7 +1,9 @@
 // The searchable selector: folded multi-word matching, the keys of its open list and of its
 // closed field, the size and place of the list.
 #include "ui/kit/selecteur.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/impression.h"
+#include "soutien/selecteur_clavier.h"
 
 #include <gtest/gtest.h>
 
@@ -81,12 +83,13 @@ TEST(Selecteur, MotsRepliesDansNImporteQuelOrdre) {
         {"sci zoo", {}},
         {"   ", {"Sciences économiques", "Éducation civique", "Mathématiques", "Écologie", "Sciences physiques"}},
     };
+    b.s->showPopup();
     for (const Cas& c : cas) {
-        b.s->filtre()->chercher(c.recherche);
+        soutien::taper(b.s->recherche(), c.recherche);
         EXPECT_EQ(b.gardees(), c.attendu) << c.recherche.toStdString();
     }
     // Rows added while words hold are filtered at once.
-    b.s->filtre()->chercher(QStringLiteral("eco"));
+    soutien::taper(b.s->recherche(), QStringLiteral("eco"));
     b.s->addItem(QStringLiteral("Économie de gestion"));
     EXPECT_EQ(b.gardees().size(), 3);
 }
@@ -97,7 +100,10 @@ TEST(Selecteur, TouchesDePageEtDeplacementBornes) {
     ASSERT_TRUE(b.ouverte());
     QLineEdit* r = b.s->recherche();
     const auto depuis = [&](int ligne, int touche) {
-        b.s->liste()->setCurrentIndex(b.s->filtre()->index(ligne, 0));
+        // To the row by the keys first: up to the top, then down to it.
+        for (int i = 0; i < 3; ++i) presser(r, Qt::Key_PageUp);
+        for (int i = 0; i < ligne; ++i) presser(r, Qt::Key_Down);
+        EXPECT_EQ(b.ligne_courante(), ligne);
         presser(r, touche);
         return b.ligne_courante();
     };
@@ -122,17 +128,17 @@ TEST(Selecteur, TouchesDePageEtDeplacementBornes) {
 
 TEST(Selecteur, LigneCouranteALOuvertureEtAuFilDeLaFrappe) {
     Banc b({"Awa Diallo", "Bintou Koné", "Chaka Traoré", "Djeneba Coulibaly"});
-    b.s->setCurrentIndex(2);
+    soutien::prendre(b.s, 2, &b.hote);
     b.changements.clear();
     b.s->showPopup();
     EXPECT_EQ(b.ligne_courante(), 2);  // the choice highlighted
-    b.s->recherche()->setText(QStringLiteral("a"));
+    soutien::taper(b.s->recherche(), QStringLiteral("a"));
     EXPECT_EQ(b.gardees(), QStringList({"Awa Diallo", "Chaka Traoré", "Djeneba Coulibaly"}));
     EXPECT_EQ(b.ligne_courante(), 1);  // still the choice, now second
-    b.s->recherche()->setText(QStringLiteral("ko"));
+    soutien::taper(b.s->recherche(), QStringLiteral("ko"));
     EXPECT_EQ(b.ligne_courante(), 0);  // excluded: the first kept row
     // Taking the row that is already the choice changes nothing.
-    b.s->recherche()->setText(QStringLiteral("chaka"));
+    soutien::taper(b.s->recherche(), QStringLiteral("chaka"));
     presser(b.s->recherche(), Qt::Key_Tab);
     EXPECT_FALSE(b.ouverte());
     EXPECT_EQ(b.s->currentIndex(), 2);
@@ -140,7 +146,7 @@ TEST(Selecteur, LigneCouranteALOuvertureEtAuFilDeLaFrappe) {
 
     // Escape after typing leaves the choice; the next opening starts with an empty search.
     b.s->showPopup();
-    b.s->recherche()->setText(QStringLiteral("awa"));
+    soutien::taper(b.s->recherche(), QStringLiteral("awa"));
     presser(b.s->recherche(), Qt::Key_Escape);
     EXPECT_FALSE(b.ouverte());
     EXPECT_EQ(b.s->currentIndex(), 2);
@@ -166,10 +172,10 @@ TEST(Selecteur, RechercheSansResultatEtSelecteurVide) {
     EXPECT_TRUE(vide.changements.isEmpty());
 
     Banc b({"Awa Diallo", "Bintou Koné"});
-    b.s->setCurrentIndex(1);
+    soutien::prendre(b.s, 1, &b.hote);
     b.changements.clear();
     b.s->showPopup();
-    b.s->recherche()->setText(QStringLiteral("zzz"));
+    soutien::taper(b.s->recherche(), QStringLiteral("zzz"));
     EXPECT_EQ(b.ligne_courante(), -1);
     EXPECT_EQ(b.s->liste()->height(), une_ligne);
     presser(b.s->recherche(), Qt::Key_Enter);
@@ -221,12 +227,12 @@ TEST(Selecteur, TailleEtPlaceDeLaListe) {
     const int rangee = etroit.s->liste()->sizeHintForRow(0);
     const int cadre = 2 * etroit.s->liste()->frameWidth() + 4;
     EXPECT_EQ(etroit.s->liste()->height(), 8 * rangee + cadre);
-    etroit.s->recherche()->setText(QStringLiteral("ligne 1"));  // 01, 10 to 19, 21
+    soutien::taper(etroit.s->recherche(), QStringLiteral("ligne 1"));  // 01, 10 to 19, 21
     EXPECT_EQ(etroit.s->liste()->height(), 8 * rangee + cadre);
-    etroit.s->recherche()->setText(QStringLiteral("ligne 0"));
+    soutien::taper(etroit.s->recherche(), QStringLiteral("ligne 0"));
     ASSERT_EQ(etroit.gardees().size(), 12);  // 00 to 09, 10, 20
     EXPECT_EQ(etroit.s->liste()->height(), 8 * rangee + cadre);
-    etroit.s->recherche()->setText(QStringLiteral("ligne 01"));
+    soutien::taper(etroit.s->recherche(), QStringLiteral("ligne 01"));
     EXPECT_EQ(etroit.s->liste()->height(), 1 * rangee + cadre);
     // Below the field, left edges aligned, 2 pixels under it.
     EXPECT_EQ(etroit.s->fenetre()->pos(), etroit.s->mapToGlobal(QPoint(0, etroit.s->height() + 2)));
@@ -246,8 +252,8 @@ TEST(Selecteur, UnClicSurUneLignePrendLaLigne) {
     QList<bool> ouverte_au_changement;
     QObject::connect(b.s, &QComboBox::currentIndexChanged, [&] { ouverte_au_changement << b.ouverte(); });
     b.s->showPopup();
-    b.s->recherche()->setText(QStringLiteral("tra"));
-    Q_EMIT b.s->liste()->clicked(b.s->filtre()->index(0, 0));
+    soutien::taper(b.s->recherche(), QStringLiteral("tra"));
+    soutien::cliquer_la_cellule(b.s->liste(), b.s->filtre()->index(0, 0));
     EXPECT_EQ(b.s->currentIndex(), 2);
     EXPECT_EQ(b.s->currentData().toString(), "chaka traoré");
     // The list is closed before the callers hear of the choice.

@@ -11,6 +11,7 @@
 #include "api/client.h"
 #include "api/instance.h"
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -123,9 +124,9 @@ TEST_F(Recus, ctrl_p_ouvre_le_recu_de_la_premiere_ligne_choisie) {
     e->show();
     e->charger();
     ASSERT_GE(e->tableau->rowCount(), 3);
-    e->tableau->selectRow(2);
+    soutien::cliquer_la_cellule(e->tableau, e->tableau->model()->index(2, 0));
     e->tableau->setSelectionMode(QAbstractItemView::MultiSelection);
-    e->tableau->selectRow(1);
+    soutien::cliquer_la_cellule(e->tableau, e->tableau->model()->index(1, 0));
     ASSERT_TRUE(e->executer_commande(QStringLiteral("pdf")));
     ASSERT_EQ(appels.size(), 1u);
     const Encaissement& premiere = e->affichees[1];
@@ -149,7 +150,7 @@ TEST_F(Recus, ctrl_p_ouvre_le_recu_de_la_premiere_ligne_choisie) {
     // Through the document road: the instance's receipt, shown in the viewer and kept for offline.
     poser_ouvrir_document({});
     e->tableau->clearSelection();
-    e->tableau->selectRow(1);
+    soutien::cliquer_la_cellule(e->tableau, e->tableau->model()->index(1, 0));
     EXPECT_TRUE(e->executer_commande(QStringLiteral("pdf")));
     EXPECT_TRUE(e->bandeau->isHidden()) << e->bandeau->texte().toStdString();
     const auto apercus = e->findChildren<document::ApercuPdf*>();
@@ -170,7 +171,7 @@ TEST_F(Recus, ctrl_p_ouvre_le_recu_de_la_premiere_ligne_choisie) {
     EXPECT_FALSE(e->executer_commande(QStringLiteral("exporter")));
     e->tableau->clearSelection();
     EXPECT_FALSE(e->executer_commande(QStringLiteral("pdf")));
-    e->tableau->selectRow(0);
+    soutien::cliquer_la_cellule(e->tableau, e->tableau->model()->index(0, 0));
     e->miroir = nullptr;
     EXPECT_FALSE(e->executer_commande(QStringLiteral("pdf")));
     EXPECT_FALSE(e->menu_contextuel(ligne.center())->libelles().contains(QStringLiteral("Voir le reçu")));
@@ -196,10 +197,11 @@ TEST_F(Recus, l_espace_garde_la_commande_sans_miroir_et_ne_construit_que_les_ecr
     auto* recus = dynamic_cast<EcranEncaissements*>(espace->ecrans.value(QStringLiteral("encaissements")));
     ASSERT_NE(recus, nullptr);
     EXPECT_TRUE(recus->ouvrables.has_value());
+    soutien::montrer(*espace);
     espace->aller_a(QStringLiteral("encaissements"));
     ASSERT_EQ(espace->ecran_courant(), recus);
     ASSERT_GT(recus->tableau->rowCount(), 0);
-    recus->tableau->selectRow(0);
+    soutien::cliquer_la_cellule(recus->tableau, recus->tableau->model()->index(0, 0));
     EXPECT_FALSE(espace->executer(QStringLiteral("pdf")));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Pas de document pour cet écran")))
         << espace->barre->texte().toStdString();

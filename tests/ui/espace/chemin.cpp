@@ -1,6 +1,7 @@
 // The workspace's breadcrumb path: the labels of a menu code, the path read from the history,
 // and the mouse's side buttons.
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/modale.h"
 
@@ -107,7 +108,8 @@ TEST_F(Chemin, le_chemin_de_l_exemple_puis_un_pas_en_arriere) {
     for (auto* b : espace.fil->findChildren<QPushButton*>(QStringLiteral("MaillonAriane")))
         if (b->text() == QStringLiteral("Amina Diallo")) lien = b;
     ASSERT_NE(lien, nullptr);
-    lien->click();
+    soutien::montrer(espace);
+    soutien::cliquer(lien);
     EXPECT_EQ(espace.position, 1);
     EXPECT_EQ(espace.fil->texte(), QStringLiteral("Scolarité › Élèves › Amina Diallo"));
     EXPECT_TRUE(espace.fil->bouton_precedent->isEnabled());
@@ -188,7 +190,8 @@ TEST_F(Chemin, les_rangs_des_maillons_menent_a_leur_etape) {
     auto liens = espace.fil->findChildren<QPushButton*>(QStringLiteral("MaillonAriane"));
     ASSERT_EQ(liens.size(), 1);
     EXPECT_EQ(liens.first()->text(), QStringLiteral("Cycles"));
-    liens.first()->click();
+    soutien::montrer(espace);
+    soutien::cliquer(liens.first());
     EXPECT_EQ(espace.position, 2);
     EXPECT_EQ(espace.fil->texte(), QStringLiteral("Système › Cycles"));
 }

@@ -1,5 +1,6 @@
 // The breadcrumb bar and the screen stack: the path's widgets, the arrows, a link whose click
 // redraws the bar, and the floating button's place.
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/modale.h"
 
@@ -49,9 +50,10 @@ TEST(FilAriane, la_barre_neuve_a_ses_deux_fleches) {
     int reculs = 0, avances = 0;
     QObject::connect(&fil, &FilAriane::precedent, [&] { ++reculs; });
     QObject::connect(&fil, &FilAriane::suivant, [&] { ++avances; });
-    fil.bouton_precedent->click();
-    fil.bouton_suivant->click();
-    fil.bouton_suivant->click();
+    soutien::montrer(fil);
+    soutien::cliquer(fil.bouton_precedent);
+    soutien::cliquer(fil.bouton_suivant);
+    soutien::cliquer(fil.bouton_suivant);
     EXPECT_EQ(reculs, 1);
     EXPECT_EQ(avances, 2);
 }
@@ -73,7 +75,8 @@ TEST(FilAriane, le_chemin_de_l_exemple) {
     QPushButton* eleves = lien(fil, QStringLiteral("Élèves"));
     ASSERT_NE(eleves, nullptr);
     EXPECT_EQ(eleves->cursor().shape(), Qt::PointingHandCursor);
-    eleves->click();
+    soutien::montrer(fil);
+    soutien::cliquer(eleves);
     EXPECT_EQ(rangs, QList<int>{0});
 }
 
@@ -120,7 +123,8 @@ TEST(FilAriane, un_clic_qui_redessine_la_barre_ne_la_casse_pas) {
     fil.poser(long_chemin, true, false);
     QPointer<QPushButton> dupont = lien(fil, QStringLiteral("Dupont"));
     ASSERT_FALSE(dupont.isNull());
-    dupont->click();
+    soutien::montrer(fil);
+    soutien::cliquer(dupont);
     EXPECT_EQ(rangs, QList<int>{1});
     EXPECT_EQ(fil.texte(), QStringLiteral("Scolarité › Élèves › Dupont"));
     EXPECT_FALSE(dupont.isNull());  // deleted later, not inside its own click
@@ -128,7 +132,7 @@ TEST(FilAriane, un_clic_qui_redessine_la_barre_ne_la_casse_pas) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dupont.isNull());
     // Again from the new path's link; the same path twice leaves one copy.
-    lien(fil, QStringLiteral("Élèves"))->click();
+    soutien::cliquer(lien(fil, QStringLiteral("Élèves")));
     EXPECT_EQ(rangs, (QList<int>{1, 0}));
     fil.poser(long_chemin, true, false);
     fil.poser(long_chemin, true, false);

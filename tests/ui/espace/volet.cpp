@@ -1,4 +1,5 @@
 // The context panel: its rows (section titles and entries), what it emits, and what it never does.
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
 
 #include <QLabel>
@@ -119,8 +120,9 @@ TEST_F(VoletTest, choisir_emet_une_fois_et_rien_pour_un_code_absent) {
     volet.choisir(QStringLiteral("a1"));
     volet.choisir(QStringLiteral("inconnu"));
     EXPECT_EQ(ouverts.size(), 1);
-    // The keyboard moves through the entries; each one reached opens.
-    volet.liste->setCurrentRow(4);
+    // An entry reached opens: a click on its row.
+    soutien::montrer(volet);
+    soutien::cliquer_la_cellule(volet.liste, volet.liste->model()->index(4, 0));
     EXPECT_EQ(ouverts.last(), QStringLiteral("b1"));
     // The empty code makes the first title current: nothing is opened.
     volet.choisir(QString());

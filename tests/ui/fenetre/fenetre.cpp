@@ -5,6 +5,7 @@
 #include "socle/json.h"
 #include "socle/monnaie.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
@@ -54,6 +55,7 @@ void rattacher(const QString& dossier, const QString& url, const QString& identi
 TEST(Fenetre, DossierNeufMontreLeRattachementQuiRefuseSansRienDemander) {
     DossierTemporaire dossier;
     Fenetre fenetre(dossier.chemin());
+    soutien::montrer(fenetre);
     EXPECT_EQ(fenetre.windowTitle(), QStringLiteral("Mirevo Ostrane"));
     ASSERT_EQ(fenetre.pages->count(), 1);
     auto* ecran = page<EcranRattachement>(fenetre);
@@ -62,16 +64,15 @@ TEST(Fenetre, DossierNeufMontreLeRattachementQuiRefuseSansRienDemander) {
 
     int emis = 0;
     QObject::connect(ecran, &EcranRattachement::rattache, [&] { ++emis; });
-    ecran->champ->setText(QStringLiteral("   "));
-    ecran->verifier();
+    soutien::taper_et_entrer(ecran->champ, QStringLiteral("   "));
     EXPECT_EQ(ecran->message->text(), QStringLiteral("Saisissez l'adresse de votre établissement."));
 
     // A loopback port where nothing listens: no answer, said on the screen; the text stays.
     InstanceDemo arretee;
     const QString saisie = QStringLiteral("127.0.0.1:") + QString::number(arretee.port());
     arretee.arreter();
-    ecran->champ->setText(saisie);
-    ecran->verifier();
+    soutien::taper(ecran->champ, saisie);
+    soutien::cliquer(ecran->bouton);
     EXPECT_EQ(ecran->message->text(),
               QStringLiteral("Adresse injoignable. Vérifiez l'orthographe et votre connexion."));
     EXPECT_EQ(ecran->champ->text(), saisie);
@@ -85,11 +86,11 @@ TEST(Fenetre, RattachementPuisConnexionRefuseePuisAcceptee) {
     DossierTemporaire dossier;
     monnaie::definir(QStringLiteral("GNF"));  // whatever was set before is replaced by the instance's
     Fenetre fenetre(dossier.chemin());
+    soutien::montrer(fenetre);
     auto* rattachement = page<EcranRattachement>(fenetre);
     ASSERT_NE(rattachement, nullptr);
-    rattachement->champ->setText(QStringLiteral(" 127.0.0.1:") + QString::number(instance.port()) +
-                                 QStringLiteral("/chemin?q=1 "));
-    rattachement->verifier();
+    soutien::taper_et_entrer(rattachement->champ, QStringLiteral(" 127.0.0.1:") + QString::number(instance.port()) +
+                                                      QStringLiteral("/chemin?q=1 "));
 
     const config::Configuration lue = config::charger(dossier.chemin());
     EXPECT_EQ(lue.instance_url, instance.adresse());
@@ -113,23 +114,24 @@ TEST(Fenetre, RattachementPuisConnexionRefuseePuisAcceptee) {
 
     int connectes = 0;
     QObject::connect(connexion, &EcranConnexion::connecte, [&] { ++connectes; });
-    connexion->identifiant->setText(QStringLiteral("   "));
-    connexion->mot_de_passe->setText(QStringLiteral("x"));
-    connexion->entrer();
+    soutien::taper(connexion->identifiant, QStringLiteral("   "));
+    soutien::taper(connexion->mot_de_passe, QStringLiteral("x"));
+    soutien::cliquer(connexion->bouton);
     EXPECT_EQ(connexion->message->text(), QStringLiteral("Renseignez votre identifiant et votre mot de passe."));
     EXPECT_EQ(connexion->mot_de_passe->text(), QStringLiteral("x"));  // nothing sent, fields untouched
 
-    connexion->identifiant->setText(instance.identifiant());
-    connexion->mot_de_passe->setText(instance.mot_de_passe() + QStringLiteral("-faux"));
-    connexion->entrer();
+    soutien::taper(connexion->identifiant, instance.identifiant());
+    soutien::taper_et_entrer(connexion->mot_de_passe, instance.mot_de_passe() + QStringLiteral("-faux"));
     EXPECT_EQ(connexion->message->text(), QStringLiteral("Identifiant ou mot de passe incorrect."));
     EXPECT_TRUE(connexion->mot_de_passe->text().isEmpty());
     EXPECT_TRUE(connexion->bouton->isEnabled());
     EXPECT_EQ(connectes, 0);
 
-    connexion->identifiant->setText(QStringLiteral(" ") + instance.identifiant() + QStringLiteral(" "));
-    connexion->mot_de_passe->setText(instance.mot_de_passe());
-    connexion->entrer();
+    // Return in the identifier moves on to the password, Return there signs in.
+    soutien::taper_et_entrer(connexion->identifiant,
+                             QStringLiteral(" ") + instance.identifiant() + QStringLiteral(" "));
+    EXPECT_EQ(QApplication::focusWidget(), connexion->mot_de_passe);
+    soutien::taper_et_entrer(connexion->mot_de_passe, instance.mot_de_passe());
     EXPECT_EQ(connectes, 1);
     EXPECT_TRUE(fenetre.client->jetons()->presents());
     EXPECT_EQ(config::charger(dossier.chemin()).identifiant, instance.identifiant());
@@ -280,7 +282,8 @@ TEST(Fenetre, BandeauDErreur) {
     fenetre.signaler(QStringLiteral("Second défaut."));
     EXPECT_EQ(fenetre.bandeau_erreur->texte(), QStringLiteral("Second défaut."));
     EXPECT_FALSE(fenetre.bandeau_erreur->isHidden());
-    fenetre.bandeau_erreur->bouton()->click();
+    soutien::montrer(fenetre);
+    soutien::cliquer(fenetre.bandeau_erreur->bouton());
     EXPECT_TRUE(fenetre.bandeau_erreur->texte().isEmpty());
     EXPECT_TRUE(fenetre.bandeau_erreur->isHidden());
 }

@@ -4,6 +4,7 @@
 #include "soutien/navigateur.h"
 #include "api/trousseau.h"
 #include "socle/json.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "soutien/trousseau_memoire.h"
@@ -40,7 +41,7 @@ struct Poste {
         c.instance_url = instance.adresse();
         config::enregistrer(c, dossier.chemin());
         fenetre = std::make_unique<Fenetre>(dossier.chemin());
-        fenetre->show();
+        soutien::montrer(*fenetre);
     }
     EcranConnexion* ecran() const { return qobject_cast<EcranConnexion*>(fenetre->pages->currentWidget()); }
     Navigateur navigateur(Navigateur::Geste geste) const {
@@ -72,8 +73,8 @@ TEST(ConnexionNavigateur, LeNavigateurOuvreLeCompteAvecDesJetonsOAuth) {
     Navigateur nav = poste.navigateur(Navigateur::Geste::autoriser);
     ecran->ouvreur = nav.ouvreur();
     ecran->attente = 30.0;
-    ecran->mot_de_passe->setText(QStringLiteral("jamais lu"));
-    ecran->bouton_navigateur->click();
+    soutien::taper(ecran->mot_de_passe, QStringLiteral("jamais lu"));
+    soutien::cliquer(ecran->bouton_navigateur);
     const Navigateur::Vu vu = nav.attendre();
     EXPECT_TRUE(vu.fini);
     EXPECT_EQ(vu.consentement.statut, 302);
@@ -106,7 +107,7 @@ TEST(ConnexionNavigateur, RefusDansLeNavigateur) {
     Navigateur nav = poste.navigateur(Navigateur::Geste::refuser);
     ecran->ouvreur = nav.ouvreur();
     ecran->attente = 30.0;
-    ecran->entrer_par_le_navigateur();
+    soutien::cliquer(ecran->bouton_navigateur);
     nav.attendre();
     EXPECT_EQ(ecran->message->text(), QStringLiteral("L'instance a refusé l'autorisation : access_denied"));
     EXPECT_TRUE(ecran->bouton_navigateur->isEnabled());
@@ -150,7 +151,7 @@ TEST(ConnexionNavigateur, AnnulerLAttenteSousLeVoile) {
             case Geste::fermeture: poste.fenetre->close(); break;
             }
         });
-        ecran->entrer_par_le_navigateur();
+        soutien::cliquer(ecran->bouton_navigateur);
         EXPECT_TRUE(vu_le_voile);
         EXPECT_EQ(ecran->message->text(), QStringLiteral("La connexion par le navigateur a été annulée."));
         EXPECT_TRUE(ecran->bouton_navigateur->isEnabled());

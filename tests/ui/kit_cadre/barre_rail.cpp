@@ -1,4 +1,5 @@
 // The status bar and the icon rail.
+#include "soutien/clavier_souris.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -181,8 +182,9 @@ TEST(Rail, la_premiere_entree_est_cochee_sans_signal_et_les_clics_parlent) {
     EXPECT_EQ(rail.cles(), (QStringList{QStringLiteral("accueil"), QStringLiteral("eleves")}));
     EXPECT_EQ(rail.bouton(QStringLiteral("eleves")), eleves);
 
-    accueil->click();  // the active entry speaks again
-    eleves->click();
+    soutien::montrer(rail);
+    soutien::cliquer(accueil);  // the active entry speaks again
+    soutien::cliquer(eleves);
     EXPECT_EQ(ecoute.changes, (std::vector<QString>{QStringLiteral("accueil"), QStringLiteral("eleves")}));
     EXPECT_EQ(rail.active(), QStringLiteral("eleves"));
     EXPECT_FALSE(accueil->isChecked());
@@ -210,7 +212,8 @@ TEST(Rail, un_outil_ne_devient_jamais_l_entree_active) {
     QPushButton* mode = rail.outil(QIcon(), QStringLiteral("Mode clair ou sombre"));
     mode->setText(QStringLiteral("◐"));
     EXPECT_FALSE(mode->isCheckable());
-    mode->click();
+    soutien::montrer(rail);
+    soutien::cliquer(mode);
     clic_droit(mode);
     EXPECT_TRUE(ecoute.changes.empty());
     EXPECT_TRUE(ecoute.menus.empty());
@@ -248,9 +251,8 @@ TEST(Rail, le_trait_d_accent_se_peint_contre_le_bord_a_hauteur_de_l_entree_activ
     rail.entree(QStringLiteral("accueil"));
     QPushButton* eleves = rail.entree(QStringLiteral("eleves"));
     rail.resize(Rail::LARGEUR, 400);
-    rail.show();
-    QApplication::processEvents();
-    rail.choisir(QStringLiteral("eleves"));
+    soutien::montrer(rail);
+    soutien::cliquer(eleves);
     ASSERT_TRUE(rail.trait().has_value());
     const QRectF trait = *rail.trait();
     EXPECT_EQ(trait.left(), 0);

@@ -1,4 +1,5 @@
 // The elided label, the screen header, the banner and the read-only field.
+#include "soutien/clavier_souris.h"
 #include "soutien/theme_pose.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
@@ -296,8 +297,8 @@ TEST(Bandeau, un_long_message_est_coupe_et_l_action_declenche_une_fois_par_clic)
     int declenchements = 0;
     QObject::connect(bandeau, &Bandeau::declenche, [&] { ++declenchements; });
     EXPECT_TRUE(bandeau->bouton()->isVisible());
-    bandeau->bouton()->click();
-    bandeau->bouton()->click();
+    soutien::cliquer(bandeau->bouton());
+    soutien::cliquer(bandeau->bouton());
     EXPECT_EQ(declenchements, 2);
     EXPECT_EQ(bandeau->height(), Bandeau::HAUTEUR);
 }

@@ -1,5 +1,6 @@
 // The right-click menu builder, the key texts and the colour tokens.
 #include "socle/raccourcis.h"
+#include "soutien/clavier_souris.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -91,14 +92,16 @@ TEST(Menu, les_libelles_restent_tels_quels_et_la_touche_donnee_l_emporte) {
     EXPECT_EQ(choisie->text(), QStringLiteral("Choisie\t⌘O"));
 
     // The function is called without argument, whatever the signal carries; none does nothing.
-    copier->trigger();
+    const QPoint ici(100, 100);
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(&menu, copier, ici));
     Q_EMIT copier->triggered(true);
     EXPECT_EQ(appels, 2);
     EXPECT_TRUE(sans->isEnabled());
-    sans->trigger();
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(&menu, sans, ici));
+    EXPECT_EQ(appels, 2);
     // A failure in the function stays in the slot.
     QAction* fautive = menu.geste(QStringLiteral("Fautive"), [] { throw std::runtime_error("panne"); });
-    EXPECT_NO_THROW(fautive->trigger());
+    EXPECT_NO_THROW(ASSERT_TRUE(soutien::prendre_dans_le_menu(&menu, fautive, ici)));
 }
 
 TEST(Menu, jamais_de_separateur_en_tete_ni_deux_de_suite) {

@@ -4,6 +4,7 @@
 #include "banc.h"
 
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
@@ -85,7 +86,8 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_EQ(espace->bouton_mode->text(), sombre ? QStringLiteral("☀") : QStringLiteral("☾"));
     QStringList modes;
     QObject::connect(espace.get(), &Espace::mode_demande, [&](const QString& m) { modes.append(m); });
-    espace->bouton_mode->click();
+    soutien::montrer(*espace);
+    soutien::cliquer(espace->bouton_mode);
     EXPECT_EQ(modes, QStringList{sombre ? QStringLiteral("clair") : QStringLiteral("sombre")});
 
     // The columns: rail, panel, then breadcrumb, archive banner and stack; the bar under all.
@@ -231,9 +233,10 @@ TEST(Construction, l_apercu_de_paie_suit_la_revision_et_le_droit) {
         if (!apercu) continue;
         // Each click opens its own page over the screen, into the history.
         const qsizetype etapes = espace->historique.size();
-        apercu->click();
+        soutien::montrer(*espace);
+        soutien::cliquer(apercu);
         QWidget* premiere = espace->ecran_courant();
-        apercu->click();
+        soutien::cliquer(apercu);
         EXPECT_EQ(espace->historique.size(), etapes + 2);
         EXPECT_NE(espace->ecran_courant(), premiere);
         EXPECT_NE(qobject_cast<modale::Page*>(premiere), nullptr);

@@ -2,6 +2,8 @@
 // the steps that fall when a new one comes after going back, and the recent screens.
 #include "banc.h"
 
+#include "soutien/clavier_souris.h"
+
 #include "ui/kit/modale.h"
 #include "ui/kit/widgets.h"
 
@@ -36,6 +38,18 @@ protected:
             entrees.append({.code = code, .libelle = e->titre()});
         }
         espace.groupes = {{groupe, entrees}};
+        // The bar's arrows and links lead through the history, as in the built workspace.
+        QObject::connect(espace.fil, &espace::FilAriane::precedent, &espace, &Espace::precedent);
+        QObject::connect(espace.fil, &espace::FilAriane::suivant, &espace, &Espace::suivant);
+        QObject::connect(espace.fil, &espace::FilAriane::aller, &espace, &Espace::aller_au_rang);
+        soutien::montrer(espace);
+    }
+    // A click on the bar's back or forward arrow, `fois` times.
+    void reculer(int fois = 1) {
+        for (int i = 0; i < fois; ++i) soutien::cliquer(espace.fil->bouton_precedent);
+    }
+    void avancer(int fois = 1) {
+        for (int i = 0; i < fois; ++i) soutien::cliquer(espace.fil->bouton_suivant);
     }
     ecran::EcranMetier* ecran(int i) { return espace.ecrans.value(QStringLiteral("e") + QString::number(i)); }
     void ouvrir(std::initializer_list<int> rangs) {
@@ -59,20 +73,18 @@ protected:
 TEST_F(Historique, reculer_avancer_et_sauter_aux_bords_ne_font_rien) {
     ouvrir({0, 1, 2});
     EXPECT_EQ(codes(), (QStringList{"e0", "e1", "e2"}));
-    espace.suivant();
+    avancer();
     EXPECT_EQ(espace.position, 2);
     espace.aller_au_rang(2);
     espace.aller_au_rang(3);
     espace.aller_au_rang(-1);
     EXPECT_EQ(espace.position, 2);
-    espace.precedent();
-    espace.precedent();
-    espace.precedent();
+    reculer(3);
     EXPECT_EQ(espace.position, 0);
     EXPECT_EQ(espace.pages->currentWidget(), ecran(0));
     // Moving changes the position only, never the steps, and shows the step's screen.
     EXPECT_EQ(codes(), (QStringList{"e0", "e1", "e2"}));
-    espace.aller_au_rang(2);
+    avancer(2);
     EXPECT_EQ(espace.pages->currentWidget(), ecran(2));
     EXPECT_EQ(espace.fil->texte(), QStringLiteral("Groupe › Écran 2"));
 }
@@ -80,7 +92,7 @@ TEST_F(Historique, reculer_avancer_et_sauter_aux_bords_ne_font_rien) {
 TEST_F(Historique, le_meme_ecran_deux_fois_fait_une_etape_et_garde_l_avant) {
     ouvrir({0, 0, 1, 2});
     EXPECT_EQ(codes(), (QStringList{"e0", "e1", "e2"}));
-    espace.precedent();
+    reculer();
     ouvrir({1});  // the current one again: the steps ahead stay
     EXPECT_EQ(codes(), (QStringList{"e0", "e1", "e2"}));
     EXPECT_EQ(espace.position, 1);
@@ -102,8 +114,8 @@ TEST_F(Historique, une_nouvelle_etape_apres_un_retour_fait_tomber_l_avant) {
     abandonnee->open();
     ouvrir({1});
     EXPECT_EQ(codes(), (QStringList{"e0", "page", "e1"}));
-    espace.precedent();
-    espace.precedent();
+    reculer();
+    reculer();
     ASSERT_EQ(espace.position, 0);
     ouvrir({2});
     EXPECT_EQ(codes(), (QStringList{"e0", "e2"}));
@@ -125,7 +137,8 @@ TEST_F(Historique, une_page_encore_tenue_par_une_etape_n_est_pas_rejetee) {
     espace.empiler(p);
     ouvrir({2});
     EXPECT_EQ(codes(), (QStringList{"e0", "page", "e1", "page", "e2"}));
-    espace.aller_au_rang(1);
+    reculer(3);
+    ASSERT_EQ(espace.position, 1);
     ouvrir({3});
     EXPECT_EQ(codes(), (QStringList{"e0", "page", "e3"}));
     EXPECT_FALSE(rejetee);
@@ -182,7 +195,8 @@ TEST_F(Historique, une_page_finie_devant_l_etape_courante) {
     modale::Page* fiche = page(0, QStringLiteral("Fiche"));
     fiche->open();
     ouvrir({1});
-    espace.aller_au_rang(0);
+    reculer(2);
+    ASSERT_EQ(espace.position, 0);
     fiche->accept();
     EXPECT_EQ(codes(), (QStringList{"e0", "e1"}));
     EXPECT_EQ(espace.position, 0);
@@ -193,7 +207,7 @@ TEST_F(Historique, une_page_premiere_et_courante_ne_laisse_aucune_etape_courante
     modale::Page* seule = page(0, QStringLiteral("Seule"));
     seule->open();
     ouvrir({1});
-    espace.precedent();
+    reculer();
     ASSERT_EQ(espace.position, 0);
     seule->accept();
     EXPECT_EQ(codes(), QStringList{"e1"});
@@ -210,7 +224,8 @@ TEST_F(Historique, les_ecrans_recents_gardent_douze_codes) {
     EXPECT_EQ(espace.recents.first(), QStringLiteral("e12"));
     EXPECT_EQ(espace.recents.last(), QStringLiteral("e1"));
     EXPECT_FALSE(espace.recents.contains(QStringLiteral("e0")));
-    espace.aller_au_rang(3);
+    reculer(9);
+    ASSERT_EQ(espace.position, 3);
     EXPECT_EQ(espace.recents.first(), QStringLiteral("e3"));
     EXPECT_EQ(espace.recents.size(), 12);
     EXPECT_EQ(espace.historique.size(), 13);
@@ -253,7 +268,8 @@ TEST(HistoriqueBati, un_groupe_du_rail_ouvre_sa_premiere_entree) {
     auto espace = banc.construire();
     ASSERT_GE(espace->groupes.size(), 2);
     const auto& [groupe, entrees] = espace->groupes.at(1);
-    espace->rail->bouton(groupe.cle)->click();
+    soutien::montrer(*espace);
+    soutien::cliquer(espace->rail->bouton(groupe.cle));
     EXPECT_EQ(espace->rail->active(), groupe.cle);
     EXPECT_EQ(espace->code_courant(), entrees.first().code);
     EXPECT_EQ(espace->historique.size(), 2);

@@ -5,6 +5,7 @@
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/recherche.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/modale.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +34,7 @@ protected:
     void SetUp() override {
         banc.remplir();
         espace = banc.construire();
+        soutien::montrer(*espace);
         eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
         ASSERT_NE(eleves, nullptr);
     }
@@ -169,15 +172,18 @@ TEST_F(Recherche, le_contexte_de_ce_qui_est_montre) {
 
     // The floating button opens the palette on that context, the rail's on the whole school.
     dessus->reject();
-    espace->bouton_flottant->click();
+    soutien::cliquer(espace->bouton_flottant);
     ASSERT_FALSE(espace->palette.isNull());
     EXPECT_EQ(espace->palette->options.contexte, QStringLiteral("eleves"));
     EXPECT_EQ(espace->palette->ecole, QStringLiteral("1"));
-    espace->palette->reject();
-    espace->bouton_recherche->click();
+    QTest::keyClick(espace->palette->champ, Qt::Key_Escape);
+    EXPECT_FALSE(espace->palette->isVisible());
+    QApplication::setActiveWindow(espace.get());
+    soutien::cliquer(espace->bouton_recherche);
     EXPECT_TRUE(espace->palette->options.contexte.isEmpty());
     EXPECT_FALSE(espace->palette->options.commandes.isEmpty());
-    espace->palette->reject();
+    QTest::keyClick(espace->palette->champ, Qt::Key_Escape);
+    EXPECT_FALSE(espace->palette->isVisible());
     dedans->reject();
     EXPECT_EQ(espace->bouton_flottant->toolTip(), "Rechercher (" + widgets::touche_de(QStringLiteral("palette")) + ")");
     EXPECT_EQ(espace->bouton_flottant->accessibleName(), QStringLiteral("Rechercher"));
@@ -190,14 +196,23 @@ TEST_F(Recherche, la_palette_ouvre_la_ligne_choisie) {
     ASSERT_FALSE(espace->palette->resultats.isEmpty());
     EXPECT_EQ(espace->palette->resultats.first().identifiant, QStringLiteral("11"));
     // Only the viewed school's rows are found.
-    espace->palette->chercher(QStringLiteral("Omar"));
-    EXPECT_TRUE(espace->palette->resultats.isEmpty());
-    Q_EMIT espace->palette->ouvre(QStringLiteral("eleves"), QStringLiteral("11"));
+    ui::recherche::PaletteRecherche* palette = espace->palette;
+    soutien::taper(palette->champ, QStringLiteral("Omar"));
+    EXPECT_TRUE(palette->resultats.isEmpty());
+    // Back to Awa, down the list to her row, Return.
+    soutien::taper(palette->champ, QStringLiteral("Awa"));
+    ASSERT_FALSE(palette->resultats.isEmpty());
+    for (int i = 0;
+         i < palette->liste->count() &&
+         essai::acces(*palette)._lignes().value(palette->liste->currentRow()).first != QStringLiteral("resultat");
+         ++i)
+        QTest::keyClick(palette->champ, Qt::Key_Down);
+    QTest::keyClick(palette->champ, Qt::Key_Return);
     // The workspace opens it once the palette's event has returned.
     QCoreApplication::processEvents();
     EXPECT_TRUE(fiche_de(QStringLiteral("11")));
     EXPECT_EQ(eleves->courant, QStringLiteral("11"));
-    espace->palette->reject();
+    EXPECT_FALSE(palette->isVisible());
 }
 
 TEST(RechercheSansMiroir, la_palette_s_ouvre_sur_les_commandes_et_dit_pourquoi) {

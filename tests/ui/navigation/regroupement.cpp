@@ -3,6 +3,7 @@
 #include "banc.h"
 
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "ui/kit/widgets.h"
 
 #include <QListWidget>
@@ -81,7 +82,8 @@ TEST_F(Regroupement, le_volet_suit_le_changement_d_ecole) {
     regarder(QStringLiteral("2"));
     ASSERT_TRUE(liste(espace->groupes, COMPOSANTES));
     const QString groupe = groupe_de(espace->groupes, COMPOSANTES);
-    espace->sur_groupe(groupe);
+    soutien::montrer(*espace);
+    soutien::cliquer(espace->rail->bouton(groupe));
     EXPECT_TRUE(espace->volet->codes().contains(COMPOSANTES));
     espace->aller_a(COMPOSANTES);
     const qsizetype etapes = espace->historique.size();

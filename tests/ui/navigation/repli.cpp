@@ -1,6 +1,7 @@
 // The fold of the context panel: the person's choice, stored, and the narrow workspace, never
 // stored; the fold button speaks of the choice alone and is disabled while the space is narrow.
 #include "banc.h"
+#include "soutien/clavier_souris.h"
 
 #include "soutien/acces/cadre.h"
 #include "stockage/config.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override { banc.remplir(); }
     void ouvrir() {
         espace = banc.construire();
-        espace->show();
+        soutien::montrer(*espace);
     }
     void largeur(int l) { espace->resize(l, 700); }
     bool volet_montre() const { return !espace->volet->isHidden(); }
@@ -57,7 +58,7 @@ TEST_F(Repli, le_volet_se_replie_sous_la_largeur_et_revient_au_dessus) {
 TEST_F(Repli, replie_par_choix_il_reste_cache_et_le_choix_survit) {
     ouvrir();
     largeur(1200);
-    espace->bouton_repli->click();
+    soutien::cliquer(espace->bouton_repli);
     EXPECT_TRUE(espace->replie);
     EXPECT_FALSE(volet_montre());
     EXPECT_EQ(espace->bouton_repli->text(), QStringLiteral("»"));
@@ -83,7 +84,7 @@ TEST_F(Repli, la_commande_bascule_le_choix_meme_a_l_etroit) {
     for (QShortcut* r : espace->repartiteur().raccourcis)
         if (r->key() == QKeySequence(QStringLiteral("Ctrl+B"))) ctrl_b = r;
     ASSERT_NE(ctrl_b, nullptr);
-    Q_EMIT ctrl_b->activated();
+    soutien::touche(Qt::Key_B, Qt::ControlModifier, espace.get());
     EXPECT_TRUE(espace->replie);
     EXPECT_TRUE(choix_stocke());
     EXPECT_FALSE(volet_montre());
@@ -102,7 +103,7 @@ TEST_F(Repli, le_repli_garde_les_autres_cles_du_fichier) {
     config::Configuration autre = config::charger(banc.dossier.chemin());
     autre.identifiant = QStringLiteral("amina");
     config::enregistrer(autre, banc.dossier.chemin());
-    espace->basculer_repli();
+    soutien::touche(Qt::Key_B, Qt::ControlModifier, espace.get());
     const config::Configuration relue = config::charger(banc.dossier.chemin());
     EXPECT_TRUE(relue.colonne_repliee);
     EXPECT_EQ(relue.identifiant, QStringLiteral("amina"));
@@ -117,7 +118,7 @@ namespace {
 TEST_F(Repli, un_disque_qui_refuse_n_empeche_pas_le_repli) {
     ouvrir();
     ASSERT_TRUE(QDir(banc.dossier.chemin()).mkdir(QStringLiteral("configuration.json")));
-    espace->basculer_repli();
+    soutien::touche(Qt::Key_B, Qt::ControlModifier, espace.get());
     EXPECT_TRUE(espace->replie);
     EXPECT_FALSE(volet_montre());
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Le choix du volet n'a pas pu être gardé : ")))

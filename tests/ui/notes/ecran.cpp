@@ -7,7 +7,9 @@
 #include "api/client.h"
 #include "api/enseignant_notes.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/config.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -74,6 +77,7 @@ struct Notes : ::testing::Test {
         ecran = std::make_unique<EcranNotes>(client.get(), &capacites, &cache);
         ecran->file = &file;
         ecran->resize(1024, 600);
+        soutien::montrer(*ecran);
         ecran->charger();
         ASSERT_TRUE(ecran->servi.has_value()) << ecran->bandeau->texte().toStdString();
     }
@@ -113,7 +117,7 @@ TEST_F(Notes, le_trio_change_une_fois_apres_les_deux_listes_et_choisit_la_period
     std::vector<std::pair<qsizetype, qsizetype>> vus;
     QObject::connect(&trio(), &trio::Trio::change, &trio(),
                      [&] { vus.emplace_back(trio().matieres.size(), trio().periodes.size()); });
-    trio().choix_classe->setCurrentIndex(1);
+    soutien::prendre(trio().choix_classe, 1, ecran.get());
     ASSERT_EQ(vus.size(), 1u);
     EXPECT_GT(vus[0].first, 0);
     EXPECT_EQ(vus[0].second, 3);
@@ -125,7 +129,7 @@ TEST_F(Notes, le_trio_change_une_fois_apres_les_deux_listes_et_choisit_la_period
     // A subject change: one `change`, no list read again.
     if (trio().choix_matiere->count() > 1) {
         const auto avant = trio().periodes;
-        trio().choix_matiere->setCurrentIndex(1);
+        soutien::prendre(trio().choix_matiere, 1, ecran.get());
         EXPECT_EQ(vus.size(), 2u);
         EXPECT_EQ(trio().periodes, avant);
     }
@@ -280,7 +284,7 @@ TEST_F(Notes, les_moyennes_du_serveur_avec_sa_formule_et_rien_de_l_ancien_choix)
     instance.avancer_horloge(200LL * 86400 * 1000);
     client->connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     trio().peupler(client.get(), &cache, trio().classes);
-    trio().choix_periode->setCurrentIndex(0);
+    ASSERT_TRUE(soutien::choisir_au_clavier(trio().choix_periode, 0));
     EXPECT_TRUE(ecran->moyennes->precision->text().endsWith(QStringLiteral(" · période verrouillée")))
         << ecran->moyennes->precision->text().toStdString();
     EXPECT_GT(t->rowCount(), 0);
@@ -320,17 +324,17 @@ TEST_F(Notes, creer_une_evaluation_hors_ligne_refuse_puis_en_ligne_une_seule_foi
     EXPECT_EQ(page->type_champ->currentData().toString(), QStringLiteral("devoir"));
     EXPECT_EQ(page->date_champ->date(), QDate::currentDate());
 
-    page->titre_champ->setText(QStringLiteral("   "));
-    page->creer();
+    soutien::taper(page->titre_champ, QStringLiteral("   "));
+    soutien::cliquer(page->bouton_creer);
     EXPECT_EQ(page->bandeau->texte(), notes::INTITULE_REQUIS);
     EXPECT_FALSE(page->est_finie());
 
     // Offline: said, nothing queued, the page stays with what was typed, the reference kept.
-    page->titre_champ->setText(QStringLiteral("  Contrôle surprise  "));
+    soutien::taper(page->titre_champ, QStringLiteral("  Contrôle surprise  "));
     const QString reference = page->reference;
     instance.arreter();
     for (int fois = 0; fois < 2; ++fois) {
-        page->bouton_creer->click();
+        soutien::cliquer(page->bouton_creer);
         EXPECT_EQ(page->bandeau->texte(), notes::CREER_HORS_LIGNE);
         EXPECT_FALSE(page->est_finie());
         EXPECT_TRUE(file.objets_en_attente().isEmpty());
@@ -342,7 +346,7 @@ TEST_F(Notes, creer_une_evaluation_hors_ligne_refuse_puis_en_ligne_une_seule_foi
     instance.redemarrer();
     int creee = 0;
     QObject::connect(page, &notes::NouvelleEvaluation::creee, page, [&] { ++creee; });
-    page->bouton_creer->click();
+    soutien::cliquer(page->bouton_creer);
     ASSERT_EQ(creee, 1);
     const QString id = saisie().courante;
     ASSERT_FALSE(id.isEmpty());
@@ -368,9 +372,12 @@ TEST_F(Notes, creer_une_evaluation_hors_ligne_refuse_puis_en_ligne_une_seule_foi
     EXPECT_NE(autre.reference, reference);
     EXPECT_EQ(autre.bareme_champ->valeur(), Json("20.00"));
     // A refusal shows the instance's detail.
-    autre.titre_champ->setText(QStringLiteral("x"));
-    autre.bareme_champ->setText(QStringLiteral("0"));
-    autre.creer();
+    autre.resize(800, 600);
+    autre.show();
+    QApplication::processEvents();
+    soutien::taper(autre.titre_champ, QStringLiteral("x"));
+    soutien::taper(autre.bareme_champ, QStringLiteral("0"));
+    soutien::cliquer(autre.bouton_creer);
     EXPECT_TRUE(autre.bandeau->texte().startsWith(QStringLiteral("L'établissement a répondu : ")))
         << autre.bandeau->texte().toStdString();
     EXPECT_FALSE(autre.est_finie());
@@ -390,23 +397,30 @@ TEST_F(Notes, raccourcis_de_la_saisie_seulement) {
     EXPECT_FALSE(ecran->executer_commande(QStringLiteral("enregistrer")));
     EXPECT_EQ(clics, 1);
     EXPECT_EQ(page_ouverte(), nullptr);
-    ecran->onglets->setCurrentIndex(0);
+    soutien::cliquer(ecran->onglets->tabBar(), ecran->onglets->tabBar()->tabRect(0).center());
+    EXPECT_EQ(ecran->onglets->currentIndex(), 0);
     EXPECT_FALSE(ecran->executer_commande(QStringLiteral("autre")));
 }
 
 TEST_F(Notes, un_nouveau_trio_ouvre_sa_grille_et_la_meme_liste_ne_rouvre_rien) {
     ASSERT_GE(trio().choix_matiere->count(), 1);
+    // The draft, the grid still written, opened by a click on its row.
+    for (int r = 0; r < saisie().evaluations.size(); ++r)
+        if (saisie().evaluations[r].modifiable) {
+            soutien::cliquer_la_cellule(saisie().liste, saisie().liste->model()->index(r, 0));
+            break;
+        }
     const QString premiere = saisie().ouverte;
     ASSERT_FALSE(premiere.isEmpty());
     // Text typed on the grid, not saved: listing the same evaluation again keeps it.
-    saisie().grille->item(0, notes::COL_APPRECIATION)->setText(QStringLiteral("gardée"));
+    ASSERT_TRUE(soutien::saisir_la_cellule(saisie().grille, 0, notes::COL_APPRECIATION, QStringLiteral("gardée")));
     ecran->onglets->setCurrentWidget(ecran->moyennes);
     ecran->onglets->setCurrentWidget(&saisie());
     EXPECT_EQ(saisie().ouverte, premiere);
     EXPECT_EQ(texte(saisie().grille, 0, notes::COL_APPRECIATION), QStringLiteral("gardée"));
 
     // Another class: the first row stays the selected row, yet its grid is the new list's.
-    trio().choix_classe->setCurrentIndex(1);
+    soutien::prendre(trio().choix_classe, 1, ecran.get());
     ASSERT_FALSE(saisie().evaluations.isEmpty());
     EXPECT_EQ(rang_choisi(), 0);
     EXPECT_EQ(saisie().ouverte, saisie().evaluations[0].identifiant);
@@ -420,7 +434,7 @@ TEST_F(Notes, un_nouveau_trio_ouvre_sa_grille_et_la_meme_liste_ne_rouvre_rien) {
     instance.arreter();
     for (int r = 0; r < saisie().evaluations.size(); ++r)
         if (saisie().evaluations[r].identifiant != lue) {
-            saisie().liste->selectRow(r);
+            soutien::cliquer_la_cellule(saisie().liste, saisie().liste->model()->index(r, 0));
             break;
         }
     if (saisie().evaluations.size() > 1) {
@@ -442,10 +456,20 @@ TEST_F(Notes, une_synchronisation_rend_l_ecran_perime_sans_le_recharger) {
     auto* vu = new EcranNotes(client.get(), &capacites, &cache);
     e.pages->addWidget(vu);
     e.pages->setCurrentWidget(vu);
+    e.resize(1024, 600);
+    e.pages->resize(1024, 600);
+    soutien::montrer(e);
     vu->charger();
-    vu->trio->choix_classe->setCurrentIndex(1);
+    soutien::prendre(vu->trio->choix_classe, 1, &e);
+    // Its draft, the grid still written, opened by a click on its row.
+    for (int r = 0; r < vu->saisie->evaluations.size(); ++r)
+        if (vu->saisie->evaluations[r].modifiable) {
+            soutien::cliquer_la_cellule(vu->saisie->liste, vu->saisie->liste->model()->index(r, 0));
+            break;
+        }
     ASSERT_GT(vu->saisie->grille->rowCount(), 0);
-    vu->saisie->grille->item(0, notes::COL_APPRECIATION)->setText(QStringLiteral("non enregistrée"));
+    ASSERT_TRUE(
+        soutien::saisir_la_cellule(vu->saisie->grille, 0, notes::COL_APPRECIATION, QStringLiteral("non enregistrée")));
 
     synchro::Rapport tire;
     tire.tirees = 12;

@@ -3,6 +3,7 @@
 // virtual X server, for the README), otherwise into a temporary folder.
 #include "ui/commandes/banc.h"
 
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/aide.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/theme.h"
@@ -30,12 +31,14 @@ TEST(Capture, la_palette_et_la_page_d_aide_sur_l_ecole_de_demo) {
     Demo& poste = direction();
     auto espace = poste.espace();
     espace->resize(1280, 800);
-    espace->show();
-    QApplication::processEvents();
+    soutien::montrer(*espace);
 
-    espace->rechercher(QStringLiteral("ma"));
+    // Ctrl+K opens the palette, two letters typed in it.
+    soutien::touche(Qt::Key_K, Qt::ControlModifier, espace.get());
     ASSERT_NE(espace->palette, nullptr);
     ui::recherche::PaletteRecherche& palette = *espace->palette;
+    ASSERT_TRUE(palette.isVisible());
+    QTest::keyClicks(palette.champ, QStringLiteral("ma"));
     palette.resize(620, 640);
     QApplication::processEvents();
     // Two letters over the demo school: commands first, then rows of the school.
@@ -46,9 +49,11 @@ TEST(Capture, la_palette_et_la_page_d_aide_sur_l_ecole_de_demo) {
     ASSERT_FALSE(image.isNull());
     const QString fichier = chemin("MIREVO_CAPTURE_PALETTE", temporaire, "palette.png");
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
-    palette.reject();
+    QTest::keyClick(palette.champ, Qt::Key_Escape);
+    EXPECT_FALSE(palette.isVisible());
+    QApplication::setActiveWindow(espace.get());
 
-    espace->repartiteur().aide();
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
     auto* page = qobject_cast<aide::PageRaccourcis*>(espace->ecran_courant());
     ASSERT_NE(page, nullptr);
     QApplication::processEvents();
@@ -57,5 +62,6 @@ TEST(Capture, la_palette_et_la_page_d_aide_sur_l_ecole_de_demo) {
     EXPECT_EQ(aide.width(), 1280 * aide.devicePixelRatio());
     const QString fichier_aide = chemin("MIREVO_CAPTURE_AIDE", temporaire, "aide.png");
     EXPECT_TRUE(aide.save(fichier_aide, "PNG")) << fichier_aide.toStdString();
-    page->accept();
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());  // F1 again: back to the screen
+    EXPECT_NE(espace->ecran_courant(), page);
 }

@@ -4,6 +4,7 @@
 
 #include "api/annees.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/aide.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/modale.h"
@@ -134,9 +135,10 @@ TEST(Espace, deux_annees_la_plus_recente_regardee_seule_l_autre_est_offerte) {
 TEST(Espace, la_page_d_aide_ses_cartes_et_f1_qui_va_et_revient) {
     Hors poste;
     auto espace = poste.espace();
+    soutien::montrer(*espace);
     QWidget* ecran = espace->ecran_courant();
     ASSERT_NE(ecran, nullptr);
-    EXPECT_TRUE(espace->executer(QStringLiteral("aide")));
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
     auto* page = qobject_cast<aide::PageRaccourcis*>(espace->ecran_courant());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->titre_court(), QStringLiteral("Raccourcis"));
@@ -158,34 +160,36 @@ TEST(Espace, la_page_d_aide_ses_cartes_et_f1_qui_va_et_revient) {
     EXPECT_EQ(textes.at(k + 2), QStringLiteral("Ctrl+Maj+P"));
     EXPECT_TRUE(page->sous_titre->text().contains(QStringLiteral("Ctrl+K ouvre la palette, F1 cette page.")));
     // F1 again: back to the screen.
-    EXPECT_TRUE(espace->executer(QStringLiteral("aide")));
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
     EXPECT_EQ(espace->ecran_courant(), ecran);
 
     // Over a record page: the help over it, then back to it.
     auto* fiche = new modale::Page(QStringLiteral("Fiche de Awa Ba"), QString(), ecran);
     fiche->open();
-    espace->repartiteur().aide();
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
     ASSERT_NE(qobject_cast<aide::PageRaccourcis*>(espace->ecran_courant()), nullptr);
-    espace->repartiteur().aide();
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
     EXPECT_EQ(espace->ecran_courant(), fiche);
 
     // In the history but not in view: F1 opens a second page.
-    espace->repartiteur().aide();
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
     auto* premiere = qobject_cast<aide::PageRaccourcis*>(espace->ecran_courant());
     ASSERT_NE(premiere, nullptr);
-    espace->precedent();
+    soutien::touche(Qt::Key_Left, Qt::AltModifier, espace.get());  // back
     EXPECT_EQ(espace->ecran_courant(), fiche);
-    espace->repartiteur().aide();
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
     auto* seconde = qobject_cast<aide::PageRaccourcis*>(espace->ecran_courant());
     ASSERT_NE(seconde, nullptr);
     EXPECT_NE(seconde, premiere);
-    seconde->accept();
-    fiche->reject();
+    // F1 once more closes it, back to the record page.
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
+    EXPECT_EQ(espace->ecran_courant(), fiche);
 }
 
 TEST(Espace, le_menu_de_l_historique_du_fil) {
     Hors poste;
     auto espace = poste.espace();
+    soutien::montrer(*espace);
     ASSERT_EQ(espace->historique.size(), 1);
     const QString a = espace->libelle_de(espace->historique.at(0).code).second;
     std::unique_ptr<widgets::MenuContextuel> un(espace->repartiteur().menu_du_fil());
@@ -211,16 +215,20 @@ TEST(Espace, le_menu_de_l_historique_du_fil) {
                            QStringLiteral("   ") + a}));
     EXPECT_EQ(trois->libelles(), (QStringList{QStringLiteral("Précédent"), QStringLiteral("Suivant"), court, b, a}));
     // Back to B: the mark moves, P stays above it and brings the same page back.
-    espace->precedent();
+    soutien::touche(Qt::Key_Left, Qt::AltModifier, espace.get());
     std::unique_ptr<widgets::MenuContextuel> retour(espace->repartiteur().menu_du_fil());
     EXPECT_EQ(lecture(*retour).at(1), QStringLiteral("Suivant"));
     EXPECT_EQ(lecture(*retour).at(4), QStringLiteral("• ") + b + QStringLiteral(" [gris]"));
-    retour->entree(court)->trigger();
+    // The menu shown under the breadcrumb (the right click's popup, which the workspace does not
+    // open on the offscreen platform), its entry reached by the arrows and taken by Return.
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(retour.get(), retour->entree(court),
+                                              espace->fil->mapToGlobal(QPoint(0, espace->fil->height()))));
     EXPECT_EQ(espace->ecran_courant(), p);
     // The help page's step reads "Raccourcis".
-    espace->repartiteur().aide();
+    QApplication::setActiveWindow(espace.get());
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
     std::unique_ptr<widgets::MenuContextuel> aide_(espace->repartiteur().menu_du_fil());
     EXPECT_EQ(aide_->libelles().at(2), QStringLiteral("Raccourcis"));
-    espace->repartiteur().aide();
-    p->reject();
+    soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());
+    EXPECT_EQ(espace->ecran_courant(), p);
 }

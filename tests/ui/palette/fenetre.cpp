@@ -3,6 +3,7 @@
 #include "catalogue/commandes.h"
 #include "socle/json.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 #include "ui/cadre/palette.h"
@@ -93,6 +94,7 @@ void presser(QWidget* w, int touche) {
 TEST(Fenetre, les_sections_selon_le_terme) {
     Miroir m;
     PaletteRecherche p(&m.m, QStringLiteral("1"), nullptr, options());
+    soutien::montrer(p);
     // Nothing typed: the recent then the frequent commands, each under its title.
     EXPECT_EQ(p.textes(), (QStringList{QStringLiteral("Récents"), QStringLiteral("Aller à Matière 3"),
                                        QStringLiteral("Commandes fréquentes"), QStringLiteral("Passer en mode clair"),
@@ -117,7 +119,7 @@ TEST(Fenetre, les_sections_selon_le_terme) {
         {QStringLiteral("zzz"), 0, 0, {ui::recherche::AUCUN_RESULTAT}},  // nothing found: one sentence
     };
     for (const Cas& cas : table) {
-        p.champ->setText(cas.terme);
+        soutien::taper(p.champ, cas.terme);
         QStringList vus;
         int c = 0, r = 0;
         for (int i = 0; i < essai::acces(p)._lignes().size(); ++i) {
@@ -134,21 +136,22 @@ TEST(Fenetre, les_sections_selon_le_terme) {
         EXPECT_EQ(p.liste->currentRow(), c + r == 0 ? -1 : (vus.isEmpty() ? 0 : 1)) << cas.terme.toStdString();
     }
     // "#": the classes of the viewed school, by folded name, forty at most, the unnamed first.
-    p.champ->setText(QStringLiteral("#"));
+    soutien::taper(p.champ, QStringLiteral("#"));
     EXPECT_TRUE(p.resultats.first().titre.isEmpty());
     EXPECT_EQ(p.resultats.at(1).titre, QStringLiteral("eveil 100"));
     EXPECT_EQ(p.resultats.at(2).titre, QStringLiteral("Éveil 101"));
     EXPECT_EQ(p.textes().at(1), QStringLiteral("eveil 100  —  Classe · CP · Lycée Senghor"));
     for (const auto& r : p.resultats) EXPECT_NE(r.identifiant, QStringLiteral("x"));
-    p.champ->setText(QStringLiteral("# eveil 114"));
+    soutien::taper(p.champ, QStringLiteral("# eveil 114"));
     EXPECT_EQ(p.resultats.size(), 1);
-    p.champ->setText(QStringLiteral("# senghor"));  // the school's name is not searched
+    soutien::taper(p.champ, QStringLiteral("# senghor"));  // the school's name is not searched
     EXPECT_TRUE(p.resultats.isEmpty());
     // One school only: "@" lists nothing.
     OptionsPalette seule = options();
     seule.commandes.removeIf([](const commandes::Commande& c) { return c.genre == QStringLiteral("École"); });
     PaletteRecherche une(&m.m, QStringLiteral("1"), nullptr, seule);
-    une.champ->setText(QStringLiteral("@"));
+    soutien::montrer(une);
+    soutien::taper(une.champ, QStringLiteral("@"));
     EXPECT_EQ(une.liste->count(), 0);
     EXPECT_EQ(une.liste->currentRow(), -1);
 }
@@ -158,32 +161,34 @@ TEST(Fenetre, le_contexte_d_une_ressource_et_partout) {
     OptionsPalette o = options();
     o.contexte = QStringLiteral("eleves");
     PaletteRecherche p(&m.m, QStringLiteral("1"), nullptr, o);
+    soutien::montrer(p);
     ASSERT_NE(p.bouton_ici, nullptr);
     ASSERT_NE(p.bouton_partout, nullptr);
     EXPECT_EQ(p.bouton_ici->text(), QStringLiteral("Élèves"));
     EXPECT_TRUE(p.dans_le_contexte());
     EXPECT_EQ(p.champ->placeholderText(), QStringLiteral("Rechercher dans élèves…"));
-    p.champ->setText(QStringLiteral("ma"));
+    soutien::taper(p.champ, QStringLiteral("ma"));
     EXPECT_EQ(p.resultats.size(), 40);
     EXPECT_EQ(titres(p), 0);
     for (const auto& r : p.resultats) EXPECT_EQ(r.ressource, QStringLiteral("eleves"));
-    p.bouton_partout->click();
+    soutien::cliquer(p.bouton_partout);
     EXPECT_FALSE(p.dans_le_contexte());
     EXPECT_EQ(p.textes().first(), QStringLiteral("Commandes"));
     EXPECT_EQ(p.resultats.size(), 8);  // eight pupils at most across the whole school
-    p.bouton_ici->click();
+    soutien::cliquer(p.bouton_ici);
     EXPECT_EQ(p.resultats.size(), 40);
     // A prefix applies as without context.
-    p.champ->setText(QStringLiteral(">"));
+    soutien::taper(p.champ, QStringLiteral(">"));
     EXPECT_EQ(p.liste->count(), 14);
 
     // Without a mirror: no context buttons, the other subtitle, commands only.
     PaletteRecherche sans(nullptr, QString(), nullptr, o);
+    soutien::montrer(sans);
     EXPECT_EQ(sans.bouton_ici, nullptr);
     EXPECT_EQ(sans.bouton_partout, nullptr);
     EXPECT_EQ(sans.sous_titre->text(), QStringLiteral("Les commandes du poste. La recherche dans l'école viendra avec "
                                                       "ses données, à la première synchronisation."));
-    sans.champ->setText(QStringLiteral("ma"));
+    soutien::taper(sans.champ, QStringLiteral("ma"));
     EXPECT_TRUE(sans.resultats.isEmpty());
     EXPECT_EQ(sans.liste->count(), 7);
 }
@@ -191,8 +196,9 @@ TEST(Fenetre, le_contexte_d_une_ressource_et_partout) {
 TEST(Fenetre, les_lignes_leur_hauteur_et_ce_qu_elles_portent_a_droite) {
     Miroir m;
     PaletteRecherche p(&m.m, QStringLiteral("1"), nullptr, options());
+    soutien::montrer(p);
     p.resize(620, 500);
-    p.champ->setText(QStringLiteral("ma"));
+    soutien::taper(p.champ, QStringLiteral("ma"));
     ui::recherche::PeintreDePalette peintre;
     QStyleOptionViewItem option;
     option.initFrom(p.liste);
@@ -204,22 +210,22 @@ TEST(Fenetre, les_lignes_leur_hauteur_et_ce_qu_elles_portent_a_droite) {
     EXPECT_EQ(p.textes().at(0), QStringLiteral("Commandes"));
     EXPECT_TRUE(p.textes().contains(QStringLiteral("Dans l'école")));
     // A command's kind text and key at the right, three spaces apart; a school row shows none.
-    p.champ->setText(QStringLiteral("> mode"));
+    soutien::taper(p.champ, QStringLiteral("> mode"));
     ASSERT_EQ(p.liste->count(), 1);
     const QModelIndex mode = p.liste->model()->index(0, 0);
     EXPECT_EQ(ui::recherche::PeintreDePalette::droite(mode), QStringLiteral("Affichage   Ctrl+Maj+L"));
-    p.champ->setText(QStringLiteral("> aide"));
+    soutien::taper(p.champ, QStringLiteral("> aide"));
     EXPECT_EQ(ui::recherche::PeintreDePalette::droite(p.liste->model()->index(0, 0)), QStringLiteral("F1"));
-    p.champ->setText(QStringLiteral("> matiere 1"));
+    soutien::taper(p.champ, QStringLiteral("> matiere 1"));
     EXPECT_EQ(ui::recherche::PeintreDePalette::droite(p.liste->model()->index(0, 0)), QStringLiteral("Scolarité"));
-    p.champ->setText(QStringLiteral("trao"));
+    soutien::taper(p.champ, QStringLiteral("trao"));
     EXPECT_TRUE(ui::recherche::PeintreDePalette::droite(p.liste->model()->index(0, 0)).isEmpty());
 
     // Painted: the title in the faint colour, nothing under the right-hand text of a school row.
     QImage image(600, 32, QImage::Format_ARGB32);
     image.fill(Qt::black);
     QPainter peinture(&image);
-    p.champ->setText(QStringLiteral("ma"));
+    soutien::taper(p.champ, QStringLiteral("ma"));
     option.rect = QRect(0, 0, 600, 26);
     peintre.paint(&peinture, option, p.liste->model()->index(0, 0));
     peinture.end();
@@ -232,6 +238,7 @@ TEST(Fenetre, les_lignes_leur_hauteur_et_ce_qu_elles_portent_a_droite) {
 TEST(Fenetre, les_touches_et_ce_qu_emet_un_choix) {
     Miroir m;
     PaletteRecherche p(&m.m, QStringLiteral("1"), nullptr, options());
+    soutien::montrer(p);
     QStringList emis;
     QObject::connect(&p, &PaletteRecherche::commande, [&](const QString& id) {
         emis << QStringLiteral("commande ") + id +
@@ -251,7 +258,7 @@ TEST(Fenetre, les_touches_et_ce_qu_emet_un_choix) {
     presser(p.champ, Qt::Key_Up);  // only a title above: unchanged
     EXPECT_EQ(p.liste->currentRow(), 1);
     // Page Down: min(r + 8, n - 1).
-    p.champ->setText(QStringLiteral("ma"));  // Commandes(0) 7 commands(1-7) Dans l'école(8) 8 rows(9-16)
+    soutien::taper(p.champ, QStringLiteral("ma"));  // Commandes(0) 7 commands(1-7) Dans l'école(8) 8 rows(9-16)
     ASSERT_EQ(p.liste->count(), 17);
     presser(p.champ, Qt::Key_PageDown);
     EXPECT_EQ(p.liste->currentRow(), 9);
@@ -262,7 +269,8 @@ TEST(Fenetre, les_touches_et_ce_qu_emet_un_choix) {
     presser(p.champ, Qt::Key_PageUp);  // row 0, a title, nothing above it: unchanged
     EXPECT_EQ(p.liste->currentRow(), 7);
     // Return on a school row: opens, then closes.
-    p.liste->setCurrentRow(9);
+    presser(p.champ, Qt::Key_Down);  // 8 is a title: the walk goes down to 9
+    ASSERT_EQ(p.liste->currentRow(), 9);
     const QString premier = p.resultats.first().identifiant;
     presser(p.champ, Qt::Key_Return);
     EXPECT_EQ(emis, QStringList{QStringLiteral("ouvre eleves:") + premier + QStringLiteral(" ouverte")});
@@ -289,9 +297,12 @@ TEST(Fenetre, les_touches_et_ce_qu_emet_un_choix) {
     EXPECT_EQ(r.result(), QDialog::Rejected);
     EXPECT_EQ(signaux, 0);
     // An empty list: the arrows are not taken, Return emits nothing.
-    r.champ->setText(QStringLiteral("zzz"));
-    QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    bas.setAccepted(false);
-    r.valider();
+    soutien::montrer(r);
+    soutien::taper(r.champ, QStringLiteral("zzz"));
+    ASSERT_EQ(r.liste->currentRow(), -1);
+    presser(r.champ, Qt::Key_Down);
+    EXPECT_EQ(r.liste->currentRow(), -1);
+    presser(r.champ, Qt::Key_Return);
     EXPECT_EQ(signaux, 0);
+    EXPECT_TRUE(r.isVisible());
 }

@@ -7,6 +7,7 @@
 #include "api/enseignant_notes.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -75,6 +76,7 @@ struct Grille : ::testing::Test {
         ecran = std::make_unique<EcranNotes>(client.get(), &capacites, &cache);
         ecran->file = &file;
         ecran->resize(1024, 600);
+        soutien::montrer(*ecran);
         ecran->charger();
         ASSERT_TRUE(ecran->servi.has_value()) << ecran->bandeau->texte().toStdString();
         ASSERT_FALSE(saisie().evaluations.isEmpty());
@@ -91,8 +93,15 @@ struct Grille : ::testing::Test {
             }
         return {};
     }
-    void poser(int r, int c, const QString& t) { grille()->item(r, c)->setText(t); }
-    void absent(int r, bool oui) { grille()->item(r, COL_ABSENT)->setCheckState(oui ? Qt::Checked : Qt::Unchecked); }
+    // Typed into the cell, ticked or unticked in the absence column, saved by the button.
+    void poser(int r, int c, const QString& t) { ASSERT_TRUE(soutien::saisir_la_cellule(grille(), r, c, t)); }
+    void absent(int r, bool oui) { ASSERT_TRUE(soutien::cocher_la_cellule(grille(), r, COL_ABSENT, oui)); }
+    void enregistrer() { soutien::cliquer(saisie().bouton_enregistrer); }
+    // An entry of the grid's right-click menu at `ici`, taken by the arrows and Return.
+    void prendre(widgets::MenuContextuel* menu, const QString& debut, QPoint ici) {
+        ASSERT_NE(menu->entree(debut), nullptr) << debut.toStdString();
+        ASSERT_TRUE(soutien::prendre_dans_le_menu(menu, menu->entree(debut), grille()->viewport()->mapToGlobal(ici)));
+    }
     int operations(const QString& id) {
         int n = 0;
         for (const auto& op : file.file()) n += op.identifiant == id;
@@ -146,7 +155,7 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
     // Kept offline: the queued body says exactly what goes: under "notes" the lines changed
     // here, each with the state it replaces as served; under "lignes" the whole grid as typed.
     instance.arreter();
-    saisie().enregistrer();
+    enregistrer();
     ASSERT_EQ(operations(notes::identifiant_operation(id)), 1);
     const Json corps = file.file().front().corps;
     std::map<QString, Json> envoyees;
@@ -182,7 +191,7 @@ TEST_F(Grille, une_note_hors_bareme_n_envoie_rien_et_son_infobulle_part_une_fois
     ASSERT_EQ(saisie().tableau->evaluation.bareme, 20.0);  // the demo draft is out of 20
     absent(0, false);
     poser(0, COL_NOTE, QStringLiteral("21"));
-    saisie().enregistrer();
+    enregistrer();
     EXPECT_EQ(ecran->bandeau->texte(),
               QStringLiteral("1 note hors barème (sur 20) : rien n'est envoyé tant qu'elles ne sont pas corrigées."));
     // The check's own sentence, on the mark and on the pupil's name.
@@ -195,7 +204,7 @@ TEST_F(Grille, une_note_hors_bareme_n_envoie_rien_et_son_infobulle_part_une_fois
     EXPECT_TRUE(file.file().empty());
 
     poser(0, COL_NOTE, QStringLiteral("6,5"));
-    saisie().enregistrer();
+    enregistrer();
     EXPECT_EQ(ecran->bandeau->texte(), QStringLiteral("Enregistré."));
     EXPECT_TRUE(grille()->item(0, COL_NOTE)->toolTip().isEmpty());
     EXPECT_EQ(saisie().tableau->lignes[0].valeur, QStringLiteral("6.50"));  // the server's own text
@@ -222,7 +231,7 @@ TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_
     absent(0, false);  // the seeded row may say absent, which would empty the mark on the server
     for (const QString& n : {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("5,5")}) {
         poser(0, COL_NOTE, n);
-        saisie().enregistrer();
+        enregistrer();
     }
     EXPECT_EQ(files, 3);
     ASSERT_EQ(file.file().size(), 1u);
@@ -248,7 +257,7 @@ TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_
     instance.arreter();
     ASSERT_FALSE(autre.isEmpty());
     poser(0, COL_NOTE, QStringLiteral("10"));
-    saisie().enregistrer();
+    enregistrer();
     saisie().ouvrir(autre);
     EXPECT_EQ(saisie().entete->text(), notes::GRILLE_JAMAIS_LUE);
     EXPECT_EQ(grille()->rowCount(), 0);
@@ -283,7 +292,7 @@ TEST_F(Grille, une_evaluation_validee_est_figee_et_les_refus_du_serveur_vont_aux
     poser(1, COL_NOTE, QStringLiteral("50"));
     absent(0, false);
     absent(1, false);
-    saisie().enregistrer();
+    enregistrer();
     // The instance's sentence in the banner, its words for each pupil on his line.
     EXPECT_EQ(ecran->bandeau->texte(),
               QStringLiteral("L'établissement a répondu : 2 lignes refusées : rien n'est enregistré."));
@@ -315,11 +324,11 @@ TEST_F(Grille, le_menu_remplit_efface_et_copie) {
                                           QStringLiteral("Remplir la colonne avec « 15,00 »"), QStringLiteral("—"),
                                           QStringLiteral("Enregistrer les notes"), QStringLiteral("—"),
                                           QStringLiteral("Copier « 15,00 »"), QStringLiteral("Copier la grille")}));
-    menu->entree(QStringLiteral("Remplir les vides"))->trigger();
+    prendre(menu, QStringLiteral("Remplir les vides"), sur_la_note);
     EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("7,00"));
     EXPECT_EQ(texte(grille(), 2, COL_NOTE), QString());
     EXPECT_EQ(texte(grille(), 3, COL_NOTE), QStringLiteral("15,00"));
-    saisie().menu_de_la_grille(sur_la_note)->entree(QStringLiteral("Remplir la colonne"))->trigger();
+    prendre(saisie().menu_de_la_grille(sur_la_note), QStringLiteral("Remplir la colonne"), sur_la_note);
     EXPECT_EQ(texte(grille(), 1, COL_NOTE), QStringLiteral("15,00"));
     EXPECT_EQ(texte(grille(), 2, COL_NOTE), QString());
     EXPECT_EQ(saisie().compte->text(), QString::number(n - 1) + QStringLiteral(" notes saisies sur ") +
@@ -331,32 +340,30 @@ TEST_F(Grille, le_menu_remplit_efface_et_copie) {
     const QString trente = longue + QStringLiteral(" Merci");          // 29
     const QString valeur = trente + QStringLiteral(".");               // 30
     poser(0, COL_APPRECIATION, valeur);
-    auto* m2 = saisie().menu_de_la_grille(grille()->visualItemRect(grille()->item(0, COL_APPRECIATION)).center());
+    const QPoint sur_l_appreciation = grille()->visualItemRect(grille()->item(0, COL_APPRECIATION)).center();
+    auto* m2 = saisie().menu_de_la_grille(sur_l_appreciation);
     ASSERT_NE(m2->entree(QStringLiteral("Remplir la colonne")), nullptr);
     EXPECT_EQ(m2->entree(QStringLiteral("Remplir la colonne"))->text(),
               QStringLiteral("Remplir la colonne avec « ") + valeur.left(23) + QStringLiteral("… »"));
     EXPECT_NE(m2->entree(QStringLiteral("Copier « ") + valeur.left(24) + QStringLiteral(" »")), nullptr);
-    m2->entree(QStringLiteral("Remplir la colonne"))->trigger();
+    prendre(m2, QStringLiteral("Remplir la colonne"), sur_l_appreciation);
     EXPECT_EQ(texte(grille(), 2, COL_APPRECIATION), valeur);
 
     // Delete: on an appreciation it erases it, on the pupil's name nothing.
-    ecran->show();
     QApplication::setActiveWindow(ecran.get());
-    grille()->setFocus();
-    grille()->setCurrentCell(1, COL_APPRECIATION);
+    soutien::cliquer_la_cellule(grille(), grille()->model()->index(1, COL_APPRECIATION));
     EXPECT_TRUE(ecran->executer_commande(QStringLiteral("supprimer")));
     EXPECT_EQ(texte(grille(), 1, COL_APPRECIATION), QString());
-    grille()->setCurrentCell(1, 0);
+    soutien::cliquer_la_cellule(grille(), grille()->model()->index(1, 0));
     const QString nom = texte(grille(), 1, 0);
     EXPECT_FALSE(saisie().effacer(1, 0));
     EXPECT_FALSE(saisie().effacer(1, COL_ABSENT));
     EXPECT_FALSE(saisie().effacer(n, COL_NOTE));
     EXPECT_EQ(texte(grille(), 1, 0), nom);
     // "Effacer la note" from an appreciation erases the mark.
-    saisie()
-        .menu_de_la_grille(grille()->visualItemRect(grille()->item(1, COL_APPRECIATION)).center())
-        ->entree(QStringLiteral("Effacer la note"))
-        ->trigger();
+    const QPoint sur_la_deuxieme = grille()->visualItemRect(grille()->item(1, COL_APPRECIATION)).center();
+    soutien::cliquer_la_cellule(grille(), grille()->model()->index(1, COL_APPRECIATION));
+    prendre(saisie().menu_de_la_grille(sur_la_deuxieme), QStringLiteral("Effacer la note"), sur_la_deuxieme);
     EXPECT_EQ(texte(grille(), 1, COL_NOTE), QString());
     EXPECT_EQ(grille()->currentColumn(), COL_APPRECIATION);
     // Below the last row: no entry.

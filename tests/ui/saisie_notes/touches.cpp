@@ -5,6 +5,7 @@
 #include "api/client.h"
 #include "api/instance.h"
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,9 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
         // No write queue: the workspace starts no synchronisation beside the test.
         espace::Espace espace(&client, &capacites, &marque, &cache, nullptr, nullptr, nullptr, options);
         essai_commandes::montrer(espace);
+        // Wide enough for the grid to show the matricules, whose cell is clicked below.
+        espace.resize(1920, 1000);
+        QApplication::processEvents();
         ASSERT_TRUE(espace.executer(QStringLiteral("aller:notes")));
         auto* ecran = qobject_cast<notes::EcranNotes*>(espace.ecran_courant());
         ASSERT_NE(ecran, nullptr);
@@ -54,9 +59,9 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
             if (e.modifiable) saisie.ouvrir(e.identifiant);
         ASSERT_TRUE(essai::acces(saisie)._modifiable());
         ASSERT_GE(grille->rowCount(), 2);
-        grille->item(0, COL_ABSENT)->setCheckState(Qt::Unchecked);
-        grille->item(0, COL_NOTE)->setText(QStringLiteral("14"));
-        grille->item(0, COL_APPRECIATION)->setText(QStringLiteral("Bien"));
+        ASSERT_TRUE(soutien::cocher_la_cellule(grille, 0, COL_ABSENT, false));
+        ASSERT_TRUE(soutien::saisir_la_cellule(grille, 0, COL_NOTE, QStringLiteral("14")));
+        ASSERT_TRUE(soutien::saisir_la_cellule(grille, 0, COL_APPRECIATION, QStringLiteral("Bien")));
         grille->setFocus();
         ASSERT_TRUE(grille->hasFocus());
         const QString nom = texte(grille, 0, 0);
@@ -77,7 +82,9 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
         for (const auto& c : cas) {
             SCOPED_TRACE(c.colonne);
             espace.barre->zone_contexte()->clear();
-            grille->setCurrentCell(0, c.colonne);
+            ASSERT_FALSE(grille->isColumnHidden(c.colonne));
+            soutien::cliquer_la_cellule(grille, grille->model()->index(0, c.colonne));
+            ASSERT_EQ(grille->currentColumn(), c.colonne);
             EXPECT_TRUE(essai_commandes::taper(grille, Qt::Key_Delete));  // the workspace's key, not the table's
             EXPECT_EQ(texte(grille, 0, COL_NOTE), QString::fromUtf8(c.note));
             EXPECT_EQ(texte(grille, 0, COL_APPRECIATION), QString::fromUtf8(c.appreciation));
@@ -91,8 +98,8 @@ TEST(ToucheSuppr, l_espace_donne_suppr_a_la_grille_qui_efface_une_note_ou_une_ap
         EXPECT_TRUE(saisie.lignes().front().valeur.isEmpty());
 
         // The focus in the evaluation list: Delete is not the grid's.
-        grille->item(1, COL_NOTE)->setText(QStringLiteral("9"));
-        grille->setCurrentCell(1, COL_NOTE);
+        ASSERT_TRUE(soutien::saisir_la_cellule(grille, 1, COL_NOTE, QStringLiteral("9")));
+        soutien::cliquer_la_cellule(grille, grille->model()->index(1, COL_NOTE));
         saisie.liste->setFocus();
         essai_commandes::taper(saisie.liste, Qt::Key_Delete);
         EXPECT_EQ(texte(grille, 1, COL_NOTE), QStringLiteral("9,00"));
