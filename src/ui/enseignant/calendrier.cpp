@@ -16,11 +16,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QVariantMap>
 #include <QtDebug>
 
@@ -805,7 +808,45 @@ void Agenda::contextMenuEvent(QContextMenuEvent* evenement) {
 
 // ==== legend ====
 
-Legende::Legende(QWidget* parent) : QWidget(parent), grille(new QGridLayout(this)) {
+namespace {
+
+// A scroll area as tall as its rows at its width, up to a few lines of text.
+class Defilement : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        QWidget* contenu = widget();
+        if (!contenu) return QScrollArea::sizeHint();
+        const int largeur = viewport()->width() > 0 ? viewport()->width() : contenu->sizeHint().width();
+        const int hauteur =
+            contenu->hasHeightForWidth() ? contenu->heightForWidth(largeur) : contenu->sizeHint().height();
+        return {contenu->sizeHint().width(), std::min(hauteur, LIGNES_DE_LEGENDE * fontMetrics().lineSpacing())};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* evenement) override {
+        QScrollArea::resizeEvent(evenement);
+        // The rows wrap at the new width: their height, and so this one, follows.
+        if (evenement->size().width() != evenement->oldSize().width()) updateGeometry();
+    }
+};
+
+}  // namespace
+
+Legende::Legende(QWidget* parent) : QWidget(parent), grille(nullptr) {
+    auto* cadre = new QVBoxLayout(this);
+    cadre->setContentsMargins(0, 0, 0, 0);
+    _defilement = new Defilement(this);
+    _defilement->setFrameShape(QFrame::NoFrame);
+    _defilement->setWidgetResizable(true);
+    _defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* contenu = new QWidget(_defilement);
+    contenu->setAutoFillBackground(false);
+    grille = new QGridLayout(contenu);
+    _defilement->setWidget(contenu);
+    _defilement->viewport()->setAutoFillBackground(false);
+    cadre->addWidget(_defilement);
     grille->setContentsMargins(0, 0, 0, 0);
     grille->setHorizontalSpacing(12);
     grille->setVerticalSpacing(4);
@@ -881,6 +922,7 @@ void Legende::_dessiner() {
         grille->addWidget(corps, rangee, 1);
         ++rangee;
     }
+    _defilement->updateGeometry();
     setVisible(!groupes.empty());
 }
 
