@@ -370,6 +370,7 @@ void EcranEmploiDuTemps::_caler_sur_l_annee(const ecran::Demande& demande) {
 
 std::vector<Json> EcranEmploiDuTemps::_changements() {
     if (!miroir) return {};
+    if (_changements_lus) return *_changements_lus;
     QSet<QString> classes;
     for (const Json& c : lignes) classes.insert(texte(c, "classe"));
     for (const Json& c :
@@ -378,12 +379,15 @@ std::vector<Json> EcranEmploiDuTemps::_changements() {
     std::vector<Json> retenus;
     for (Json& ch : miroir->lister(QStringLiteral("changements-edt")))
         if (classes.contains(texte(ch, "classe"))) retenus.push_back(std::move(ch));
+    _changements_lus = retenus;
     return retenus;
 }
 
 void EcranEmploiDuTemps::_oublier_les_semaines() {
     _semaines.clear();
     _classes_lues.reset();
+    _changements_lus.reset();
+    _conges_lus.clear();
 }
 
 const std::vector<Json>& EcranEmploiDuTemps::_semaine(const QDate& lundi, const std::vector<Json>& changements) {
@@ -445,6 +449,13 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
 
 std::vector<Json> EcranEmploiDuTemps::_conges_regardes() {
     if (!miroir) return {};
+    const QString qui = _filtre.count(QStringLiteral("classe")) ? _filtre.at(QStringLiteral("classe")) : QString();
+    const auto lus = _conges_lus.find(qui);
+    if (lus != _conges_lus.end()) return lus->second;
+    return _conges_lus[qui] = _conges_a_lire();
+}
+
+std::vector<Json> EcranEmploiDuTemps::_conges_a_lire() {
     const std::vector<Json> rangs =
         miroir->lister(QStringLiteral("conges"), demande().ecole, Json(), {}, std::nullopt, annees_lues());
     std::optional<Json> classe;

@@ -140,8 +140,11 @@ private:
     std::map<QDate, std::vector<Json>> _semaines;
     std::map<QString, QString> _filtre_des_semaines;
     std::vector<Json> _changements_des_semaines;
-    // The school's classes in their order, read once per load.
+    // The school's classes in their order, its lesson changes, and the holidays of who is viewed
+    // (by class, "" for everybody), read once per load.
     std::optional<std::vector<Json>> _classes_lues;
+    std::optional<std::vector<Json>> _changements_lus;
+    std::map<QString, std::vector<Json>> _conges_lus;
 
     selecteur::Selecteur* _choix_classe = nullptr;
     // Who is viewed: empty for everybody, else ("classe", id) or ("enseignant", id).
@@ -167,6 +170,7 @@ private:
     // Forgets the kept weeks and classes: the slots, the classes or who is viewed changed.
     void _oublier_les_semaines();
     std::vector<Json> _conges_regardes();
+    std::vector<Json> _conges_a_lire();
     void _preciser_agenda();
 
     // ---- legend ----
