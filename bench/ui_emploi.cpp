@@ -51,10 +51,16 @@ struct Banc {
     }
 };
 
-// Kept until the process ends: its widgets must not outlive the application object.
+// Made at the first measure and let go before the application object (its widgets must not
+// outlive it), stopping the instance with it.
+std::unique_ptr<Banc>& courant() {
+    static std::unique_ptr<Banc> b;
+    return b;
+}
+
 Banc& banc() {
-    static Banc* b = new Banc;
-    return *b;
+    if (!courant()) courant() = std::make_unique<Banc>();
+    return *courant();
 }
 
 // Times `dessiner` (the grid drawn again, laid out at 1280 px and painted) against reading the
@@ -138,4 +144,6 @@ BENCHMARK(BM_MoisDeToutLeMonde)->UseManualTime()->Iterations(5)->Unit(benchmark:
 BENCHMARK(BM_DeplacerLaSemaineDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SemaineNeuveDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return banc::principal_ecran(argc, argv); }
+int main(int argc, char** argv) {
+    return banc::principal_ecran(argc, argv, {}, [] { courant().reset(); });
+}
