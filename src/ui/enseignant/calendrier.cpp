@@ -133,32 +133,36 @@ QString _coupe(QPainter& peintre, const QString& texte, int largeur) {
 }
 
 std::vector<Piste> _repartir(const std::vector<const Json*>& creneaux) {
+    // A group is a run of lessons each starting before the latest end of those before it; within
+    // it, a lesson takes the lowest lane whose lessons have all ended by its start. Each lane keeps
+    // the latest end of its lessons, so that a day of a whole school (hundreds of lessons at the
+    // same hours) is laid out in one pass rather than by comparing every lesson with every other.
     std::vector<Piste> resultat;
     resultat.reserve(creneaux.size());
-    std::vector<std::size_t> groupe;
-    std::vector<int> fins;
+    std::size_t debut_du_groupe = 0;
+    int fin_du_groupe = 0;
+    std::vector<int> fins_des_pistes;
     auto fermer = [&] {
-        int plus_haute = 0;
-        for (const std::size_t k : groupe) plus_haute = std::max(plus_haute, resultat[k].first);
-        for (const std::size_t k : groupe) resultat[k].second = plus_haute + 1;
-        groupe.clear();
-        fins.clear();
+        const int n = static_cast<int>(fins_des_pistes.size());
+        for (std::size_t k = debut_du_groupe; k < resultat.size(); ++k) resultat[k].second = n;
+        debut_du_groupe = resultat.size();
+        fins_des_pistes.clear();
     };
-    for (std::size_t i = 0; i < creneaux.size(); ++i) {
-        const Json& c = *creneaux[i];
-        const int debut = _minutes(_heure(valeurs::champ(c, "heure_debut")).value_or(QTime(0, 0)));
-        const int fin = _minutes(_heure(valeurs::champ(c, "heure_fin")).value_or(QTime(0, 0)));
-        if (!groupe.empty() && debut >= *std::max_element(fins.begin(), fins.end())) fermer();
-        std::vector<int> prises;
-        for (std::size_t g = 0; g < groupe.size(); ++g)
-            if (fins[g] > debut) prises.push_back(resultat[groupe[g]].first);
-        int piste = 0;
-        while (std::find(prises.begin(), prises.end(), piste) != prises.end()) ++piste;
-        resultat.emplace_back(piste, 1);
-        groupe.push_back(i);
-        fins.push_back(fin);
+    for (const Json* c : creneaux) {
+        const int debut = _minutes(_heure(valeurs::champ(*c, "heure_debut")).value_or(QTime(0, 0)));
+        const int fin = _minutes(_heure(valeurs::champ(*c, "heure_fin")).value_or(QTime(0, 0)));
+        if (!fins_des_pistes.empty() && debut >= fin_du_groupe) fermer();
+        fin_du_groupe = fins_des_pistes.empty() ? fin : std::max(fin_du_groupe, fin);
+        std::size_t piste = 0;
+        while (piste < fins_des_pistes.size() && fins_des_pistes[piste] > debut) ++piste;
+        if (piste == fins_des_pistes.size()) {
+            fins_des_pistes.push_back(fin);
+        } else {
+            fins_des_pistes[piste] = std::max(fins_des_pistes[piste], fin);
+        }
+        resultat.emplace_back(static_cast<int>(piste), 1);
     }
-    if (!groupe.empty()) fermer();
+    if (!fins_des_pistes.empty()) fermer();
     return resultat;
 }
 
