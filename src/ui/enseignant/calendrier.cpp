@@ -558,6 +558,11 @@ void Agenda::_peindre_bloc(QPainter& p, const theme::Theme& t, const Json& c, co
     p.setBrush(Qt::NoBrush);
 
     const QRect interieur = cadre.adjusted(8, 3, -4, -2).toRect();
+    p.setFont(_police(8.5, true, annule));
+    p.setPen(couleur(annule ? t.texte_tenu : t.texte));
+    // A block too narrow for any text (a lane among hundreds) is a coloured bar: its texts are
+    // not even made.
+    if (interieur.width() <= 0 && cadre.adjusted(6, 3, -2, -2).toRect().width() <= 0) return;
     const auto [titre, second] = _titre_de(c);
     const QString heures = debut_de(c, "heure_debut", 5) + QStringLiteral("–") + debut_de(c, "heure_fin", 5);
     const QString etat = occurrences::description(c);
@@ -574,8 +579,6 @@ void Agenda::_peindre_bloc(QPainter& p, const theme::Theme& t, const Json& c, co
         {texte_de(c, "salle"), t.texte_faible, false},
     };
 
-    p.setFont(_police(8.5, true, annule));
-    p.setPen(couleur(annule ? t.texte_tenu : t.texte));
     const int drapeaux = Qt::AlignTop | Qt::AlignLeft;
     // A rectangle with no width shows no text: what would be drawn there would only spill over
     // the neighbouring blocks.
