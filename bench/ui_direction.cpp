@@ -23,6 +23,7 @@ namespace {
 struct Direction {
     banc::Ecole ecole{10000};
     std::unique_ptr<ui::etablissement::EcranDirection> ecran;
+    double objets_au_depart = -1;
 
     Direction() {
         ecole.client->ecole = valeurs::texte_de(ecole.client->get(QStringLiteral("/moi/"))["ecoles"][0], "id");
@@ -79,7 +80,12 @@ void BM_TableauDeBordDeLaDirection(benchmark::State& state) {
         d.ecran->recharger();
         peuple += banc::depuis_ms(t0);
         QCoreApplication::processEvents();
+        // The cards and charts replaced go as the event loop would take them: a bare
+        // processEvents() outside of it never runs deferred deletes, and every fill left the
+        // previous one's widgets under the screen, each fill slower than the one before.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const double ms = banc::depuis_ms(t0);
+        if (d.objets_au_depart < 0) d.objets_au_depart = static_cast<double>(d.ecran->findChildren<QObject*>().size());
         // What was laid: figure cards (tens), chart cards, then the blocks shown (hundreds).
         resultat = static_cast<double>(d.ecran->cartes->nombre() * 10 + d.ecran->graphiques_haut->count() +
                                        d.ecran->graphiques_bas->count() + d.ecran->graphiques_suite->count() +
@@ -92,6 +98,10 @@ void BM_TableauDeBordDeLaDirection(benchmark::State& state) {
     state.counters["part_miroir"] = total > 0 ? base / total : 0;
     // The fill alone, before the window lays and paints what it placed.
     state.counters["ms_remplissage"] = peuple / static_cast<double>(state.iterations());
+    // The screen's objects after the very first fill and now: equal when nothing piles up from one
+    // fill (and one repetition) to the next.
+    state.counters["objets_apres_le_premier"] = d.objets_au_depart;
+    state.counters["objets_a_la_fin"] = static_cast<double>(d.ecran->findChildren<QObject*>().size());
 }
 
 }  // namespace

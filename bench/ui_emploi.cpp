@@ -2,7 +2,8 @@
 // MIREVO_BANC_ELEVES otherwise; bench/commun/ecole.h), pulled into a mirror: the mirror reads of
 // the changes, classes, levels and holidays, the dated lessons of the view, the agenda's placing,
 // the subtitle and the paint of the agenda. Targets: 100 ms for the week of one class and of
-// everybody, 1 s for the month of everybody, 150 ms for a week move of the whole school.
+// everybody (drawn again), 1 s for the month of everybody, 150 ms for a week move of the whole
+// school, to a week seen before (kept) and to a new one (unfolded).
 // Baseline of the same run: one mirror read of every weekly slot (`ms_lecture_creneaux`).
 #include "api/client.h"
 #include "commun/ecole.h"
@@ -50,10 +51,16 @@ struct Banc {
     }
 };
 
-// Kept until the process ends: its widgets must not outlive the application object.
+// Made at the first measure and let go before the application object (its widgets must not
+// outlive it), stopping the instance with it.
+std::unique_ptr<Banc>& courant() {
+    static std::unique_ptr<Banc> b;
+    return b;
+}
+
 Banc& banc() {
-    static Banc* b = new Banc;
-    return *b;
+    if (!courant()) courant() = std::make_unique<Banc>();
+    return *courant();
 }
 
 // Times `dessiner` (the grid drawn again, laid out at 1280 px and painted) against reading the
@@ -97,8 +104,24 @@ void BM_DeplacerLaSemaineDeToutLeMonde(benchmark::State& state) {
     essai::acces(e)._changer_mode(QStringLiteral("semaine"));
     essai::acces(e)._choix_classe()->setCurrentIndex(0);
     int tour = 0;
+    const int avant = e.semaines_depliees;
     chronometrer(
         state, [&] { essai::acces(e)._aller(b.jour.addDays(tour++ % 2 == 0 ? 7 : 0)); }, 150);
+    // The two weeks are unfolded once each, then kept.
+    state.counters["semaines_depliees"] = e.semaines_depliees - avant;
+}
+
+// A week forward at each step, never seen before: the whole school's week unfolded anew.
+void BM_SemaineNeuveDeToutLeMonde(benchmark::State& state) {
+    Banc& b = banc();
+    emploi::EcranEmploiDuTemps& e = *b.ecran;
+    essai::acces(e)._changer_mode(QStringLiteral("semaine"));
+    essai::acces(e)._choix_classe()->setCurrentIndex(0);
+    static int pas = 1;
+    const int avant = e.semaines_depliees;
+    chronometrer(
+        state, [&] { essai::acces(e)._aller(b.jour.addDays(7LL * ++pas)); }, 150);
+    state.counters["semaines_depliees"] = e.semaines_depliees - avant;
 }
 
 // The first class of the school.
@@ -119,5 +142,8 @@ BENCHMARK(BM_SemaineDUneClasse)->UseManualTime()->Iterations(10)->Unit(benchmark
 BENCHMARK(BM_SemaineDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoisDeToutLeMonde)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeplacerLaSemaineDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SemaineNeuveDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return banc::principal_ecran(argc, argv); }
+int main(int argc, char** argv) {
+    return banc::principal_ecran(argc, argv, {}, [] { courant().reset(); });
+}

@@ -8,6 +8,8 @@
 // transaction per 500 rows (`brut_s`); `ratio_espace` and `ratio_chargement` are the two spans
 // over it. `cpu_espace_s` and `cpu_chargement_s` are the processor time the process spent over
 // the same spans: on a shared machine the wall times also count the waits for the core.
+// `attente_fenetre_max_ms` is the longest the window left a timer of 20 ms waiting over the whole
+// span (target under 100 ms: the window answers throughout the download).
 //
 // The process pins itself to the first core it may use once the instance has started on the
 // others (so `taskset -c 0` is not needed, and the instance is not squeezed onto the same core).
@@ -171,7 +173,7 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
         return sched_setaffinity(0, sizeof un, &un) == 0;
     }();
     api::trousseau::poser_magasin(std::make_shared<MagasinSimple>());
-    double t_espace = 0, t_total = 0, t_brut = 0, pic = 0, cpu_espace = 0, cpu_total = 0;
+    double t_espace = 0, t_total = 0, t_brut = 0, pic = 0, cpu_espace = 0, cpu_total = 0, attente_max = 0;
     long long lignes = 0;
     for (auto _ : state) {
         QTemporaryDir dossier;
@@ -196,8 +198,22 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
         }
         code->code->setText(QStringLiteral("48153926"));
         remettre_le_pic();
+        // The window's answer: a timer of 20 ms on its thread, the longest span between two of
+        // its ticks from the unlock code to the end of the download being the longest a key or a
+        // click would have waited.
+        QTimer sonde;
+        sonde.setInterval(20);
+        auto tic = std::chrono::steady_clock::now();
+        double plus_longue = 0;
+        QObject::connect(&sonde, &QTimer::timeout, [&] {
+            const auto maintenant = std::chrono::steady_clock::now();
+            plus_longue = std::max(plus_longue, std::chrono::duration<double, std::milli>(maintenant - tic).count());
+            tic = maintenant;
+        });
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = processeur_s();
+        tic = t0;
+        sonde.start();
         code->valider();
         if (!attendre([&] { return page<espace::Espace>(*fenetre) != nullptr; })) {
             state.SkipWithError("L'espace ne s'est pas ouvert.");
@@ -213,6 +229,8 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
         }
         const auto t2 = std::chrono::steady_clock::now();
         const double c2 = processeur_s();
+        sonde.stop();
+        attente_max = std::max(attente_max, plus_longue);
         cpu_espace += c1 - c0;
         cpu_total += c2 - c0;
         pic = std::max(pic, pic_mo());
@@ -249,6 +267,8 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
     state.counters["brut_s"] = t_brut / n;
     state.counters["ratio_espace"] = t_espace / t_brut;
     state.counters["ratio_chargement"] = t_total / t_brut;
+    state.counters["attente_fenetre_max_ms"] = attente_max;
+    state.counters["objectif_attente_ms"] = 100;
     state.counters["pic_mo"] = pic;
     state.counters["plafond_mo"] = 250;
 }

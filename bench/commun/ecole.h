@@ -16,6 +16,7 @@
 #include "stockage/cache.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
+#include "synchro/instantane.h"
 #include "synchro/synchro.h"
 
 #include <QFile>
@@ -80,7 +81,12 @@ public:
         if (compte.droits) droits = QStringList(compte.droits->cbegin(), compte.droits->cend());
         for (const ressources::Ressource* r : ressources::disponibles(capacites.ressources, droits)) servies << r->nom;
         const auto t0 = std::chrono::steady_clock::now();
-        const synchro::Rapport rapport = synchro::tirer(*client, *miroir, servies);
+        // As the workstation's first download: the snapshot stream when the instance serves it,
+        // then the pull of what it left (the paged pull alone took eight times as long).
+        synchro::Rapport rapport;
+        if (capacites.sert(instantane::FONCTION))
+            synchro::par_instantane(*client, *miroir, servies, rapport, {}, {}, {}, {});
+        synchro::tirer(*client, *miroir, servies, &rapport);
         tirage_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (!rapport.erreurs.isEmpty()) throw Erreur(rapport.erreurs.join(QLatin1Char('\n')));
         regarder_l_annee_ouverte(*client);

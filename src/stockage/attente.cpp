@@ -4,6 +4,7 @@
 #include "socle/valeurs.h"
 #include "stockage/config.h"
 #include "stockage/journal.h"
+#include "stockage/repli.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -371,6 +372,9 @@ base::Connexion ouvrir_la_base(const QString& chemin) {
         }
     }
     base::Connexion c = connecter(chemin);
+    // The log is folded back by the folding thread, never at a commit of this connection (the
+    // window's writes would wait for it).
+    repli::confier(c.natif(), chemin);
     restreindre_les_fichiers(chemin);
     return c;
 }

@@ -5,6 +5,7 @@
 #include "stockage/config.h"
 #include "stockage/geo.h"
 #include "stockage/miroir_interne.h"
+#include "stockage/repli.h"
 
 #include <QChar>
 
@@ -162,9 +163,10 @@ Miroir::Miroir(const QString& dossier, const QString& compte)
       connexion_(attente::ouvrir_la_base(chemin_)) {
     // The mirror's indexes are read and written at every page of a pull: a larger page cache
     // spares most of the reads of a big school, and a longer log between two checkpoints spares
-    // most of the disk flushes of a first download (the log is still folded back at 32 MiB).
+    // most of the disk flushes of a first download (the log is still folded back, by the folding
+    // thread, past 8,000 pages).
     connexion_.executer("PRAGMA cache_size=-32768");
-    connexion_.executer("PRAGMA wal_autocheckpoint=8000");
+    repli::confier(connexion_.natif(), chemin_, 8000);
     // Reads of a large mirror go straight to the file's pages, mapped (read-only: writes still go
     // through the journal), rather than through a copy into the page cache.
     connexion_.executer("PRAGMA mmap_size=1073741824");

@@ -61,6 +61,7 @@ std::vector<LignePreparee> preparer_lignes(std::string_view r, const Json* debut
     preparees.reserve(static_cast<size_t>(fin - debut));
     // A value's text, the string itself when it is one.
     auto texte = [](const Json& v) { return v.is_string() ? v.get_ref<const std::string&>() : texte_utf8(v); };
+    interne::compter_les_decodages(fin - debut);
     for (const Json* l = debut; l != fin; ++l) {
         if (!l->is_object()) continue;
         const ChampsDeLigne champs = champs_de(*l, cles, valeurs_cles);
@@ -250,6 +251,8 @@ int Miroir::poser_preparees(const QString& ressource, const std::vector<LignePre
         };
         const long long drapeau_local = local ? 1 : 0;
         for (const LignePreparee& l : lignes) {
+            // SQLite reads the row's text again for its key columns.
+            if (l.par_sqlite) interne::compter_les_decodages(1);
             if (l.par_sqlite && !par_le_texte) par_le_texte.emplace(preparer_requetes(instructions(true)));
             Requetes& q = l.par_sqlite ? *par_le_texte : directes;
             auto lier = [&](base::Requete& q) {

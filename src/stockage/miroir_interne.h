@@ -49,7 +49,10 @@ ChampsDeLigne champs_de(const Json& ligne, const std::vector<std::string_view>& 
 // The text form of a value (a string as it is), as UTF-8.
 std::string texte_utf8(const Json& v);
 
+// Decodes one stored row (counted by `lignes_decodees`).
 Json lire_ligne(std::string_view texte);
+// Adds `n` rows to `lignes_decodees`.
+void compter_les_decodages(long long n);
 
 // ---- the quick reading of one plain value of a row, for the sums (miroir_lecture.cpp) ----
 

@@ -2,9 +2,11 @@
 #include "stockage/miroir.h"
 
 #include "socle/valeurs.h"
+#include "stockage/decodages.h"
 #include "stockage/miroir_interne.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <system_error>
@@ -514,9 +516,20 @@ private:
 
 }  // namespace
 
+namespace {
+
+std::atomic<long long> decodees{0};
+
+}  // namespace
+
+long long lignes_decodees() { return decodees.load(std::memory_order_relaxed); }
+
 namespace interne {
 
+void compter_les_decodages(long long n) { decodees.fetch_add(n, std::memory_order_relaxed); }
+
 Json lire_ligne(std::string_view texte) {
+    compter_les_decodages(1);
     Json resultat;
     if (Lecteur(texte).document(resultat)) return resultat;
     return Json::parse(texte.begin(), texte.end());

@@ -16,11 +16,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QVariantMap>
 #include <QtDebug>
 
@@ -130,32 +133,36 @@ QString _coupe(QPainter& peintre, const QString& texte, int largeur) {
 }
 
 std::vector<Piste> _repartir(const std::vector<const Json*>& creneaux) {
+    // A group is a run of lessons each starting before the latest end of those before it; within
+    // it, a lesson takes the lowest lane whose lessons have all ended by its start. Each lane keeps
+    // the latest end of its lessons, so that a day of a whole school (hundreds of lessons at the
+    // same hours) is laid out in one pass rather than by comparing every lesson with every other.
     std::vector<Piste> resultat;
     resultat.reserve(creneaux.size());
-    std::vector<std::size_t> groupe;
-    std::vector<int> fins;
+    std::size_t debut_du_groupe = 0;
+    int fin_du_groupe = 0;
+    std::vector<int> fins_des_pistes;
     auto fermer = [&] {
-        int plus_haute = 0;
-        for (const std::size_t k : groupe) plus_haute = std::max(plus_haute, resultat[k].first);
-        for (const std::size_t k : groupe) resultat[k].second = plus_haute + 1;
-        groupe.clear();
-        fins.clear();
+        const int n = static_cast<int>(fins_des_pistes.size());
+        for (std::size_t k = debut_du_groupe; k < resultat.size(); ++k) resultat[k].second = n;
+        debut_du_groupe = resultat.size();
+        fins_des_pistes.clear();
     };
-    for (std::size_t i = 0; i < creneaux.size(); ++i) {
-        const Json& c = *creneaux[i];
-        const int debut = _minutes(_heure(valeurs::champ(c, "heure_debut")).value_or(QTime(0, 0)));
-        const int fin = _minutes(_heure(valeurs::champ(c, "heure_fin")).value_or(QTime(0, 0)));
-        if (!groupe.empty() && debut >= *std::max_element(fins.begin(), fins.end())) fermer();
-        std::vector<int> prises;
-        for (std::size_t g = 0; g < groupe.size(); ++g)
-            if (fins[g] > debut) prises.push_back(resultat[groupe[g]].first);
-        int piste = 0;
-        while (std::find(prises.begin(), prises.end(), piste) != prises.end()) ++piste;
-        resultat.emplace_back(piste, 1);
-        groupe.push_back(i);
-        fins.push_back(fin);
+    for (const Json* c : creneaux) {
+        const int debut = _minutes(_heure(valeurs::champ(*c, "heure_debut")).value_or(QTime(0, 0)));
+        const int fin = _minutes(_heure(valeurs::champ(*c, "heure_fin")).value_or(QTime(0, 0)));
+        if (!fins_des_pistes.empty() && debut >= fin_du_groupe) fermer();
+        fin_du_groupe = fins_des_pistes.empty() ? fin : std::max(fin_du_groupe, fin);
+        std::size_t piste = 0;
+        while (piste < fins_des_pistes.size() && fins_des_pistes[piste] > debut) ++piste;
+        if (piste == fins_des_pistes.size()) {
+            fins_des_pistes.push_back(fin);
+        } else {
+            fins_des_pistes[piste] = std::max(fins_des_pistes[piste], fin);
+        }
+        resultat.emplace_back(static_cast<int>(piste), 1);
     }
-    if (!groupe.empty()) fermer();
+    if (!fins_des_pistes.empty()) fermer();
     return resultat;
 }
 
@@ -551,6 +558,11 @@ void Agenda::_peindre_bloc(QPainter& p, const theme::Theme& t, const Json& c, co
     p.setBrush(Qt::NoBrush);
 
     const QRect interieur = cadre.adjusted(8, 3, -4, -2).toRect();
+    p.setFont(_police(8.5, true, annule));
+    p.setPen(couleur(annule ? t.texte_tenu : t.texte));
+    // A block too narrow for any text (a lane among hundreds) is a coloured bar: its texts are
+    // not even made.
+    if (interieur.width() <= 0 && cadre.adjusted(6, 3, -2, -2).toRect().width() <= 0) return;
     const auto [titre, second] = _titre_de(c);
     const QString heures = debut_de(c, "heure_debut", 5) + QStringLiteral("–") + debut_de(c, "heure_fin", 5);
     const QString etat = occurrences::description(c);
@@ -567,8 +579,6 @@ void Agenda::_peindre_bloc(QPainter& p, const theme::Theme& t, const Json& c, co
         {texte_de(c, "salle"), t.texte_faible, false},
     };
 
-    p.setFont(_police(8.5, true, annule));
-    p.setPen(couleur(annule ? t.texte_tenu : t.texte));
     const int drapeaux = Qt::AlignTop | Qt::AlignLeft;
     // A rectangle with no width shows no text: what would be drawn there would only spill over
     // the neighbouring blocks.
@@ -805,7 +815,45 @@ void Agenda::contextMenuEvent(QContextMenuEvent* evenement) {
 
 // ==== legend ====
 
-Legende::Legende(QWidget* parent) : QWidget(parent), grille(new QGridLayout(this)) {
+namespace {
+
+// A scroll area as tall as its rows at its width, up to a few lines of text.
+class Defilement : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        QWidget* contenu = widget();
+        if (!contenu) return QScrollArea::sizeHint();
+        const int largeur = viewport()->width() > 0 ? viewport()->width() : contenu->sizeHint().width();
+        const int hauteur =
+            contenu->hasHeightForWidth() ? contenu->heightForWidth(largeur) : contenu->sizeHint().height();
+        return {contenu->sizeHint().width(), std::min(hauteur, LIGNES_DE_LEGENDE * fontMetrics().lineSpacing())};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* evenement) override {
+        QScrollArea::resizeEvent(evenement);
+        // The rows wrap at the new width: their height, and so this one, follows.
+        if (evenement->size().width() != evenement->oldSize().width()) updateGeometry();
+    }
+};
+
+}  // namespace
+
+Legende::Legende(QWidget* parent) : QWidget(parent), grille(nullptr) {
+    auto* cadre = new QVBoxLayout(this);
+    cadre->setContentsMargins(0, 0, 0, 0);
+    _defilement = new Defilement(this);
+    _defilement->setFrameShape(QFrame::NoFrame);
+    _defilement->setWidgetResizable(true);
+    _defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* contenu = new QWidget(_defilement);
+    contenu->setAutoFillBackground(false);
+    grille = new QGridLayout(contenu);
+    _defilement->setWidget(contenu);
+    _defilement->viewport()->setAutoFillBackground(false);
+    cadre->addWidget(_defilement);
     grille->setContentsMargins(0, 0, 0, 0);
     grille->setHorizontalSpacing(12);
     grille->setVerticalSpacing(4);
@@ -881,6 +929,7 @@ void Legende::_dessiner() {
         grille->addWidget(corps, rangee, 1);
         ++rangee;
     }
+    _defilement->updateGeometry();
     setVisible(!groupes.empty());
 }
 

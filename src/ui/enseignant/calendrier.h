@@ -38,6 +38,8 @@ namespace widgets {
 class MenuContextuel;
 }
 
+class QScrollArea;
+
 namespace calendrier {
 
 // Weekday names, index = weekday number (Monday 0); the `jour` of a weekly slot is one of them.
@@ -210,6 +212,9 @@ struct GroupeLegende {
 
 // One row per group: its title at the left, its entries as rich text that wraps between entries.
 // Every name, detail and key is escaped; an entry with a key is a link that emits `choisie`.
+// The rows sit in a frameless scroll area at most LIGNES_DE_LEGENDE lines of text tall: the
+// legend of a school of four hundred classes scrolls instead of filling the first screen.
+inline constexpr int LIGNES_DE_LEGENDE = 6;
 class Legende : public QWidget {
     Q_OBJECT
 public:
@@ -230,6 +235,7 @@ protected:
 
 private:
     void _dessiner();
+    QScrollArea* _defilement = nullptr;
 };
 
 }  // namespace calendrier

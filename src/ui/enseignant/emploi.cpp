@@ -334,6 +334,8 @@ QString EcranEmploiDuTemps::_libelle_periode() const {
 }
 
 void EcranEmploiDuTemps::_filtrer(const QString& texte_) {
+    // The slots are read again (a load, a synchronisation, the text filter): every week too.
+    _oublier_les_semaines();
     table_a_refaire_ = true;
     ressource::EcranRessource::_filtrer(texte_);
     table_a_refaire_ = false;
@@ -343,6 +345,7 @@ void EcranEmploiDuTemps::_filtrer(const QString& texte_) {
 // ==== what is shown ====
 
 void EcranEmploiDuTemps::peupler(const ecran::Demande& demande) {
+    _oublier_les_semaines();
     _caler_sur_l_annee(demande);
     _remplir_filtres();
     ressource::EcranRessource::peupler(demande);
@@ -367,6 +370,7 @@ void EcranEmploiDuTemps::_caler_sur_l_annee(const ecran::Demande& demande) {
 
 std::vector<Json> EcranEmploiDuTemps::_changements() {
     if (!miroir) return {};
+    if (_changements_lus) return *_changements_lus;
     QSet<QString> classes;
     for (const Json& c : lignes) classes.insert(texte(c, "classe"));
     for (const Json& c :
@@ -375,10 +379,20 @@ std::vector<Json> EcranEmploiDuTemps::_changements() {
     std::vector<Json> retenus;
     for (Json& ch : miroir->lister(QStringLiteral("changements-edt")))
         if (classes.contains(texte(ch, "classe"))) retenus.push_back(std::move(ch));
+    _changements_lus = retenus;
     return retenus;
 }
 
-std::vector<Json> EcranEmploiDuTemps::cours_montres() {
+void EcranEmploiDuTemps::_oublier_les_semaines() {
+    _semaines.clear();
+    _classes_lues.reset();
+    _changements_lus.reset();
+    _conges_lus.clear();
+}
+
+const std::vector<Json>& EcranEmploiDuTemps::_semaine(const QDate& lundi, const std::vector<Json>& changements) {
+    const auto gardee = _semaines.find(lundi);
+    if (gardee != _semaines.end()) return gardee->second;
     std::vector<Json> gardes;
     for (const Json& c : lignes) {
         bool garde = true;
@@ -386,12 +400,9 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
             if (texte(c, cle.toStdString()) != valeur) garde = false;
         if (garde) gardes.push_back(c);
     }
-    // The week's Sunday is read too: a lesson dated that day (a make-up lesson) gets its column.
-    const auto [debut, fin] = occurrences::bornes(mode, reference, calendrier::JOURS_MONTRES + 1);
     const QString classe = _filtre.count(QStringLiteral("classe")) ? _filtre.at(QStringLiteral("classe")) : QString();
     const QString enseignant =
         _filtre.count(QStringLiteral("enseignant")) ? _filtre.at(QStringLiteral("enseignant")) : QString();
-    const std::vector<Json> changements = _changements();
     std::optional<QStringList> portee;
     if (!classe.isEmpty()) {
         portee = QStringList{classe};
@@ -401,11 +412,50 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
         for (const Json& ch : changements) toutes_.insert(texte(ch, "classe"));
         portee = QStringList(toutes_.begin(), toutes_.end());
     }
-    return occurrences::occurrences(gardes, changements, debut, fin, portee, enseignant, true, lignes);
+    // Every day of the week, Sunday included: a lesson dated that day (a make-up lesson) gets its
+    // column. A lesson belongs to its own day only, so that a period is the days of its weeks.
+    ++semaines_depliees;
+    return _semaines
+        .emplace(lundi, occurrences::occurrences(gardes, changements, lundi, lundi.addDays(6), portee, enseignant, true,
+                                                 lignes))
+        .first->second;
+}
+
+std::vector<Json> EcranEmploiDuTemps::cours_montres() {
+    // The week's Sunday is read too: a lesson dated that day (a make-up lesson) gets its column.
+    const auto [debut, fin] = occurrences::bornes(mode, reference, calendrier::JOURS_MONTRES + 1);
+    std::vector<Json> changements = _changements();
+    if (_filtre != _filtre_des_semaines || changements != _changements_des_semaines) {
+        _semaines.clear();
+        _filtre_des_semaines = _filtre;
+        _changements_des_semaines = std::move(changements);
+    }
+    std::vector<Json> montres;
+    if (!debut.isValid() || !fin.isValid() || debut > fin) return montres;
+    // The weeks in order, each sorted by date first: together, the period in its order.
+    for (QDate lundi = occurrences::lundi_de(debut); lundi <= fin; lundi = lundi.addDays(7)) {
+        const std::vector<Json>& semaine = _semaine(lundi, _changements_des_semaines);
+        if (lundi >= debut && lundi.addDays(6) <= fin) {
+            montres.insert(montres.end(), semaine.begin(), semaine.end());
+            continue;
+        }
+        for (const Json& c : semaine) {
+            const auto jour = occurrences::jour_de(valeurs::champ(c, "date"));
+            if (jour && *jour >= debut && *jour <= fin) montres.push_back(c);
+        }
+    }
+    return montres;
 }
 
 std::vector<Json> EcranEmploiDuTemps::_conges_regardes() {
     if (!miroir) return {};
+    const QString qui = _filtre.count(QStringLiteral("classe")) ? _filtre.at(QStringLiteral("classe")) : QString();
+    const auto lus = _conges_lus.find(qui);
+    if (lus != _conges_lus.end()) return lus->second;
+    return _conges_lus[qui] = _conges_a_lire();
+}
+
+std::vector<Json> EcranEmploiDuTemps::_conges_a_lire() {
     const std::vector<Json> rangs =
         miroir->lister(QStringLiteral("conges"), demande().ecole, Json(), {}, std::nullopt, annees_lues());
     std::optional<Json> classe;
@@ -477,8 +527,9 @@ void EcranEmploiDuTemps::_dessiner_tableau() {
     ++redessins;
 }
 
-std::vector<Json> EcranEmploiDuTemps::_classes_ordonnees() {
-    if (!miroir) return {};
+const std::vector<Json>& EcranEmploiDuTemps::_classes_ordonnees() {
+    if (_classes_lues) return *_classes_lues;
+    if (!miroir) return _classes_lues.emplace();
     QHash<QString, Json> niveaux;
     for (Json& n : miroir->lister(QStringLiteral("niveaux"))) niveaux.insert(texte(n, "id"), std::move(n));
     std::vector<Json> classes =
@@ -507,7 +558,7 @@ std::vector<Json> EcranEmploiDuTemps::_classes_ordonnees() {
     std::vector<Json> triees;
     triees.reserve(classes.size());
     for (const auto& [cle, i] : cles) triees.push_back(std::move(classes[i]));
-    return triees;
+    return _classes_lues.emplace(std::move(triees));
 }
 
 QHash<QString, int> EcranEmploiDuTemps::_rangs_des_classes() {
@@ -538,12 +589,11 @@ void EcranEmploiDuTemps::_poser_la_legende() {
         vus.insert(id);
         comptes.push_back(&c);
     }
-    const auto heures_de = [&](const auto& garde) {
-        std::vector<Json> choisis;
-        for (const Json* c : comptes)
-            if (garde(*c)) choisis.push_back(*c);
-        return _heures(choisis);
-    };
+    // The minutes of each class, added up in one pass (a school of four hundred classes would
+    // otherwise read every lesson once per class).
+    QHash<QString, long long> minutes_par_classe;
+    for (const Json* c : comptes) minutes_par_classe[texte(*c, "classe")] += duree(*c);
+    const auto heures_de_la_classe = [&](const QString& classe) { return en_heures(minutes_par_classe.value(classe)); };
     std::vector<calendrier::GroupeLegende> groupes;
     if (agenda->teinte_par == QLatin1String("classe")) {
         QStringList montrees;  // in the order first met, for a stable "Autres"
@@ -574,8 +624,8 @@ void EcranEmploiDuTemps::_poser_la_legende() {
             QString nom = valeurs::texte_ou_vide(classe, "nom");
             if (nom.isEmpty()) nom = noms.value(id);
             if (nom.isEmpty()) nom = QStringLiteral("—");
-            groupe->entrees.push_back({id, nom, calendrier::teinte_de_rang(t, agenda->rangs.value(id)),
-                                       heures_de([&](const Json& c) { return texte(c, "classe") == id; })});
+            groupe->entrees.push_back(
+                {id, nom, calendrier::teinte_de_rang(t, agenda->rangs.value(id)), heures_de_la_classe(id)});
             restantes.remove(id);
         }
         QStringList autres;
@@ -586,8 +636,7 @@ void EcranEmploiDuTemps::_poser_la_legende() {
         calendrier::GroupeLegende hors{QStringLiteral("Autres"), {}};
         for (const QString& c : autres) {
             const QString nom = noms.value(c).isEmpty() ? QStringLiteral("—") : noms.value(c);
-            hors.entrees.push_back({QString(), nom, calendrier::_teinte(t, c),
-                                    heures_de([&](const Json& l) { return texte(l, "classe") == c; })});
+            hors.entrees.push_back({QString(), nom, calendrier::_teinte(t, c), heures_de_la_classe(c)});
         }
         // A level literally named "Autres" shares that group.
         auto meme = std::find_if(niveaux.begin(), niveaux.end(),

@@ -97,6 +97,9 @@ public:
     QDate reference;
     // Redraws of the agenda since construction.
     int redessins = 0;
+    // Weeks unfolded from the weekly slots since construction: a redraw unfolds only the weeks
+    // it has not kept (a week move one, a return to a week seen none).
+    int semaines_depliees = 0;
 
     // ---- what is shown ----
     std::vector<Json> cours_montres();
@@ -133,6 +136,15 @@ private:
     QStringList annees_lues() const;
     const horloge::Horloge* horloge_;
     bool table_a_refaire_ = false;
+    // The weeks already unfolded, by Monday, for the slots, changes and viewer they were made of.
+    std::map<QDate, std::vector<Json>> _semaines;
+    std::map<QString, QString> _filtre_des_semaines;
+    std::vector<Json> _changements_des_semaines;
+    // The school's classes in their order, its lesson changes, and the holidays of who is viewed
+    // (by class, "" for everybody), read once per load.
+    std::optional<std::vector<Json>> _classes_lues;
+    std::optional<std::vector<Json>> _changements_lus;
+    std::map<QString, std::vector<Json>> _conges_lus;
 
     selecteur::Selecteur* _choix_classe = nullptr;
     // Who is viewed: empty for everybody, else ("classe", id) or ("enseignant", id).
@@ -153,7 +165,12 @@ private:
     // ---- what is shown ----
     void _caler_sur_l_annee(const ecran::Demande& demande);
     std::vector<Json> _changements();
+    // The dated lessons of the week beginning on `lundi` (Monday to Sunday), kept per week.
+    const std::vector<Json>& _semaine(const QDate& lundi, const std::vector<Json>& changements);
+    // Forgets the kept weeks and classes: the slots, the classes or who is viewed changed.
+    void _oublier_les_semaines();
     std::vector<Json> _conges_regardes();
+    std::vector<Json> _conges_a_lire();
     void _preciser_agenda();
 
     // ---- legend ----
@@ -166,7 +183,7 @@ private:
 
     // ---- drawing ----
     void _dessiner_tableau() override;
-    std::vector<Json> _classes_ordonnees();
+    const std::vector<Json>& _classes_ordonnees();
     QHash<QString, int> _rangs_des_classes();
     // "21 h 55", "2 h": the total of end minus start of the lessons in hours and minutes (an
     // unreadable time counts 0 minutes).

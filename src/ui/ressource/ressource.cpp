@@ -149,9 +149,21 @@ const std::vector<QString>& EcranRessource::textes_de(const std::vector<Json>& s
     return textes;
 }
 
+namespace {
+
+// While the person types in the search field, the table follows each pause of the typing and the
+// charts only its end: they are drawn again once no key came for this long.
+constexpr int GRAPHIQUES_APRES_LA_FRAPPE_MS = 700;
+const QString MINUTEUR_DES_GRAPHIQUES = QStringLiteral("MinuteurDesGraphiques");
+
+}  // namespace
+
 void EcranRessource::_sur_recherche(const QString& texte_) {
     if (recherche->hasFocus()) {
         _minuteur_recherche->start();
+        // Still typing: the charts wait on.
+        if (auto* g = findChild<QTimer*>(MINUTEUR_DES_GRAPHIQUES, Qt::FindDirectChildrenOnly); g && g->isActive())
+            g->start();
         return;
     }
     _filtrer(texte_);
@@ -196,7 +208,21 @@ void EcranRessource::_filtrer(const QString& texte_) {
     _trier();
     _dessiner_tableau();
     _dessiner_carte();
-    _dessiner_graphique();
+    auto* minuteur = findChild<QTimer*>(MINUTEUR_DES_GRAPHIQUES, Qt::FindDirectChildrenOnly);
+    if (recherche->hasFocus() && !mots.isEmpty()) {
+        // Typed: the charts are drawn once the typing stops.
+        if (!minuteur) {
+            minuteur = new QTimer(this);
+            minuteur->setObjectName(MINUTEUR_DES_GRAPHIQUES);
+            minuteur->setSingleShot(true);
+            minuteur->setInterval(GRAPHIQUES_APRES_LA_FRAPPE_MS);
+            connect(minuteur, &QTimer::timeout, this, [this] { _dessiner_graphique(); });
+        }
+        minuteur->start();
+    } else {
+        if (minuteur) minuteur->stop();
+        _dessiner_graphique();
+    }
 
     const long long n = static_cast<long long>(lignes.size());
     QString ligne =
