@@ -17,12 +17,12 @@ namespace {
 
 constexpr const char* PROPRIETE = "surimpression";
 
-// What makes a message leave, by its tone.
-enum class Depart { demande, delai, action };
+// What makes a message leave, by its tone: a refusal or a warning lies over the page's controls
+// until the person acts again; a notice goes by itself.
+enum class Depart { delai, action };
 
 Depart depart_du_ton(const QString& ton) {
-    if (ton == QLatin1String("erreur")) return Depart::action;
-    if (ton == QLatin1String("alerte")) return Depart::demande;
+    if (ton == QLatin1String("erreur") || ton == QLatin1String("alerte")) return Depart::action;
     return Depart::delai;
 }
 
@@ -58,7 +58,6 @@ public:
             });
             break;
         }
-        case Depart::demande: break;
         }
     }
 

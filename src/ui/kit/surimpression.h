@@ -1,11 +1,11 @@
 // A page's banner laid over the top of the page's body instead of taking a row of its layout: it
 // comes and goes without moving any widget of the page, so that a click aimed at a button after a
 // save lands on that button. A notice (tones "info", "ok", "accent") leaves by itself after
-// DUREE_AVIS_MS; a refusal (tone "erreur") stays until the person's next action in the page (a
-// click, Return or Enter) or a click on the banner; a state (tone "alerte") stays until its host
-// writes again or the person clicks the banner. Whatever hides it, the banner keeps its text
-// (`Bandeau::texte`) until its host writes again. A banner that is not laid over a page keeps its
-// row and its plain behaviour.
+// DUREE_AVIS_MS; a refusal or a warning (tones "erreur", "alerte") stays until the person's next
+// action in the page (a click, Return or Enter); a click on the banner closes any message, and the
+// host's next message replaces it. Whatever hides it, the banner keeps its text (`Bandeau::texte`)
+// until its host writes again. A banner that is not laid over a page keeps its row and its plain
+// behaviour.
 #pragma once
 
 class QWidget;
