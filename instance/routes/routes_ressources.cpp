@@ -219,9 +219,17 @@ void ressources(Routeur& routeur, Services& s) {
     });
 
     routeur.ajouter("GET", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
-        const Ressource& r = lisible(s, requete);
+        const Ressource& r = ressource(s, requete);
         const std::string id = requete.segment("id");
         const auto ligne = s.lignes.lire(r.nom, id);
+        if (!requete.compte->peut_lire(r.nom)) {
+            // A teacher reads one lesson of a class he teaches, as the list serves it to him; any
+            // other, or none, is refused alike.
+            std::optional<std::set<std::string>> siennes;
+            if (r.nom == "seances") siennes = vues::classes_enseignees(s, requete);
+            if (!siennes || !ligne || !siennes->count(texte_id(ligne->value("classe", Json()))))
+                throw refus::simple(403, lecture_refusee(r.nom));
+        }
         if (!ligne) throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + r.nom + " ».");
         const std::string ecole = texte_id(ligne->value("ecole", Json()));
         if (!ecole.empty() && r.proprietes.par_ecole && !requete.compte->dans_le_perimetre(ecole))

@@ -11,6 +11,7 @@
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
+#include "ui/enseignant/fiche_lue.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
@@ -235,6 +236,15 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
 
     tableau = new QTableWidget(0, 4);
     tableau::habiller(tableau, COLONNES());
+    fiche_lue::brancher(tableau, *this, fiche, [this](int rang) -> std::optional<fiche_lue::Eleve> {
+        if (!appel || rang < 0 || rang >= appel->lignes.size()) return std::nullopt;
+        const LigneAppel& l = appel->lignes.at(rang);
+        return fiche_lue::Eleve{.identifiant = l.eleve,
+                                .nom_complet = l.nom_complet,
+                                .matricule = l.matricule,
+                                .nom = l.nom,
+                                .prenom = l.prenom};
+    });
     corps->addWidget(tableau, 1);
     compte = new QLabel;
     compte->setObjectName(QStringLiteral("SousTitre"));

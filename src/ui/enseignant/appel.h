@@ -10,6 +10,7 @@
 #include "ui/kit/ecran.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
+namespace fiche {
+class FicheEleve;
+}
 namespace miroir {
 class Miroir;
 }
@@ -97,6 +101,8 @@ public:
     QPushButton* bouton_cloturer;
     QTableWidget* tableau;
     QLabel* compte;
+    // The pupil's record last opened from the table (a double click, Return, the menu), while open.
+    QPointer<fiche::FicheEleve> fiche;
 
 Q_SIGNALS:
     void file_changee();

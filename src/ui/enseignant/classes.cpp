@@ -1,11 +1,10 @@
 #include "ui/enseignant/classes.h"
 
-#include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
 #include "ui/enseignant/appel.h"
+#include "ui/enseignant/fiche_lue.h"
 #include "ui/fiche/fiche_eleve.h"
-#include "ui/kit/occupation.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
@@ -34,12 +33,20 @@ EcranClasses::EcranClasses(api::client::ClientApi* client_, const capacites::Cap
     tableau->setObjectName(QStringLiteral("TableauEleves"));
     tableau::habiller(tableau, COLONNES);
     tableau->setSortingEnabled(false);
-    connect(tableau, &QTableWidget::doubleClicked, this, [this](const QModelIndex& index) {
-        if (ouvre_les_fiches()) _ouvrir_la_fiche(index.row());
-    });
-    widgets::tableau_de_lecture(
-        tableau, [this](int rang) { _ouvrir_la_fiche(rang); },
-        [this](int rang) { return ouvre_les_fiches() && rang >= 0 && rang < eleves.size(); });
+    fiche_lue::brancher(
+        tableau, *this, fiche,
+        [this](int rang) -> std::optional<fiche_lue::Eleve> {
+            if (rang < 0 || rang >= eleves.size()) return std::nullopt;
+            const Eleve& e = eleves.at(rang);
+            return fiche_lue::Eleve{.identifiant = e.identifiant,
+                                    .nom_complet = e.nom_complet,
+                                    .matricule = e.matricule,
+                                    .nom = e.nom,
+                                    .prenom = e.prenom};
+        },
+        [this](::fiche::FicheEleve* f) {
+            connect(f, &::fiche::FicheEleve::encaisser, this, &EcranClasses::ouvrir_ressource);
+        });
 
     auto* rangee = new QHBoxLayout;
     rangee->setSpacing(20);
@@ -90,35 +97,7 @@ QString EcranClasses::_resume(const Classe& classe) const {
     return morceaux.join(QStringLiteral(" · "));
 }
 
-bool EcranClasses::ouvre_les_fiches() const {
-    const ressources::Ressource* r = ressources::PAR_NOM().value(QStringLiteral("eleves"), nullptr);
-    if (!r) return false;
-    return r->fiche_lisible_par(droits ? ressources::Droits(QStringList(droits->cbegin(), droits->cend()))
-                                       : ressources::Droits());
-}
-
-void EcranClasses::_ouvrir_la_fiche(int rang) {
-    if (rang < 0 || rang >= eleves.size() || !ouvre_les_fiches()) return;
-    const Eleve& e = eleves.at(rang);
-    if (e.identifiant.isEmpty()) return;
-    if (fiche) fiche->reject();
-    const Json ligne{{"id", e.identifiant.toStdString()},
-                     {"nom_complet", e.nom_complet.toStdString()},
-                     {"nom", e.nom.toStdString()},
-                     {"prenom", e.prenom.toStdString()},
-                     {"matricule", e.matricule.toStdString()}};
-    auto* f = new ::fiche::FicheEleve(ligne, client, cache, miroir, droits, this);
-    // The pupil's card is a document of the pupils' list: rights that only open the record do
-    // not print it.
-    const ressources::Ressource* r = ressources::PAR_NOM().value(QStringLiteral("eleves"), nullptr);
-    if (droits && r && !r->lisible_par(ressources::Droits(QStringList(droits->cbegin(), droits->cend()))))
-        f->bouton_carte->hide();
-    connect(f, &::fiche::FicheEleve::reseau, this, &EcranClasses::reseau);
-    connect(f, &::fiche::FicheEleve::encaisser, this, &EcranClasses::ouvrir_ressource);
-    fiche = f;
-    f->open();
-    occupation::occupe(this, QStringLiteral("Ouverture de la fiche…"), true, [f] { f->charger(); });
-}
+bool EcranClasses::ouvre_les_fiches() const { return fiche_lue::ouvre_les_fiches(droits); }
 
 void EcranClasses::_remplir(const Classe& classe) {
     tableau->setRowCount(0);

@@ -62,8 +62,6 @@ private:
     void _sur_classe(int rang);
     // Reads and shows the pupils of a class; handles the failures of that read itself.
     void _remplir(const api::enseignant::Classe& classe);
-    // Opens the record of the pupil at `rang` of the table; nothing outside it.
-    void _ouvrir_la_fiche(int rang);
 };
 
 }  // namespace ui::classes

@@ -8,6 +8,7 @@
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
+#include "ui/enseignant/fiche_lue.h"
 #include "ui/enseignant/moyennes.h"
 #include "ui/enseignant/notes_interne.h"
 #include "ui/enseignant/trio.h"
@@ -338,6 +339,10 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     grille->setSelectionMode(QAbstractItemView::SingleSelection);
     grille->setSelectionBehavior(QAbstractItemView::SelectItems);
     connect(grille, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { _sur_cellule(item); });
+    // A double click or Return on a pupil's name or matricule opens his record.
+    connect(grille, &QTableWidget::activated, this, [this](const QModelIndex& i) {
+        if (i.column() <= COL_MATRICULE) _ouvrir_la_fiche(i.row());
+    });
     grille->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grille, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         widgets::MenuContextuel* menu = menu_de_la_grille(p);
@@ -755,6 +760,11 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position
     };
     const QTableWidgetItem* premiere = grille->item(rang, 0);
     const QString eleve = premiere ? premiere->data(ROLE_ELEVE).toString() : QString();
+    if (!eleve.isEmpty() && fiche_lue::ouvre_les_fiches(ecran->droits)) {
+        menu->geste(
+            fiche_lue::OUVRIR_LA_FICHE, [this, rang] { _ouvrir_la_fiche(rang); }, QStringLiteral("ouvrir"));
+        menu->separer();
+    }
     for (const api::enseignant::ConflitNote& c : std::as_const(conflits)) {
         if (c.eleve != eleve) continue;
         menu->geste(GARDER_AILLEURS + QStringLiteral(" — ") + saisie_en_mots(c.serveur),

@@ -32,6 +32,9 @@ class QTableWidgetItem;
 class QTimer;
 class QVBoxLayout;
 
+namespace fiche {
+class FicheEleve;
+}
 namespace nombre {
 class ChampNombre;
 }
@@ -182,9 +185,15 @@ public:
     QLabel* compte;
     QPushButton* bouton_enregistrer;
     QSplitter* partage;
+    // The record of a pupil last opened from the grid (a double click or Return on his name or
+    // matricule, the menu's « Ouvrir la fiche »), while it is open.
+    QPointer<fiche::FicheEleve> fiche;
 
 private:
     void _sur_selection();
+    // Opens the record of the pupil of the grid's row `rang`, read only; false when the rights
+    // open no record or the row names nobody.
+    bool _ouvrir_la_fiche(int rang);
     void _sur_creation(const api::enseignant::Evaluation& evaluation);
     void _dessiner_la_grille(bool en_ligne, bool en_attente);
     void _sur_cellule(QTableWidgetItem* item);

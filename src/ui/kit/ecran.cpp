@@ -4,6 +4,7 @@
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
 #include "stockage/journal.h"
+#include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"
 
 #include <QAbstractButton>
@@ -65,8 +66,9 @@ EcranMetier::EcranMetier(const QString& titre, api::client::ClientApi* client_, 
     racine->setContentsMargins(0, 0, 0, 0);
     racine->setSpacing(0);
     racine->addWidget(entete);
-    racine->addWidget(bandeau);
     racine->addWidget(defilement, 1);
+    // The banner lies over the top of the body: its messages come and go without moving the page.
+    surimpression::poser_sur(bandeau, defilement);
 }
 
 EcranMetier::~EcranMetier() = default;

@@ -3,6 +3,7 @@
 #include "ui/kit/ecran.h"
 
 #include "socle/valeurs.h"
+#include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"
 
 #include <QAbstractButton>
@@ -97,8 +98,7 @@ Charpente charpente(QWidget* fenetre, const QString& titre, const QString& sous_
     disposition_tete->addWidget(c.sous_titre);
     exterieur->addWidget(tete);
 
-    c.bandeau = new widgets::Bandeau();
-    exterieur->addWidget(c.bandeau);
+    c.bandeau = new widgets::Bandeau(QString(), QStringLiteral("alerte"), QString(), fenetre);
 
     auto* defilant = new QScrollArea(fenetre);
     defilant->setWidgetResizable(true);
@@ -123,6 +123,8 @@ Charpente charpente(QWidget* fenetre, const QString& titre, const QString& sous_
         defilant->setWidget(contenu);
     }
     exterieur->addWidget(defilant, 1);
+    // The banner lies over the top of the body: a refusal comes without moving the fields.
+    surimpression::poser_sur(c.bandeau, defilant);
 
     auto* pied = new QWidget(fenetre);
     c.boutons = new QHBoxLayout(pied);

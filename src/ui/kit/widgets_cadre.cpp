@@ -4,6 +4,7 @@
 
 #include "socle/compte_fr.h"
 #include "socle/raccourcis.h"
+#include "ui/kit/surimpression.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -257,6 +258,8 @@ void Bandeau::poser(const QString& texte, const QString& ton_) {
         // joins its host.
         setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     }
+    // Laid over its page, the banner places itself and arms what makes the message leave.
+    surimpression::apres_message(this);
 }
 
 // --- Read-only field ---

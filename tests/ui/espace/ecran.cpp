@@ -6,6 +6,7 @@
 #include "api/client.h"
 #include "socle/erreurs.h"
 #include "soutien/soutien.h"
+#include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"
 
 #include <QCoreApplication>
@@ -112,10 +113,14 @@ TEST_F(Ecran, le_cadre_tient_l_en_tete_le_bandeau_cache_et_un_corps_qui_defile) 
     EXPECT_EQ(m, QMargins(32, 16, 32, 20));
     auto* racine = qobject_cast<QVBoxLayout*>(ecran.layout());
     ASSERT_NE(racine, nullptr);
-    ASSERT_EQ(racine->count(), 3);
+    // The header and the body in the layout; the banner lies over the top of the body, so that
+    // its messages move nothing.
+    ASSERT_EQ(racine->count(), 2);
     EXPECT_EQ(racine->itemAt(0)->widget(), ecran.entete);
-    EXPECT_EQ(racine->itemAt(1)->widget(), ecran.bandeau);
-    EXPECT_EQ(racine->stretch(2), 1);
+    EXPECT_EQ(racine->itemAt(1)->widget(), ecran.defilement);
+    EXPECT_EQ(racine->stretch(1), 1);
+    EXPECT_EQ(ecran.bandeau->parentWidget(), &ecran);
+    EXPECT_TRUE(surimpression::flotte(ecran.bandeau));
     EXPECT_FALSE(ecran.servi.has_value());
     EXPECT_EQ(ecran.file, nullptr);
     EXPECT_EQ(ecran.miroir, nullptr);

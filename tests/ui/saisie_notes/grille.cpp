@@ -14,6 +14,7 @@
 #include "stockage/cache.h"
 #include "stockage/config.h"
 #include "synchro/synchro.h"
+#include "ui/enseignant/fiche_lue.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
@@ -278,10 +279,12 @@ TEST_F(Grille, une_evaluation_validee_est_figee_et_les_refus_du_serveur_vont_aux
     saisie().basculer_l_absence(0);
     EXPECT_EQ(texte(grille(), 0, COL_NOTE), avant);
     EXPECT_EQ(grille()->item(0, COL_ABSENT)->checkState(), coche);
-    // Its menu only copies.
+    // Its menu opens the pupil's record and copies, nothing more.
     QStringList vus = entrees(saisie().menu_de_la_grille(grille()->visualItemRect(grille()->item(0, 0)).center()));
-    ASSERT_EQ(vus.size(), 2);
-    EXPECT_TRUE(vus[0].startsWith(QStringLiteral("Copier « ")));
+    ASSERT_EQ(vus.size(), 4);
+    EXPECT_EQ(vus[0], fiche_lue::OUVRIR_LA_FICHE);
+    EXPECT_EQ(vus[1], QStringLiteral("—"));
+    EXPECT_TRUE(vus[2].startsWith(QStringLiteral("Copier « ")));
     EXPECT_EQ(vus.last(), QStringLiteral("Copier la grille"));
 
     // The instance refuses a draft's grid pupil by pupil: a mark the check cannot see (the grid
@@ -319,7 +322,8 @@ TEST_F(Grille, le_menu_remplit_efface_et_copie) {
     absent(2, true);
     const QPoint sur_la_note = grille()->visualItemRect(grille()->item(0, COL_NOTE)).center();
     auto* menu = saisie().menu_de_la_grille(sur_la_note);
-    EXPECT_EQ(entrees(menu), (QStringList{QStringLiteral("Marquer absent"), QStringLiteral("Effacer la note"),
+    EXPECT_EQ(entrees(menu), (QStringList{fiche_lue::OUVRIR_LA_FICHE, QStringLiteral("—"),
+                                          QStringLiteral("Marquer absent"), QStringLiteral("Effacer la note"),
                                           QStringLiteral("—"), QStringLiteral("Remplir les vides avec « 15,00 »"),
                                           QStringLiteral("Remplir la colonne avec « 15,00 »"), QStringLiteral("—"),
                                           QStringLiteral("Enregistrer les notes"), QStringLiteral("—"),
