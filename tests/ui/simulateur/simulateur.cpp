@@ -111,15 +111,17 @@ TEST_F(SimulateurTest, LaPhraseDesBases) {
     const Cas cas[] = {
         {bases(150000, 0, 30, 2000000, -500000),
          QStringLiteral(
-             "Chaque élève de plus rapporte 150 000 F par an ; 0 place libre dans les classes ouvertes ; une "
-             "classe de plus (≈ 30 élèves) coûte 2 000 000 F par an. Résultat actuel : -500 000 F.")},
+             "Chaque élève de plus rapporte 150\u202F000\u00A0F par an ; 0 place libre dans les classes ouvertes ; une "
+             "classe de plus (≈ 30 élèves) coûte 2\u202F000\u202F000\u00A0F par an. Résultat actuel : "
+             "-500\u202F000\u00A0F.")},
         {bases(150000, 1, 28, 2000000, 0),
          QStringLiteral(
-             "Chaque élève de plus rapporte 150 000 F par an ; 1 place libre dans les classes ouvertes ; une "
-             "classe de plus (≈ 28 élèves) coûte 2 000 000 F par an. Résultat actuel : 0 F.")},
+             "Chaque élève de plus rapporte 150\u202F000\u00A0F par an ; 1 place libre dans les classes ouvertes ; une "
+             "classe de plus (≈ 28 élèves) coûte 2\u202F000\u202F000\u00A0F par an. Résultat actuel : 0\u00A0F.")},
         {bases(85000, 2, 25, 0, 1250000),
-         QStringLiteral("Chaque élève de plus rapporte 85 000 F par an ; 2 places libres dans les classes ouvertes ; "
-                        "ouvrir une classe ne coûte rien de plus. Résultat actuel : 1 250 000 F.")},
+         QStringLiteral(
+             "Chaque élève de plus rapporte 85\u202F000\u00A0F par an ; 2 places libres dans les classes ouvertes ; "
+             "ouvrir une classe ne coûte rien de plus. Résultat actuel : 1\u202F250\u202F000\u00A0F.")},
     };
     for (const Cas& c : cas) {
         Simulateur s;
@@ -197,16 +199,17 @@ TEST_F(SimulateurTest, UnMontantVideNulOuHorsDePortee) {
     ASSERT_GT(avant, 20);
     const QString cartes_avant = texte_de(s, QStringLiteral("resultat"));
     QTest::keyClick(s.objectif, Qt::Key_0);
-    EXPECT_EQ(s.reponse->text(), QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 400 000 000 F de plus : "
-                                                "chaque classe à ouvrir coûte plus que ce que ses élèves rapportent."));
+    EXPECT_EQ(s.reponse->text(),
+              QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 400\u202F000\u202F000\u00A0F de plus : "
+                             "chaque classe à ouvrir coûte plus que ce que ses élèves rapportent."));
     EXPECT_EQ(s.eleves->value(), avant);
     EXPECT_EQ(texte_de(s, QStringLiteral("resultat")), cartes_avant);
     // Classes that cost more than their pupils bring: no amount is ever reached.
     Simulateur perdant;
     perdant.poser(bases(10000, 0, 10, 500000, 0));
     taper_le_montant(perdant, QStringLiteral("1000"));
-    EXPECT_TRUE(
-        perdant.reponse->text().startsWith(QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 1 000 F")))
+    EXPECT_TRUE(perdant.reponse->text().startsWith(
+        QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 1\u202F000\u00A0F")))
         << perdant.reponse->text().toStdString();
     EXPECT_EQ(perdant.eleves->value(), 0);
 }
@@ -220,16 +223,19 @@ TEST_F(SimulateurTest, LaReponseAuMontantEtLeCompteurQuiLaSuit) {
     };
     const Cas cas[] = {
         {QStringLiteral("100000"), 1,
-         QStringLiteral("Pour gagner 100 000 F de plus par an, il faut 1 élève de plus — le résultat passerait à "
-                        "300 000 F."),
+         QStringLiteral(
+             "Pour gagner 100\u202F000\u00A0F de plus par an, il faut 1 élève de plus — le résultat passerait à "
+             "300\u202F000\u00A0F."),
          QStringLiteral("0")},
         {QStringLiteral("350000"), 14,
-         QStringLiteral("Pour gagner 350 000 F de plus par an, il faut 14 élèves de plus et 1 classe à ouvrir — le "
-                        "résultat passerait à 600 000 F."),
+         QStringLiteral(
+             "Pour gagner 350\u202F000\u00A0F de plus par an, il faut 14 élèves de plus et 1 classe à ouvrir — le "
+             "résultat passerait à 600\u202F000\u00A0F."),
          QStringLiteral("1")},
         {QStringLiteral("2400000"), 44,
-         QStringLiteral("Pour gagner 2 400 000 F de plus par an, il faut 44 élèves de plus et 2 classes à ouvrir — le "
-                        "résultat passerait à 2 600 000 F."),
+         QStringLiteral("Pour gagner 2\u202F400\u202F000\u00A0F de plus par an, il faut 44 élèves de plus et 2 classes "
+                        "à ouvrir — le "
+                        "résultat passerait à 2\u202F600\u202F000\u00A0F."),
          QStringLiteral("2")},
     };
     for (const Cas& c : cas) {
