@@ -1,6 +1,7 @@
-// An empty table says why, in its middle: nothing yet in the list (« Aucun programme pour
-// l'instant. »), nothing for the words typed in its search (« Aucune salle ne correspond à « … ».
-// »); the sentence goes as soon as a row shows again.
+// An empty table says why, in its middle: nothing yet in the list (the passing thresholds of a
+// cycle, which the demo has none of: « Aucun seuil de passage pour l'instant. »), nothing for the
+// words typed in its search (« Aucune salle ne correspond à « … ». »); the sentence goes as soon as
+// a row shows again.
 #include "ui/bureau_usage/caisse_commun.h"
 
 #include "ui/kit/tableau.h"
@@ -18,7 +19,6 @@ TEST(BureauResteBVide, UnTableauVideDitPourquoi) {
         const char* phrase;
     };
     const Cas cas[] = {
-        {"programmes", "", "Aucun programme pour l'instant."},
         {"salles", "zzqx", "Aucune salle ne correspond à « zzqx »."},
         {"encaissements", "qqzzw", "Aucun encaissement ne correspond à « qqzzw »."},
     };
@@ -53,4 +53,26 @@ TEST(BureauResteBVide, UnTableauVideDitPourquoi) {
             EXPECT_FALSE(phrase->isVisible());
         }
     }
+}
+
+TEST(BureauResteBVide, UneListeSansLigneDitQuIlNYEnAPasEncore) {
+    Poste poste;
+    espace::Espace& e = *poste.e;
+    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:cycles")));
+    auto* cycles = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    ASSERT_NE(cycles, nullptr);
+    ASSERT_TRUE(attendre([&] { return cycles->tableau->rowCount() > 0; }));
+    EXPECT_TRUE(tableau::phrase_du_vide(cycles->tableau).isEmpty());
+    cliquer_la_ligne(cycles->tableau, 0);
+    QPushButton* seuils = bouton(e, QStringLiteral("Seuils de passage ›"), 5000);
+    ASSERT_NE(seuils, nullptr);
+    cliquer(seuils);
+    ressource::PageDesEnfants* page = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        for (auto* p : e.findChildren<ressource::PageDesEnfants*>())
+            if (p->isVisible() && !p->est_finie()) page = p;
+        return page != nullptr && !tableau::phrase_du_vide(page->ecran->tableau).isEmpty();
+    }));
+    EXPECT_EQ(page->ecran->tableau->rowCount(), 0);
+    EXPECT_EQ(tableau::phrase_du_vide(page->ecran->tableau), QStringLiteral("Aucun seuil de passage pour l'instant."));
 }

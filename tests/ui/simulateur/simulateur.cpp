@@ -27,6 +27,15 @@ using ui::etablissement::Simulateur;
 
 namespace {
 
+// An amount as a wrapped sentence writes it: its groups and its currency held together
+// (narrow no-break spaces between the groups, a no-break space before the currency).
+QString en_phrase(QString montant) {
+    const qsizetype devise = montant.lastIndexOf(QLatin1Char(' '));
+    for (qsizetype i = 0; i < montant.size(); ++i)
+        if (montant[i] == QLatin1Char(' ')) montant[i] = i == devise ? QChar(0x00A0) : QChar(0x202F);
+    return montant;
+}
+
 const QString TIRET = QStringLiteral("\u2014");
 const QString INVITE = QStringLiteral("Tapez un montant : le poste dit combien d'élèves il faut.");
 const QStringList CLES = {QStringLiteral("gain"), QStringLiteral("classes"), QStringLiteral("cout"),
@@ -246,7 +255,7 @@ TEST_F(SimulateurTest, LaReponseAuMontantEtLeCompteurQuiLaSuit) {
         EXPECT_EQ(s.eleves->value(), c.eleves);
         EXPECT_EQ(texte_de(s, QStringLiteral("classes")), c.classes);
         // The cards show the same pupils as the answer: its result.
-        EXPECT_TRUE(s.reponse->text().contains(texte_de(s, QStringLiteral("resultat")) + QLatin1Char('.')));
+        EXPECT_TRUE(s.reponse->text().contains(en_phrase(texte_de(s, QStringLiteral("resultat"))) + QLatin1Char('.')));
     }
     // Moving the counter afterwards rewrites the cards and leaves the answer.
     Simulateur s;
@@ -271,8 +280,8 @@ TEST_F(SimulateurTest, DeNouvellesBasesGardentLesSaisies) {
     EXPECT_EQ(texte_de(s, QStringLiteral("gain")), QStringLiteral("500 000 F"));
     EXPECT_EQ(texte_de(s, QStringLiteral("classes")), QStringLiteral("1"));
     EXPECT_EQ(texte_de(s, QStringLiteral("resultat")), QStringLiteral("0 F"));
-    EXPECT_TRUE(
-        s.hypotheses->text().startsWith(QStringLiteral("Chaque élève de plus rapporte 50 000 F par an ; 0 place")));
+    EXPECT_TRUE(s.hypotheses->text().startsWith(
+        QStringLiteral("Chaque élève de plus rapporte 50\u202F000\u00A0F par an ; 0 place")));
     EXPECT_EQ(s.reponse->text(), INVITE);
     // With an amount, the typed text stays and the answer is that of the new bases.
     taper_le_montant(s, QStringLiteral("200000"));
@@ -280,10 +289,11 @@ TEST_F(SimulateurTest, DeNouvellesBasesGardentLesSaisies) {
     s.poser(ordinaires());
     EXPECT_EQ(s.objectif->text(), QStringLiteral("200000"));
     EXPECT_EQ(s.eleves->value(), 2);
-    EXPECT_EQ(s.reponse->text(), QStringLiteral("Pour gagner 200 000 F de plus par an, il faut 2 élèves de plus — le "
-                                                "résultat passerait à 400 000 F."));
+    EXPECT_EQ(s.reponse->text(),
+              QStringLiteral("Pour gagner 200\u202F000\u00A0F de plus par an, il faut 2 élèves de plus — le "
+                             "résultat passerait à 400\u202F000\u00A0F."));
     EXPECT_EQ(texte_de(s, QStringLiteral("resultat")), QStringLiteral("400 000 F"));
-    EXPECT_TRUE(s.hypotheses->text().endsWith(QStringLiteral("Résultat actuel : 200 000 F.")));
+    EXPECT_TRUE(s.hypotheses->text().endsWith(QStringLiteral("Résultat actuel : 200\u202F000\u00A0F.")));
 }
 
 TEST_F(SimulateurTest, AuClavierSeulDansUnePetiteFenetre) {
@@ -321,8 +331,8 @@ TEST_F(SimulateurTest, AuClavierSeulDansUnePetiteFenetre) {
     QTest::keyClicks(s->objectif, QStringLiteral("5000000"));
     EXPECT_EQ(s->eleves->value(), 120);
     EXPECT_EQ(s->reponse->text(),
-              QStringLiteral("Pour gagner 5 000 000 F de plus par an, il faut 120 élèves de plus et "
-                             "4 classes à ouvrir — le résultat passerait à 3 750 000 F."));
+              QStringLiteral("Pour gagner 5\u202F000\u202F000\u00A0F de plus par an, il faut 120 élèves de plus et "
+                             "4 classes à ouvrir — le résultat passerait à 3\u202F750\u202F000\u00A0F."));
     // Leaving the field writes the amount grouped; the answer stays.
     QTest::keyClick(s->objectif, Qt::Key_Tab);
     EXPECT_EQ(s->objectif->text(), QStringLiteral("5 000 000"));
@@ -358,11 +368,11 @@ TEST_F(SimulateurTest, LesBasesDeLInstanceDeDemonstration) {
     s.poser(*vue.projection);
     const QString phrase = s.hypotheses->text();
     EXPECT_TRUE(phrase.startsWith(QStringLiteral("Chaque élève de plus rapporte ") +
-                                  ui::etablissement::francs(vue.projection->produit_par_eleve) +
+                                  en_phrase(ui::etablissement::francs(vue.projection->produit_par_eleve)) +
                                   QStringLiteral(" par an ; ")))
         << phrase.toStdString();
-    EXPECT_TRUE(phrase.endsWith(QStringLiteral(". Résultat actuel : ") + ui::etablissement::francs(vue.resultat) +
-                                QStringLiteral(".")))
+    EXPECT_TRUE(phrase.endsWith(QStringLiteral(". Résultat actuel : ") +
+                                en_phrase(ui::etablissement::francs(vue.resultat)) + QStringLiteral(".")))
         << phrase.toStdString();
     EXPECT_EQ(texte_de(s, QStringLiteral("resultat")), ui::etablissement::francs(vue.resultat));
     EXPECT_EQ(texte_de(s, QStringLiteral("gain")), QStringLiteral("0 F"));
