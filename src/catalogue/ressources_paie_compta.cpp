@@ -314,8 +314,7 @@ Ressource fiches_paie() {
         .pdf = "/ressources/fiches-paie/{id}/pdf/",
         .affichages = {A::serveur("annee"), A::serveur("mois"), A::serveur("beneficiaire_nom"),
                        A::serveur("montant_brut"), A::serveur("retenues"), A::serveur("montant_net"),
-                       A::serveur("statut_libelle", "statut"),
-                       A::reference("annee_libelle", "annee_scolaire", "annees-scolaires", "libelle")},
+                       A::serveur("statut_libelle", "statut")},
     };
 }
 
