@@ -937,8 +937,11 @@ std::vector<Ressource> table() {
           {
               choix("statut", {{"en_attente", "En attente"}, {"reussie", "Réussie"}, {"echouee", "Échouée"}}, 0,
                     "en_attente"),
+              choix("direction", {{"entrant", "Entrée"}, {"sortant", "Sortie"}}, 0),
           },
-          {{"statut_libelle", "statut", ""}, {"annee_libelle", "annee_scolaire", "libelle"}}),
+          {{"statut_libelle", "statut", ""},
+           {"direction_libelle", "direction", ""},
+           {"annee_libelle", "annee_scolaire", "libelle"}}),
         R("lmd-composantes", {},
           {
               ref("type_composante", "lmd-types-composante", REQUIS),

@@ -7,6 +7,7 @@
 #include "donnees/lignes.h"
 #include "routes/decisions_interne.h"
 #include "serveur/acces.h"
+#include "socle/compte_fr.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -45,11 +46,23 @@ std::string nom_de(const ressources::Ressource& r, const Json& ligne) {
     return n.empty() ? lisible(cle(ligne, "id")) : n;
 }
 
+// A column's value as the document writes it: a whole amount or count in French figures, its
+// digits grouped by three with a narrow no-break space (« 225 000 »); a year, a month, a rank or
+// a number of its own keeps its digits together.
+std::string lisible_de_colonne(const QString& colonne, const Json& v) {
+    static const QRegularExpression sans_groupes(
+        QStringLiteral("(^|_)(annee|mois|ordre|rang|numero|jour|code|matricule|telephone)($|_)"));
+    if (!v.is_number() || sans_groupes.match(colonne).hasMatch()) return lisible(v);
+    const double x = v.get<double>();
+    if (!std::isfinite(x) || x != std::trunc(x) || std::fabs(x) >= 9.0e15) return lisible(v);
+    return compte_fr::entier(static_cast<qint64>(x)).toStdString();
+}
+
 // The lines of a row: each column of the catalogue with its value.
 std::vector<std::string> lignes_de(const ressources::Ressource& r, const Json& ligne) {
     std::vector<std::string> l;
     for (const auto& [k, titre] : r.colonnes) {
-        const std::string v = lisible(cle(ligne, k.toStdString()));
+        const std::string v = lisible_de_colonne(k, cle(ligne, k.toStdString()));
         if (!v.empty()) l.push_back(titre.toStdString() + " : " + v);
     }
     return l;

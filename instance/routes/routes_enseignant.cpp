@@ -529,6 +529,8 @@ void semer_les_seances(Services& s, const std::string& moi, const std::string& a
               true);
         const char* const titres[] = {"Rappels et mise à niveau", "Notions fondamentales", "Méthodes et applications",
                                       "Synthèse et préparation de la composition"};
+        // The hours the syllabus gives each chapter.
+        const int heures[] = {6, 12, 10, 8};
         for (int i = 0; i < 4; ++i) {
             chapitres.push_back(nouvel_identifiant());
             poser(s, "chapitres",
@@ -536,6 +538,7 @@ void semer_les_seances(Services& s, const std::string& moi, const std::string& a
                        {"programme", programme},
                        {"ordre", i + 1},
                        {"titre", titres[i]},
+                       {"volume_horaire", heures[i]},
                        {"termine", i < 2},
                        {"annee_scolaire", annee},
                        {"ecole", ecole}},

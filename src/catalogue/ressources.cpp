@@ -17,6 +17,7 @@ QList<Ressource> universite();
 QList<Ressource> universite_vie();
 QList<std::pair<QString, QList<Graphe>>> graphes();
 QSet<QString> graphes_replies();
+QHash<QString, Singulier> singuliers();
 }  // namespace tables
 
 namespace {
@@ -114,6 +115,30 @@ const QList<Graphe>& Ressource::graphiques() const {
 }
 
 bool Ressource::graphiques_ouverts() const { return !GRAPHES_REPLIES().contains(nom); }
+
+const Singulier& Ressource::singulier() const {
+    static const QHash<QString, Singulier> table = tables::singuliers();
+    static const Singulier aucun_nom{};
+    const auto it = table.constFind(nom);
+    return it == table.constEnd() ? aucun_nom : *it;
+}
+
+QString Ressource::titre_nouveau() const {
+    const Singulier& s = singulier();
+    // A form of its own (an action's) is titled by its name.
+    if (s.nom.isEmpty()) return titre;
+    if (s.feminin) return QStringLiteral("Nouvelle ") + s.nom;
+    // Before a vowel, the masculine adjective is « nouvel ».
+    const QChar premiere = s.nom.normalized(QString::NormalizationForm_D).front().toLower();
+    const bool voyelle = QStringLiteral("aeiouy").contains(premiere);
+    return (voyelle ? QStringLiteral("Nouvel ") : QStringLiteral("Nouveau ")) + s.nom;
+}
+
+QString Ressource::aucun() const {
+    const Singulier& s = singulier();
+    if (s.nom.isEmpty()) return QStringLiteral("Aucune ligne");
+    return (s.feminin ? QStringLiteral("Aucune ") : QStringLiteral("Aucun ")) + s.nom;
+}
 
 const Champ* Ressource::champ(QStringView cle) const {
     for (const Champ& c : champs)

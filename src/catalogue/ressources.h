@@ -123,6 +123,12 @@ struct Affichage {
     static Affichage serveur(QString cle, QString source = {});
 };
 
+// What one row of a list is called: a noun in the singular and its gender.
+struct Singulier {
+    QString nom{};
+    bool feminin = false;
+};
+
 // One catalogue entry.
 struct Ressource {
     QString nom{};          // name on the instance: /ressources/<nom>/, and in the mirror
@@ -176,6 +182,14 @@ struct Ressource {
     // The charts of its overview (empty: none), and whether the overview starts unfolded.
     const QList<Graphe>& graphiques() const;
     bool graphiques_ouverts() const;
+
+    // What one of its rows is called (an empty noun when the catalogue does not say).
+    const Singulier& singulier() const;
+    // The title of a new row's form: « Nouvel encaissement », « Nouvelle famille »; its title
+    // when the catalogue does not say (an action's own form).
+    QString titre_nouveau() const;
+    // « Aucun encaissement », « Aucune famille »; « Aucune ligne » when the catalogue does not say.
+    QString aucun() const;
 
     const Champ* champ(QStringView cle) const;
     const Affichage* affichage(QStringView cle) const;

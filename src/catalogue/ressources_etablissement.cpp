@@ -431,7 +431,7 @@ Ressource formules_moyenne() {
         .colonnes = {{"ordre", "Ordre"},
                      {"nom", "Formule"},
                      {"code", "Code"},
-                     {"mode", "Mode"},
+                     {"mode_libelle", "Mode"},
                      {"poids_controle_continu", "Contrôle continu"},
                      {"poids_epreuve", "Épreuve"}},
         .champs = {{.cle = "nom", .libelle = "Nom", .requis = true},
@@ -449,6 +449,7 @@ Ressource formules_moyenne() {
         .ordre = "ordre",
         .libelle_ligne = "nom",
         .par_ecole = false,
+        .affichages = {A::choix("mode_libelle", "mode")},
     };
 }
 

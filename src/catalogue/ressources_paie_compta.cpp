@@ -292,8 +292,7 @@ Ressource fiches_paie() {
                      {"primes", "Primes"},
                      {"retenues", "Retenues"},
                      {"montant_net", "Net"},
-                     {"statut_libelle", "Statut"},
-                     {"annee_libelle", "Année scolaire"}},
+                     {"statut_libelle", "Statut"}},
         .champs = {{.cle = "primes", .libelle = "Primes", .type = "entier"}},
         .droits_lecture = RESULTATS,
         .droits_ecriture = RESULTATS,
@@ -315,8 +314,7 @@ Ressource fiches_paie() {
         .pdf = "/ressources/fiches-paie/{id}/pdf/",
         .affichages = {A::serveur("annee"), A::serveur("mois"), A::serveur("beneficiaire_nom"),
                        A::serveur("montant_brut"), A::serveur("retenues"), A::serveur("montant_net"),
-                       A::serveur("statut_libelle", "statut"),
-                       A::reference("annee_libelle", "annee_scolaire", "annees-scolaires", "libelle")},
+                       A::serveur("statut_libelle", "statut")},
     };
 }
 
@@ -328,7 +326,7 @@ Ressource transactions_wave() {
         .icone = "billets",
         .groupe = "finances",
         .colonnes = {{"created_at", "Date"},
-                     {"direction", "Sens"},
+                     {"direction_libelle", "Sens"},
                      {"montant", "Montant"},
                      {"fee_wave", "Frais"},
                      {"reference_interne", "Référence"},
@@ -351,8 +349,8 @@ Ressource transactions_wave() {
                      .champ = "motif",
                      .champ_libelle = "Motif du rejet",
                      .role = "danger"}},
-        .affichages = {A::serveur("created_at"), A::serveur("direction"), A::serveur("montant"), A::serveur("fee_wave"),
-                       A::serveur("reference_interne"), A::serveur("statut_libelle", "statut"),
+        .affichages = {A::serveur("created_at"), A::serveur("direction_libelle", "direction"), A::serveur("montant"),
+                       A::serveur("fee_wave"), A::serveur("reference_interne"), A::serveur("statut_libelle", "statut"),
                        A::reference("annee_libelle", "annee_scolaire", "annees-scolaires", "libelle")},
     };
 }

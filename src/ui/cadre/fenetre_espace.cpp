@@ -258,17 +258,19 @@ void Fenetre::_sur_session_perdue() {
 }
 
 void Fenetre::_changer_de_mode(const QString& mode) {
-    espace::Espace* ancien = espace_visible();
-    if (!ancien) return;
-    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!application) return;
-    occupation::occupe(this, QStringLiteral("Passage en mode ") + mode + QStringLiteral("…"), true,
-                       [&] { _changer_de_mode_sans_voile(ancien, *application, mode); });
+    // The switch is asked from inside the workspace (its button's click): it runs once control is
+    // back, so that the old workspace can go before the new look is laid on the window.
+    QTimer::singleShot(0, this, [this, mode] {
+        espace::Espace* ancien = espace_visible();
+        if (!ancien) return;
+        auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!application) return;
+        occupation::occupe(this, QStringLiteral("Passage en mode ") + mode + QStringLiteral("…"), true,
+                           [&] { _changer_de_mode_sans_voile(ancien, *application, mode); });
+    });
 }
 
 void Fenetre::_changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode) {
-    theme::appliquer(application, mode, marque.couleur_primaire);
-    _enregistrer_reglages(Json{{"mode", json::utf8(mode)}});
     // A first download still running goes on under the new workspace. Any other thread the old
     // one follows (its synchronisation) is awaited here, so that two never replay the queue at
     // once: the new workspace starts its own right after it is built.
@@ -283,14 +285,27 @@ void Fenetre::_changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& 
     options.retenir = ancien->retenir;
     options.chargement = donne;
     options.dossier = _dossier();
-    auto* nouveau = new espace::Espace(client.get(), &capacites, &marque, ancien->cache, file.get(), miroir.get(),
-                                       nullptr, options);
+    cache::Cache* cache_ = ancien->cache;
+    // Laying a style sheet on the application polishes every widget again: the old workspace (its
+    // thousands of widgets, about to be thrown away) goes first, so that only the window and the
+    // new workspace take the new look. A first download it still follows keeps it until the new
+    // one has taken the download over.
+    QPointer<espace::Espace> garde(ancien);
+    if (!donne) {
+        pages->removeWidget(ancien);
+        delete ancien;
+    }
+    theme::appliquer(application, mode, marque.couleur_primaire);
+    _enregistrer_reglages(Json{{"mode", json::utf8(mode)}});
+    auto* nouveau =
+        new espace::Espace(client.get(), &capacites, &marque, cache_, file.get(), miroir.get(), nullptr, options);
     connecter_l_espace(nouveau);
     _afficher(nouveau);
     if (!code.isEmpty()) nouveau->aller_a(code);
-    // The switch was asked from inside the old workspace: it goes once control is back.
-    pages->removeWidget(ancien);
-    ancien->deleteLater();
+    if (garde) {
+        pages->removeWidget(garde);
+        garde->deleteLater();
+    }
 }
 
 // ---- Logout, change of school, forgetting the account ---------------------------------------

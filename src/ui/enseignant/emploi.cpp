@@ -44,6 +44,12 @@ namespace {
 
 const horloge::Horloge* horloge_posee = nullptr;
 
+// « 2 cours impossibles (fin avant le début) »: the lessons shown that end before they start.
+QString impossibles_laisses(int n) {
+    const QString s = n > 1 ? QStringLiteral("s") : QString();
+    return QString::number(n) + QStringLiteral(" cours impossible") + s + QStringLiteral(" (fin avant le début)");
+}
+
 const ressources::Ressource& creneaux() {
     static const ressources::Ressource* r = ressources::trouver(u"creneaux");
     return *r;
@@ -470,12 +476,20 @@ void EcranEmploiDuTemps::_preciser_agenda() {
     std::vector<Json> distincts;
     int changements = 0;
     int dates = 0;
+    int impossibles = 0;
     for (const Json& c : agenda->creneaux) {
         const QString statut = texte(c, "statut");
         if (!statut.isEmpty() && statut != QLatin1String("normal")) ++changements;
         if (statut == occurrences::ANNULE) continue;
         // A lesson added on one day is no weekly slot: it is counted apart, and its hours are not
         // those of a week.
+        // A lesson that ends before it starts cannot take place: counted apart, its hours not added.
+        const auto debut = occurrences::heure_de(valeurs::champ(c, "heure_debut"));
+        const auto fin = occurrences::heure_de(valeurs::champ(c, "heure_fin"));
+        if (debut && fin && *fin < *debut) {
+            ++impossibles;
+            continue;
+        }
         if (statut == occurrences::AJOUTE) {
             ++dates;
             continue;
@@ -499,6 +513,7 @@ void EcranEmploiDuTemps::_preciser_agenda() {
     if (changements > 0)
         phrase += QStringLiteral(" · ") + QString::number(changements) + QStringLiteral(" changement") +
                   (changements > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" sur la période");
+    if (impossibles > 0) phrase += QStringLiteral(" · ") + impossibles_laisses(impossibles);
     preciser(phrase);
 }
 
@@ -761,10 +776,10 @@ QString EcranEmploiDuTemps::_fuseau() const {
     return fuseau_sur(fuseau) ? fuseau : FUSEAU_PAR_DEFAUT;
 }
 
-QString EcranEmploiDuTemps::contenu_ics() {
+QString EcranEmploiDuTemps::contenu_ics(int* impossibles) {
     const QString tz = _fuseau();
     const QString nom = QStringLiteral("Emploi du temps · ") + _qui_regarde();
-    return agenda_ics::calendrier(agenda_ics::evenements(cours_montres(), _conges_regardes()), nom, tz,
+    return agenda_ics::calendrier(agenda_ics::evenements(cours_montres(), _conges_regardes(), impossibles), nom, tz,
                                   agenda_ics::decalage_qt(tz));
 }
 
@@ -785,7 +800,8 @@ void EcranEmploiDuTemps::exporter_ics(const std::optional<QString>& chemin) {
         dire(export_::EXPORT_ANNULE, QStringLiteral("info"));
         return;
     }
-    const QByteArray octets = contenu_ics().toUtf8();
+    int impossibles = 0;
+    const QByteArray octets = contenu_ics(&impossibles).toUtf8();
     const bool nouveau = !QFileInfo::exists(cible);
     QSaveFile f(cible);
     // Written in one step: a failed write leaves any earlier file of that name untouched.
@@ -797,9 +813,11 @@ void EcranEmploiDuTemps::exporter_ics(const std::optional<QString>& chemin) {
              QStringLiteral("erreur"));
         return;
     }
-    dire(QStringLiteral("Exporté : ") + cible +
-             QStringLiteral(". Ouvrez-le avec Outlook, Google Agenda ou le Calendrier."),
-         QStringLiteral("info"));
+    QString phrase = QStringLiteral("Exporté : ") + cible +
+                     QStringLiteral(". Ouvrez-le avec Outlook, Google Agenda ou le Calendrier.");
+    if (impossibles > 0)
+        phrase += QLatin1Char(' ') + impossibles_laisses(impossibles) + QStringLiteral(" : ils n'y sont pas.");
+    dire(phrase, impossibles > 0 ? QStringLiteral("alerte") : QStringLiteral("info"));
 }
 
 ecran::Fabrique fabrique() {

@@ -107,7 +107,9 @@ public:
     // ---- PDF and iCalendar of the view ----
     QString chemin_du_pdf() const;
     void ouvrir_pdf_de_la_vue();
-    QString contenu_ics();
+    // The calendar file of the lessons shown; `impossibles`, when given, receives how many of them
+    // it leaves out because they end before they start.
+    QString contenu_ics(int* impossibles = nullptr);
     // Writes the file to `chemin` (its extension made ".ics"), or to the file the person chooses.
     void exporter_ics(const std::optional<QString>& chemin = std::nullopt);
 

@@ -390,7 +390,7 @@ void EcranGrandLivre::_sur_compte() {
     remplir(tableau_fil, static_cast<int>(fil.size()), [this](int i) {
         const livre::Mouvement& m = fil[static_cast<size_t>(i)];
         return std::vector<Cellule>{
-            Cellule{.texte = m.date, .fixe = true},
+            Cellule{.texte = tableau::date_lisible(m.date), .fixe = true},
             Cellule{.texte = m.ecriture},
             Cellule{.texte = m.reference, .code = true},
             Cellule{.texte = m.libelle},

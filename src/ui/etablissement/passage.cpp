@@ -109,7 +109,7 @@ EcranPassage::EcranPassage(api::client::ClientApi* client_, const capacites::Cap
     avancement->setObjectName(QStringLiteral("SousTitre"));
     barre->addWidget(avancement);
     barre->addStretch();
-    bouton_tout = new QPushButton(QStringLiteral("Tout cocher"));
+    bouton_tout = new QPushButton(TOUT_COCHER);
     bouton_tout->setProperty("role", QStringLiteral("discret"));
     bouton_reconduire = new QPushButton(QStringLiteral("Reconduire les élèves cochés"));
     bouton_reconduire->setProperty("role", QStringLiteral("principal"));
@@ -254,13 +254,15 @@ void EcranPassage::_dessiner() {
         boite->setEnabled(!deja);
         boite->setAccessibleName(QStringLiteral("Cocher ") + texte(l, "eleve_nom"));
         tableau->setCellWidget(rang, COCHE, _centre(boite));
+        connect(boite, &QCheckBox::toggled, this, [this] { _dire_le_bouton_tout(); });
 
         tableau::Cellule nom{.texte = texte(l, "eleve_nom")};
         nom.fort = true;
         tableau::poser_cellule(tableau, rang, 1, nom);
+        // The state says where the pupil stands in the carry-over; the decision has its own column.
         const QString etat = deja          ? QStringLiteral("Déjà inscrit")
                              : sans_classe ? QStringLiteral("Sans classe")
-                                           : texte(l, "decision");
+                                           : A_INSCRIRE;
         QStringList bulle;
         if (!texte(l, "matricule").isEmpty()) bulle << QStringLiteral("Matricule ") + texte(l, "matricule");
         if (!etat.isEmpty()) bulle << etat;
@@ -304,7 +306,7 @@ void EcranPassage::_dessiner() {
         tableau->setCellWidget(rang, ACCUEIL, recoit);
 
         tableau::Cellule pilule{.texte = etat};
-        pilule.ton = ton_de(texte(l, "ton"));
+        pilule.ton = deja || sans_classe ? ton_de(texte(l, "ton")) : QStringLiteral("ok");
         tableau::poser_cellule(tableau, rang, 7, pilule);
         if (sans_classe)
             if (QTableWidgetItem* it = tableau->item(rang, 7))
@@ -317,7 +319,7 @@ void EcranPassage::_dessiner() {
     tableau->setColumnHidden(3, actuelles.size() <= 1);
     _selon_la_largeur();
     bouton_reconduire->setEnabled(!lignes.empty());
-    bouton_tout->setEnabled(!lignes.empty());
+    _dire_le_bouton_tout();
     _dessiner_les_decisions(lignes);
 }
 

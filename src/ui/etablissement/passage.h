@@ -60,6 +60,10 @@ class EcranPassage : public ecran::EcranMetier {
 
 public:
     static inline const QString TITRE = QStringLiteral("Passage d'année");
+    static inline const QString TOUT_COCHER = QStringLiteral("Tout cocher");
+    static inline const QString TOUT_DECOCHER = QStringLiteral("Tout décocher");
+    // The state of a pupil to be enrolled in the receiving year.
+    static inline const QString A_INSCRIRE = QStringLiteral("À inscrire");
     static inline const QString RIEN_EN_MEMOIRE =
         QStringLiteral("Le passage d'année demande le serveur : les moyennes et les classes d'accueil sont ses règles. "
                        "Réessayez avec le réseau.");
@@ -121,6 +125,10 @@ private:
     bool _modifiable(int rang) const;
     void _cocher_les(const QList<int>& rangs, bool valeur);
     void _cocher(bool valeur);
+    // Whether every box that may be ticked is ticked (false without any).
+    bool _tout_est_coche() const;
+    // « Tout cocher » is offered only while a box that may be ticked is not.
+    void _dire_le_bouton_tout();
     QTimer* _minuteur_largeur = nullptr;
 };
 

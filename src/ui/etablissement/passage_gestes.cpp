@@ -141,7 +141,8 @@ widgets::MenuContextuel* EcranPassage::menu_contextuel(const QPoint& position) {
     }
     if (rang >= 0) widgets::ajouter_la_copie(menu, tableau, rang, colonne);
     menu->separer();
-    menu->geste(QStringLiteral("Tout cocher"), [this] { _cocher(true); });
+    const bool tout = _tout_est_coche();
+    menu->geste(tout ? TOUT_DECOCHER : TOUT_COCHER, [this, tout] { _cocher(!tout); });
     menu->geste(
         QStringLiteral("Actualiser"), [this] { recharger(); }, QStringLiteral("actualiser"));
     return menu;
@@ -168,6 +169,23 @@ void EcranPassage::_cocher(bool valeur) {
     QList<int> tous;
     for (int r = 0; r < tableau->rowCount(); ++r) tous << r;
     _cocher_les(tous, valeur);
+}
+
+bool EcranPassage::_tout_est_coche() const {
+    bool une = false;
+    for (int r = 0; r < tableau->rowCount(); ++r)
+        if (const QCheckBox* boite = _case(r); boite && boite->isEnabled()) {
+            if (!boite->isChecked()) return false;
+            une = true;
+        }
+    return une;
+}
+
+void EcranPassage::_dire_le_bouton_tout() {
+    bool a_cocher = false;
+    for (int r = 0; r < tableau->rowCount() && !a_cocher; ++r)
+        if (const QCheckBox* boite = _case(r)) a_cocher = boite->isEnabled() && !boite->isChecked();
+    bouton_tout->setEnabled(a_cocher);
 }
 
 // ---- Carrying over --------------------------------------------------------------------------

@@ -39,6 +39,9 @@ Relance::Relance(QList<Famille> choisie_, QList<Famille> toutes_, QWidget* paren
     corps->addWidget(option_toutes);
     corps->addWidget(titre_message);
     corps->addWidget(message);
+    // The page is taller than its few fields: the room left over goes below them, not between a
+    // label and its field.
+    corps->addStretch(1);
 
     bouton_annuler = bouton(QStringLiteral("Annuler"));
     connect(bouton_annuler, &QPushButton::clicked, this, [this] { reject(); });

@@ -8,6 +8,7 @@
 #include "stockage/miroir.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 #include "ui/ressource/pages_ouvertes.h"
 #include "ui/ressource/ressource.h"
 
@@ -112,6 +113,16 @@ NouvelleEcriture::NouvelleEcriture(const std::vector<Json>& comptes_, QWidget* p
     somme->setObjectName(QStringLiteral("SousTitre"));
     pied->addWidget(somme);
     corps->addLayout(pied);
+    // The check's warning comes and goes as the person types: below the lines, in a place kept for
+    // it, so that the grid never moves under the pointer.
+    if (bandeau) {
+        if (QWidget* dessus = bandeau->parentWidget(); dessus && dessus->layout())
+            dessus->layout()->removeWidget(bandeau);
+        QSizePolicy garde = bandeau->sizePolicy();
+        garde.setRetainSizeWhenHidden(true);
+        bandeau->setSizePolicy(garde);
+        corps->addWidget(bandeau);
+    }
 
     if (journal->count() > 0) {
         auto* rangee = new QHBoxLayout;

@@ -33,6 +33,16 @@ const Definition CARTES[] = {
 
 QString entier(long long n) { return QString::number(n); }
 
+// An amount inside a sentence that wraps: its groups and its currency held together, so that a
+// line never breaks inside a figure (« 7 701 825 F » stays whole).
+QString en_phrase(std::optional<long long> valeur) {
+    QString t = ui::etablissement::francs(valeur);
+    const qsizetype devise = t.lastIndexOf(QLatin1Char(' '));
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (t[i] == QLatin1Char(' ')) t[i] = i == devise ? QChar(0x00A0) : QChar(0x202F);
+    return t;
+}
+
 QLabel* etiquette(const QString& texte, const char* style, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
     l->setObjectName(QString::fromLatin1(style));
@@ -117,14 +127,14 @@ void Simulateur::poser(const ::projection::Projection& bases) {
     projection = bases;
     const QString clause = bases.cout_classe != 0
                                ? QStringLiteral("une classe de plus (≈ ") + entier(bases.capacite_moyenne) +
-                                     QStringLiteral(" élèves) coûte ") + francs(bases.cout_classe) +
+                                     QStringLiteral(" élèves) coûte ") + en_phrase(bases.cout_classe) +
                                      QStringLiteral(" par an")
                                : QStringLiteral("ouvrir une classe ne coûte rien de plus");
     const QString s = bases.places_libres > 1 ? QStringLiteral("s") : QString();
-    hypotheses->setText(QStringLiteral("Chaque élève de plus rapporte ") + francs(bases.produit_par_eleve) +
+    hypotheses->setText(QStringLiteral("Chaque élève de plus rapporte ") + en_phrase(bases.produit_par_eleve) +
                         QStringLiteral(" par an ; ") + entier(bases.places_libres) + QStringLiteral(" place") + s +
                         QStringLiteral(" libre") + s + QStringLiteral(" dans les classes ouvertes ; ") + clause +
-                        QStringLiteral(". Résultat actuel : ") + francs(bases.resultat) + QStringLiteral("."));
+                        QStringLiteral(". Résultat actuel : ") + en_phrase(bases.resultat) + QStringLiteral("."));
     recalculer();
     chercher();
 }
@@ -156,19 +166,19 @@ void Simulateur::chercher() {
     const std::optional<long long> n = ::projection::eleves_pour(*projection, *voulu);
     if (!n) {
         reponse->setText(
-            QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner ") + francs(*voulu) +
+            QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner ") + en_phrase(*voulu) +
             QStringLiteral(" de plus : chaque classe à ouvrir coûte plus que ce que ses élèves rapportent."));
         return;
     }
     const ::projection::Simulation s = ::projection::simuler(*projection, *n);
-    QString texte = QStringLiteral("Pour gagner ") + francs(*voulu) + QStringLiteral(" de plus par an, il faut ") +
+    QString texte = QStringLiteral("Pour gagner ") + en_phrase(*voulu) + QStringLiteral(" de plus par an, il faut ") +
                     entier(*n) + QStringLiteral(" élève") + (*n > 1 ? QStringLiteral("s") : QString()) +
                     QStringLiteral(" de plus");
     if (s.classes != 0) {
         texte += QStringLiteral(" et ") + entier(s.classes) + QStringLiteral(" classe") +
                  (s.classes > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" à ouvrir");
     }
-    texte += QStringLiteral(" — le résultat passerait à ") + francs(s.resultat) + QStringLiteral(".");
+    texte += QStringLiteral(" — le résultat passerait à ") + en_phrase(s.resultat) + QStringLiteral(".");
     reponse->setText(texte);
     eleves->setValue(static_cast<int>(*n));
 }

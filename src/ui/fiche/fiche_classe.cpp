@@ -181,7 +181,11 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
                    QStringLiteral(" élèves");
     if (const QString p = _texte(valeurs::champ(ligne, "professeur_principal_nom")); !p.isEmpty())
         parties << QStringLiteral("Prof. principal : ") + p;
-    if (!salle_de_la_classe.isEmpty()) parties << QStringLiteral("Salle ") + salle_de_la_classe;
+    // A room is often named « Salle 6 » already: its name is not prefixed twice.
+    if (!salle_de_la_classe.isEmpty())
+        parties << (salle_de_la_classe.startsWith(QStringLiteral("salle"), Qt::CaseInsensitive)
+                        ? salle_de_la_classe
+                        : QStringLiteral("Salle ") + salle_de_la_classe);
     const bool complete = limitee && entier(effectif) >= entier(capacite);
     const QString nom = _texte(valeurs::champ(ligne, "nom"));
 

@@ -489,6 +489,14 @@ QString date_lisible(const QString& valeur) {
 
 QString initiales_de(const QString& nom) {
     const QStringList mots = valeurs::mots(nom);
+    if (!mots.isEmpty() && mots.front().front().isDigit()) {
+        QString nombre;
+        for (const QChar c : mots.front()) {
+            if (!c.isDigit()) break;
+            nombre += c;
+        }
+        return mots.size() > 1 ? nombre + valeurs::debut(mots.back(), 1).toUpper() : nombre;
+    }
     QString lettres;
     for (qsizetype i = 0; i < std::min<qsizetype>(2, mots.size()); ++i) lettres += valeurs::debut(mots[i], 1);
     lettres = lettres.toUpper();

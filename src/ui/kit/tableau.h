@@ -103,7 +103,9 @@ QString nombre_lisible(const QString& valeur, bool milliers = true);
 QString date_lisible(const QString& valeur);
 QString date_lisible(const Json& valeur);
 
-// The first letters of the first two words, upper case; "?" for an empty name.
+// The first letters of the first two words, upper case; "?" for an empty name. A name that
+// starts with a number (a class: « 10e année A ») reads as that number and the first letter of
+// its last word: « 10A ».
 QString initiales_de(const QString& nom);
 
 // --- Writing cells and dressing tables ---
@@ -118,6 +120,12 @@ void poser_cellule(QTableWidget* tableau, int rang, int colonne, const QString& 
 // Aligns each header label like its column, deduced from the first row's cells: right above a
 // number, left otherwise.
 void aligner_entete(QTableWidget* tableau, const std::vector<Cellule>& cellules);
+
+// The sentence a table shows in its middle while it has no row (why it is empty); an empty
+// sentence shows nothing. It follows the rows added or removed afterwards by itself.
+void dire_si_vide(QTableWidget* tableau, const QString& phrase);
+// The sentence shown, empty when the table shows none.
+QString phrase_du_vide(const QTableWidget* tableau);
 
 // --- Cell painter ---
 

@@ -262,10 +262,13 @@ QString feuille(const Theme& t) {
     f.regle({"QLabel[role=\"discret\"]"}, {{"color", t.texte_faible}});
     f.regle({"QLabel[role=\"erreur\"]"}, {{"color", t.erreur}});
 
-    // Buttons.
+    // Buttons. On the light ground the borders' grey is nearly the page's: a button's frame takes
+    // a darker one, so that a secondary button still reads as a button.
+    const QString cadre_bouton = t.est_sombre() ? t.bord : QStringLiteral("#C4C4CC");
+    const QString cadre_eteint = t.est_sombre() ? t.bord_faible : QStringLiteral("#DADADF");
     f.regle({"QPushButton"}, {{"background", transparent},
                               {"color", t.texte},
-                              {"border", solide(t.bord)},
+                              {"border", solide(cadre_bouton)},
                               {"border-radius", px(t.rayon)},
                               {"padding", lit("0 12px")},
                               {"min-height", px(t.controle)},
@@ -274,7 +277,7 @@ QString feuille(const Theme& t) {
     f.regle({"QPushButton:hover"}, {{"background", t.fond_3}});
     f.regle({"QPushButton:pressed"}, {{"background", t.bord}});
     f.regle({"QPushButton:focus"}, {{"border-color", t.accent}, {"outline", aucun}});
-    f.regle({"QPushButton:disabled"}, {{"color", t.texte_tenu}, {"border-color", t.bord_faible}});
+    f.regle({"QPushButton:disabled"}, {{"color", t.texte_tenu}, {"border-color", cadre_eteint}});
     f.regle({"QPushButton[role=\"principal\"]"},
             {{"border-color", t.accent}, {"color", t.accent_doux}, {"font-weight", lit("600")}});
     f.regle({"QPushButton[role=\"principal\"]:hover"}, {{"background", t.accent_fond}});

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,23 @@ void creer_dossier_prive(const QString& chemin) {
 }
 
 }  // namespace
+
+QString libelle_de_fonction(const QString& code) {
+    static const QHash<QString, QString> libelles = {
+        {QStringLiteral("instantane"), QStringLiteral("premier téléchargement d'un seul tenant")},
+        {QStringLiteral("revocation_jwt"), QStringLiteral("révocation des sessions")},
+        {QStringLiteral("emploi_du_temps"), QStringLiteral("emploi du temps")},
+        {QStringLiteral("classes"), QStringLiteral("fiches des classes")},
+        {QStringLiteral("direction"), QStringLiteral("tableau de bord de la direction")},
+        {QStringLiteral("paiements_classe"), QStringLiteral("paiements par classe")},
+        {QStringLiteral("paie"), QStringLiteral("paie")},
+        {QStringLiteral("projection"), QStringLiteral("projection de la rentabilité")},
+        {QStringLiteral("seances"), QStringLiteral("séances du cahier de textes")},
+        {QStringLiteral("programmes"), QStringLiteral("programmes")},
+        {QStringLiteral("notifications"), QStringLiteral("notifications")},
+    };
+    return libelles.value(code, code);
+}
 
 QStringList& AVIS_DISQUE() {
     static QStringList avis;
@@ -151,8 +169,10 @@ EcranProfil::EcranProfil(api::client::ClientApi* client_, const capacites::Capac
     ligne_version = bloc_instance->ajouter_texte(
         QStringLiteral("Version ") + (c.version_instance.isEmpty() ? QStringLiteral("inconnue") : c.version_instance) +
         QStringLiteral(" · API ") + c.version_api + QStringLiteral(" · révision ") + QString::number(c.revision));
-    QStringList fonctions(c.fonctions.begin(), c.fonctions.end());
-    std::sort(fonctions.begin(), fonctions.end());
+    QStringList fonctions;
+    for (const QString& code : c.fonctions) fonctions << libelle_de_fonction(code);
+    std::sort(fonctions.begin(), fonctions.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
     ligne_fonctions = bloc_instance->ajouter_texte(
         QStringLiteral("Fonctions : ") +
         (fonctions.isEmpty() ? QStringLiteral("aucune déclarée") : fonctions.join(QStringLiteral(", "))));

@@ -33,6 +33,10 @@ inline constexpr int REVISION_AGENDA = 45;
 // is built, then that one sentence.
 QStringList& AVIS_DISQUE();
 
+// What a function the instance declares lets this workstation do, in words (« emploi du temps »
+// for `emploi_du_temps`); an unknown function keeps its code.
+QString libelle_de_fonction(const QString& code);
+
 // A card on which lines of text are stacked.
 class Bloc : public widgets::Carte {
     Q_OBJECT

@@ -76,7 +76,7 @@ QString titre_pour(const Ressource& ressource, const Json& ligne) {
         const QString t = _texte(valeurs::champ(ligne, json::utf8(ressource.libelle_ligne)));
         return t.isEmpty() ? QStringLiteral("Modifier") : t;
     }
-    return QStringLiteral("Nouveau · ") + ressource.titre.toLower();
+    return ressource.titre_nouveau();
 }
 
 QString sous_titre_pour(const Ressource& ressource, const Json& ligne) {

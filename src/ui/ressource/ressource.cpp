@@ -223,6 +223,7 @@ void EcranRessource::_filtrer(const QString& texte_) {
         if (minuteur) minuteur->stop();
         _dessiner_graphique();
     }
+    tableau::dire_si_vide(tableau, lignes.empty() ? _pourquoi_vide(texte_, mots.isEmpty()) : QString());
 
     const long long n = static_cast<long long>(lignes.size());
     QString ligne =
@@ -237,6 +238,18 @@ void EcranRessource::_filtrer(const QString& texte_) {
         if (valeurs::champ(l, "_local") == true) ++locales;
     if (locales > 0) ligne += QStringLiteral(" · ") + QString::number(locales) + QStringLiteral(" à envoyer");
     preciser(ligne);
+}
+
+QString EcranRessource::_pourquoi_vide(const QString& recherche, bool sans_recherche) const {
+    const QString aucun = par_eleve ? QStringLiteral("Aucun élève") : ressource.aucun();
+    if (toutes.empty()) {
+        if (!ressource.lisible_par(droits_du_catalogue(droits)))
+            return QStringLiteral("Votre compte ne peut pas lire « ") + ressource.titre + QStringLiteral(" ».");
+        return aucun + QStringLiteral(" pour l'instant.");
+    }
+    if (!sans_recherche)
+        return aucun + QStringLiteral(" ne correspond à « ") + recherche.simplified() + QStringLiteral(" ».");
+    return aucun + QStringLiteral(" pour ce filtre.");
 }
 
 QString EcranRessource::_valeur_affichee(const QString& cle, const Json& ligne) const {

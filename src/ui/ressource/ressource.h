@@ -284,6 +284,9 @@ private:
     // Sorts `rangees` as the table is sorted.
     void _trier(std::vector<Json>& rangees) const;
     QString _valeur_affichee(const QString& cle, const Json& ligne) const;
+    // Why the table shows no row: nothing yet, nothing for the search or the filters, or nothing
+    // this account may read.
+    QString _pourquoi_vide(const QString& recherche, bool sans_recherche) const;
     vignettes::Vignettes* _vignettes();
     void _sur_vignette(const QString& adresse, const QPixmap& pixmap);
     int _colonne_etiree() const;

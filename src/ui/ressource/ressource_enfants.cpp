@@ -51,8 +51,9 @@ PageDesEnfants::PageDesEnfants(ecran::EcranMetier* parent_ecran, const ressource
       nom_parent(nom_de_la_ligne_parente(ressource_de(parent_ecran), ligne)),
       enfant(enfant_) {
     setObjectName(QStringLiteral("PageDesEnfants"));
-    // The embedded screen's header is the only header of the page.
-    if (titre) titre->hide();
+    // The embedded screen's header is the only header of the page: the page's own, title and
+    // margins, takes no room.
+    if (titre) (titre->parentWidget() && titre->parentWidget() != this ? titre->parentWidget() : titre)->hide();
     if (corps) corps->setContentsMargins(0, 0, 0, 0);
     ecran = new EcranRessource(enfant, parent_ecran->client, parent_ecran->capacites, parent_ecran->cache, this);
     ecran->setObjectName(nom_d_ecran(enfant));

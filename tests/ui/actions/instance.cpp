@@ -176,7 +176,7 @@ TEST(Instance, generer_le_mois_par_le_petit_formulaire) {
     e->decider(generer);
     formulaire::FormulaireRessource* f = e->formulaire_ouvert();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->titre->text(), QStringLiteral("Nouveau · générer le mois"));
+    EXPECT_EQ(f->titre->text(), QStringLiteral("Générer le mois"));
     const Json vide = f->corps_du_formulaire();
     EXPECT_TRUE(vide.contains("mois") && vide.contains("annee")) << vide.dump();
     const size_t avant = p.banc.miroir->lister(QStringLiteral("fiches-paie")).size();

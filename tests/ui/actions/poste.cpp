@@ -110,7 +110,7 @@ TEST(Gestes, geste_de_liste_dit_ce_que_le_serveur_a_compte) {
     e->decider(calculer);
     formulaire::FormulaireRessource* f = e->formulaire_ouvert();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->titre->text(), QStringLiteral("Nouveau · calculer"));
+    EXPECT_EQ(f->titre->text(), QStringLiteral("Calculer"));
     EXPECT_TRUE(p.requetes.empty());
     Q_EMIT f->enregistre(Json{{"version", "v1"}, {"session", "rattrapage"}});
     ASSERT_EQ(p.requetes.size(), 1u);

@@ -328,7 +328,7 @@ TEST(Cadre, TitresSelonLaCreationOuLaModification) {
         const char* courant;
     };
     for (const Cas& c : std::initializer_list<Cas>{
-             {Json(), "Nouveau · élèves", "Les élèves, leur classe et leur tuteur", "Nouveau", ""},
+             {Json(), "Nouvel élève", "Les élèves, leur classe et leur tuteur", "Nouveau", ""},
              {{{"id", 12}, {"nom_complet", "Awa Traoré"}}, "Awa Traoré", "Élèves", "Modifier", "12"},
              {{{"id", "x"}, {"nom_complet", ""}}, "Modifier", "Élèves", "Modifier", "x"},
              {{{"id", "x"}}, "Modifier", "Élèves", "Modifier", "x"}}) {

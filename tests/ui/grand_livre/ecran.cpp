@@ -292,7 +292,7 @@ TEST(GrandLivre, classe_choisie_et_fil_du_compte) {
     ASSERT_EQ(p.ecran->tableau_fil->rowCount(), 2);
     EXPECT_EQ(p.ecran->focusWidget(), p.ecran->tableau_fil);
     EXPECT_EQ(widgets::lignes_choisies(p.ecran->tableau_fil), QList<int>{0});
-    EXPECT_EQ(p.ecran->tableau_fil->item(0, 0)->text(), QStringLiteral("2024-10-02"));
+    EXPECT_EQ(p.ecran->tableau_fil->item(0, 0)->text(), QStringLiteral("02/10/2024"));
 }
 
 TEST(GrandLivre, exports) {

@@ -21,6 +21,14 @@ TEST(PassageClavier, a_1024_sur_600_tout_se_joint_et_s_utilise_au_clavier) {
     ASSERT_GT(p.tableau()->rowCount(), 0);
     ASSERT_EQ(p.ecran->size(), QSize(1024, 600));
 
+    // « Tout cocher » is offered while a box is left to tick: the first one unticked from the
+    // keyboard, so that the walk meets it too.
+    if (p.coche(0)->isChecked()) {
+        p.coche(0)->setFocus();
+        QTest::keyClick(p.coche(0), Qt::Key_Space);
+    }
+    ASSERT_TRUE(p.ecran->bouton_tout->isEnabled());
+
     // Tab from the first chooser walks every control, each shown inside the window when it has the focus.
     p.ecran->choix_source->setFocus();
     QApplication::processEvents();
@@ -58,6 +66,9 @@ TEST(PassageClavier, a_1024_sur_600_tout_se_joint_et_s_utilise_au_clavier) {
     const int decision = p.decision(0)->currentIndex();
     QTest::keyClick(p.decision(0), decision == 0 ? Qt::Key_Down : Qt::Key_Up);
     EXPECT_NE(p.decision(0)->currentIndex(), decision);
+    if (p.coche(0)->isChecked()) QTest::keyClick(p.coche(0), Qt::Key_Space);
+    EXPECT_FALSE(p.coche(0)->isChecked());
+    ASSERT_TRUE(p.ecran->bouton_tout->isEnabled());
     p.ecran->bouton_tout->setFocus();
     QTest::keyClick(p.ecran->bouton_tout, Qt::Key_Space);
     EXPECT_TRUE(p.coche(0)->isChecked());

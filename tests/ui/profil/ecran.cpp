@@ -49,10 +49,12 @@ TEST(Profil, le_compte_le_poste_et_l_instance_de_demo) {
     EXPECT_EQ(reseau.at(0).at(0).toBool(), true);
     EXPECT_EQ(poste.bandeau(), QString());
 
-    // The instance's functions, whatever order it declares them in, in ascending order.
-    QStringList attendues = fonctions_servies(instance);
+    // The instance's functions, whatever order it declares them in, in words and in ascending order.
+    QStringList attendues;
+    for (const QString& code : fonctions_servies(instance)) attendues << ui::profil::libelle_de_fonction(code);
     ASSERT_GE(attendues.size(), 3);
-    std::sort(attendues.begin(), attendues.end());
+    std::sort(attendues.begin(), attendues.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
     EXPECT_EQ(poste.ecran->ligne_fonctions->text(),
               QStringLiteral("Fonctions : ") + attendues.join(QStringLiteral(", ")));
     EXPECT_EQ(poste.ecran->ligne_version->text(), QStringLiteral("Version ") + poste.capacites.version_instance +

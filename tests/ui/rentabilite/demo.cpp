@@ -23,6 +23,15 @@
 
 namespace {
 
+// An amount as a wrapped sentence writes it: its groups and its currency held together
+// (narrow no-break spaces between the groups, a no-break space before the currency).
+QString en_phrase(QString montant) {
+    const qsizetype devise = montant.lastIndexOf(QLatin1Char(' '));
+    for (qsizetype i = 0; i < montant.size(); ++i)
+        if (montant[i] == QLatin1Char(' ')) montant[i] = i == devise ? QChar(0x00A0) : QChar(0x202F);
+    return montant;
+}
+
 using namespace essai_rentabilite;
 using soutien::InstanceDemo;
 using ui::etablissement::EcranRentabilite;
@@ -117,7 +126,7 @@ TEST_F(RentabiliteDemo, LAnneeOuverteTelleQueLInstanceLaCalcule) {
         EXPECT_EQ(annees->libelles.size(), vue.historique.size());
         EXPECT_FALSE(e->simulateur->isHidden());
         EXPECT_TRUE(e->simulateur->hypotheses->text().endsWith(QStringLiteral("Résultat actuel : ") +
-                                                               francs(vue.resultat) + QStringLiteral(".")));
+                                                               en_phrase(francs(vue.resultat)) + QStringLiteral(".")));
         EXPECT_EQ(e->grille_seuil->count(), 8);
         EXPECT_EQ(texte_en(e->grille_seuil, 1, 0), QString::number(*vue.eleves_minimum));
         EXPECT_EQ(texte_en(e->grille_seuil, 1, 1), QString::number(vue.effectif));
@@ -258,7 +267,7 @@ TEST_F(RentabiliteDemo, AuClavierSeulA1024Sur600) {
               francs(5 * vue.projection->produit_par_eleve));
     ASSERT_TRUE(tab_jusqu_a(e->simulateur->objectif));
     QTest::keyClicks(e->simulateur->objectif, QStringLiteral("5000000"));
-    EXPECT_TRUE(e->simulateur->reponse->text().contains(QStringLiteral("5 000 000 F")))
+    EXPECT_TRUE(e->simulateur->reponse->text().contains(QStringLiteral("5\u202F000\u202F000\u00A0F")))
         << e->simulateur->reponse->text().toStdString();
     QTest::keyClick(e->simulateur->objectif, Qt::Key_Tab);
     EXPECT_EQ(e->simulateur->objectif->text(), QStringLiteral("5 000 000"));

@@ -316,7 +316,7 @@ TEST(RentabiliteFaits, LeSimulateurSelonLaProjectionEtLesCapacites) {
         EXPECT_EQ(!b.ecran->simulateur->isHidden(), c.montre);
         if (c.montre) {
             EXPECT_TRUE(b.ecran->simulateur->hypotheses->text().startsWith(
-                QStringLiteral("Chaque élève de plus rapporte 125 000 F par an ; 8 places libres")));
+                QStringLiteral("Chaque élève de plus rapporte 125\u202F000\u00A0F par an ; 8 places libres")));
         }
     }
 }

@@ -27,6 +27,15 @@ using ui::etablissement::Simulateur;
 
 namespace {
 
+// An amount as a wrapped sentence writes it: its groups and its currency held together
+// (narrow no-break spaces between the groups, a no-break space before the currency).
+QString en_phrase(QString montant) {
+    const qsizetype devise = montant.lastIndexOf(QLatin1Char(' '));
+    for (qsizetype i = 0; i < montant.size(); ++i)
+        if (montant[i] == QLatin1Char(' ')) montant[i] = i == devise ? QChar(0x00A0) : QChar(0x202F);
+    return montant;
+}
+
 const QString TIRET = QStringLiteral("\u2014");
 const QString INVITE = QStringLiteral("Tapez un montant : le poste dit combien d'élèves il faut.");
 const QStringList CLES = {QStringLiteral("gain"), QStringLiteral("classes"), QStringLiteral("cout"),
@@ -111,15 +120,17 @@ TEST_F(SimulateurTest, LaPhraseDesBases) {
     const Cas cas[] = {
         {bases(150000, 0, 30, 2000000, -500000),
          QStringLiteral(
-             "Chaque élève de plus rapporte 150 000 F par an ; 0 place libre dans les classes ouvertes ; une "
-             "classe de plus (≈ 30 élèves) coûte 2 000 000 F par an. Résultat actuel : -500 000 F.")},
+             "Chaque élève de plus rapporte 150\u202F000\u00A0F par an ; 0 place libre dans les classes ouvertes ; une "
+             "classe de plus (≈ 30 élèves) coûte 2\u202F000\u202F000\u00A0F par an. Résultat actuel : "
+             "-500\u202F000\u00A0F.")},
         {bases(150000, 1, 28, 2000000, 0),
          QStringLiteral(
-             "Chaque élève de plus rapporte 150 000 F par an ; 1 place libre dans les classes ouvertes ; une "
-             "classe de plus (≈ 28 élèves) coûte 2 000 000 F par an. Résultat actuel : 0 F.")},
+             "Chaque élève de plus rapporte 150\u202F000\u00A0F par an ; 1 place libre dans les classes ouvertes ; une "
+             "classe de plus (≈ 28 élèves) coûte 2\u202F000\u202F000\u00A0F par an. Résultat actuel : 0\u00A0F.")},
         {bases(85000, 2, 25, 0, 1250000),
-         QStringLiteral("Chaque élève de plus rapporte 85 000 F par an ; 2 places libres dans les classes ouvertes ; "
-                        "ouvrir une classe ne coûte rien de plus. Résultat actuel : 1 250 000 F.")},
+         QStringLiteral(
+             "Chaque élève de plus rapporte 85\u202F000\u00A0F par an ; 2 places libres dans les classes ouvertes ; "
+             "ouvrir une classe ne coûte rien de plus. Résultat actuel : 1\u202F250\u202F000\u00A0F.")},
     };
     for (const Cas& c : cas) {
         Simulateur s;
@@ -197,16 +208,17 @@ TEST_F(SimulateurTest, UnMontantVideNulOuHorsDePortee) {
     ASSERT_GT(avant, 20);
     const QString cartes_avant = texte_de(s, QStringLiteral("resultat"));
     QTest::keyClick(s.objectif, Qt::Key_0);
-    EXPECT_EQ(s.reponse->text(), QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 400 000 000 F de plus : "
-                                                "chaque classe à ouvrir coûte plus que ce que ses élèves rapportent."));
+    EXPECT_EQ(s.reponse->text(),
+              QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 400\u202F000\u202F000\u00A0F de plus : "
+                             "chaque classe à ouvrir coûte plus que ce que ses élèves rapportent."));
     EXPECT_EQ(s.eleves->value(), avant);
     EXPECT_EQ(texte_de(s, QStringLiteral("resultat")), cartes_avant);
     // Classes that cost more than their pupils bring: no amount is ever reached.
     Simulateur perdant;
     perdant.poser(bases(10000, 0, 10, 500000, 0));
     taper_le_montant(perdant, QStringLiteral("1000"));
-    EXPECT_TRUE(
-        perdant.reponse->text().startsWith(QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 1 000 F")))
+    EXPECT_TRUE(perdant.reponse->text().startsWith(
+        QStringLiteral("Aucun nombre d'élèves ne suffit pour gagner 1\u202F000\u00A0F")))
         << perdant.reponse->text().toStdString();
     EXPECT_EQ(perdant.eleves->value(), 0);
 }
@@ -220,16 +232,19 @@ TEST_F(SimulateurTest, LaReponseAuMontantEtLeCompteurQuiLaSuit) {
     };
     const Cas cas[] = {
         {QStringLiteral("100000"), 1,
-         QStringLiteral("Pour gagner 100 000 F de plus par an, il faut 1 élève de plus — le résultat passerait à "
-                        "300 000 F."),
+         QStringLiteral(
+             "Pour gagner 100\u202F000\u00A0F de plus par an, il faut 1 élève de plus — le résultat passerait à "
+             "300\u202F000\u00A0F."),
          QStringLiteral("0")},
         {QStringLiteral("350000"), 14,
-         QStringLiteral("Pour gagner 350 000 F de plus par an, il faut 14 élèves de plus et 1 classe à ouvrir — le "
-                        "résultat passerait à 600 000 F."),
+         QStringLiteral(
+             "Pour gagner 350\u202F000\u00A0F de plus par an, il faut 14 élèves de plus et 1 classe à ouvrir — le "
+             "résultat passerait à 600\u202F000\u00A0F."),
          QStringLiteral("1")},
         {QStringLiteral("2400000"), 44,
-         QStringLiteral("Pour gagner 2 400 000 F de plus par an, il faut 44 élèves de plus et 2 classes à ouvrir — le "
-                        "résultat passerait à 2 600 000 F."),
+         QStringLiteral("Pour gagner 2\u202F400\u202F000\u00A0F de plus par an, il faut 44 élèves de plus et 2 classes "
+                        "à ouvrir — le "
+                        "résultat passerait à 2\u202F600\u202F000\u00A0F."),
          QStringLiteral("2")},
     };
     for (const Cas& c : cas) {
@@ -240,7 +255,7 @@ TEST_F(SimulateurTest, LaReponseAuMontantEtLeCompteurQuiLaSuit) {
         EXPECT_EQ(s.eleves->value(), c.eleves);
         EXPECT_EQ(texte_de(s, QStringLiteral("classes")), c.classes);
         // The cards show the same pupils as the answer: its result.
-        EXPECT_TRUE(s.reponse->text().contains(texte_de(s, QStringLiteral("resultat")) + QLatin1Char('.')));
+        EXPECT_TRUE(s.reponse->text().contains(en_phrase(texte_de(s, QStringLiteral("resultat"))) + QLatin1Char('.')));
     }
     // Moving the counter afterwards rewrites the cards and leaves the answer.
     Simulateur s;
@@ -265,8 +280,8 @@ TEST_F(SimulateurTest, DeNouvellesBasesGardentLesSaisies) {
     EXPECT_EQ(texte_de(s, QStringLiteral("gain")), QStringLiteral("500 000 F"));
     EXPECT_EQ(texte_de(s, QStringLiteral("classes")), QStringLiteral("1"));
     EXPECT_EQ(texte_de(s, QStringLiteral("resultat")), QStringLiteral("0 F"));
-    EXPECT_TRUE(
-        s.hypotheses->text().startsWith(QStringLiteral("Chaque élève de plus rapporte 50 000 F par an ; 0 place")));
+    EXPECT_TRUE(s.hypotheses->text().startsWith(
+        QStringLiteral("Chaque élève de plus rapporte 50\u202F000\u00A0F par an ; 0 place")));
     EXPECT_EQ(s.reponse->text(), INVITE);
     // With an amount, the typed text stays and the answer is that of the new bases.
     taper_le_montant(s, QStringLiteral("200000"));
@@ -274,10 +289,11 @@ TEST_F(SimulateurTest, DeNouvellesBasesGardentLesSaisies) {
     s.poser(ordinaires());
     EXPECT_EQ(s.objectif->text(), QStringLiteral("200000"));
     EXPECT_EQ(s.eleves->value(), 2);
-    EXPECT_EQ(s.reponse->text(), QStringLiteral("Pour gagner 200 000 F de plus par an, il faut 2 élèves de plus — le "
-                                                "résultat passerait à 400 000 F."));
+    EXPECT_EQ(s.reponse->text(),
+              QStringLiteral("Pour gagner 200\u202F000\u00A0F de plus par an, il faut 2 élèves de plus — le "
+                             "résultat passerait à 400\u202F000\u00A0F."));
     EXPECT_EQ(texte_de(s, QStringLiteral("resultat")), QStringLiteral("400 000 F"));
-    EXPECT_TRUE(s.hypotheses->text().endsWith(QStringLiteral("Résultat actuel : 200 000 F.")));
+    EXPECT_TRUE(s.hypotheses->text().endsWith(QStringLiteral("Résultat actuel : 200\u202F000\u00A0F.")));
 }
 
 TEST_F(SimulateurTest, AuClavierSeulDansUnePetiteFenetre) {
@@ -315,8 +331,8 @@ TEST_F(SimulateurTest, AuClavierSeulDansUnePetiteFenetre) {
     QTest::keyClicks(s->objectif, QStringLiteral("5000000"));
     EXPECT_EQ(s->eleves->value(), 120);
     EXPECT_EQ(s->reponse->text(),
-              QStringLiteral("Pour gagner 5 000 000 F de plus par an, il faut 120 élèves de plus et "
-                             "4 classes à ouvrir — le résultat passerait à 3 750 000 F."));
+              QStringLiteral("Pour gagner 5\u202F000\u202F000\u00A0F de plus par an, il faut 120 élèves de plus et "
+                             "4 classes à ouvrir — le résultat passerait à 3\u202F750\u202F000\u00A0F."));
     // Leaving the field writes the amount grouped; the answer stays.
     QTest::keyClick(s->objectif, Qt::Key_Tab);
     EXPECT_EQ(s->objectif->text(), QStringLiteral("5 000 000"));
@@ -352,11 +368,11 @@ TEST_F(SimulateurTest, LesBasesDeLInstanceDeDemonstration) {
     s.poser(*vue.projection);
     const QString phrase = s.hypotheses->text();
     EXPECT_TRUE(phrase.startsWith(QStringLiteral("Chaque élève de plus rapporte ") +
-                                  ui::etablissement::francs(vue.projection->produit_par_eleve) +
+                                  en_phrase(ui::etablissement::francs(vue.projection->produit_par_eleve)) +
                                   QStringLiteral(" par an ; ")))
         << phrase.toStdString();
-    EXPECT_TRUE(phrase.endsWith(QStringLiteral(". Résultat actuel : ") + ui::etablissement::francs(vue.resultat) +
-                                QStringLiteral(".")))
+    EXPECT_TRUE(phrase.endsWith(QStringLiteral(". Résultat actuel : ") +
+                                en_phrase(ui::etablissement::francs(vue.resultat)) + QStringLiteral(".")))
         << phrase.toStdString();
     EXPECT_EQ(texte_de(s, QStringLiteral("resultat")), ui::etablissement::francs(vue.resultat));
     EXPECT_EQ(texte_de(s, QStringLiteral("gain")), QStringLiteral("0 F"));
