@@ -50,10 +50,12 @@ struct Banc {
     }
 };
 
-// Kept until the process ends: its widgets must not outlive the application object.
+// Made at the first measure and let go before the application object (its widgets must not
+// outlive it), which stops its instance.
+Banc* le_banc = nullptr;
 Banc& banc() {
-    static Banc* b = new Banc;
-    return *b;
+    if (!le_banc) le_banc = new Banc;
+    return *le_banc;
 }
 
 // Times `dessiner` (the grid drawn again, laid out at 1280 px and painted) against reading the
@@ -120,4 +122,9 @@ BENCHMARK(BM_SemaineDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchm
 BENCHMARK(BM_MoisDeToutLeMonde)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeplacerLaSemaineDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return banc::principal_ecran(argc, argv); }
+int main(int argc, char** argv) {
+    return banc::principal_ecran(argc, argv, {}, [] {
+        delete le_banc;
+        le_banc = nullptr;
+    });
+}

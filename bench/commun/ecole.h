@@ -1,9 +1,10 @@
 // A large school as the demo instance serves it, read by the workstation: the instance started on
 // N pupils (`banc::Instance`), the demonstration account signed in, and every resource it may read
-// pulled into a mirror of its own, so that a benchmark measures the rows the real data has (their
-// shape, their years, their sizes), never rows made by hand. Also: a replaying transport (the
-// server's answers recorded once, then given back at once, so that a measure counts the
-// workstation's own work after the answers), and the process's resident memory.
+// pulled into a mirror of its own by the workstation's own first download (the snapshot stream
+// when the instance serves it, then the paged pull of what it left), so that a benchmark measures
+// the rows the real data has (their shape, their years, their sizes), never rows made by hand. Also: a replaying
+// transport (the server's answers recorded once, then given back at once, so that a measure counts the workstation's
+// own work after the answers), and the process's resident memory.
 #pragma once
 
 #include "api/annees.h"
@@ -16,6 +17,7 @@
 #include "stockage/cache.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
+#include "synchro/instantane.h"
 #include "synchro/synchro.h"
 
 #include <QFile>
@@ -80,7 +82,12 @@ public:
         if (compte.droits) droits = QStringList(compte.droits->cbegin(), compte.droits->cend());
         for (const ressources::Ressource* r : ressources::disponibles(capacites.ressources, droits)) servies << r->nom;
         const auto t0 = std::chrono::steady_clock::now();
-        const synchro::Rapport rapport = synchro::tirer(*client, *miroir, servies);
+        // As the workstation's first download does: the stream of the instance's plan, then the
+        // pages of whatever it did not bring.
+        synchro::Rapport rapport;
+        if (capacites.sert(instantane::FONCTION))
+            synchro::par_instantane(*client, *miroir, capacites.ressources, rapport);
+        synchro::tirer(*client, *miroir, servies, &rapport);
         tirage_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (!rapport.erreurs.isEmpty()) throw Erreur(rapport.erreurs.join(QLatin1Char('\n')));
         regarder_l_annee_ouverte(*client);

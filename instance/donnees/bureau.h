@@ -85,6 +85,14 @@ struct Caisse {
     std::vector<Json> paiements;          // the payments of the scope's years, newest first
 };
 
+// The sums of the cash desk alone, by SQL over the typed figures of the rows (no instalment
+// weighed): validated enrolments, what they owe over the year, what their settled payments
+// brought, every settled payment of the scope's years.
+struct Totaux {
+    long long inscriptions = 0, du_sur_l_annee = 0, paye = 0, encaissements_valides = 0;
+};
+Totaux totaux(Services& s, const Portee& portee);
+
 // `avec_paiements` false: the list of payments is left empty (the views that only sum them).
 Caisse caisse(Services& s, const Portee& portee, const std::string& jour, bool avec_paiements = true);
 

@@ -53,8 +53,14 @@ struct Rangs {
                 if (parmi(ecoles, champ(l, "ecole"))) dans.push_back(std::move(l));
         };
         garder("annees-scolaires", annees);
-        garder("inscriptions", inscriptions);
-        garder("encaissements", encaissements);
+        // The two large resources, of their summed keys only (the summary written with each row),
+        // never decoded whole.
+        const Lignes::Dans dans{&ecoles, nullptr};
+        inscriptions = s.lignes.extraits("inscriptions",
+                                         {"id", "statut", "annee_scolaire", "frais_inscription", "montant_scolarite",
+                                          "remise", "date_inscription", "classe"},
+                                         dans);
+        encaissements = s.lignes.extraits("encaissements", {"statut", "inscription", "montant", "date_paiement"}, dans);
         garder("ventes", ventes);
         garder("pieces-comptables", pieces);
         garder("fiches-paie", fiches);

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace instance {
 
@@ -99,14 +100,6 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_
     return t;
 }
 
-std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& p) {
-    std::map<std::string, long long> payes;
-    for (const Json& v :
-         s.lignes.extraits("encaissements", {"statut", "inscription", "montant"}, {&p.ecoles, &p.annees}))
-        if (texte(v, "statut") == "paye") payes[champ(v, "inscription")] += entier(v, "montant");
-    return payes;
-}
-
 std::string nom_de_la_portee(Services& s, const Portee& p) {
     if (p.une_ecole)
         if (const auto e = s.lignes.lire("ecoles", p.ecoles.front())) return texte(*e, "nom");
@@ -183,72 +176,153 @@ long long jours_entre(const std::string& de, const std::string& a) {
 
 int revision(const Services& s) { return s.options.revision > 0 ? s.options.revision : REVISION; }
 
+namespace {
+
+// The conditions of a scope on the typed figures' columns `ecole` and `annee` (the columns
+// `lignes` has too), their values bound from ?1 on by `lier_portee`.
+std::string dans_la_portee(const Portee& p) {
+    std::string sql;
+    int n = 1;
+    const auto liste = [&](const char* colonne, std::size_t taille) {
+        sql += std::string(" AND ") + colonne + " IN (";
+        for (std::size_t i = 0; i < taille; ++i) sql += (i ? ", ?" : "?") + std::to_string(n++);
+        sql += ")";
+    };
+    liste("ecole", p.ecoles.size());
+    liste("annee", p.annees.size());
+    return sql;
+}
+
+void lier_portee(Base::Instruction& q, const Portee& p) {
+    int n = 1;
+    for (const std::string& e : p.ecoles) q.lier(n++, e);
+    for (const std::string& a : p.annees) q.lier(n++, a);
+}
+
+// What an enrolment's scope's settled payments bring it, summed by SQL: by (type, month, year),
+// the registration fee being one whatever month it names.
+using Payes = std::unordered_map<std::string, std::map<std::tuple<std::string, int, int>, long long>>;
+
+}  // namespace
+
+std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& p) {
+    std::map<std::string, long long> payes;
+    auto q = s.base.preparer("SELECT inscription, sum(montant) FROM sommes_versements WHERE statut = 'paye'" +
+                             dans_la_portee(p) + " GROUP BY inscription");
+    lier_portee(q, p);
+    while (q.pas()) payes[q.texte(0)] += q.entier(1);
+    return payes;
+}
+
+Totaux totaux(Services& s, const Portee& p) {
+    Totaux t;
+    const std::string dans = dans_la_portee(p);
+    {
+        auto q = s.base.preparer("SELECT count(*), coalesce(sum(frais + scolarite - CASE WHEN remise < 0 THEN 0"
+                                 " WHEN remise > scolarite THEN scolarite ELSE remise END), 0)"
+                                 " FROM sommes_inscriptions WHERE statut = 'validee'" +
+                                 dans);
+        lier_portee(q, p);
+        if (q.pas()) {
+            t.inscriptions = q.entier(0);
+            t.du_sur_l_annee = q.entier(1);
+        }
+    }
+    {
+        // Of the scope's settled payments, all of them, and those of its validated enrolments.
+        const std::size_t n = p.ecoles.size() + p.annees.size();
+        // The enrolments' conditions bind the same values again, after the payments' own.
+        std::string sous;
+        int k = static_cast<int>(n) + 1;
+        const auto liste = [&](const char* colonne, std::size_t taille) {
+            sous += std::string(" AND ") + colonne + " IN (";
+            for (std::size_t i = 0; i < taille; ++i) sous += (i ? ", ?" : "?") + std::to_string(k++);
+            sous += ")";
+        };
+        liste("ecole", p.ecoles.size());
+        liste("annee", p.annees.size());
+        auto q = s.base.preparer(
+            "SELECT coalesce(sum(montant), 0), coalesce(sum(CASE WHEN inscription IN (SELECT id FROM"
+            " sommes_inscriptions WHERE statut = 'validee'" +
+            sous + ") THEN montant ELSE 0 END), 0) FROM sommes_versements WHERE statut = 'paye'" + dans);
+        lier_portee(q, p);
+        int m = static_cast<int>(n) + 1;
+        for (const std::string& e : p.ecoles) q.lier(m++, e);
+        for (const std::string& a : p.annees) q.lier(m++, a);
+        if (q.pas()) {
+            t.encaissements_valides = q.entier(0);
+            t.paye = q.entier(1);
+        }
+    }
+    return t;
+}
+
 Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_paiements) {
     Caisse c;
     std::map<std::string, Json> annees;
     for (Json& a : s.lignes.toutes("annees-scolaires"))
         if (p.annees.count(champ(a, "id"))) annees.emplace(champ(a, "id"), std::move(a));
+    const std::string dans = dans_la_portee(p);
 
-    // The settled payments of each enrolment: by type, month and year.
-    std::map<std::string, std::map<std::tuple<std::string, int, int>, long long>> payes;
-    std::map<std::string, long long> paye_par_inscription;
-    // The scope's rows only, by the columns of their school and year; whole when the list of
-    // payments is asked, else only the keys summed.
-    const Lignes::Dans dans{&p.ecoles, &p.annees};
-    for (Json& v : avec_paiements ? s.lignes.toutes_dans("encaissements", dans)
-                                  : s.lignes.extraits(
-                                        "encaissements",
-                                        {"statut", "inscription", "type_paiement", "montant", "mois", "annee"}, dans)) {
-        if (texte(v, "statut") == "paye") {
-            const std::string i = champ(v, "inscription");
-            const std::string type = texte(v, "type_paiement");
-            const long long montant = entier(v, "montant");
-            // The registration fee is one, whatever month it names.
-            const int mois = type == "inscription" ? 0 : static_cast<int>(entier(v, "mois"));
-            const int an = type == "inscription" ? 0 : static_cast<int>(entier(v, "annee"));
-            payes[i][{type, mois, an}] += montant;
+    // The settled payments of each enrolment: by type, month and year, summed by SQL over the
+    // payments' typed figures.
+    Payes payes;
+    std::unordered_map<std::string, long long> paye_par_inscription;
+    {
+        auto q = s.base.preparer(
+            "SELECT inscription, type_paiement, CASE WHEN type_paiement = 'inscription' THEN 0 ELSE mois END,"
+            " CASE WHEN type_paiement = 'inscription' THEN 0 ELSE an END, sum(montant) FROM sommes_versements"
+            " WHERE statut = 'paye'" +
+            dans + " GROUP BY 1, 2, 3, 4");
+        lier_portee(q, p);
+        while (q.pas()) {
+            const std::string i = q.texte(0);
+            const long long montant = q.entier(4);
+            payes[i][{q.texte(1), static_cast<int>(q.entier(2)), static_cast<int>(q.entier(3))}] += montant;
             paye_par_inscription[i] += montant;
             c.encaissements_valides += montant;
         }
-        if (avec_paiements) c.paiements.push_back(std::move(v));
     }
+    // The list of payments, whole, when it is asked.
+    if (avec_paiements) c.paiements = s.lignes.toutes_dans("encaissements", {&p.ecoles, &p.annees});
     std::stable_sort(c.paiements.begin(), c.paiements.end(), [](const Json& a, const Json& b) {
         const std::string da = texte(a, "date_paiement"), db = texte(b, "date_paiement");
         if (da != db) return da > db;
         return texte(a, "updated_at") > texte(b, "updated_at");
     });
 
-    for (const Json& i :
-         s.lignes.extraits("inscriptions",
-                           {"id", "statut", "annee_scolaire", "ecole", "frais_inscription", "montant_scolarite",
-                            "remise", "eleve_nom", "classe_nom", "date_inscription"},
-                           dans)) {
-        if (texte(i, "statut") != "validee") continue;
-        const auto an_ = annees.find(champ(i, "annee_scolaire"));
+    static const std::map<std::tuple<std::string, int, int>, long long> aucun;
+    auto q = s.base.preparer("SELECT id, annee, frais, scolarite, remise, eleve_nom, classe_nom, ecole,"
+                             " date_inscription FROM sommes_inscriptions WHERE statut = 'validee'" +
+                             dans);
+    lier_portee(q, p);
+    while (q.pas()) {
+        const auto an_ = annees.find(q.texte(1));
         if (an_ == annees.end()) continue;
-        const std::string id = champ(i, "id");
-        const long long frais = entier(i, "frais_inscription");
-        const long long scolarite = entier(i, "montant_scolarite");
-        const long long remise = std::clamp(entier(i, "remise"), 0LL, scolarite);
+        const std::string id = q.texte(0);
+        const long long frais = q.entier(2);
+        const long long scolarite = q.entier(3);
+        const long long remise = std::clamp<long long>(q.entier(4), 0LL, scolarite);
         ++c.inscriptions;
         c.du_sur_l_annee += frais + scolarite - remise;
-        c.paye += paye_par_inscription[id];
-        const auto& siens = payes[id];
+        if (const auto it = paye_par_inscription.find(id); it != paye_par_inscription.end()) c.paye += it->second;
+        const auto trouve = payes.find(id);
+        const auto& siens = trouve == payes.end() ? aucun : trouve->second;
         const auto paye_de = [&](const std::string& type, int mois, int an) {
             const auto it = siens.find({type, mois, an});
             return it == siens.end() ? 0LL : it->second;
         };
         Dette base;
         base.inscription = id;
-        base.eleve_nom = texte(i, "eleve_nom");
-        base.classe_nom = texte(i, "classe_nom");
-        base.ecole = champ(i, "ecole");
+        base.eleve_nom = q.texte(5);
+        base.classe_nom = q.texte(6);
+        base.ecole = q.texte(7);
         const std::string debut = texte(an_->second, "date_debut");
         int annee_debut = 0;
         temps::lire_chiffres(debut, 0, 4, annee_debut);
 
         // The registration fee, due on the day of the enrolment.
-        std::string le = texte(i, "date_inscription").substr(0, 10);
+        std::string le = q.texte(8).substr(0, 10);
         if (le.size() != 10) le = debut;
         if (frais > 0 && le <= jour && frais > paye_de("inscription", 0, 0)) {
             Dette d = base;
@@ -415,7 +489,7 @@ void bureau(Routeur& routeur, Services& s) {
 
     routeur.ajouter("GET", "/finances/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_resultats", "Finances");
-        const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s), false);
+        const bureau::Totaux c = bureau::totaux(s, p);
         const std::string nom = bureau::nom_de_la_portee(s, p);
         const long long reste = std::max(0LL, c.du_sur_l_annee - c.paye);
         const long long taux = c.du_sur_l_annee > 0 ? c.paye * 100 / c.du_sur_l_annee : 0;
