@@ -468,7 +468,9 @@ std::vector<Json> Lignes::lies(std::string_view source, const std::vector<std::s
     if (ids.empty()) return resultat;
     std::string sql = "SELECT charge FROM lignes WHERE ressource = ?1 AND lien IN (";
     for (std::size_t i = 0; i < ids.size(); ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 2);
-    auto q = base_.preparer(sql + ") ORDER BY rid");
+    // "+rid": the rows found by the index of `lien`, then put in order (not every row of the
+    // resource walked in its order).
+    auto q = base_.preparer(sql + ") ORDER BY +rid");
     q.lier(1, source);
     for (std::size_t i = 0; i < ids.size(); ++i) q.lier(static_cast<int>(i + 2), ids[i]);
     while (q.pas())
@@ -478,15 +480,17 @@ std::vector<Json> Lignes::lies(std::string_view source, const std::vector<std::s
 
 std::vector<Json> Lignes::du_pupille(std::string_view ressource, std::string_view eleve) {
     std::vector<Json> resultat;
+    // CROSS JOIN: the pupil's few entries first, by their index, then each row by its id (never the
+    // resource's rows walked in their order).
     const char* sql =
-        ressource == "inscriptions"
-            ? "SELECT l.charge FROM sommes_inscriptions s JOIN lignes l ON l.ressource = 'inscriptions' AND l.id = s.id"
-              " WHERE s.eleve = ?1 ORDER BY l.rid"
+        ressource == "inscriptions" ? "SELECT l.charge FROM sommes_inscriptions s CROSS JOIN lignes l ON l.ressource = "
+                                      "'inscriptions' AND l.id = s.id"
+                                      " WHERE s.eleve = ?1 ORDER BY l.rid"
         : ressource == "absences"
-            ? "SELECT l.charge FROM sommes_absences s JOIN lignes l ON l.ressource = 'absences' AND l.id = s.id"
+            ? "SELECT l.charge FROM sommes_absences s CROSS JOIN lignes l ON l.ressource = 'absences' AND l.id = s.id"
               " WHERE s.eleve = ?1 ORDER BY l.rid"
         : ressource == "parents"
-            ? "SELECT l.charge FROM enfants e JOIN lignes l ON l.ressource = 'parents' AND l.id = e.parent"
+            ? "SELECT l.charge FROM enfants e CROSS JOIN lignes l ON l.ressource = 'parents' AND l.id = e.parent"
               " WHERE e.eleve = ?1 ORDER BY l.rid"
             : nullptr;
     if (!sql) return resultat;

@@ -257,7 +257,7 @@ Totaux totaux(Services& s, const Portee& p) {
     return t;
 }
 
-Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_paiements) {
+Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_paiements, std::size_t garder) {
     Caisse c;
     std::map<std::string, Json> annees;
     for (Json& a : s.lignes.toutes("annees-scolaires"))
@@ -292,6 +292,18 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
     });
 
     static const std::map<std::tuple<std::string, int, int>, long long> aucun;
+    // An enrolment that owes, and one of its debts (month 0: the registration fee).
+    struct Inscrite {
+        std::string id, eleve_nom, classe_nom, ecole;
+    };
+    struct Due {
+        std::string date_limite;
+        std::size_t inscrite = 0;
+        int mois = 0, annee = 0;
+        long long reste = 0;
+    };
+    std::vector<Inscrite> inscrites;
+    std::vector<Due> dues;
     auto q = s.base.preparer("SELECT id, annee, frais, scolarite, remise, eleve_nom, classe_nom, ecole,"
                              " date_inscription FROM sommes_inscriptions WHERE statut = 'validee'" +
                              dans);
@@ -312,11 +324,10 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
             const auto it = siens.find({type, mois, an});
             return it == siens.end() ? 0LL : it->second;
         };
-        Dette base;
-        base.inscription = id;
-        base.eleve_nom = q.texte(5);
-        base.classe_nom = q.texte(6);
-        base.ecole = q.texte(7);
+        // The enrolment once; each of its debts a small record pointing to it, made a Dette only
+        // when it is among those kept.
+        const std::size_t rang = inscrites.size();
+        inscrites.push_back(Inscrite{id, q.texte(5), q.texte(6), q.texte(7)});
         const std::string debut = texte(an_->second, "date_debut");
         int annee_debut = 0;
         temps::lire_chiffres(debut, 0, 4, annee_debut);
@@ -324,15 +335,8 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         // The registration fee, due on the day of the enrolment.
         std::string le = q.texte(8).substr(0, 10);
         if (le.size() != 10) le = debut;
-        if (frais > 0 && le <= jour && frais > paye_de("inscription", 0, 0)) {
-            Dette d = base;
-            d.type_paiement = "inscription";
-            d.annee = annee_debut;
-            d.libelle = "Frais d'inscription";
-            d.date_limite = le;
-            d.reste = frais - paye_de("inscription", 0, 0);
-            c.dettes.push_back(std::move(d));
-        }
+        if (frais > 0 && le <= jour && frais > paye_de("inscription", 0, 0))
+            dues.push_back(Due{le, rang, 0, annee_debut, frais - paye_de("inscription", 0, 0)});
         // The schooling in equal months (the remainder on the last), the discount taken off
         // the last months first.
         const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
@@ -340,24 +344,41 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         const std::vector<long long> montants = mensualites(scolarite, remise, mois.size());
         for (std::size_t k = 0; k < mois.size(); ++k) {
             const auto [m, a] = mois[k];
-            const std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
+            std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
             const long long reste = montants[k] - paye_de("mensualite", m, a);
             if (echeance > jour || reste <= 0) continue;
-            Dette d = base;
-            d.type_paiement = "mensualite";
-            d.mois = m;
-            d.annee = a;
-            d.libelle = "Mensualité de " + std::string(MOIS[m - 1]) + " " + std::to_string(a);
-            d.date_limite = echeance;
-            d.reste = reste;
-            c.dettes.push_back(std::move(d));
+            dues.push_back(Due{std::move(echeance), rang, m, a, reste});
         }
     }
-    std::stable_sort(c.dettes.begin(), c.dettes.end(), [](const Dette& a, const Dette& b) {
-        return std::tie(a.date_limite, a.eleve_nom, a.inscription, a.mois) <
-               std::tie(b.date_limite, b.eleve_nom, b.inscription, b.mois);
-    });
-    for (const Dette& d : c.dettes) c.reste_du += d.reste;
+    // Oldest first, then by the pupil's name, the enrolment and the month: only the first kept
+    // are put in order.
+    const auto avant = [&](const Due& x, const Due& y) {
+        if (x.date_limite != y.date_limite) return x.date_limite < y.date_limite;
+        const Inscrite& a = inscrites[x.inscrite];
+        const Inscrite& b = inscrites[y.inscrite];
+        return std::tie(a.eleve_nom, a.id, x.mois) < std::tie(b.eleve_nom, b.id, y.mois);
+    };
+    const std::size_t gardees = std::min(garder, dues.size());
+    std::partial_sort(dues.begin(), dues.begin() + static_cast<std::ptrdiff_t>(gardees), dues.end(), avant);
+    c.nombre_de_dettes = dues.size();
+    for (const Due& d : dues) c.reste_du += d.reste;
+    for (std::size_t k = 0; k < gardees; ++k) {
+        const Due& x = dues[k];
+        const Inscrite& i = inscrites[x.inscrite];
+        Dette d;
+        d.inscription = i.id;
+        d.eleve_nom = i.eleve_nom;
+        d.classe_nom = i.classe_nom;
+        d.ecole = i.ecole;
+        d.type_paiement = x.mois == 0 ? "inscription" : "mensualite";
+        d.mois = x.mois;
+        d.annee = x.annee;
+        d.libelle = x.mois == 0 ? std::string("Frais d'inscription")
+                                : "Mensualité de " + std::string(MOIS[x.mois - 1]) + " " + std::to_string(x.annee);
+        d.date_limite = x.date_limite;
+        d.reste = x.reste;
+        c.dettes.push_back(std::move(d));
+    }
     return c;
 }
 
@@ -393,7 +414,7 @@ void bureau(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/impayes/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_recouvrement", "Impayés");
         const std::string jour = bureau::aujourdhui(s);
-        const bureau::Caisse c = bureau::caisse(s, p, jour, false);
+        const bureau::Caisse c = bureau::caisse(s, p, jour, false, bureau::LIGNES_MAX);
         // Before revision 9 a row did not say which enrolment, type, month and year it stands for.
         const bool complet = bureau::revision(s) >= 9;
         Json lignes = Json::array();
@@ -411,7 +432,7 @@ void bureau(Routeur& routeur, Services& s) {
             lignes.push_back(std::move(l));
         }
         return Reponse::json(
-            200, Json{{"impayes", std::move(lignes)}, {"total_lignes", c.dettes.size()}, {"total_du", c.reste_du}});
+            200, Json{{"impayes", std::move(lignes)}, {"total_lignes", c.nombre_de_dettes}, {"total_du", c.reste_du}});
     });
 
     // Reminds the families of overdue instalments: one notification to each guardian attached to

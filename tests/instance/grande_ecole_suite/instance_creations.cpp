@@ -2,8 +2,8 @@
 // thousands, in a class of forty or of two thousand: his guardian's family is found by an index
 // (the parents of his telephone), never by reading the school's parents, his registration number
 // and his class's head count come from counts kept with the writes, and nothing else of the
-// creation reads the school's rows. Counted by SQLite's own steps of the statements a creation
-// runs, in this process.
+// creation reads the school's rows; nor does his record. Counted by SQLite's own steps of the
+// statements a request runs, in this process.
 #include "api/client.h"
 #include "serveur.h"
 #include "serveur/options.h"
@@ -65,7 +65,7 @@ struct Ecole {
     soutien::DossierTemporaire dossier;
     Instance inst;
     std::unique_ptr<api::client::ClientApi> client;
-    std::string classe, ecole;
+    std::string classe, ecole, annee;
     long long eleves_de_l_ecole = 0;
 
     explicit Ecole(int eleves) : inst(options_de(dossier, eleves)) {
@@ -75,7 +75,6 @@ struct Ecole {
         client->connecter(config::DEMO_IDENTIFIANT, config::DEMO_MOT_DE_PASSE);
         // A class of the first school's open year, where the pupils are created.
         inst.sous_verrou([&](Services& s) {
-            std::string annee;
             for (const Json& a : s.lignes.toutes("annees-scolaires"))
                 if (annee.empty() && a.value("est_active", false) == true) {
                     annee = a["id"].get<std::string>();
@@ -91,8 +90,15 @@ struct Ecole {
     }
 
     Json eleve(const std::string& nom, const std::string& tuteur, const std::string& telephone) const {
-        return Json{{"nom", nom},           {"prenom", "Awa"}, {"sexe", "F"},          {"date_naissance", "2014-03-02"},
-                    {"classe", classe},     {"ecole", ecole},  {"tuteur_nom", tuteur}, {"tuteur_telephone", telephone},
+        return Json{{"nom", nom},
+                    {"prenom", "Awa"},
+                    {"sexe", "F"},
+                    {"date_naissance", "2014-03-02"},
+                    {"classe", classe},
+                    {"ecole", ecole},
+                    {"annee_scolaire", annee},
+                    {"tuteur_nom", tuteur},
+                    {"tuteur_telephone", telephone},
                     {"tuteur_lien", "mere"}};
     }
 
@@ -107,7 +113,7 @@ struct Ecole {
 };
 
 struct Couts {
-    Mesure nouvelle_famille, famille_connue;
+    Mesure nouvelle_famille, famille_connue, fiche;
     long long eleves = 0;
 };
 
@@ -149,6 +155,18 @@ Couts mesurer(int eleves, int dans_la_classe) {
             if (l.contains("matricule")) EXPECT_TRUE(matricules.insert(l["matricule"].get<std::string>()).second);
         return 0;
     });
+    // His record reads his own rows: his enrolment, his guardian, his payments.
+    {
+        const auto avant = releve(e.inst);
+        const Json f =
+            e.client->get(QStringLiteral("/eleves/%1/").arg(QString::fromStdString(premier["id"].get<std::string>())));
+        c.fiche = ecart(avant, releve(e.inst));
+        EXPECT_TRUE(f.value("tuteur", Json()).is_object());
+        EXPECT_TRUE(f.value("inscription", Json()).is_object());
+        if (f.value("tuteur", Json()).is_object()) EXPECT_EQ(f["tuteur"]["telephone"], "+223 76 12 34 56");
+        if (f.value("inscription", Json()).is_object()) EXPECT_EQ(f["inscription"]["classe"], e.classe);
+        EXPECT_FALSE(f["echeancier"].empty());
+    }
     // One family for both children: the second guardian is the first, found by his telephone.
     e.inst.sous_verrou([&](Services& s) {
         int familles = 0;
@@ -170,7 +188,8 @@ TEST(GrandeInstanceCreations, UnEleveCouteAutantDansUneGrandeEcoleQueDansUnePeti
     // The large school holds many times the small one's pupils (and their parents).
     ASSERT_GE(grande.eleves, 5 * petite.eleves);
     for (const auto& [quoi, p, g] : {std::tuple{"nouvelle famille", petite.nouvelle_famille, grande.nouvelle_famille},
-                                     std::tuple{"famille connue", petite.famille_connue, grande.famille_connue}}) {
+                                     std::tuple{"famille connue", petite.famille_connue, grande.famille_connue},
+                                     std::tuple{"fiche de l'élève", petite.fiche, grande.fiche}}) {
         SCOPED_TRACE(quoi);
         ASSERT_GT(p.pas, 0);
         // The same work within a half: a scan of the school would multiply it by five at least.
