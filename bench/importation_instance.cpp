@@ -36,12 +36,15 @@ void BM_ImporterDixMilleEleves(benchmark::State& state) {
     const QString ecole = e.compte.ecoles.isEmpty() ? QString() : e.compte.ecoles.first().id;
     e.client->ecole = ecole;
     QString annee;
-    QStringList classes;
+    QStringList classes, ids_des_classes;
     {
         importation::Connu connu(*e.miroir, ecole);
         for (const Json& a : connu.annees())
             if (valeurs::champ(a, "est_active") == true) annee = valeurs::texte_de(a, "id");
-        for (const Json& c : connu.classes(annee)) classes << valeurs::texte_de(c, "nom");
+        for (const Json& c : connu.classes(annee)) {
+            classes << valeurs::texte_de(c, "nom");
+            ids_des_classes << valeurs::texte_de(c, "id");
+        }
     }
     if (classes.isEmpty()) {
         state.SkipWithError("Aucune classe dans l'année ouverte.");
@@ -77,6 +80,7 @@ void BM_ImporterDixMilleEleves(benchmark::State& state) {
                            {"prenom", "Awa"},
                            {"sexe", "F"},
                            {"date_naissance", "2013-05-02"},
+                           {"classe", json::utf8(ids_des_classes[k % ids_des_classes.size()])},
                            {"ecole", json::utf8(ecole)},
                            {"annee_scolaire", json::utf8(annee)},
                            {"tuteur_nom", json::utf8(u("Fanta Témoin") + rang)},
@@ -97,7 +101,8 @@ void BM_ImporterDixMilleEleves(benchmark::State& state) {
         std::vector<double> fins;
         t0 = std::chrono::steady_clock::now();
         const importation::Progression progression = [&](int fait, int) {
-            if (static_cast<int>(fins.size()) < fait) fins.push_back(banc::depuis_ms(t0));
+            // Called before each line: when line `fait` (from 0) starts.
+            if (static_cast<int>(fins.size()) <= fait) fins.push_back(banc::depuis_ms(t0));
         };
         const importation::Bilan bilan =
             importation::executer(moteur, lecture, ecrivain.fonction(), {}, {}, progression);
@@ -106,9 +111,9 @@ void BM_ImporterDixMilleEleves(benchmark::State& state) {
         erreurs = bilan.erreurs;
         if (!bilan.lignes.isEmpty() && bilan.erreurs > 0)
             std::fprintf(stderr, "[importation] %d lignes en erreur\n", bilan.erreurs);
-        if (fins.size() >= static_cast<std::size_t>(n)) {
-            premiers_ms = fins[static_cast<std::size_t>(dixieme - 1)];
-            derniers_ms = fins.back() - fins[fins.size() - 1 - static_cast<std::size_t>(dixieme)];
+        if (fins.size() >= static_cast<std::size_t>(n) && n > dixieme) {
+            premiers_ms = fins[static_cast<std::size_t>(dixieme)];
+            derniers_ms = execution_ms - fins[static_cast<std::size_t>(n - dixieme)];
         }
         state.SetIterationTime((analyse_ms + execution_ms) / 1000.0);
     }
