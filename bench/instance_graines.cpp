@@ -7,6 +7,10 @@
 //   accepting every coding it decodes), the median of a few; the baseline is a plain SELECT of the
 //   rows those views read, from the same base, in the same run (and, for the timetable, the same
 //   answer asked without compression).
+// - the pupil's record (/eleves/<id>/) and « Rentabilité » (/rentabilite/), beside the same plain
+//   SELECT of the rows they used to read whole (targets 0.5 s and 1 s);
+// - a creation: a pupil with his guardian posted as an import does, the mean of 50 in the school
+//   of 20,000 beside the same in the school of 2,000 (target: within 1.5 times);
 // - memory: the instance's peak and current resident memory once it has seeded and served those
 //   views; the baseline is the same of the instance of 2,000 pupils. Target: under 400 MB.
 #include "commun/mesure.h"
@@ -189,11 +193,98 @@ void vue(benchmark::State& state, const std::string& chemin, const std::vector<s
 
 void BM_Direction(benchmark::State& state) {
     vue(state, "/direction/",
-        {"classes", "affectations-enseignant", "encaissements", "inscriptions", "absences", "annees-scolaires"}, 250);
+        {"classes", "affectations-enseignant", "encaissements", "inscriptions", "absences", "annees-scolaires"}, 300);
 }
 
 void BM_Impayes(benchmark::State& state) {
-    vue(state, "/impayes/", {"encaissements", "inscriptions", "annees-scolaires"}, 500);
+    vue(state, "/impayes/", {"encaissements", "inscriptions", "annees-scolaires"}, 300);
+}
+
+void BM_Rentabilite(benchmark::State& state) {
+    vue(state, "/rentabilite/",
+        {"annees-scolaires", "inscriptions", "encaissements", "ventes", "pieces-comptables", "fiches-paie", "classes",
+         "enseignants", "personnel", "niveaux"},
+        1000);
+}
+
+// A text the base answers to a statement (the first column of its first row), "" when none.
+std::string lire_dans(const QString& base, const char* sql) {
+    sqlite3* b = nullptr;
+    std::string t;
+    if (sqlite3_open_v2(QFile::encodeName(base).constData(), &b, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(b, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            if (const auto* v = sqlite3_column_text(q, 0)) t = reinterpret_cast<const char*>(v);
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(b);
+    return t;
+}
+
+void BM_FicheEleve(benchmark::State& state) {
+    Lancee& l = instance(GRANDE);
+    const std::string eleve =
+        lire_dans(l.base(), "SELECT id FROM lignes WHERE ressource = 'eleves' ORDER BY rid DESC LIMIT 1");
+    vue(state, "/eleves/" + eleve + "/", {"inscriptions", "parents", "absences", "encaissements"}, 500);
+}
+
+// The mean time of posting `n` new pupils with their guardian into a class of the first school's
+// open year, as an import line does.
+double creer_ms(Lancee& l, int n, int rang) {
+    const std::string j = jeton(l.port);
+    const std::string annee = lire_dans(l.base(), "SELECT id FROM lignes WHERE ressource = 'annees-scolaires' AND"
+                                                  " json_extract(charge, '$.est_active') = 1 ORDER BY rid LIMIT 1");
+    const std::string sql = "SELECT id || ' ' || ecole FROM lignes WHERE ressource = 'classes' AND annee = '" + annee +
+                            "' ORDER BY rid LIMIT 1";
+    const std::string classe_ecole = lire_dans(l.base(), sql.c_str());
+    const std::string classe = classe_ecole.substr(0, classe_ecole.find(' '));
+    const std::string ecole = classe_ecole.substr(classe_ecole.find(' ') + 1);
+    double total = 0;
+    for (int k = 0; k < n; ++k) {
+        const std::string n_ = std::to_string(rang + k);
+        const Json corps{{"nom", "Import" + n_},
+                         {"prenom", "Awa"},
+                         {"sexe", "F"},
+                         {"date_naissance", "2014-03-02"},
+                         {"classe", classe},
+                         {"ecole", ecole},
+                         {"annee_scolaire", annee},
+                         {"tuteur_nom", "Mariam Import" + n_},
+                         {"tuteur_lien", "mere"},
+                         {"tuteur_telephone", "+223 66 " + n_}};
+        CURL* c = curl_easy_init();
+        std::string recu;
+        const std::string url = "http://127.0.0.1:" + std::to_string(l.port) + "/api/v1/ressources/eleves/";
+        const std::string texte = json::compact(corps);
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &ajouter);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &recu);
+        curl_slist* entetes = curl_slist_append(nullptr, "Content-Type: application/json");
+        entetes = curl_slist_append(entetes, ("Authorization: Bearer " + j).c_str());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, entetes);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, texte.c_str());
+        const auto debut = std::chrono::steady_clock::now();
+        curl_easy_perform(c);
+        total += banc::depuis_ms(debut);
+        curl_slist_free_all(entetes);
+        curl_easy_cleanup(c);
+    }
+    return total / n;
+}
+
+void BM_CreerUnEleve(benchmark::State& state) {
+    Lancee& grande = instance(GRANDE);
+    Lancee& petite = instance(PETITE);
+    double ms = 0, base = 0;
+    int rang = 0;
+    for (auto _ : state) {
+        base = creer_ms(petite, 50, rang);
+        ms = creer_ms(grande, 50, rang);
+        rang += 50;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    banc::rapporter(state, ms, base, "dans_2000_eleves_ms", 1.5 * base, 50);
 }
 
 void BM_EmploiDuTemps(benchmark::State& state) {
@@ -238,6 +329,9 @@ void BM_MemoireResidente(benchmark::State& state) {
 
 BENCHMARK(BM_SemerVingtMilleEleves)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Direction)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rentabilite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FicheEleve)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreerUnEleve)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Impayes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmploiDuTemps)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoireResidente)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

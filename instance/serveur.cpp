@@ -88,7 +88,8 @@ void Instance::creer_les_tables(bool index) {
 }
 
 void Instance::semer() {
-    base_->executer("DELETE FROM lignes; DELETE FROM supprimes; DELETE FROM carnets; DELETE FROM recus;");
+    lignes_->vider();
+    base_->executer("DELETE FROM carnets; DELETE FROM recus;");
     const Json profil_demo = graines::semer(*services_, options_);
     // The rows the catalogue's decisions work on read the school's rows: by their indexes.
     lignes_->creer_tables(true);

@@ -9,14 +9,27 @@
 
 #include <functional>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+
+#include <csignal>
+#endif
+
 namespace banc {
 
 class Instance {
 public:
-    // `preparer`: run in the child before the program starts (a processor affinity, say).
+    // `preparer`: run in the child before the program starts (a processor affinity, say). The
+    // instance ends with the benchmark, even one that never destroys it (a benchmark that keeps
+    // its school until the process exits) or that is killed.
     explicit Instance(int eleves, std::function<void()> preparer = {}) {
         processus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (preparer) processus_.setChildProcessModifier(preparer);
+        processus_.setChildProcessModifier([preparer] {
+#ifdef Q_OS_LINUX
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+            if (preparer) preparer();
+        });
         processus_.start(QStringLiteral(MIREVO_INSTANCE_BIN),
                          {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"),
                           dossier_.filePath(QStringLiteral("instance.sqlite3")), QStringLiteral("--eleves"),

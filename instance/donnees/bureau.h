@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -80,13 +81,24 @@ struct Caisse {
     long long du_sur_l_annee = 0;         // fees and schooling, discounts taken off
     long long paye = 0;                   // settled payments of those enrolments
     long long encaissements_valides = 0;  // settled payments of the scope's years
-    std::vector<Dette> dettes;            // overdue and not fully paid, oldest first
+    std::vector<Dette> dettes;            // overdue and not fully paid, oldest first (the first `garder`)
+    std::size_t nombre_de_dettes = 0;     // all of them
     long long reste_du = 0;               // what those still owe, all of them
     std::vector<Json> paiements;          // the payments of the scope's years, newest first
 };
 
+// The sums of the cash desk alone, by SQL over the typed figures of the rows (no instalment
+// weighed): validated enrolments, what they owe over the year, what their settled payments
+// brought, every settled payment of the scope's years.
+struct Totaux {
+    long long inscriptions = 0, du_sur_l_annee = 0, paye = 0, encaissements_valides = 0;
+};
+Totaux totaux(Services& s, const Portee& portee);
+
 // `avec_paiements` false: the list of payments is left empty (the views that only sum them).
-Caisse caisse(Services& s, const Portee& portee, const std::string& jour, bool avec_paiements = true);
+// `garder`: the debts kept in `dettes`, the oldest (all are counted and summed).
+Caisse caisse(Services& s, const Portee& portee, const std::string& jour, bool avec_paiements = true,
+              std::size_t garder = SIZE_MAX);
 
 // The (month, year) of a school year from its first to its last month (24 at most).
 std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const std::string& fin);

@@ -501,7 +501,8 @@ void Ecritures::recompter(const std::string& classe) {
     if (classe.empty()) return;
     auto ligne = s_.lignes.lire("classes", classe);
     if (!ligne) return;
-    const long long effectif = static_cast<long long>(s_.lignes.referencants("eleves", "classe", false, classe).size());
+    // The class's pupils by the count kept with the writes, not by reading them.
+    const long long effectif = s_.lignes.nombre("eleves", "lien", classe);
     if (cle(*ligne, "effectif") == Json(effectif)) return;
     (*ligne)["effectif"] = effectif;
     s_.lignes.ecrire("classes", *ligne);

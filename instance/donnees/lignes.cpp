@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include "socle/erreurs.h"
+#include "socle/valeurs.h"
 
 #include <algorithm>
 #include <map>
@@ -106,6 +107,34 @@ std::optional<std::string> ecole_de(const Json& ligne) {
     return t;
 }
 
+// The resources whose rows are counted by school and by `lien` as they are written.
+bool comptee(std::string_view ressource) { return ressource == "eleves" || ressource == "documents-delivres"; }
+
+// The resources whose rows have figures in typed tables beside them.
+bool a_des_sommes(std::string_view ressource) {
+    return ressource == "encaissements" || ressource == "inscriptions" || ressource == "absences" ||
+           ressource == "parents";
+}
+
+const Json& valeur(const Json& ligne, const char* cle) {
+    static const Json nul;
+    const auto it = ligne.find(cle);
+    return it == ligne.end() ? nul : *it;
+}
+std::string texte_de(const Json& ligne, const char* cle) {
+    const Json& v = valeur(ligne, cle);
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+std::int64_t entier_de(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeur(ligne, cle), 0); }
+
+// A text bound as it is, or null when it is empty (the columns `ecole` and `annee`).
+void lier_ou_nul(Base::Instruction& q, int i, const std::string& t) {
+    if (t.empty())
+        q.lier_nul(i);
+    else
+        q.lier(i, t);
+}
+
 }  // namespace
 
 std::string nouvel_identifiant() {
@@ -174,7 +203,50 @@ void Lignes::creer_tables(bool index) {
             q.faire();
         }
     }
+    // The figures of the office's views, in typed columns beside the rows.
+    bool avait_les_sommes = false;
+    {
+        auto q = base_.preparer("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sommes_versements'");
+        avait_les_sommes = q.pas();
+    }
+    base_.executer("CREATE TABLE IF NOT EXISTS sommes_versements ("
+                   " id TEXT PRIMARY KEY, ecole TEXT, annee TEXT, inscription TEXT NOT NULL, statut TEXT NOT NULL,"
+                   " type_paiement TEXT NOT NULL, montant INTEGER NOT NULL, mois INTEGER NOT NULL,"
+                   " an INTEGER NOT NULL, date_paiement TEXT NOT NULL);"
+                   "CREATE TABLE IF NOT EXISTS sommes_inscriptions ("
+                   " id TEXT PRIMARY KEY, ecole TEXT, annee TEXT, eleve TEXT NOT NULL, classe TEXT NOT NULL,"
+                   " statut TEXT NOT NULL, frais INTEGER NOT NULL, scolarite INTEGER NOT NULL,"
+                   " remise INTEGER NOT NULL, date_inscription TEXT NOT NULL, eleve_nom TEXT NOT NULL,"
+                   " classe_nom TEXT NOT NULL);"
+                   "CREATE TABLE IF NOT EXISTS sommes_absences ("
+                   " id TEXT PRIMARY KEY, ecole TEXT, annee TEXT, eleve TEXT NOT NULL, date TEXT NOT NULL);"
+                   "CREATE TABLE IF NOT EXISTS enfants (parent TEXT NOT NULL, eleve TEXT NOT NULL,"
+                   " PRIMARY KEY (parent, eleve));"
+                   "CREATE TABLE IF NOT EXISTS nombres (ressource TEXT NOT NULL, par TEXT NOT NULL,"
+                   " valeur TEXT NOT NULL, nombre INTEGER NOT NULL, PRIMARY KEY (ressource, par, valeur));");
+    if (!avait_les_sommes) {
+        // A base written before these tables: their figures, from its rows (once).
+        auto q = base_.preparer("SELECT ressource, charge FROM lignes WHERE ressource IN ('encaissements',"
+                                " 'inscriptions', 'absences', 'parents') ORDER BY rid");
+        std::vector<std::pair<std::string, Json>> lues;
+        while (q.pas())
+            if (auto v = decoder(q.vue(1))) lues.emplace_back(q.texte(0), std::move(*v));
+        for (const auto& [ressource, ligne] : lues) ecrire_sommes(ressource, ligne);
+        base_.executer("DELETE FROM nombres;"
+                       "INSERT INTO nombres SELECT ressource, 'ecole', ecole, count(*) FROM lignes"
+                       " WHERE ressource IN ('eleves', 'documents-delivres') AND ecole IS NOT NULL GROUP BY 1, 3;"
+                       "INSERT INTO nombres SELECT ressource, 'lien', lien, count(*) FROM lignes"
+                       " WHERE ressource IN ('eleves', 'documents-delivres') AND lien IS NOT NULL GROUP BY 1, 3;");
+    }
     if (!index) return;
+    base_.executer(
+        "CREATE INDEX IF NOT EXISTS sommes_versements_portee ON sommes_versements (ecole, annee, statut);"
+        "CREATE INDEX IF NOT EXISTS sommes_versements_inscriptions ON sommes_versements (inscription);"
+        "CREATE INDEX IF NOT EXISTS sommes_inscriptions_portee ON sommes_inscriptions (ecole, annee, statut);"
+        "CREATE INDEX IF NOT EXISTS sommes_inscriptions_eleves ON sommes_inscriptions (eleve);"
+        "CREATE INDEX IF NOT EXISTS sommes_absences_portee ON sommes_absences (ecole, annee, date);"
+        "CREATE INDEX IF NOT EXISTS sommes_absences_eleves ON sommes_absences (eleve);"
+        "CREATE INDEX IF NOT EXISTS enfants_eleves ON enfants (eleve);");
     base_.executer(
         "CREATE UNIQUE INDEX IF NOT EXISTS lignes_ids ON lignes (ressource, id);"
         "CREATE INDEX IF NOT EXISTS lignes_par_ressource ON lignes (ressource);"
@@ -246,6 +318,20 @@ void Lignes::enregistrer(std::string_view ressource, Json& ligne, std::int64_t u
     const std::optional<std::string> ecole = ecole_de(ligne);
     const std::string annee = texte_id(cle("annee_scolaire"));
     const std::string reference = texte_id(cle("reference_client"));
+    const std::optional<std::string> lien = lien_de(ressource, ligne);
+    if (comptee(ressource)) {
+        // The row's former place leaves its counts, its new one enters them.
+        if (remplacer) {
+            auto a = base_.preparer("SELECT ecole, lien FROM lignes WHERE ressource = ?1 AND id = ?2");
+            a.lier(1, ressource).lier(2, id);
+            if (a.pas()) {
+                const std::optional<std::string> e = a.nul(0) ? std::nullopt : std::optional(a.texte(0));
+                const std::optional<std::string> l = a.nul(1) ? std::nullopt : std::optional(a.texte(1));
+                compter_ligne(ressource, e, l, -1);
+            }
+        }
+        compter_ligne(ressource, ecole, lien, 1);
+    }
     auto q = base_.preparer(
         remplacer ? "INSERT INTO lignes (ressource, id, ecole, annee, reference_client, modifie_us, charge, lien,"
                     " resume) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"
@@ -268,7 +354,7 @@ void Lignes::enregistrer(std::string_view ressource, Json& ligne, std::int64_t u
     else
         q.lier(5, reference);
     q.lier(6, us).lier(7, ligne.dump(-1, ' ', false, Json::error_handler_t::replace));
-    if (const std::optional<std::string> lien = lien_de(ressource, ligne))
+    if (lien)
         q.lier(8, *lien);
     else
         q.lier_nul(8);
@@ -281,20 +367,157 @@ void Lignes::enregistrer(std::string_view ressource, Json& ligne, std::int64_t u
         auto r = base_.preparer("DELETE FROM supprimes WHERE ressource = ?1 AND id = ?2");
         r.lier(1, ressource).lier(2, id);
         r.faire();
+        if (ressource == "parents") effacer_sommes(ressource, id);
     }
+    if (a_des_sommes(ressource)) ecrire_sommes(ressource, ligne);
+}
+
+void Lignes::ecrire_sommes(std::string_view ressource, const Json& ligne) {
+    const std::string id = texte_id(valeur(ligne, "id"));
+    const std::string ecole = ecole_de(ligne).value_or(std::string());
+    const std::string annee = texte_id(valeur(ligne, "annee_scolaire"));
+    if (ressource == "encaissements") {
+        auto q = base_.preparer("INSERT OR REPLACE INTO sommes_versements (id, ecole, annee, inscription, statut,"
+                                " type_paiement, montant, mois, an, date_paiement)"
+                                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        q.lier(1, id);
+        lier_ou_nul(q, 2, ecole);
+        lier_ou_nul(q, 3, annee);
+        q.lier(4, texte_id(valeur(ligne, "inscription")))
+            .lier(5, texte_de(ligne, "statut"))
+            .lier(6, texte_de(ligne, "type_paiement"))
+            .lier(7, entier_de(ligne, "montant"))
+            .lier(8, entier_de(ligne, "mois"))
+            .lier(9, entier_de(ligne, "annee"))
+            .lier(10, texte_de(ligne, "date_paiement"));
+        q.faire();
+    } else if (ressource == "inscriptions") {
+        auto q = base_.preparer("INSERT OR REPLACE INTO sommes_inscriptions (id, ecole, annee, eleve, classe, statut,"
+                                " frais, scolarite, remise, date_inscription, eleve_nom, classe_nom)"
+                                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        q.lier(1, id);
+        lier_ou_nul(q, 2, ecole);
+        lier_ou_nul(q, 3, annee);
+        q.lier(4, texte_id(valeur(ligne, "eleve")))
+            .lier(5, texte_id(valeur(ligne, "classe")))
+            .lier(6, texte_de(ligne, "statut"))
+            .lier(7, entier_de(ligne, "frais_inscription"))
+            .lier(8, entier_de(ligne, "montant_scolarite"))
+            .lier(9, entier_de(ligne, "remise"))
+            .lier(10, texte_de(ligne, "date_inscription"))
+            .lier(11, texte_de(ligne, "eleve_nom"))
+            .lier(12, texte_de(ligne, "classe_nom"));
+        q.faire();
+    } else if (ressource == "absences") {
+        auto q = base_.preparer(
+            "INSERT OR REPLACE INTO sommes_absences (id, ecole, annee, eleve, date) VALUES (?1, ?2, ?3, ?4, ?5)");
+        q.lier(1, id);
+        lier_ou_nul(q, 2, ecole);
+        lier_ou_nul(q, 3, annee);
+        q.lier(4, texte_id(valeur(ligne, "eleve"))).lier(5, texte_de(ligne, "date"));
+        q.faire();
+    } else if (ressource == "parents") {
+        const Json& enfants = valeur(ligne, "enfants");
+        if (!enfants.is_array()) return;
+        for (const Json& e : enfants)
+            if (e.is_string()) {
+                auto q = base_.preparer("INSERT OR IGNORE INTO enfants (parent, eleve) VALUES (?1, ?2)");
+                q.lier(1, id).lier(2, e.get<std::string>());
+                q.faire();
+            }
+    }
+}
+
+void Lignes::compter_ligne(std::string_view ressource, const std::optional<std::string>& ecole,
+                           const std::optional<std::string>& lien, int n) {
+    for (const auto& [par, valeur] : {std::pair{"ecole", &ecole}, std::pair{"lien", &lien}}) {
+        if (!*valeur) continue;
+        auto q =
+            base_.preparer("INSERT INTO nombres (ressource, par, valeur, nombre) VALUES (?1, ?2, ?3, ?4)"
+                           " ON CONFLICT (ressource, par, valeur) DO UPDATE SET nombre = nombre + excluded.nombre");
+        q.lier(1, ressource).lier(2, std::string_view(par)).lier(3, **valeur).lier(4, static_cast<std::int64_t>(n));
+        q.faire();
+    }
+}
+
+std::int64_t Lignes::nombre(std::string_view ressource, std::string_view par, std::string_view valeur) {
+    auto q = base_.preparer("SELECT nombre FROM nombres WHERE ressource = ?1 AND par = ?2 AND valeur = ?3");
+    q.lier(1, ressource).lier(2, par).lier(3, valeur);
+    return q.pas() ? q.entier(0) : 0;
+}
+
+void Lignes::effacer_sommes(std::string_view ressource, std::string_view id) {
+    const char* sql = ressource == "encaissements"  ? "DELETE FROM sommes_versements WHERE id = ?1"
+                      : ressource == "inscriptions" ? "DELETE FROM sommes_inscriptions WHERE id = ?1"
+                      : ressource == "absences"     ? "DELETE FROM sommes_absences WHERE id = ?1"
+                      : ressource == "parents"      ? "DELETE FROM enfants WHERE parent = ?1"
+                                                    : nullptr;
+    if (!sql) return;
+    auto q = base_.preparer(sql);
+    q.lier(1, id);
+    q.faire();
+}
+
+void Lignes::vider() {
+    base_.executer("DELETE FROM lignes; DELETE FROM supprimes; DELETE FROM nombres; DELETE FROM sommes_versements;"
+                   " DELETE FROM sommes_inscriptions; DELETE FROM sommes_absences; DELETE FROM enfants;");
+}
+
+std::vector<Json> Lignes::lies(std::string_view source, const std::vector<std::string>& ids) {
+    std::vector<Json> resultat;
+    if (ids.empty()) return resultat;
+    std::string sql = "SELECT charge FROM lignes WHERE ressource = ?1 AND lien IN (";
+    for (std::size_t i = 0; i < ids.size(); ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 2);
+    // "+rid": the rows found by the index of `lien`, then put in order (not every row of the
+    // resource walked in its order).
+    auto q = base_.preparer(sql + ") ORDER BY +rid");
+    q.lier(1, source);
+    for (std::size_t i = 0; i < ids.size(); ++i) q.lier(static_cast<int>(i + 2), ids[i]);
+    while (q.pas())
+        if (auto v = decoder(q.vue(0))) resultat.push_back(std::move(*v));
+    return resultat;
+}
+
+std::vector<Json> Lignes::du_pupille(std::string_view ressource, std::string_view eleve) {
+    std::vector<Json> resultat;
+    // CROSS JOIN: the pupil's few entries first, by their index, then each row by its id (never the
+    // resource's rows walked in their order).
+    const char* sql =
+        ressource == "inscriptions" ? "SELECT l.charge FROM sommes_inscriptions s CROSS JOIN lignes l ON l.ressource = "
+                                      "'inscriptions' AND l.id = s.id"
+                                      " WHERE s.eleve = ?1 ORDER BY l.rid"
+        : ressource == "absences"
+            ? "SELECT l.charge FROM sommes_absences s CROSS JOIN lignes l ON l.ressource = 'absences' AND l.id = s.id"
+              " WHERE s.eleve = ?1 ORDER BY l.rid"
+        : ressource == "parents"
+            ? "SELECT l.charge FROM enfants e CROSS JOIN lignes l ON l.ressource = 'parents' AND l.id = e.parent"
+              " WHERE e.eleve = ?1 ORDER BY l.rid"
+            : nullptr;
+    if (!sql) return resultat;
+    auto q = base_.preparer(sql);
+    q.lier(1, eleve);
+    while (q.pas())
+        if (auto v = decoder(q.vue(0))) resultat.push_back(std::move(*v));
+    return resultat;
 }
 
 void Lignes::supprimer(std::string_view ressource, std::string_view id) {
     std::optional<std::string> ecole;
     {
-        auto q = base_.preparer("SELECT ecole FROM lignes WHERE ressource = ?1 AND id = ?2");
+        std::optional<std::string> lien;
+        auto q = base_.preparer("SELECT ecole, lien FROM lignes WHERE ressource = ?1 AND id = ?2");
         q.lier(1, ressource).lier(2, id);
         if (!q.pas()) return;
         if (!q.nul(0)) ecole = q.texte(0);
+        if (!q.nul(1)) lien = q.texte(1);
+        if (comptee(ressource)) {
+            compter_ligne(ressource, ecole, lien, -1);
+        }
     }
     auto d = base_.preparer("DELETE FROM lignes WHERE ressource = ?1 AND id = ?2");
     d.lier(1, ressource).lier(2, id);
     d.faire();
+    effacer_sommes(ressource, id);
     auto s =
         base_.preparer("INSERT OR REPLACE INTO supprimes (ressource, id, ecole, supprime_us) VALUES (?1, ?2, ?3, ?4)");
     s.lier(1, ressource).lier(2, id);

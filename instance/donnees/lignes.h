@@ -101,8 +101,42 @@ public:
     // The latest time-stamp in the base (rows and deletions), 0 for an empty base.
     std::int64_t derniere_estampille();
 
+    // How many rows of a resource lie in a school (`par` "ecole") or name a reference in their
+    // `lien` column (`par` "lien", for the pupils: their class), for the resources counted
+    // (`eleves`, `documents-delivres`): kept with each write, read in one step.
+    std::int64_t nombre(std::string_view ressource, std::string_view par, std::string_view valeur);
+
+    // Every row, every deletion and every figure written beside them gone (a base seeded again).
+    void vider();
+
+    // The rows of `source` whose `lien` column (the reference that resource is most looked up by)
+    // is one of `ids`, in the order of the rows.
+    std::vector<Json> lies(std::string_view source, const std::vector<std::string>& ids);
+    // The rows of `ressource` that name the pupil `eleve`, in the order of the rows: his enrolments
+    // (`inscriptions`), his absences (`absences`), the parents whose `enfants` list him (`parents`);
+    // found by an index, never by reading the resource's rows.
+    std::vector<Json> du_pupille(std::string_view ressource, std::string_view eleve);
+
+    // Beside the rows of a few resources, the values the office's views sum, in typed columns of
+    // tables of their own, written and removed with each row (so that a view asks SQL for its
+    // sums rather than decoding every row):
+    //   sommes_versements (id, ecole, annee, inscription, statut, type_paiement, montant, mois, an,
+    //                      date_paiement)                       of `encaissements`;
+    //   sommes_inscriptions (id, ecole, annee, eleve, classe, statut, frais, scolarite, remise,
+    //                        date_inscription, eleve_nom, classe_nom) of `inscriptions`;
+    //   sommes_absences (id, ecole, annee, eleve, date)          of `absences`;
+    //   enfants (parent, eleve)                                  the `enfants` list of `parents`.
+    // Texts are the row's text (a string only, else ""), identifiers its text form (`texte_id`),
+    // amounts and numbers whole numbers (0 when the row has none); `ecole` and `annee` are those of
+    // the table `lignes`.
+
 private:
     void enregistrer(std::string_view ressource, Json& ligne, std::int64_t us, bool remplacer);
+    void ecrire_sommes(std::string_view ressource, const Json& ligne);
+    void effacer_sommes(std::string_view ressource, std::string_view id);
+    // Adds `n` to the counts of a row of a counted resource (its school, its `lien`).
+    void compter_ligne(std::string_view ressource, const std::optional<std::string>& ecole,
+                       const std::optional<std::string>& lien, int n);
 
     Base& base_;
     Temps& temps_;

@@ -32,10 +32,9 @@ std::string sur(long long n, std::size_t chiffres) {
     return t;
 }
 
+// The rows of a school, by the count kept with the writes (never by counting them).
 long long nombre_de(Services& s, const char* ressource, const std::string& ecole) {
-    auto q = s.base.preparer("SELECT count(*) FROM lignes WHERE ressource = ?1 AND ecole = ?2");
-    q.lier(1, std::string_view(ressource)).lier(2, ecole);
-    return q.pas() ? q.entier(0) : 0;
+    return s.lignes.nombre(ressource, "ecole", ecole);
 }
 
 // The registration number a pupil gets when none is typed: the school's short code, the two

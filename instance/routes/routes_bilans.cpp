@@ -42,8 +42,27 @@ std::string quotient_texte(long long a, long long b) {
 long long au_dessus(long long a, long long b) { return a <= 0 ? 0 : (a + b - 1) / b; }
 
 // The rows a computation reads, those of the scope's schools only, read once per request.
+// An enrolment and a payment as the computation reads them: their typed figures.
+struct Inscrite {
+    std::string id, annee, classe, statut, date;
+    long long frais = 0, scolarite = 0, remise = 0;
+};
+struct Versement {
+    std::string inscription, statut, date;
+    long long montant = 0;
+};
+
+// " IN (?1, ?2...)" for `n` values.
+std::string parmi_les(std::size_t n) {
+    std::string t = " IN (";
+    for (std::size_t i = 0; i < n; ++i) t += (i ? ", ?" : "?") + std::to_string(i + 1);
+    return t + ")";
+}
+
 struct Rangs {
-    std::vector<Json> annees, inscriptions, encaissements, ventes, pieces, fiches, classes, enseignants, personnel;
+    std::vector<Json> annees, ventes, pieces, fiches, classes, enseignants, personnel;
+    std::vector<Inscrite> inscriptions;
+    std::vector<Versement> encaissements;
     std::unordered_map<std::string, std::string> niveaux;  // id -> name
     std::unordered_map<std::string, long long> ordres;     // level id -> order
 
@@ -53,8 +72,24 @@ struct Rangs {
                 if (parmi(ecoles, champ(l, "ecole"))) dans.push_back(std::move(l));
         };
         garder("annees-scolaires", annees);
-        garder("inscriptions", inscriptions);
-        garder("encaissements", encaissements);
+        // The two large resources by their typed figures only (written beside each row), never
+        // decoded.
+        {
+            auto q = s.base.preparer("SELECT id, annee, classe, statut, date_inscription, frais, scolarite, remise"
+                                     " FROM sommes_inscriptions WHERE ecole" +
+                                     parmi_les(ecoles.size()));
+            for (std::size_t i = 0; i < ecoles.size(); ++i) q.lier(static_cast<int>(i + 1), ecoles[i]);
+            while (q.pas())
+                inscriptions.push_back(Inscrite{q.texte(0), q.texte(1), q.texte(2), q.texte(3), q.texte(4), q.entier(5),
+                                                q.entier(6), q.entier(7)});
+        }
+        {
+            auto q = s.base.preparer("SELECT inscription, statut, date_paiement, montant FROM sommes_versements"
+                                     " WHERE ecole" +
+                                     parmi_les(ecoles.size()));
+            for (std::size_t i = 0; i < ecoles.size(); ++i) q.lier(static_cast<int>(i + 1), ecoles[i]);
+            while (q.pas()) encaissements.push_back(Versement{q.texte(0), q.texte(1), q.texte(2), q.entier(3)});
+        }
         garder("ventes", ventes);
         garder("pieces-comptables", pieces);
         garder("fiches-paie", fiches);
@@ -164,27 +199,27 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
                                      entier(c, "tarif_mensuel") * static_cast<long long>(b.mois.size())});
         }
     std::unordered_set<std::string> siennes;
-    for (const Json& i : r.inscriptions) {
-        if (texte(i, "statut") != "validee" || !ids.count(champ(i, "annee_scolaire"))) continue;
-        siennes.insert(champ(i, "id"));
-        const long long frais = entier(i, "frais_inscription");
-        const long long scolarite = entier(i, "montant_scolarite");
-        const long long remise = std::clamp(entier(i, "remise"), 0LL, scolarite);
+    for (const Inscrite& i : r.inscriptions) {
+        if (i.statut != "validee" || !ids.count(i.annee)) continue;
+        siennes.insert(i.id);
+        const long long frais = i.frais;
+        const long long scolarite = i.scolarite;
+        const long long remise = std::clamp(i.remise, 0LL, scolarite);
         ++b.effectif;
         b.scolarite_due += frais + scolarite - remise;
-        std::string le = texte(i, "date_inscription");
+        const std::string& le = i.date;
         mois_de(le.size() >= 7 ? le : b.debut).du += frais;
         const std::vector<long long> parts = bureau::mensualites(scolarite, remise, b.mois.size());
         for (std::size_t k = 0; k < parts.size(); ++k) b.mois[k].du += parts[k];
-        if (const auto c = classes.find(champ(i, "classe")); c != classes.end()) {
+        if (const auto c = classes.find(i.classe); c != classes.end()) {
             ++b.classes[c->second].effectif;
             b.classes[c->second].du += frais + scolarite - remise;
         }
     }
-    for (const Json& v : r.encaissements)
-        if (texte(v, "statut") == "paye" && siennes.count(champ(v, "inscription"))) {
-            b.encaisse += entier(v, "montant");
-            mois_de(texte(v, "date_paiement")).encaisse += entier(v, "montant");
+    for (const Versement& v : r.encaissements)
+        if (v.statut == "paye" && siennes.count(v.inscription)) {
+            b.encaisse += v.montant;
+            mois_de(v.date).encaisse += v.montant;
         }
 
     // Sales and other receipts; expenses.

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace instance {
 
@@ -99,14 +100,6 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_
     return t;
 }
 
-std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& p) {
-    std::map<std::string, long long> payes;
-    for (const Json& v :
-         s.lignes.extraits("encaissements", {"statut", "inscription", "montant"}, {&p.ecoles, &p.annees}))
-        if (texte(v, "statut") == "paye") payes[champ(v, "inscription")] += entier(v, "montant");
-    return payes;
-}
-
 std::string nom_de_la_portee(Services& s, const Portee& p) {
     if (p.une_ecole)
         if (const auto e = s.lignes.lire("ecoles", p.ecoles.front())) return texte(*e, "nom");
@@ -183,82 +176,167 @@ long long jours_entre(const std::string& de, const std::string& a) {
 
 int revision(const Services& s) { return s.options.revision > 0 ? s.options.revision : REVISION; }
 
-Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_paiements) {
+namespace {
+
+// The conditions of a scope on the typed figures' columns `ecole` and `annee` (the columns
+// `lignes` has too), their values bound from ?1 on by `lier_portee`.
+std::string dans_la_portee(const Portee& p) {
+    std::string sql;
+    int n = 1;
+    const auto liste = [&](const char* colonne, std::size_t taille) {
+        sql += std::string(" AND ") + colonne + " IN (";
+        for (std::size_t i = 0; i < taille; ++i) sql += (i ? ", ?" : "?") + std::to_string(n++);
+        sql += ")";
+    };
+    liste("ecole", p.ecoles.size());
+    liste("annee", p.annees.size());
+    return sql;
+}
+
+void lier_portee(Base::Instruction& q, const Portee& p) {
+    int n = 1;
+    for (const std::string& e : p.ecoles) q.lier(n++, e);
+    for (const std::string& a : p.annees) q.lier(n++, a);
+}
+
+// What an enrolment's scope's settled payments bring it, summed by SQL: by (type, month, year),
+// the registration fee being one whatever month it names.
+using Payes = std::unordered_map<std::string, std::map<std::tuple<std::string, int, int>, long long>>;
+
+}  // namespace
+
+std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& p) {
+    std::map<std::string, long long> payes;
+    auto q = s.base.preparer("SELECT inscription, sum(montant) FROM sommes_versements WHERE statut = 'paye'" +
+                             dans_la_portee(p) + " GROUP BY inscription");
+    lier_portee(q, p);
+    while (q.pas()) payes[q.texte(0)] += q.entier(1);
+    return payes;
+}
+
+Totaux totaux(Services& s, const Portee& p) {
+    Totaux t;
+    const std::string dans = dans_la_portee(p);
+    {
+        auto q = s.base.preparer("SELECT count(*), coalesce(sum(frais + scolarite - CASE WHEN remise < 0 THEN 0"
+                                 " WHEN remise > scolarite THEN scolarite ELSE remise END), 0)"
+                                 " FROM sommes_inscriptions WHERE statut = 'validee'" +
+                                 dans);
+        lier_portee(q, p);
+        if (q.pas()) {
+            t.inscriptions = q.entier(0);
+            t.du_sur_l_annee = q.entier(1);
+        }
+    }
+    {
+        // Of the scope's settled payments, all of them, and those of its validated enrolments.
+        const std::size_t n = p.ecoles.size() + p.annees.size();
+        // The enrolments' conditions bind the same values again, after the payments' own.
+        std::string sous;
+        int k = static_cast<int>(n) + 1;
+        const auto liste = [&](const char* colonne, std::size_t taille) {
+            sous += std::string(" AND ") + colonne + " IN (";
+            for (std::size_t i = 0; i < taille; ++i) sous += (i ? ", ?" : "?") + std::to_string(k++);
+            sous += ")";
+        };
+        liste("ecole", p.ecoles.size());
+        liste("annee", p.annees.size());
+        auto q = s.base.preparer(
+            "SELECT coalesce(sum(montant), 0), coalesce(sum(CASE WHEN inscription IN (SELECT id FROM"
+            " sommes_inscriptions WHERE statut = 'validee'" +
+            sous + ") THEN montant ELSE 0 END), 0) FROM sommes_versements WHERE statut = 'paye'" + dans);
+        lier_portee(q, p);
+        int m = static_cast<int>(n) + 1;
+        for (const std::string& e : p.ecoles) q.lier(m++, e);
+        for (const std::string& a : p.annees) q.lier(m++, a);
+        if (q.pas()) {
+            t.encaissements_valides = q.entier(0);
+            t.paye = q.entier(1);
+        }
+    }
+    return t;
+}
+
+Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_paiements, std::size_t garder) {
     Caisse c;
     std::map<std::string, Json> annees;
     for (Json& a : s.lignes.toutes("annees-scolaires"))
         if (p.annees.count(champ(a, "id"))) annees.emplace(champ(a, "id"), std::move(a));
+    const std::string dans = dans_la_portee(p);
 
-    // The settled payments of each enrolment: by type, month and year.
-    std::map<std::string, std::map<std::tuple<std::string, int, int>, long long>> payes;
-    std::map<std::string, long long> paye_par_inscription;
-    // The scope's rows only, by the columns of their school and year; whole when the list of
-    // payments is asked, else only the keys summed.
-    const Lignes::Dans dans{&p.ecoles, &p.annees};
-    for (Json& v : avec_paiements ? s.lignes.toutes_dans("encaissements", dans)
-                                  : s.lignes.extraits(
-                                        "encaissements",
-                                        {"statut", "inscription", "type_paiement", "montant", "mois", "annee"}, dans)) {
-        if (texte(v, "statut") == "paye") {
-            const std::string i = champ(v, "inscription");
-            const std::string type = texte(v, "type_paiement");
-            const long long montant = entier(v, "montant");
-            // The registration fee is one, whatever month it names.
-            const int mois = type == "inscription" ? 0 : static_cast<int>(entier(v, "mois"));
-            const int an = type == "inscription" ? 0 : static_cast<int>(entier(v, "annee"));
-            payes[i][{type, mois, an}] += montant;
+    // The settled payments of each enrolment: by type, month and year, summed by SQL over the
+    // payments' typed figures.
+    Payes payes;
+    std::unordered_map<std::string, long long> paye_par_inscription;
+    {
+        auto q = s.base.preparer(
+            "SELECT inscription, type_paiement, CASE WHEN type_paiement = 'inscription' THEN 0 ELSE mois END,"
+            " CASE WHEN type_paiement = 'inscription' THEN 0 ELSE an END, sum(montant) FROM sommes_versements"
+            " WHERE statut = 'paye'" +
+            dans + " GROUP BY 1, 2, 3, 4");
+        lier_portee(q, p);
+        while (q.pas()) {
+            const std::string i = q.texte(0);
+            const long long montant = q.entier(4);
+            payes[i][{q.texte(1), static_cast<int>(q.entier(2)), static_cast<int>(q.entier(3))}] += montant;
             paye_par_inscription[i] += montant;
             c.encaissements_valides += montant;
         }
-        if (avec_paiements) c.paiements.push_back(std::move(v));
     }
+    // The list of payments, whole, when it is asked.
+    if (avec_paiements) c.paiements = s.lignes.toutes_dans("encaissements", {&p.ecoles, &p.annees});
     std::stable_sort(c.paiements.begin(), c.paiements.end(), [](const Json& a, const Json& b) {
         const std::string da = texte(a, "date_paiement"), db = texte(b, "date_paiement");
         if (da != db) return da > db;
         return texte(a, "updated_at") > texte(b, "updated_at");
     });
 
-    for (const Json& i :
-         s.lignes.extraits("inscriptions",
-                           {"id", "statut", "annee_scolaire", "ecole", "frais_inscription", "montant_scolarite",
-                            "remise", "eleve_nom", "classe_nom", "date_inscription"},
-                           dans)) {
-        if (texte(i, "statut") != "validee") continue;
-        const auto an_ = annees.find(champ(i, "annee_scolaire"));
+    static const std::map<std::tuple<std::string, int, int>, long long> aucun;
+    // An enrolment that owes, and one of its debts (month 0: the registration fee).
+    struct Inscrite {
+        std::string id, eleve_nom, classe_nom, ecole;
+    };
+    struct Due {
+        std::string date_limite;
+        std::size_t inscrite = 0;
+        int mois = 0, annee = 0;
+        long long reste = 0;
+    };
+    std::vector<Inscrite> inscrites;
+    std::vector<Due> dues;
+    auto q = s.base.preparer("SELECT id, annee, frais, scolarite, remise, eleve_nom, classe_nom, ecole,"
+                             " date_inscription FROM sommes_inscriptions WHERE statut = 'validee'" +
+                             dans);
+    lier_portee(q, p);
+    while (q.pas()) {
+        const auto an_ = annees.find(q.texte(1));
         if (an_ == annees.end()) continue;
-        const std::string id = champ(i, "id");
-        const long long frais = entier(i, "frais_inscription");
-        const long long scolarite = entier(i, "montant_scolarite");
-        const long long remise = std::clamp(entier(i, "remise"), 0LL, scolarite);
+        const std::string id = q.texte(0);
+        const long long frais = q.entier(2);
+        const long long scolarite = q.entier(3);
+        const long long remise = std::clamp<long long>(q.entier(4), 0LL, scolarite);
         ++c.inscriptions;
         c.du_sur_l_annee += frais + scolarite - remise;
-        c.paye += paye_par_inscription[id];
-        const auto& siens = payes[id];
+        if (const auto it = paye_par_inscription.find(id); it != paye_par_inscription.end()) c.paye += it->second;
+        const auto trouve = payes.find(id);
+        const auto& siens = trouve == payes.end() ? aucun : trouve->second;
         const auto paye_de = [&](const std::string& type, int mois, int an) {
             const auto it = siens.find({type, mois, an});
             return it == siens.end() ? 0LL : it->second;
         };
-        Dette base;
-        base.inscription = id;
-        base.eleve_nom = texte(i, "eleve_nom");
-        base.classe_nom = texte(i, "classe_nom");
-        base.ecole = champ(i, "ecole");
+        // The enrolment once; each of its debts a small record pointing to it, made a Dette only
+        // when it is among those kept.
+        const std::size_t rang = inscrites.size();
+        inscrites.push_back(Inscrite{id, q.texte(5), q.texte(6), q.texte(7)});
         const std::string debut = texte(an_->second, "date_debut");
         int annee_debut = 0;
         temps::lire_chiffres(debut, 0, 4, annee_debut);
 
         // The registration fee, due on the day of the enrolment.
-        std::string le = texte(i, "date_inscription").substr(0, 10);
+        std::string le = q.texte(8).substr(0, 10);
         if (le.size() != 10) le = debut;
-        if (frais > 0 && le <= jour && frais > paye_de("inscription", 0, 0)) {
-            Dette d = base;
-            d.type_paiement = "inscription";
-            d.annee = annee_debut;
-            d.libelle = "Frais d'inscription";
-            d.date_limite = le;
-            d.reste = frais - paye_de("inscription", 0, 0);
-            c.dettes.push_back(std::move(d));
-        }
+        if (frais > 0 && le <= jour && frais > paye_de("inscription", 0, 0))
+            dues.push_back(Due{le, rang, 0, annee_debut, frais - paye_de("inscription", 0, 0)});
         // The schooling in equal months (the remainder on the last), the discount taken off
         // the last months first.
         const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
@@ -266,24 +344,41 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         const std::vector<long long> montants = mensualites(scolarite, remise, mois.size());
         for (std::size_t k = 0; k < mois.size(); ++k) {
             const auto [m, a] = mois[k];
-            const std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
+            std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
             const long long reste = montants[k] - paye_de("mensualite", m, a);
             if (echeance > jour || reste <= 0) continue;
-            Dette d = base;
-            d.type_paiement = "mensualite";
-            d.mois = m;
-            d.annee = a;
-            d.libelle = "Mensualité de " + std::string(MOIS[m - 1]) + " " + std::to_string(a);
-            d.date_limite = echeance;
-            d.reste = reste;
-            c.dettes.push_back(std::move(d));
+            dues.push_back(Due{std::move(echeance), rang, m, a, reste});
         }
     }
-    std::stable_sort(c.dettes.begin(), c.dettes.end(), [](const Dette& a, const Dette& b) {
-        return std::tie(a.date_limite, a.eleve_nom, a.inscription, a.mois) <
-               std::tie(b.date_limite, b.eleve_nom, b.inscription, b.mois);
-    });
-    for (const Dette& d : c.dettes) c.reste_du += d.reste;
+    // Oldest first, then by the pupil's name, the enrolment and the month: only the first kept
+    // are put in order.
+    const auto avant = [&](const Due& x, const Due& y) {
+        if (x.date_limite != y.date_limite) return x.date_limite < y.date_limite;
+        const Inscrite& a = inscrites[x.inscrite];
+        const Inscrite& b = inscrites[y.inscrite];
+        return std::tie(a.eleve_nom, a.id, x.mois) < std::tie(b.eleve_nom, b.id, y.mois);
+    };
+    const std::size_t gardees = std::min(garder, dues.size());
+    std::partial_sort(dues.begin(), dues.begin() + static_cast<std::ptrdiff_t>(gardees), dues.end(), avant);
+    c.nombre_de_dettes = dues.size();
+    for (const Due& d : dues) c.reste_du += d.reste;
+    for (std::size_t k = 0; k < gardees; ++k) {
+        const Due& x = dues[k];
+        const Inscrite& i = inscrites[x.inscrite];
+        Dette d;
+        d.inscription = i.id;
+        d.eleve_nom = i.eleve_nom;
+        d.classe_nom = i.classe_nom;
+        d.ecole = i.ecole;
+        d.type_paiement = x.mois == 0 ? "inscription" : "mensualite";
+        d.mois = x.mois;
+        d.annee = x.annee;
+        d.libelle = x.mois == 0 ? std::string("Frais d'inscription")
+                                : "Mensualité de " + std::string(MOIS[x.mois - 1]) + " " + std::to_string(x.annee);
+        d.date_limite = x.date_limite;
+        d.reste = x.reste;
+        c.dettes.push_back(std::move(d));
+    }
     return c;
 }
 
@@ -319,7 +414,7 @@ void bureau(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/impayes/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_recouvrement", "Impayés");
         const std::string jour = bureau::aujourdhui(s);
-        const bureau::Caisse c = bureau::caisse(s, p, jour, false);
+        const bureau::Caisse c = bureau::caisse(s, p, jour, false, bureau::LIGNES_MAX);
         // Before revision 9 a row did not say which enrolment, type, month and year it stands for.
         const bool complet = bureau::revision(s) >= 9;
         Json lignes = Json::array();
@@ -337,7 +432,7 @@ void bureau(Routeur& routeur, Services& s) {
             lignes.push_back(std::move(l));
         }
         return Reponse::json(
-            200, Json{{"impayes", std::move(lignes)}, {"total_lignes", c.dettes.size()}, {"total_du", c.reste_du}});
+            200, Json{{"impayes", std::move(lignes)}, {"total_lignes", c.nombre_de_dettes}, {"total_du", c.reste_du}});
     });
 
     // Reminds the families of overdue instalments: one notification to each guardian attached to
@@ -415,7 +510,7 @@ void bureau(Routeur& routeur, Services& s) {
 
     routeur.ajouter("GET", "/finances/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_resultats", "Finances");
-        const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s), false);
+        const bureau::Totaux c = bureau::totaux(s, p);
         const std::string nom = bureau::nom_de_la_portee(s, p);
         const long long reste = std::max(0LL, c.du_sur_l_annee - c.paye);
         const long long taux = c.du_sur_l_annee > 0 ? c.paye * 100 / c.du_sur_l_annee : 0;

@@ -55,8 +55,9 @@ struct Echeance {
 // The settled payments of an enrolment by (type, month, year); the registration fee is one.
 std::map<std::tuple<std::string, int, int>, long long> payes_de(Services& s, const std::string& inscription) {
     std::map<std::tuple<std::string, int, int>, long long> payes;
-    for (const Json& v : s.lignes.toutes("encaissements")) {
-        if (champ(v, "inscription") != inscription || texte(v, "statut") != "paye") continue;
+    // By the index of the payments' enrolment, never by reading every payment.
+    for (const Json& v : s.lignes.referencants("encaissements", "inscription", false, inscription)) {
+        if (texte(v, "statut") != "paye") continue;
         const std::string type = texte(v, "type_paiement");
         const bool frais = type == "inscription";
         payes[{type, frais ? 0 : static_cast<int>(entier(v, "mois")),
@@ -172,9 +173,8 @@ std::vector<Possible> documents_de(const std::vector<Json>& inscriptions, const 
 
 Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     const std::string id = champ(eleve, "id");
-    std::vector<Json> inscriptions;
-    for (Json& i : s.lignes.toutes("inscriptions"))
-        if (champ(i, "eleve") == id) inscriptions.push_back(std::move(i));
+    // Of the school's rows, the pupil's own only, each found by an index.
+    std::vector<Json> inscriptions = s.lignes.du_pupille("inscriptions", id);
     std::sort(inscriptions.begin(), inscriptions.end(),
               [](const Json& a, const Json& b) { return texte(a, "date_inscription") > texte(b, "date_inscription"); });
     // The current enrolment: validated, in an open year.
@@ -200,7 +200,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                                                : "Inactif";
 
     Json tuteur = nullptr;
-    for (const Json& p : s.lignes.toutes("parents")) {
+    for (const Json& p : s.lignes.du_pupille("parents", id)) {
         const Json& enfants = valeurs::champ(p, "enfants");
         if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), Json(id)) != enfants.end()) {
             tuteur = Json{{"id", champ(p, "id")},
@@ -251,7 +251,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     // Absences: every line of the pupil, newest first; the unjustified hours (a day counts 6).
     std::vector<Json> absences;
     double heures = 0;
-    for (Json& a : s.lignes.toutes("absences"))
+    for (Json& a : s.lignes.du_pupille("absences", id))
         if (champ(a, "eleve") == id) {
             const bool retard = texte(a, "type_absence") == "retard";
             const double h = retard ? entier(a, "minutes_retard") / 60.0 : texte(a, "moment") == "journee" ? 6.0 : 3.0;
@@ -298,9 +298,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                                        std::clamp(entier(i, "remise"), 0LL, entier(i, "montant_scolarite"))},
                  {"montant_paye", paye}});
     }
-    std::vector<Json> paiements;
-    for (Json& v : s.lignes.toutes("encaissements"))
-        if (siennes.count(champ(v, "inscription"))) paiements.push_back(std::move(v));
+    std::vector<Json> paiements = s.lignes.lies("encaissements", {siennes.begin(), siennes.end()});
     std::stable_sort(paiements.begin(), paiements.end(), [](const Json& a, const Json& b) {
         return texte(a, "date_paiement") > texte(b, "date_paiement");
     });
@@ -354,7 +352,7 @@ Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& 
                  {"annee", a},
                  {"echu", std::to_string(a) + "-" + deux(m) + "-" + deux(bureau::jour_d_echeance()) <= jour}});
     std::vector<std::pair<std::string, Json>> eleves;
-    for (const Json& i : s.lignes.toutes("inscriptions")) {
+    for (const Json& i : s.lignes.referencants("inscriptions", "classe", false, champ(classe, "id"))) {
         if (champ(i, "classe") != champ(classe, "id") || texte(i, "statut") != "validee") continue;
         const Json el = s.lignes.lire("eleves", champ(i, "eleve")).value_or(Json::object());
         long long du = 0, verse = 0, en_retard = 0;

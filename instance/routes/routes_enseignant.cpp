@@ -930,7 +930,8 @@ std::optional<std::set<std::string>> classes_enseignees(Services& s, const Reque
         if (valeurs::champ(a, "est_active") == true && requete.compte->dans_le_perimetre(champ(a, "ecole")))
             annees.insert(champ(a, "id"));
     std::set<std::string> classes;
-    for (const Json& a : s.lignes.toutes("affectations-enseignant"))
+    // Of the school's assignments, the three keys read only.
+    for (const Json& a : s.lignes.extraits("affectations-enseignant", {"enseignant", "annee_scolaire", "classe"}, {}))
         if (champ(a, "enseignant") == moi && annees.count(champ(a, "annee_scolaire")))
             classes.insert(champ(a, "classe"));
     return classes;
@@ -939,7 +940,8 @@ std::optional<std::set<std::string>> classes_enseignees(Services& s, const Reque
 bool eleve_enseigne(Services& s, const Requete& requete, const std::string& eleve) {
     const std::optional<std::set<std::string>> classes = classes_enseignees(s, requete);
     if (!classes || classes->empty()) return false;
-    for (const Json& i : s.lignes.referencants("inscriptions", "eleve", false, eleve))
+    // The pupil's own enrolments, by their index.
+    for (const Json& i : s.lignes.du_pupille("inscriptions", eleve))
         if (texte(i, "statut") != "annulee" && classes->count(champ(i, "classe"))) return true;
     return false;
 }

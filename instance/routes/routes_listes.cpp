@@ -290,23 +290,45 @@ void listes(Routeur& routeur, Services& s) {
         std::set<std::string> enseignants;
         for (const Json& a : s.lignes.extraits("affectations-enseignant", {"enseignant"}, dans))
             enseignants.insert(champ(a, "enseignant"));
-        const bureau::Caisse c = bureau::caisse(s, p, jour, false);
+        const bureau::Totaux c = bureau::totaux(s, p);
         const std::string nom = bureau::nom_de_la_portee(s, p);
         // Per month of the last twelve, what the schools collected, whatever the year paid for.
-        // Both charts end on the scope's last day.
+        // Both charts end on the scope's last day. Summed by SQL over the payments' and the
+        // absences' typed figures.
         const std::string fin = dernier_jour(s, p, jour);
         const auto mois = douze_mois(fin);
         std::map<std::string, long long> recu;
-        for (const Json& v :
-             s.lignes.extraits("encaissements", {"statut", "date_paiement", "montant"}, {&p.ecoles, nullptr}))
-            if (texte(v, "statut") == "paye") recu[mois_de(texte(v, "date_paiement"))] += entier(v, "montant");
+        {
+            std::string sql = "SELECT substr(date_paiement, 1, 7), sum(montant) FROM sommes_versements"
+                              " WHERE statut = 'paye' AND length(date_paiement) >= 7 AND ecole IN (";
+            for (std::size_t k = 0; k < p.ecoles.size(); ++k) sql += (k ? ", ?" : "?") + std::to_string(k + 1);
+            auto q = s.base.preparer(sql + ") GROUP BY 1");
+            for (std::size_t k = 0; k < p.ecoles.size(); ++k) q.lier(static_cast<int>(k + 1), p.ecoles[k]);
+            while (q.pas()) recu[q.texte(0)] += q.entier(1);
+        }
         Json serie_recue = Json::array();
         for (const auto& [cle, libelle] : mois)
             serie_recue.push_back(Json{{"libelle", libelle}, {"valeur", recu[cle]}});
         // Per day of the last fourteen, the absences.
         const auto jours = quatorze_jours(fin);
         std::map<std::string, long long> absents;
-        for (const Json& a : s.lignes.extraits("absences", {"date"}, dans)) ++absents[texte(a, "date").substr(0, 10)];
+        if (!jours.empty()) {
+            std::string sql = "SELECT substr(date, 1, 10), count(*) FROM sommes_absences WHERE date >= ?1";
+            int n = 2;
+            const auto liste = [&](const char* colonne, std::size_t taille) {
+                sql += std::string(" AND ") + colonne + " IN (";
+                for (std::size_t k = 0; k < taille; ++k) sql += (k ? ", ?" : "?") + std::to_string(n++);
+                sql += ")";
+            };
+            liste("ecole", p.ecoles.size());
+            liste("annee", p.annees.size());
+            auto q = s.base.preparer(sql + " GROUP BY 1");
+            q.lier(1, jours.front().first);
+            n = 2;
+            for (const std::string& e : p.ecoles) q.lier(n++, e);
+            for (const std::string& a : p.annees) q.lier(n++, a);
+            while (q.pas()) absents[q.texte(0)] += q.entier(1);
+        }
         Json serie_absences = Json::array();
         for (const auto& [cle, libelle] : jours)
             serie_absences.push_back(Json{{"libelle", libelle}, {"valeur", absents[cle]}});

@@ -55,6 +55,14 @@ void Base::executer(const char* sql) {
     }
 }
 
+std::vector<Base::Travail> Base::travail() const {
+    std::vector<Travail> t;
+    for (const auto& [sql, s] : cache_)
+        t.push_back({sql, sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 0),
+                     sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0)});
+    return t;
+}
+
 Base::Instruction Base::preparer(const std::string& sql) {
     auto it = cache_.find(sql);
     if (it == cache_.end()) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace instance {
 
@@ -54,6 +55,16 @@ public:
 
     Instruction preparer(const std::string& sql);
     std::int64_t changements() const;
+
+    // What each cached statement has done since it was first prepared: the virtual machine's
+    // steps (about one per row or index entry visited and per value computed) and the rows of
+    // full table scans among them. A test counts by it what a request reads.
+    struct Travail {
+        std::string sql;
+        std::int64_t pas = 0;
+        std::int64_t balayages = 0;
+    };
+    std::vector<Travail> travail() const;
 
     // BEGIN IMMEDIATE; rolled back unless `valider` was called.
     class Transaction {
