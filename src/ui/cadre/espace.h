@@ -334,6 +334,7 @@ public:
     void rechercher(const QString& texte = QString(), const QString& contexte = QString());
     void ouvrir_la_ligne(const QString& nom, const QString& identifiant);
     bool sait_ouvrir(const QString& nom, const QVariantMap& defauts = {}) const override;
+    QWidget* page_montree() const override { return ecran_courant(); }
     void aller_a_la_classe(const QString& code, const QString& classe);
     QWidget* ecran_courant() const;
     QString code_courant() const;

@@ -346,6 +346,9 @@ public:
     void poser(const QString& texte, const QString& ton = QStringLiteral("alerte"));
     // The whole message last given to `poser`, never the cut display.
     QString texte() const { return texte_->text(); }
+    // Writes the message with a gesture offered beside it (« Voir le reçu »): its button, labelled
+    // `action`, runs `geste`; the next message takes the offer away.
+    void proposer(const QString& texte, const QString& ton, const QString& action, std::function<void()> geste);
 
     EtiquetteElidee* message() const { return texte_; }
     QPushButton* bouton() const { return bouton_; }
@@ -360,6 +363,8 @@ Q_SIGNALS:
 private:
     EtiquetteElidee* texte_;
     QPushButton* bouton_;
+    // The gesture `proposer` offers, none otherwise.
+    std::function<void()> geste_;
 };
 
 // A value shown to be read, not changed: its label, a "lecture seule" mark, and the value

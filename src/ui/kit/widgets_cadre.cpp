@@ -228,7 +228,11 @@ Bandeau::Bandeau(const QString& texte, const QString& ton_, const QString& actio
     bouton_ = new QPushButton(action, this);
     bouton_->setProperty("role", QStringLiteral("discret"));
     bouton_->setCursor(Qt::PointingHandCursor);
-    connect(bouton_, &QPushButton::clicked, this, [this] { Q_EMIT declenche(); });
+    connect(bouton_, &QPushButton::clicked, this, [this] {
+        // A copy: the gesture may write the next message, which drops the offer.
+        if (const std::function<void()> geste = geste_) geste();
+        Q_EMIT declenche();
+    });
     bouton_->setVisible(!action.isEmpty());
     disposition->addWidget(bouton_);
     ton = QString();
@@ -247,6 +251,10 @@ void Bandeau::poser(const QString& texte, const QString& ton_) {
         bouton_->setStyleSheet(QStringLiteral("color: ") + encre +
                                QStringLiteral("; background: transparent; border: none;"));
     }
+    if (geste_) {
+        geste_ = {};
+        bouton_->hide();
+    }
     texte_->setText(texte);
     if (texte.isEmpty()) {
         hide();
@@ -257,6 +265,14 @@ void Bandeau::poser(const QString& texte, const QString& ton_) {
         // joins its host.
         setAttribute(Qt::WA_WState_ExplicitShowHide, false);
     }
+}
+
+void Bandeau::proposer(const QString& texte, const QString& ton_, const QString& action, std::function<void()> geste) {
+    poser(texte, ton_);
+    if (texte.isEmpty() || !geste) return;
+    geste_ = std::move(geste);
+    bouton_->setText(action);
+    bouton_->show();
 }
 
 // --- Read-only field ---
