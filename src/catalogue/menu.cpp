@@ -508,7 +508,8 @@ QList<Entree> entree_grand_livre(const QStringList& servies, const ressources::D
 QList<Entree> entrees_ressources(const QStringList& servies, const ressources::Droits& droits) {
     QList<Entree> entrees;
     for (const ressources::Ressource* r : ressources::disponibles(servies, droits))
-        entrees.append({.code = r->code(), .libelle = r->titre, .description = r->description, .sens = r->icone});
+        if (r->offerte_a(droits))
+            entrees.append({.code = r->code(), .libelle = r->titre, .description = r->description, .sens = r->icone});
     return entrees;
 }
 

@@ -443,6 +443,9 @@ public:
     // An entry keyed `cle` (tooltip: `infobulle`, else the key); the first one starts checked.
     QPushButton* entree(const QString& cle, const QIcon& icone = QIcon(), const QString& infobulle = QString(),
                         bool bas = false);
+    // Takes the entry of `cle` away; an unknown key changes nothing. An entry made afterwards takes
+    // its place among the entries, above the tools.
+    void retirer(const QString& cle);
     // A tool button: never checked, no key, none of the rail's signals.
     QPushButton* outil(const QIcon& icone, const QString& infobulle, bool bas = true);
     // Marks the entry of `cle` active, emitting nothing; an unknown key changes nothing.
@@ -471,6 +474,8 @@ private:
     QVBoxLayout* v_;
     QButtonGroup* groupe_;
     QList<std::pair<QString, QPushButton*>> boutons_;
+    // The entries placed at the bottom, under the stretch, before the tools.
+    QList<QPushButton*> bas_;
     bool ressort_pose_ = false;
 };
 

@@ -457,7 +457,17 @@ QPushButton* Rail::fabriquer(const QIcon& icone, const QString& infobulle, bool 
 }
 
 QPushButton* Rail::entree(const QString& cle, const QIcon& icone, const QString& infobulle, bool bas) {
+    // Once the stretch stands, an entry goes back among the entries: above it, or just under it
+    // after the bottom entries, never under the tools.
+    int ressort = -1;
+    for (int i = 0; ressort_pose_ && i < v_->count() && ressort < 0; ++i)
+        if (v_->itemAt(i)->spacerItem()) ressort = i;
     QPushButton* bouton = fabriquer(icone, infobulle.isEmpty() ? cle : infobulle, bas);
+    if (ressort >= 0) {
+        v_->removeWidget(bouton);
+        v_->insertWidget(bas ? ressort + 1 + static_cast<int>(bas_.size()) : ressort, bouton, 0, Qt::AlignHCenter);
+    }
+    if (bas) bas_.append(bouton);
     bouton->setCheckable(true);
     groupe_->addButton(bouton);
     boutons_.append({cle, bouton});
@@ -467,6 +477,21 @@ QPushButton* Rail::entree(const QString& cle, const QIcon& icone, const QString&
             [this, cle, bouton](const QPoint& position) { Q_EMIT menu_demande(cle, bouton->mapToGlobal(position)); });
     if (boutons_.size() == 1) bouton->setChecked(true);
     return bouton;
+}
+
+void Rail::retirer(const QString& cle) {
+    for (qsizetype i = 0; i < boutons_.size(); ++i) {
+        if (boutons_[i].first != cle) continue;
+        QPushButton* bouton = boutons_[i].second;
+        boutons_.removeAt(i);
+        bas_.removeAll(bouton);
+        groupe_->removeButton(bouton);
+        v_->removeWidget(bouton);
+        bouton->hide();
+        bouton->deleteLater();
+        update();
+        return;
+    }
 }
 
 QPushButton* Rail::outil(const QIcon& icone, const QString& infobulle, bool bas) {
