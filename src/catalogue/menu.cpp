@@ -508,9 +508,18 @@ QList<Entree> entree_grand_livre(const QStringList& servies, const ressources::D
 QList<Entree> entrees_ressources(const QStringList& servies, const ressources::Droits& droits) {
     QList<Entree> entrees;
     for (const ressources::Ressource* r : ressources::disponibles(servies, droits))
-        if (r->offerte_a(droits))
-            entrees.append({.code = r->code(), .libelle = r->titre, .description = r->description, .sens = r->icone});
+        entrees.append({.code = r->code(), .libelle = r->titre, .description = r->description, .sens = r->icone});
     return entrees;
+}
+
+QList<Entree> offertes(const QList<Entree>& entrees, const ressources::Droits& droits) {
+    QList<Entree> gardees;
+    for (const Entree& e : entrees) {
+        const ressources::Ressource* r =
+            e.code.startsWith(prefixe()) ? ressources::trouver(QStringView(e.code).mid(prefixe().size())) : nullptr;
+        if (!r || r->offerte_a(droits)) gardees.append(e);
+    }
+    return gardees;
 }
 
 QString groupe_du_catalogue(const Entree& entree) {

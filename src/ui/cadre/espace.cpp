@@ -321,7 +321,9 @@ QList<menu::Entree> Espace::_entrees() {
         liste += menu::entree_equipe(servies, droits);
     }
     liste = menu::sans_les_doublons(liste);
-    const QList<menu::Entree> gardees = menu::sans_les_sous_pages(liste);
+    // What the menu does not offer (the school's frame to the families' right alone) keeps its
+    // screen among the hidden ones, which a record's link still opens.
+    const QList<menu::Entree> gardees = menu::sans_les_sous_pages(menu::offertes(liste, droits));
     QSet<QString> codes;
     for (const menu::Entree& e : gardees) codes.insert(e.code);
     cachees.clear();
