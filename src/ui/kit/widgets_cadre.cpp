@@ -428,6 +428,14 @@ QString BarreEtat::texte() const {
 
 // --- Icon rail ---
 
+namespace {
+
+// The rail's mark that an entry was taken away: the entries made from then on are placed among
+// the others rather than after everything.
+constexpr const char* REMANIE = "rail_remanie";
+
+}  // namespace
+
 Rail::Rail(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("Rail"));
     setFixedWidth(LARGEUR);
@@ -457,10 +465,11 @@ QPushButton* Rail::fabriquer(const QIcon& icone, const QString& infobulle, bool 
 }
 
 QPushButton* Rail::entree(const QString& cle, const QIcon& icone, const QString& infobulle, bool bas) {
-    // Once the stretch stands, an entry goes back among the entries: above it, or just under it
-    // after the bottom entries, never under the tools.
+    // An entry made after one was taken away goes back among the entries: above the stretch, or
+    // just under it after the bottom entries, never under the tools.
     int ressort = -1;
-    for (int i = 0; ressort_pose_ && i < v_->count() && ressort < 0; ++i)
+    const bool remanie = property(REMANIE).toBool();
+    for (int i = 0; remanie && ressort_pose_ && i < v_->count() && ressort < 0; ++i)
         if (v_->itemAt(i)->spacerItem()) ressort = i;
     QPushButton* bouton = fabriquer(icone, infobulle.isEmpty() ? cle : infobulle, bas);
     if (ressort >= 0) {
@@ -485,6 +494,7 @@ void Rail::retirer(const QString& cle) {
         QPushButton* bouton = boutons_[i].second;
         boutons_.removeAt(i);
         bas_.removeAll(bouton);
+        setProperty(REMANIE, true);
         groupe_->removeButton(bouton);
         v_->removeWidget(bouton);
         bouton->hide();
