@@ -56,6 +56,9 @@ namespace {
 // label take the catalogue's definition; those it leaves to the server stay as the table says.
 std::vector<Ressource> selon_le_catalogue(std::vector<Ressource> ressources) {
     for (Ressource& r : ressources) {
+        // With the school and year fields every row carries, which a display may name (the
+        // row's school).
+        interne::completer(r);
         const ressources::Ressource* entree = ressources::trouver(QString::fromStdString(r.nom));
         if (!entree) continue;
         for (const ressources::Affichage& a : entree->affichages) {

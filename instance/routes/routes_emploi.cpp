@@ -4,12 +4,15 @@
 // years; GET /moi/agenda/ tells the school's time zone and the account's personal feed addresses,
 // which POST makes anew and DELETE revokes.
 #include "donnees/lignes.h"
+#include "regles/emploi/agenda_ics.h"
 #include "routes/enseignant.h"
 #include "routes/pdf_texte.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
+
+#include <QStringList>
 
 #include <openssl/rand.h>
 
@@ -237,8 +240,26 @@ std::string ics_texte(const std::string& t) {
     return r;
 }
 
-// The feed itself, at its personal address: the weekly lessons of the account's teacher in the
-// open years of its schools, each repeated every week from its next day.
+// An all-day event of the feed: `premier` to `dernier` (ISO days), the end excluded as iCalendar
+// counts it.
+std::string journee(const std::string& uid, const std::string& horodatage, const std::string& premier,
+                    const std::string& dernier, const std::string& resume, const std::string& description) {
+    const auto compact = [](std::string j) {
+        j.erase(std::remove(j.begin(), j.end(), '-'), j.end());
+        return j;
+    };
+    std::string e = "BEGIN:VEVENT\r\nUID:" + uid + "@mirevo\r\nDTSTAMP:" + horodatage + "Z\r\n";
+    e += "DTSTART;VALUE=DATE:" + compact(premier) + "\r\n";
+    e += "DTEND;VALUE=DATE:" + compact(jour_du(jours_de(dernier) + 1)) + "\r\n";
+    e += "SUMMARY:" + ics_texte(resume) + "\r\n";
+    if (!description.empty()) e += "DESCRIPTION:" + ics_texte(description) + "\r\n";
+    return e + "END:VEVENT\r\n";
+}
+
+// The feed itself, at its personal address, over the open years of the account's schools: the
+// weekly lessons, each repeated every week from its next day (a teacher's own, the whole school's
+// for an account that teaches nothing), the assessments of those lessons' classes on their day,
+// and the holidays, as all-day events.
 Reponse flux(Services& s, const Requete& requete) {
     table_des_flux(s);
     auto q = s.base.preparer("SELECT enseignant, ecoles FROM flux_agenda WHERE cle = ?1");
@@ -257,14 +278,22 @@ Reponse flux(Services& s, const Requete& requete) {
     horodatage.erase(std::remove_if(horodatage.begin(), horodatage.end(), [](char c) { return c == '-' || c == ':'; }),
                      horodatage.end());
     std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirevo//Instance de demonstration//FR\r\n"
-                      "CALSCALE:GREGORIAN\r\nX-WR-CALNAME:Mes cours\r\nX-WR-TIMEZONE:" +
-                      std::string(FUSEAU) + "\r\n";
+                      "CALSCALE:GREGORIAN\r\nX-WR-CALNAME:" +
+                      std::string(enseignant.empty() ? "Agenda de l'école" : "Mes cours") +
+                      "\r\nX-WR-TIMEZONE:" + std::string(FUSEAU) + "\r\n";
+    std::set<std::string> classes;
     for (const Json& c : s.lignes.toutes("creneaux")) {
-        if (enseignant.empty() || champ(c, "enseignant") != enseignant || !annees.count(champ(c, "annee_scolaire")))
+        if (!annees.count(champ(c, "annee_scolaire"))) continue;
+        if (enseignant.empty()) {
+            const auto classe = s.lignes.lire("classes", champ(c, "classe"));
+            if (!classe || !parmi(ecoles, ecole_de_la_classe(s, *classe))) continue;
+        } else if (champ(c, "enseignant") != enseignant) {
             continue;
+        }
         const auto j = std::find(std::begin(JOURS), std::end(JOURS), texte(c, "jour"));
         const std::string debut = texte(c, "heure_debut"), fin = texte(c, "heure_fin");
         if (j == std::end(JOURS) || debut.size() < 5 || fin.size() < 5) continue;
+        classes.insert(champ(c, "classe"));
         const int rang = static_cast<int>(j - std::begin(JOURS));
         std::string jour = jour_du(aujourdhui + (rang - jour_de_semaine(aujourdhui) + 7) % 7);
         jour.erase(std::remove(jour.begin(), jour.end(), '-'), jour.end());
@@ -278,10 +307,31 @@ Reponse flux(Services& s, const Requete& requete) {
         if (!texte(c, "salle").empty()) ics += "LOCATION:" + ics_texte(texte(c, "salle")) + "\r\n";
         ics += "END:VEVENT\r\n";
     }
+    for (const Json& e : s.lignes.toutes("evaluations")) {
+        const std::string jour = texte(e, "date").substr(0, 10);
+        if (!annees.count(champ(e, "annee_scolaire")) || !classes.count(champ(e, "classe")) || !date_valide(jour))
+            continue;
+        std::string resume = texte(e, "titre").empty() ? std::string("Évaluation") : texte(e, "titre");
+        const std::string matiere = nom_de(s, "matieres", champ(e, "matiere"));
+        if (!matiere.empty()) resume += " · " + matiere;
+        resume += " - " + nom_de(s, "classes", champ(e, "classe"));
+        ics += journee("evaluation-" + champ(e, "id"), horodatage, jour, jour, resume, "Évaluation");
+    }
+    for (const Json& c : s.lignes.toutes("conges")) {
+        const std::string premier = texte(c, "date_debut").substr(0, 10), dernier = texte(c, "date_fin").substr(0, 10);
+        if (!annees.count(champ(c, "annee_scolaire")) || !parmi(ecoles, champ(c, "ecole")) || !date_valide(premier) ||
+            !date_valide(dernier) || dernier < premier)
+            continue;
+        ics += journee("conge-" + champ(c, "id"), horodatage, premier, dernier,
+                       texte(c, "nom").empty() ? std::string("Congé") : texte(c, "nom"), texte(c, "description"));
+    }
     ics += "END:VCALENDAR\r\n";
+    // Lines longer than 75 octets folded, as the workstation's own export folds them.
+    QStringList lignes = QString::fromStdString(ics).split(QStringLiteral("\r\n"));
+    for (QString& l : lignes) l = agenda_ics::plier(l);
     Reponse reponse;
     reponse.type = "text/calendar; charset=utf-8";
-    reponse.corps = std::move(ics);
+    reponse.corps = lignes.join(QStringLiteral("\r\n")).toStdString();
     if (requete.param("telecharger") == "1")
         reponse.entetes.emplace_back("Content-Disposition", "attachment; filename=\"agenda.ics\"");
     return reponse;

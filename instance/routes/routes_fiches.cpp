@@ -2,9 +2,11 @@
 // parent's (/parents/<id>/) and a staff member's (/personnel/<id>/), each a head, actions and tabs
 // made of blocks, computed from the rows of the base at each request and written for reading
 // (amounts grouped by thousands, dates "31 déc. 2026", "Oui"/"Non"). A row unknown or outside the
-// account's schools is unknown (404); an account without the record's right is refused (403).
+// account's schools is unknown (404); an account that may not read the record's list is refused
+// (403).
 #include "donnees/bureau.h"
 
+#include "catalogue/ressources.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
@@ -160,8 +162,22 @@ std::map<std::string, long long> effectifs(Services& s, const bureau::Portee& p)
     return n;
 }
 
+// The scope of a described record, read with the rights of its list: whoever may read the
+// teachers' list opens a teacher's record, and so on; `droit` when the catalogue names none.
+bureau::Portee portee_de_la_liste(Services& s, const Requete& requete, const char* liste, std::string_view droit,
+                                  std::string_view section, bool avec_annee = true) {
+    std::string lu(droit);
+    if (const ressources::Ressource* r = ressources::trouver(QString::fromLatin1(liste)); r && requete.compte)
+        for (const QString& d : r->droits_lecture)
+            if (bureau::a_le_droit(*requete.compte, d.toStdString())) {
+                lu = d.toStdString();
+                break;
+            }
+    return bureau::portee(s, requete, lu, section, avec_annee);
+}
+
 Json fiche_enseignant(Services& s, const Requete& requete) {
-    const bureau::Portee p = bureau::portee(s, requete, "scolarite", "Enseignants");
+    const bureau::Portee p = portee_de_la_liste(s, requete, "enseignants", "scolarite", "Enseignants");
     const std::string id = requete.segment("id");
     const Json e = ligne_du_perimetre(s, "enseignants", id, p.ecoles, " enseignant");
     const std::string devise = symbole(s);
@@ -272,7 +288,7 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
 }
 
 Json fiche_parent(Services& s, const Requete& requete) {
-    const bureau::Portee p = bureau::portee(s, requete, "familles", "Parents");
+    const bureau::Portee p = portee_de_la_liste(s, requete, "parents", "familles", "Parents");
     const std::string id = requete.segment("id");
     const Json t = ligne_du_perimetre(s, "parents", id, p.ecoles, " parent");
     const std::string devise = symbole(s);
@@ -344,7 +360,7 @@ Json fiche_parent(Services& s, const Requete& requete) {
 }
 
 Json fiche_personnel(Services& s, const Requete& requete) {
-    const bureau::Portee p = bureau::portee(s, requete, "direction", "Personnel", false);
+    const bureau::Portee p = portee_de_la_liste(s, requete, "personnel", "direction", "Personnel", false);
     const std::string id = requete.segment("id");
     const Json m = ligne_du_perimetre(s, "personnel", id, p.ecoles, "e personne");
     const std::string devise = symbole(s);

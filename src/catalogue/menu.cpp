@@ -512,6 +512,16 @@ QList<Entree> entrees_ressources(const QStringList& servies, const ressources::D
     return entrees;
 }
 
+QList<Entree> offertes(const QList<Entree>& entrees, const ressources::Droits& droits) {
+    QList<Entree> gardees;
+    for (const Entree& e : entrees) {
+        const ressources::Ressource* r =
+            e.code.startsWith(prefixe()) ? ressources::trouver(QStringView(e.code).mid(prefixe().size())) : nullptr;
+        if (!r || r->offerte_a(droits)) gardees.append(e);
+    }
+    return gardees;
+}
+
 QString groupe_du_catalogue(const Entree& entree) {
     if (!entree.code.startsWith(prefixe())) return QString();
     const ressources::Ressource* r = ressources::trouver(QStringView(entree.code).mid(prefixe().size()));

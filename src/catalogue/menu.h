@@ -111,6 +111,9 @@ QString champ_du_parent(const QString& enfant, const QString& parent);
 
 // Without the served screens whose replacing mirror screen is also listed.
 QList<Entree> sans_les_doublons(const QList<Entree>& entrees);
+// Without the resource screens the menu does not offer to `droits` (ressources::Ressource::offerte_a);
+// the served screens and the other entries stay.
+QList<Entree> offertes(const QList<Entree>& entrees, const ressources::Droits& droits);
 // Without the resource screens whose parent's screen is listed.
 QList<Entree> sans_les_sous_pages(const QList<Entree>& entrees);
 

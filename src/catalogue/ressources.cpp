@@ -93,6 +93,10 @@ Affichage Affichage::serveur(QString cle, QString source) {
 
 bool Ressource::lisible_par(const Droits& personne) const { return permis(droits_lecture, personne); }
 
+bool Ressource::offerte_a(const Droits& personne) const {
+    return lisible_par(personne) && (!droits_lecture.isEmpty() || permis(CADRE, personne));
+}
+
 bool Ressource::fiche_lisible_par(const Droits& personne) const {
     if (fiche.isEmpty()) return false;
     return lisible_par(personne) || (!droits_fiche.isEmpty() && permis(droits_fiche, personne));

@@ -166,6 +166,9 @@ struct Ressource {
     // "r:" followed by the name: the code of its menu entry, never a server's section code.
     QString code() const { return QStringLiteral("r:") + nom; }
     bool lisible_par(const Droits& personne) const;
+    // Whether the menu offers its list to `personne`: readable, and for a list anyone may read,
+    // held by one of the rights of CADRE.
+    bool offerte_a(const Droits& personne) const;
     // Whether its record window opens for `personne`: with the reading rights, or with one of
     // `droits_fiche` (then read only: no change, no deletion, no payment offered).
     bool fiche_lisible_par(const Droits& personne) const;
@@ -207,6 +210,11 @@ inline const QStringList COMPTA = {QStringLiteral("compta_saisie"), QStringLiter
 inline const QStringList SAISIE = {QStringLiteral("compta_saisie"), QStringLiteral("compta_resultats")};
 inline const QStringList RESULTATS = {QStringLiteral("compta_resultats")};
 inline const QStringList PAIE = {QStringLiteral("direction"), QStringLiteral("compta_resultats")};
+// The rights of those who run the school: a list anyone may read (the school's frame: rooms,
+// years, subjects…) is offered in the menu to them, not to an account of the families' right alone.
+inline const QStringList CADRE = {QStringLiteral("direction"),           QStringLiteral("scolarite"),
+                                  QStringLiteral("vie_scolaire"),        QStringLiteral("compta_saisie"),
+                                  QStringLiteral("compta_recouvrement"), QStringLiteral("compta_resultats")};
 
 // Choice lists, in the order proposed.
 inline const Paires MODES_PAIEMENT = monnaie::TOUS_LES_MODES;

@@ -17,6 +17,7 @@ Ressource annees_scolaires() {
         .icone = "calendrier",
         .groupe = "systeme",
         .colonnes = {{"libelle", "Année"},
+                     {"ecole_nom", "École"},
                      {"date_debut", "Début"},
                      {"date_fin", "Fin"},
                      {"est_active", "Active"},
@@ -33,7 +34,7 @@ Ressource annees_scolaires() {
                      .url = "/ressources/annees-scolaires/{id}/cloturer/",
                      .droits = DIRECTION,
                      .role = "danger"}},
-        .affichages = {A::serveur("cloturee")},
+        .affichages = {A::serveur("cloturee"), A::reference("ecole_nom", "ecole", "ecoles")},
     };
 }
 
@@ -182,6 +183,7 @@ Ressource conges() {
         .icone = "calendrier",
         .groupe = "systeme",
         .colonnes = {{"nom", "Congé"},
+                     {"ecole_nom", "École"},
                      {"type_libelle", "Type"},
                      {"date_debut", "Du"},
                      {"date_fin", "Au"},
@@ -215,7 +217,8 @@ Ressource conges() {
                      .droits = DIRECTION}},
         .affichages = {A::choix("type_libelle", "type_conge"), A::serveur("nb_jours"), A::serveur("portee", "cycles"),
                        A::serveur("notifie_le"),
-                       A::reference("annee_libelle", "annee_scolaire", "annees-scolaires", "libelle")},
+                       A::reference("annee_libelle", "annee_scolaire", "annees-scolaires", "libelle"),
+                       A::reference("ecole_nom", "ecole", "ecoles")},
     };
 }
 
@@ -245,7 +248,11 @@ Ressource produits() {
         .description = "Ce que l'école vend",
         .icone = "billets",
         .groupe = "finances",
-        .colonnes = {{"nom", "Produit"}, {"type_libelle", "Nature"}, {"prix_vente", "Prix"}, {"stock_actuel", "Stock"}},
+        .colonnes = {{"nom", "Produit"},
+                     {"ecole_nom", "École"},
+                     {"type_libelle", "Nature"},
+                     {"prix_vente", "Prix"},
+                     {"stock_actuel", "Stock"}},
         .champs = {{.cle = "nom", .libelle = "Nom", .requis = true},
                    {.cle = "type_produit",
                     .libelle = "Nature",
@@ -260,7 +267,7 @@ Ressource produits() {
         .droits_ecriture = RESULTATS,
         .ordre = "nom",
         .libelle_ligne = "nom",
-        .affichages = {A::choix("type_libelle", "type_produit")},
+        .affichages = {A::choix("type_libelle", "type_produit"), A::reference("ecole_nom", "ecole", "ecoles")},
     };
 }
 
@@ -447,6 +454,7 @@ Ressource depenses_recurrentes() {
         .icone = "billets",
         .groupe = "finances",
         .colonnes = {{"libelle", "Libellé"},
+                     {"ecole_nom", "École"},
                      {"montant", "Montant"},
                      {"frequence_libelle", "Fréquence"},
                      {"jour_generation", "Jour"},
@@ -473,7 +481,7 @@ Ressource depenses_recurrentes() {
         .droits_ecriture = RESULTATS,
         .ordre = "libelle",
         .libelle_ligne = "libelle",
-        .affichages = {A::choix("frequence_libelle", "frequence")},
+        .affichages = {A::choix("frequence_libelle", "frequence"), A::reference("ecole_nom", "ecole", "ecoles")},
     };
 }
 

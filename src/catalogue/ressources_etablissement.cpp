@@ -72,7 +72,11 @@ Ressource salles() {
         .description = "Amphis, salles de TD et de TP, laboratoires",
         .icone = "batiment",
         .groupe = "systeme",
-        .colonnes = {{"nom", "Salle"}, {"type_libelle", "Type"}, {"capacite", "Places"}, {"batiment", "Bâtiment"}},
+        .colonnes = {{"nom", "Salle"},
+                     {"ecole_nom", "École"},
+                     {"type_libelle", "Type"},
+                     {"capacite", "Places"},
+                     {"batiment", "Bâtiment"}},
         .champs = {{.cle = "nom", .libelle = "Nom", .requis = true},
                    {.cle = "type_salle",
                     .libelle = "Type",
@@ -92,7 +96,7 @@ Ressource salles() {
         .droits_ecriture = DIRECTION,
         .ordre = "nom",
         .libelle_ligne = "nom",
-        .affichages = {A::choix("type_libelle", "type_salle")},
+        .affichages = {A::choix("type_libelle", "type_salle"), A::reference("ecole_nom", "ecole", "ecoles")},
     };
 }
 

@@ -229,6 +229,7 @@ Ressource budgets() {
         .icone = "billets",
         .groupe = "finances",
         .colonnes = {{"annee_libelle", "Année"},
+                     {"ecole_nom", "École"},
                      {"budget_prevu", "Budget prévu"},
                      {"montant_consomme", "Consommé"},
                      {"consommation", "Taux"},
@@ -245,7 +246,8 @@ Ressource budgets() {
         .droits_ecriture = RESULTATS,
         .ordre = "-annee_libelle",
         .libelle_ligne = "annee_libelle",
-        .affichages = {A::reference("annee_libelle", "annee_scolaire", "annees-scolaires", "libelle")},
+        .affichages = {A::reference("annee_libelle", "annee_scolaire", "annees-scolaires", "libelle"),
+                       A::reference("ecole_nom", "ecole", "ecoles")},
     };
 }
 

@@ -48,7 +48,9 @@ Ressource eleves() {
                    {.cle = "tuteur_telephone", .libelle = "Téléphone du tuteur"},
                    {.cle = "tuteur_quartier", .libelle = "Quartier"}},
         .droits_lecture = {"scolarite", "vie_scolaire", "familles", "compta_saisie", "compta_recouvrement"},
-        .droits_ecriture = SCOLARITE,
+        // The front desk registers the pupils it welcomes; moving them between classes stays the
+        // school office's.
+        .droits_ecriture = {"scolarite", "familles"},
         .ordre = "nom",
         .libelle_ligne = "nom_complet",
         .import_csv = true,

@@ -134,18 +134,7 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     for (const menu::Entree& entree : toutes) {
         if (ecrans.contains(entree.code)) continue;
         occupation::respirer();
-        const Fabrique fabrique_ = _ecran_pour(entree.code);
-        if (!fabrique_) throw Erreur(QStringLiteral("Ce poste ne sait pas dessiner l'écran « %1 ».").arg(entree.code));
-        ecran::EcranMetier* e = fabrique_(client, capacites, cache);
-        e->file = file;
-        e->miroir = miroir;
-        if (compte)
-            e->droits = compte->droits;
-        else
-            e->droits.reset();
-        brancher(e);
-        pages->addWidget(e);
-        ecrans.insert(entree.code, e);
+        _poser_l_ecran(entree.code);
     }
     QSet<QString> ouvrables;
     for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) ouvrables.insert(it.key());
@@ -159,13 +148,7 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     // The rail: one entry per group, then the five tools at the bottom.
     rail = new widgets::Rail(this);
     const theme::Theme& theme_ = theme::Theme::actuel();
-    for (qsizetype r = 0; r < groupes.size(); ++r) {
-        const menu::Groupe& g = groupes.at(r).first;
-        const QString touche = widgets::touche_de(QStringLiteral("groupe:") + QString::number(r + 1));
-        const QString infobulle =
-            touche.isEmpty() ? g.libelle : g.libelle + QStringLiteral(" (") + touche + QStringLiteral(")");
-        rail->entree(g.cle, logo::icone_rail(g.fichier_icone(), theme_.texte_faible, theme_.texte), infobulle, g.bas);
-    }
+    _poser_le_rail();
     connect(rail, &widgets::Rail::change, this, &Espace::sur_groupe);
     connect(rail, &widgets::Rail::menu_demande, repartiteur_, &repartiteur::Repartiteur::montrer_le_menu_du_rail);
 
@@ -243,6 +226,35 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
 
 Espace::~Espace() = default;
 
+void Espace::_poser_l_ecran(const QString& code) {
+    const Fabrique fabrique_ = _ecran_pour(code);
+    if (!fabrique_) throw Erreur(QStringLiteral("Ce poste ne sait pas dessiner l'écran « %1 ».").arg(code));
+    ecran::EcranMetier* e = fabrique_(client, capacites, cache);
+    e->file = file;
+    e->miroir = miroir;
+    if (compte)
+        e->droits = compte->droits;
+    else
+        e->droits.reset();
+    brancher(e);
+    pages->addWidget(e);
+    ecrans.insert(code, e);
+}
+
+void Espace::_poser_le_rail() {
+    const QString active = rail->active();
+    for (const QString& cle : rail->cles()) rail->retirer(cle);
+    const theme::Theme& theme_ = theme::Theme::actuel();
+    for (qsizetype r = 0; r < groupes.size(); ++r) {
+        const menu::Groupe& g = groupes.at(r).first;
+        const QString touche = widgets::touche_de(QStringLiteral("groupe:") + QString::number(r + 1));
+        const QString infobulle =
+            touche.isEmpty() ? g.libelle : g.libelle + QStringLiteral(" (") + touche + QStringLiteral(")");
+        rail->entree(g.cle, logo::icone_rail(g.fichier_icone(), theme_.texte_faible, theme_.texte), infobulle, g.bas);
+    }
+    if (rail->bouton(active)) rail->choisir(active);
+}
+
 // ---- Gestures, handed to the dispatcher ----------------------------------------------------
 
 bool Espace::executer(const QString& commande) { return repartiteur_->executer(commande); }
@@ -309,7 +321,9 @@ QList<menu::Entree> Espace::_entrees() {
         liste += menu::entree_equipe(servies, droits);
     }
     liste = menu::sans_les_doublons(liste);
-    const QList<menu::Entree> gardees = menu::sans_les_sous_pages(liste);
+    // What the menu does not offer (the school's frame to the families' right alone) keeps its
+    // screen among the hidden ones, which a record's link still opens.
+    const QList<menu::Entree> gardees = menu::sans_les_sous_pages(menu::offertes(liste, droits));
     QSet<QString> codes;
     for (const menu::Entree& e : gardees) codes.insert(e.code);
     cachees.clear();

@@ -334,6 +334,7 @@ public:
     void rechercher(const QString& texte = QString(), const QString& contexte = QString());
     void ouvrir_la_ligne(const QString& nom, const QString& identifiant);
     bool sait_ouvrir(const QString& nom, const QVariantMap& defauts = {}) const override;
+    QWidget* page_montree() const override { return ecran_courant(); }
     void aller_a_la_classe(const QString& code, const QString& classe);
     QWidget* ecran_courant() const;
     QString code_courant() const;
@@ -423,6 +424,13 @@ private:
 
     // ---- Construction ----
     void _brancher_l_apercu_de_paie();
+    // Builds the screen of a menu code, given the account's rights, into the stack.
+    void _poser_l_ecran(const QString& code);
+    // One rail entry per group, in their order (the earlier ones taken away first).
+    void _poser_le_rail();
+    // After a synchronisation: the account as the server now says it; a change of its rights or
+    // of its menu redraws the menu, each screen under the new rights.
+    void _suivre_les_droits();
 
     // ---- Entries and grouping ----
     QList<menu::Entree> _entrees();

@@ -117,13 +117,18 @@ void Espace::ouvrir_la_ligne(const QString& nom, const QString& identifiant) {
         _dire_sur_l_ecran(_pourquoi_pas(nom), QStringLiteral("alerte"));
         return;
     }
-    aller_a(code);
     auto* r = qobject_cast<ressource::EcranRessource*>(e);
+    // From a record, the other record opens over it, and its « Fermer » comes back to it.
+    const bool sur_une_page = r && !r->ressource.fiche.isEmpty() && qobject_cast<modale::Page*>(ecran_courant());
+    if (!sur_une_page) aller_a(code);
     if (!r) return;
     r->charger();
     r->selectionner(identifiant);
     if (r->courant != identifiant) {
-        r->dire(LIGNE_ABSENTE, QStringLiteral("alerte"));
+        if (sur_une_page)
+            _dire_sur_l_ecran(LIGNE_ABSENTE, QStringLiteral("alerte"));
+        else
+            r->dire(LIGNE_ABSENTE, QStringLiteral("alerte"));
         return;
     }
     if (!r->ressource.fiche.isEmpty()) r->ouvrir_fiche();
@@ -167,8 +172,11 @@ void Espace::_ouvrir_ressource_avec(const QString& nom, const QVariantMap& defau
         _ouvrir_la_liste(e, nom, filtre.toMap(), d.value(QStringLiteral("_titre")).toString());
         return;
     }
-    aller_a(code);
-    if (auto* r = qobject_cast<ressource::EcranRessource*>(e)) r->nouveau(d);
+    auto* r = qobject_cast<ressource::EcranRessource*>(e);
+    // A form asked from a record (« Encaisser ») opens over it: « Annuler » and its save come
+    // back to the record.
+    if (!r || !qobject_cast<modale::Page*>(ecran_courant())) aller_a(code);
+    if (r) r->nouveau(d);
 }
 
 void Espace::_ouvrir_la_liste(ecran::EcranMetier* e, const QString& nom, const QVariantMap& filtre,

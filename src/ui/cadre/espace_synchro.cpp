@@ -6,6 +6,7 @@
 #include "ui/cadre/espace.h"
 
 #include "api/capacites.h"
+#include "api/enseignant.h"
 #include "socle/compte_fr.h"
 #include "stockage/attente.h"
 #include "stockage/journal.h"
@@ -277,6 +278,7 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
                            QStringLiteral("En ligne · ") + (libelle.isEmpty() ? QStringLiteral("à jour") : libelle));
         _poser_liaison(true);
     }
+    if (!rapport.hors_ligne && !rapport.session_a_renouveler) _suivre_les_droits();
 
     if (rapport.tirees != 0 || rapport.retirees != 0 || rapport.envoyees != 0 || rapport.abandonnees != 0) {
         if (auto* ecran = qobject_cast<ecran::EcranMetier*>(ecran_courant())) {
@@ -296,6 +298,55 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
     if (_synchro_a_refaire && _etait_en_ligne) {
         _synchro_a_refaire = false;
         _rejouer(true);
+    }
+}
+
+void Espace::_suivre_les_droits() {
+    if (!client || !compte) return;
+    std::optional<api::enseignant::Compte> lu;
+    try {
+        auto [c, provenance] = api::enseignant::qui_suis_je(*client, cache);
+        if (!provenance.en_ligne()) return;
+        lu = std::move(c);
+    } catch (const std::exception&) {
+        return;  // no answer: the menu stays as it is
+    }
+    const auto codes = [](const QList<menu::Rubrique>& n) {
+        QStringList l;
+        for (const menu::Rubrique& r : n) l << r.code;
+        return l;
+    };
+    if (lu->droits == compte->droits && lu->acces_total == compte->acces_total &&
+        codes(lu->navigation) == codes(compte->navigation))
+        return;
+    compte = std::move(lu);
+    for (ecran::EcranMetier* e : std::as_const(ecrans)) {
+        if (compte->droits)
+            e->droits = compte->droits;
+        else
+            e->droits.reset();
+        e->invalider();
+    }
+    cachees.clear();
+    entrees = _entrees();
+    for (const menu::Entree& entree : entrees + cachees)
+        if (!ecrans.contains(entree.code)) _poser_l_ecran(entree.code);
+    QSet<QString> ouvrables;
+    for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) ouvrables.insert(it.key());
+    for (ecran::EcranMetier* e : std::as_const(ecrans))
+        if (e->veut_les_codes_ouvrables()) e->poser_codes_ouvrables(ouvrables);
+    groupes = menu::grouper(_visibles());
+    _poser_le_rail();
+    // The screen on show, when the new menu no longer offers it, gives way to the first one.
+    QSet<QString> offerts;
+    for (const menu::Entree& e : entrees) offerts.insert(e.code);
+    const QString actif = rail->active();
+    if (!groupes.isEmpty() && (actif.isEmpty() || !rail->bouton(actif))) sur_groupe(groupes.first().first.cle);
+    _regrouper_le_volet();
+    if (auto* e = qobject_cast<ecran::EcranMetier*>(ecran_courant()); e && !offerts.contains(code_courant())) {
+        if (!groupes.isEmpty() && !groupes.first().second.isEmpty()) aller_a(groupes.first().second.first().code);
+    } else if (e) {
+        e->recharger();
     }
 }
 

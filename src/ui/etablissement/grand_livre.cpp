@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,7 +178,16 @@ void EcranGrandLivre::peupler(const ecran::Demande&) {
         const QSignalBlocker bloque(choix_annee);
         choix_annee->clear();
         choix_annee->addItem(TOUTES_PERIODES, QString());
-        for (const Json& a : annees) choix_annee->addItem(texte_de(a, "libelle"), texte_de(a, "id"));
+        // Over several schools each has its own years of the same name: the school tells them apart.
+        QHash<QString, int> memes;
+        for (const Json& a : annees) ++memes[texte_de(a, "libelle")];
+        for (const Json& a : annees) {
+            QString libelle = texte_de(a, "libelle");
+            if (memes.value(libelle) > 1)
+                if (const std::optional<Json> e = miroir->lire(QStringLiteral("ecoles"), texte_de(a, "ecole")))
+                    if (const QString nom = texte_de(*e, "nom"); !nom.isEmpty()) libelle += QStringLiteral(" · ") + nom;
+            choix_annee->addItem(libelle, texte_de(a, "id"));
+        }
         // The first period: the year viewed, else the open one (the latest start first), else all.
         const std::optional<QStringList> vues = client ? annees::ids(*client) : std::nullopt;
         int choisi = -1;

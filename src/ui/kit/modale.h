@@ -125,6 +125,8 @@ public:
     // Whether it can open the screen of the resource `nom` (or, with `nom` empty, the menu
     // entry `defauts["_entree"]`) for this account; a holder of pages alone opens no screen.
     virtual bool sait_ouvrir(const QString& /*nom*/, const QVariantMap& /*defauts*/ = {}) const { return false; }
+    // The screen or page it shows now, none when it cannot say.
+    virtual QWidget* page_montree() const { return nullptr; }
 };
 
 // The nearest history holder, `widget` itself first, then each parent; none without one.

@@ -352,6 +352,9 @@ public:
     void poser(const QString& texte, const QString& ton = QStringLiteral("alerte"));
     // The whole message last given to `poser`, never the cut display.
     QString texte() const { return texte_->text(); }
+    // Writes the message with a gesture offered beside it (« Voir le reçu »): its button, labelled
+    // `action`, runs `geste`; the next message takes the offer away.
+    void proposer(const QString& texte, const QString& ton, const QString& action, std::function<void()> geste);
 
     EtiquetteElidee* message() const { return texte_; }
     QPushButton* bouton() const { return bouton_; }
@@ -366,6 +369,8 @@ Q_SIGNALS:
 private:
     EtiquetteElidee* texte_;
     QPushButton* bouton_;
+    // The gesture `proposer` offers, none otherwise.
+    std::function<void()> geste_;
 };
 
 // A value shown to be read, not changed: its label, a "lecture seule" mark, and the value
@@ -444,6 +449,9 @@ public:
     // An entry keyed `cle` (tooltip: `infobulle`, else the key); the first one starts checked.
     QPushButton* entree(const QString& cle, const QIcon& icone = QIcon(), const QString& infobulle = QString(),
                         bool bas = false);
+    // Takes the entry of `cle` away; an unknown key changes nothing. An entry made afterwards takes
+    // its place among the entries, above the tools.
+    void retirer(const QString& cle);
     // A tool button: never checked, no key, none of the rail's signals.
     QPushButton* outil(const QIcon& icone, const QString& infobulle, bool bas = true);
     // Marks the entry of `cle` active, emitting nothing; an unknown key changes nothing.
@@ -472,6 +480,8 @@ private:
     QVBoxLayout* v_;
     QButtonGroup* groupe_;
     QList<std::pair<QString, QPushButton*>> boutons_;
+    // The entries placed at the bottom, under the stretch, before the tools.
+    QList<QPushButton*> bas_;
     bool ressort_pose_ = false;
 };
 

@@ -229,7 +229,11 @@ Bandeau::Bandeau(const QString& texte, const QString& ton_, const QString& actio
     bouton_ = new QPushButton(action, this);
     bouton_->setProperty("role", QStringLiteral("discret"));
     bouton_->setCursor(Qt::PointingHandCursor);
-    connect(bouton_, &QPushButton::clicked, this, [this] { Q_EMIT declenche(); });
+    connect(bouton_, &QPushButton::clicked, this, [this] {
+        // A copy: the gesture may write the next message, which drops the offer.
+        if (const std::function<void()> geste = geste_) geste();
+        Q_EMIT declenche();
+    });
     bouton_->setVisible(!action.isEmpty());
     disposition->addWidget(bouton_);
     ton = QString();
@@ -248,6 +252,10 @@ void Bandeau::poser(const QString& texte, const QString& ton_) {
         bouton_->setStyleSheet(QStringLiteral("color: ") + encre +
                                QStringLiteral("; background: transparent; border: none;"));
     }
+    if (geste_) {
+        geste_ = {};
+        bouton_->hide();
+    }
     texte_->setText(texte);
     if (texte.isEmpty()) {
         hide();
@@ -260,6 +268,14 @@ void Bandeau::poser(const QString& texte, const QString& ton_) {
     }
     // Laid over its page, the banner places itself and arms what makes the message leave.
     surimpression::apres_message(this);
+}
+
+void Bandeau::proposer(const QString& texte, const QString& ton_, const QString& action, std::function<void()> geste) {
+    poser(texte, ton_);
+    if (texte.isEmpty() || !geste) return;
+    geste_ = std::move(geste);
+    bouton_->setText(action);
+    bouton_->show();
 }
 
 // --- Read-only field ---
@@ -415,6 +431,14 @@ QString BarreEtat::texte() const {
 
 // --- Icon rail ---
 
+namespace {
+
+// The rail's mark that an entry was taken away: the entries made from then on are placed among
+// the others rather than after everything.
+constexpr const char* REMANIE = "rail_remanie";
+
+}  // namespace
+
 Rail::Rail(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("Rail"));
     setFixedWidth(LARGEUR);
@@ -444,7 +468,18 @@ QPushButton* Rail::fabriquer(const QIcon& icone, const QString& infobulle, bool 
 }
 
 QPushButton* Rail::entree(const QString& cle, const QIcon& icone, const QString& infobulle, bool bas) {
+    // An entry made after one was taken away goes back among the entries: above the stretch, or
+    // just under it after the bottom entries, never under the tools.
+    int ressort = -1;
+    const bool remanie = property(REMANIE).toBool();
+    for (int i = 0; remanie && ressort_pose_ && i < v_->count() && ressort < 0; ++i)
+        if (v_->itemAt(i)->spacerItem()) ressort = i;
     QPushButton* bouton = fabriquer(icone, infobulle.isEmpty() ? cle : infobulle, bas);
+    if (ressort >= 0) {
+        v_->removeWidget(bouton);
+        v_->insertWidget(bas ? ressort + 1 + static_cast<int>(bas_.size()) : ressort, bouton, 0, Qt::AlignHCenter);
+    }
+    if (bas) bas_.append(bouton);
     bouton->setCheckable(true);
     groupe_->addButton(bouton);
     boutons_.append({cle, bouton});
@@ -454,6 +489,22 @@ QPushButton* Rail::entree(const QString& cle, const QIcon& icone, const QString&
             [this, cle, bouton](const QPoint& position) { Q_EMIT menu_demande(cle, bouton->mapToGlobal(position)); });
     if (boutons_.size() == 1) bouton->setChecked(true);
     return bouton;
+}
+
+void Rail::retirer(const QString& cle) {
+    for (qsizetype i = 0; i < boutons_.size(); ++i) {
+        if (boutons_[i].first != cle) continue;
+        QPushButton* bouton = boutons_[i].second;
+        boutons_.removeAt(i);
+        bas_.removeAll(bouton);
+        setProperty(REMANIE, true);
+        groupe_->removeButton(bouton);
+        v_->removeWidget(bouton);
+        bouton->hide();
+        bouton->deleteLater();
+        update();
+        return;
+    }
 }
 
 QPushButton* Rail::outil(const QIcon& icone, const QString& infobulle, bool bas) {

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -179,7 +180,22 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
         }
         QWidget* w = _widget_pour(champ);
         saisies.push_back(Saisie{champ.cle, champ.type, w, sorte_de(w)});
-        _blocs.emplace_back(_bloc(champ, w), PLEINE_LARGEUR.contains(champ.type));
+        QWidget* bloc = _bloc(champ, w);
+        if (auto* nombre_ = qobject_cast<nombre::ChampNombre*>(w);
+            nombre_ && champ.cle == QLatin1String("mois") && ressource.champ(u"type_paiement")) {
+            mois_en_lettres = new QLabel(bloc);
+            mois_en_lettres->setProperty("role", QStringLiteral("discret"));
+            bloc->layout()->addWidget(mois_en_lettres);
+            connect(nombre_, &QLineEdit::textChanged, this, [this] { _dire_le_mois(); });
+        }
+        _blocs.emplace_back(bloc, PLEINE_LARGEUR.contains(champ.type));
+    }
+
+    if (mois_en_lettres) {
+        if (auto* type = qobject_cast<QComboBox*>(widget(QStringLiteral("type_paiement"))))
+            connect(type, &QComboBox::currentIndexChanged, this, [this] { _dire_le_mois(); });
+        if (auto* annee = qobject_cast<QLineEdit*>(widget(QStringLiteral("annee"))))
+            connect(annee, &QLineEdit::textChanged, this, [this] { _dire_le_mois(); });
     }
 
     _colonnes = 0;
@@ -220,6 +236,27 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
             }
         }
     }
+}
+
+void FormulaireRessource::_dire_le_mois() {
+    if (!mois_en_lettres) return;
+    const auto entier_de = [this](const char* cle) -> std::optional<long long> {
+        auto* champ = qobject_cast<nombre::ChampNombre*>(widget(QString::fromLatin1(cle)));
+        if (!champ || valeurs::vide(champ->valeur())) return std::nullopt;
+        return valeurs::entier_ou(champ->valeur(), -1);
+    };
+    auto* type = qobject_cast<QComboBox*>(widget(QStringLiteral("type_paiement")));
+    const bool frais = type && type->currentData().toString() == QLatin1String("inscription");
+    const std::optional<long long> mois = entier_de("mois");
+    const std::optional<long long> annee = entier_de("annee");
+    QString texte;
+    if (frais || mois == 0) {
+        texte = QStringLiteral("Frais d'inscription");
+    } else if (mois && *mois >= 1 && *mois <= 12) {
+        texte = QLocale(QLocale::French).standaloneMonthName(static_cast<int>(*mois), QLocale::LongFormat);
+        if (annee && *annee > 0) texte += QLatin1Char(' ') + QString::number(*annee);
+    }
+    mois_en_lettres->setText(texte);
 }
 
 QString FormulaireRessource::titre_court() const {

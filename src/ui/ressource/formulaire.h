@@ -292,6 +292,8 @@ public:
     selecteur::Selecteur* choix_annee = nullptr;
     // The map of a resource with both `latitude` and `longitude`, or none.
     ChampPosition* carte = nullptr;
+    // Under a payment's month number, the month in words (« octobre »), or the registration fee.
+    QLabel* mois_en_lettres = nullptr;
     QLabel* etat = nullptr;
     QPushButton* bouton_annuler = nullptr;
     QPushButton* bouton_enregistrer = nullptr;
@@ -343,6 +345,10 @@ private:
     // Year choice, own year field and class fields re-read the lists that depend on them.
     void _relier_la_cascade();
     void _sur_ecole();
+    // The matricule of each pupil of the school (all schools for none), by the pupil's id.
+    QHash<QString, QString> _matricules(const QString& ecole) const;
+    // Writes the month of a payment in words under its number.
+    void _dire_le_mois();
     // A value the list does not offer, appended under its name when the mirror holds its row.
     void _ajouter_la_valeur_hors_liste(const ressources::Champ& champ, QComboBox* liste, const Json& valeur);
 

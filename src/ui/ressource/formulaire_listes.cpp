@@ -110,7 +110,26 @@ QString texte_ou_id(const Json& ligne, const QString& cle) {
     return t.isEmpty() ? valeurs::texte_de(ligne, "id") : t;
 }
 
+// An enrolment as a payment's pupil list writes it: the pupil, his class and his matricule, so
+// that two pupils of the same name are told apart (« Awa Diarra — 5e année A · LBH-25-0102 »).
+QString eleve_inscrit(const Json& inscription, const QHash<QString, QString>& matricules) {
+    QString texte = valeurs::texte_de(inscription, "eleve_nom");
+    if (texte.isEmpty()) texte = valeurs::texte_de(inscription, "id");
+    QStringList apres;
+    if (const QString classe = valeurs::texte_de(inscription, "classe_nom"); !classe.isEmpty()) apres << classe;
+    if (const QString m = matricules.value(valeurs::texte_de(inscription, "eleve")); !m.isEmpty()) apres << m;
+    return apres.isEmpty() ? texte : texte + QStringLiteral(" — ") + apres.join(QStringLiteral(" · "));
+}
+
 }  // namespace
+
+QHash<QString, QString> FormulaireRessource::_matricules(const QString& ecole_) const {
+    QHash<QString, QString> r;
+    if (!miroir) return r;
+    for (const Json& e : miroir->lister(QStringLiteral("eleves"), ecole_))
+        if (const QString m = valeurs::texte_de(e, "matricule"); !m.isEmpty()) r.insert(valeurs::texte_de(e, "id"), m);
+    return r;
+}
 
 std::vector<Json> FormulaireRessource::_lignes_de_reference(const Champ& champ, const QString& ecole_) const {
     std::vector<Json> lignes = miroir->lister(champ.ref, ecole_, Json(), champ.ref_libelle);
@@ -195,8 +214,11 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
                 liste->addItem(pourquoi_vide(champ), QString());
             else
                 liste->addItem(champ.requis ? QStringLiteral("— Choisir —") : QStringLiteral("—"), QString());
+            const bool inscriptions = champ.ref == QLatin1String("inscriptions");
+            const QHash<QString, QString> matricules = inscriptions ? _matricules(ecole_) : QHash<QString, QString>();
             for (const Json& l : lignes)
-                liste->addItem(texte_ou_id(l, champ.ref_libelle), texte_ou_id(l, champ.ref_cle));
+                liste->addItem(inscriptions ? eleve_inscrit(l, matricules) : texte_ou_id(l, champ.ref_libelle),
+                               texte_ou_id(l, champ.ref_cle));
             if (!avant.isEmpty()) liste->setCurrentIndex(std::max(liste->findData(avant), 0));
         }
         if (!avant.isEmpty() && liste->currentData().toString() != avant)

@@ -340,6 +340,7 @@ void EcranRessource::_dessiner_tableau() {
     if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
     if (!premiere.empty()) tableau::aligner_entete(tableau, premiere);
     _masquer_les_vignettes_vides();
+    _masquer_l_ecole();
     _ajuster();
 }
 
@@ -388,6 +389,23 @@ void EcranRessource::_masquer_les_vignettes_vides() {
                                         [&k](const Json& l) { return !valeurs::vide(valeurs::champ(l, k)); });
         tableau->setColumnHidden(c, !rempli);
         if (rempli) tableau->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Interactive);
+    }
+}
+
+void EcranRessource::_masquer_l_ecole() {
+    // The school a row belongs to, when the form does not choose it, is a column only over
+    // several schools: the rows of one school read the same without it.
+    if (ressource.champ(u"ecole")) return;
+    const ressources::Paires& cols = colonnes();
+    for (int c = 0; c < cols.size(); ++c) {
+        if (cols[c].first != QLatin1String("ecole_nom")) continue;
+        QSet<QString> ecoles;
+        if (ecole_lue(demande_chargee_.ecole).isEmpty())
+            for (const Json& l : toutes) {
+                if (const QString e = valeurs::texte_de(l, "ecole"); !e.isEmpty()) ecoles.insert(e);
+                if (ecoles.size() > 1) break;
+            }
+        tableau->setColumnHidden(c, ecoles.size() < 2);
     }
 }
 

@@ -102,6 +102,8 @@ inline const QString NI_FILE_NI_MIROIR =
     QStringLiteral("Ce poste n'a ni file ni miroir : rien ne peut être enregistré.");
 inline const QString CHOISIR_L_ECOLE =
     QStringLiteral("Choisissez l'école de ce versement (en haut de la fenêtre) : chaque école a son carnet de reçus.");
+// The gesture a payment just taken offers beside its sentence.
+inline const QString VOIR_LE_RECU = QStringLiteral("Voir le reçu");
 inline const QString ANNEE_ILLISIBLE = QStringLiteral("L'année du versement n'est pas un nombre.");
 inline const QString CARNET_HORS_LIGNE = QStringLiteral(
     "Ce poste n'a pas encore de carnet de reçus pour cette école : le premier encaissement demande du réseau, une "
@@ -291,6 +293,7 @@ private:
     void _sur_vignette(const QString& adresse, const QPixmap& pixmap);
     int _colonne_etiree() const;
     void _masquer_les_vignettes_vides();
+    void _masquer_l_ecole();
     void _ajuster();
 
     // --- Handlers of the gestures that come with their own modules (nothing yet) ---

@@ -162,7 +162,14 @@ std::vector<Json> EcranRessource::_avec_les_libelles(std::vector<Json> lignes_) 
         if (!cle.endsWith(QLatin1String("_nom"))) continue;
         const QString tige = cle.left(cle.size() - 4);
         const ressources::Champ* champ = ressource.champ(tige);
-        if (!champ || champ->type != QLatin1String("ref") || champ->ref_cle != QLatin1String("id")) continue;
+        if (!champ || champ->type != QLatin1String("ref") || champ->ref_cle != QLatin1String("id")) {
+            // A display column drawn from a reference the form does not hold (the row's school).
+            const ressources::Affichage* a = ressource.affichage(cle);
+            if (a && a->origine == ressources::Affichage::Origine::reference && a->ref_cle == QLatin1String("id") &&
+                !ressource.champ(a->source))
+                tiges.push_back({a->source.toStdString(), cle.toStdString(), a->ref, a->champ.toStdString()});
+            continue;
+        }
         tiges.push_back({tige.toStdString(), cle.toStdString(), champ->ref, champ->ref_libelle.toStdString()});
     }
     if (tiges.empty() || !miroir) return lignes_;

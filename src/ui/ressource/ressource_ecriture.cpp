@@ -17,10 +17,13 @@
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/fiche/fiche_eleve.h"
+#include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
+#include "ui/kit/widgets.h"
 #include "ui/ressource/formulaire.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUuid>
@@ -573,7 +576,26 @@ void EcranRessource::_enregistrer(Json corps_) {
     f->fermer();
     recharger();
     selectionner(identifiant);
-    dire(resultat.libelle(), resultat.envoye ? QStringLiteral("info") : QStringLiteral("alerte"));
+    // Where the person is back: this list, or the record the form was asked from, read again.
+    const modale::Navigateur* navigateur = modale::navigateur_de(this);
+    QWidget* ici = navigateur ? navigateur->page_montree() : nullptr;
+    auto* page = qobject_cast<modale::Page*>(ici);
+    if (auto* e = qobject_cast<::fiche::FicheEleve*>(page); e && !e->est_finie() && e != fiche.data()) e->charger();
+    widgets::Bandeau* ou = page && !page->est_finie() ? page->bandeau : bandeau;
+    const QString ton = resultat.envoye ? QStringLiteral("info") : QStringLiteral("alerte");
+    // A payment the server took offers its receipt there.
+    const QString numero = _texte(valeurs::champ(corps_, "numero_recu"));
+    if (!(creation && ressource.carnet && resultat.envoye && !ressource.pdf.isEmpty()) || !ou) {
+        dire(resultat.libelle(), ton);
+        return;
+    }
+    if (ou != bandeau) dire(resultat.libelle(), ton);
+    const QString recu = QString(ressource.pdf).replace(QStringLiteral("{id}"), _segment(json::utf8(identifiant)));
+    const QString titre = numero.isEmpty() ? QStringLiteral("Reçu") : QStringLiteral("Reçu ") + numero;
+    QPointer<EcranRessource> moi(this);
+    ou->proposer(resultat.libelle(), ton, VOIR_LE_RECU, [moi, recu, titre] {
+        if (moi) moi->_montrer_le_document(recu, titre);
+    });
 }
 
 bool EcranRessource::_est_un_conflit(const ErreurApi& erreur, const QString& identifiant) {

@@ -1,0 +1,80 @@
+// The head's calendar feed carries what its card promises: the head, who teaches nothing, makes
+// his feed from the profile's « Mon agenda » card with a click, and the address it shows serves
+// his schools' weekly lessons, the assessments of their classes and their holidays, each once,
+// as many as the server holds for the open years.
+#include "ui/bureau_usage/caisse_commun.h"
+
+#include "ui/profil/profil.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace caisse;
+
+namespace {
+
+// The identifiers (before "@") of the feed's events whose identifier starts with `debut`.
+QSet<QString> evenements(const QString& ics, const QString& debut) {
+    QSet<QString> r;
+    static const QRegularExpression uid(QStringLiteral("^UID:([^@\\r]+)@"), QRegularExpression::MultilineOption);
+    for (auto it = uid.globalMatch(ics); it.hasNext();) {
+        const QString u = it.next().captured(1);
+        if (u.startsWith(debut)) r.insert(u);
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST(BureauResteAAgenda, LeFluxDeLaDirectionPorteCoursEvaluationsEtConges) {
+    Poste poste;
+    espace::Espace& e = *poste.e;
+    e.resize(1366, 768);
+    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("profil")));
+    auto* profil = qobject_cast<ui::profil::EcranProfil*>(e.ecran_courant());
+    ASSERT_NE(profil, nullptr);
+    ASSERT_TRUE(attendre([&] { return profil->bloc_agenda->isVisible(); }));
+    if (profil->bouton_creer_agenda->isVisible()) cliquer(profil->bouton_creer_agenda);
+    ASSERT_TRUE(attendre([&] { return !profil->adresse_agenda->text().isEmpty(); }));
+    soutien::InstanceDemo& i = essai_commandes::instance();
+    const QString adresse = profil->adresse_agenda->text();
+    ASSERT_TRUE(adresse.startsWith(i.racine_api())) << adresse.toStdString();
+    const auto flux = i.appeler(QStringLiteral("GET"), adresse.mid(i.racine_api().size()));
+    ASSERT_EQ(flux.statut, 200);
+    const QString ics = QString::fromUtf8(flux.corps);
+    ASSERT_TRUE(ics.startsWith(QStringLiteral("BEGIN:VCALENDAR\r\n")));
+    for (const QString& ligne : ics.split(QStringLiteral("\r\n")))
+        EXPECT_LE(ligne.toUtf8().size(), 75) << ligne.toStdString();
+
+    // What the server holds for the open years of both schools.
+    QSet<QString> ouvertes;
+    for (const Json& a : lignes_du_serveur(QStringLiteral("annees-scolaires")))
+        if (valeurs::champ(a, "est_active") == true) ouvertes.insert(texte_de(a, "id"));
+    QSet<QString> creneaux, classes;
+    for (const Json& c : lignes_du_serveur(QStringLiteral("creneaux")))
+        if (ouvertes.contains(texte_de(c, "annee_scolaire"))) {
+            creneaux.insert(texte_de(c, "id"));
+            classes.insert(texte_de(c, "classe"));
+        }
+    QSet<QString> conges, evaluations;
+    for (const Json& c : lignes_du_serveur(QStringLiteral("conges")))
+        if (ouvertes.contains(texte_de(c, "annee_scolaire")))
+            conges.insert(QStringLiteral("conge-") + texte_de(c, "id"));
+    for (const Json& v : lignes_du_serveur(QStringLiteral("evaluations")))
+        if (ouvertes.contains(texte_de(v, "annee_scolaire")) && classes.contains(texte_de(v, "classe")) &&
+            !texte_de(v, "date").isEmpty())
+            evaluations.insert(QStringLiteral("evaluation-") + texte_de(v, "id"));
+    ASSERT_FALSE(creneaux.isEmpty());
+    ASSERT_FALSE(conges.isEmpty());
+    ASSERT_FALSE(evaluations.isEmpty());
+
+    QSet<QString> cours;
+    for (const QString& u : evenements(ics, QString()))
+        if (creneaux.contains(u)) cours.insert(u);
+    EXPECT_EQ(cours, creneaux) << "every weekly lesson of both schools";
+    EXPECT_EQ(evenements(ics, QStringLiteral("conge-")), conges);
+    EXPECT_EQ(evenements(ics, QStringLiteral("evaluation-")), evaluations);
+    EXPECT_EQ(ics.count(QStringLiteral("BEGIN:VEVENT")), creneaux.size() + conges.size() + evaluations.size());
+}
