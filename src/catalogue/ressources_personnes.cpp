@@ -48,9 +48,7 @@ Ressource eleves() {
                    {.cle = "tuteur_telephone", .libelle = "Téléphone du tuteur"},
                    {.cle = "tuteur_quartier", .libelle = "Quartier"}},
         .droits_lecture = {"scolarite", "vie_scolaire", "familles", "compta_saisie", "compta_recouvrement"},
-        // The front desk registers the pupils it welcomes; moving them between classes stays the
-        // school office's.
-        .droits_ecriture = {"scolarite", "familles"},
+        .droits_ecriture = SCOLARITE,
         .ordre = "nom",
         .libelle_ligne = "nom_complet",
         .import_csv = true,

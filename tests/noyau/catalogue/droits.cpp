@@ -63,7 +63,7 @@ const std::vector<Attendu> ATTENDUS = {
      "scolarite",
      "eleve",
      {"scolarite", "vie_scolaire", "familles", "compta_saisie", "compta_recouvrement"},
-     {"scolarite", "familles"},
+     {"scolarite"},
      0,
      {"prenom", "nom", "sexe", "date_naissance", "classe"}},
     {"parents",

@@ -76,6 +76,16 @@ clavier::Regles regles() {
          1},
         {QStringLiteral("saisie_notes/touches.cpp"), QStringLiteral("_modifiable()"),
          u("une lecture : la grille ouverte est-elle modifiable"), 1},
+        {QStringLiteral("petits_ecrans/cartes_kit.cpp"), QStringLiteral("setText()"),
+         u("le chiffre d'une carte, que seul l'écran qui la remplit écrit : ce que ce cas vérifie")},
+        {QStringLiteral("petits_ecrans/cartes_ecrans.cpp"), QStringLiteral("reject()"),
+         u("la fiche fermée à la fin de l'essai, comme l'écran qui l'a ouverte la ferme"), 1},
+        {QStringLiteral("grande_ecole_suite/emploi_semaines.cpp"), QStringLiteral("charger()"),
+         u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte les semaines que "
+           "l'écran déplie"),
+         2},
+        {QStringLiteral("grande_ecole_suite/poste_recherche.cpp"), QStringLiteral("charger()"),
+         u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte ses dessins"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -129,7 +139,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
-    litteral::u("aucun geste, 56 appels directs (setText(), click(), charger()…)");
     r.a_convertir[QStringLiteral("carte_ecran")] =
         litteral::u("37 gestes, 9 appels directs (_pixmap(), _point_sous(), charger()…)");
     r.a_convertir[QStringLiteral("changement")] =
@@ -165,10 +174,8 @@ clavier::Regles regles() {
         litteral::u("27 gestes, 5 appels directs (arreter(), _jours_montres()…)");
     r.a_convertir[QStringLiteral("equipe_pedagogique")] =
         litteral::u("20 gestes, 28 appels directs (montrer(), enregistrer(), recharger()…)");
-    litteral::u("aucun geste, 34 appels directs (charger(), click(), choisir()…)");
     r.a_convertir[QStringLiteral("export_fidele_suite")] =
         litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
-    litteral::u("aucun geste, 23 appels directs (setText(), entrer(), verifier()…)");
     r.a_convertir[QStringLiteral("fiabilite_suite")] = litteral::u("4 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("fiche_classe")] =
         litteral::u("10 gestes, 13 appels directs (reject(), charger(), arreter()…)");
@@ -202,14 +209,12 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("imprimes_demo")] = litteral::u("2 gestes, 4 appels directs (reject(), trigger()…)");
     r.a_convertir[QStringLiteral("instance_robuste")] =
         litteral::u("aucun geste, 7 appels directs (setText(), entrer()…)");
-    litteral::u("aucun geste, 15 appels directs (click(), choisir(), setText()…)");
     r.a_convertir[QStringLiteral("listes")] =
         litteral::u("aucun geste, 24 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
         litteral::u("13 gestes, 8 appels directs (choisir(), _menu_de_l_apercu(), charger()…)");
     r.a_convertir[QStringLiteral("menu_ligne")] =
         litteral::u("aucun geste, 36 appels directs (charger(), trigger(), setText()…)");
-    litteral::u("aucun geste, 60 appels directs (reject(), click(), precedent()…)");
     r.a_convertir[QStringLiteral("notifications")] =
         litteral::u("aucun geste, 10 appels directs (selectRow(), Q_EMIT, arreter()…)");
     r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");
@@ -217,7 +222,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 22 appels directs (reject(), _vignettes(), selectRow()…)");
     r.a_convertir[QStringLiteral("paie")] =
         litteral::u("8 gestes, 11 appels directs (choisir(), arreter(), reject()…)");
-    litteral::u("aucun geste, 30 appels directs (setText(), reject(), accept()…)");
     r.a_convertir[QStringLiteral("parcours")] = litteral::u("86 gestes, 3 appels directs (_texte(), _jour_lisible()…)");
     r.a_convertir[QStringLiteral("passage_annee")] =
         litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");

@@ -1,7 +1,8 @@
 // No role is offered a record the server refuses it: each of the demo instance's five role
 // accounts opens, from every list its panel offers that leads to records, the record of the first
-// row by a double click, and no label of it says a refusal. The front desk registers a pupil from
-// the pupils list's « Nouveau » form, and its panel offers none of the school's reference lists. A
+// row by a double click, and no label of it says a refusal. The front desk, which reads pupils but
+// does not write them, is offered no « Nouveau » on the pupils list (the server refuses it the
+// creation), and its panel offers none of the school's reference lists. A
 // change of an account's rights reaches its menu at the next synchronisation.
 #include "ui/bureau_usage/caisse_commun.h"
 
@@ -107,7 +108,7 @@ TEST(BureauResteAAccueil, NOffrePasLesListesDeReference) {
         EXPECT_FALSE(codes.contains(QString::fromLatin1(reference))) << reference;
 }
 
-TEST(BureauResteAAccueil, InscritUnEleve) {
+TEST(BureauResteAAccueil, NEstPasInviteAInscrireCeQueLeServeurLuiRefuse) {
     essai_commandes::Demo demo(QStringLiteral(MIREVO_ACCUEIL_IDENTIFIANT), QStringLiteral(MIREVO_ROLES_MOT_DE_PASSE));
     attente::FileDattente file{demo.dossier.chemin(), QStringLiteral("demo|") + demo.compte.identifiant};
     espace::OptionsEspace options;
@@ -120,56 +121,23 @@ TEST(BureauResteAAccueil, InscritUnEleve) {
     auto* eleves = qobject_cast<ressource::EcranRessource*>(e->ecran_courant());
     ASSERT_NE(eleves, nullptr);
     ASSERT_TRUE(attendre([&] { return eleves->tableau->rowCount() > 0; }));
-    ASSERT_FALSE(eleves->bouton_nouveau->isHidden()) << "the front desk registers pupils";
-    cliquer(eleves->bouton_nouveau);
-    FormulaireRessource* f = nullptr;
-    ASSERT_TRUE(attendre([&] { return (f = formulaire_montre(*e)) != nullptr; }));
+    EXPECT_TRUE(eleves->bouton_nouveau->isHidden()) << "the front desk reads pupils, it does not register them";
+    // Ctrl+N, the key of « Nouveau », opens no form either.
+    QTest::keyClick(eleves, Qt::Key_N, Qt::ControlModifier);
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    EXPECT_EQ(formulaire_montre(*e), nullptr);
 
-    const QString nom = QStringLiteral("Sangare-Accueil");
-    const auto taper = [&](const char* cle, const QString& texte) {
-        QWidget* w = f->widget(QString::fromLatin1(cle));
-        if (!w) return false;
-        cliquer(w);
-        QTest::keyClicks(clavier(), texte);
-        return true;
-    };
-    ASSERT_TRUE(taper("prenom", QStringLiteral("Aminata")));
-    ASSERT_TRUE(taper("nom", nom));
-    auto* sexe = qobject_cast<QComboBox*>(f->widget(QStringLiteral("sexe")));
-    ASSERT_TRUE(choisir_au_clavier(sexe, sexe->findData(QStringLiteral("F"))));
-    auto* ne_le = qobject_cast<QDateEdit*>(f->widget(QStringLiteral("date_naissance")));
-    ASSERT_NE(ne_le, nullptr);
-    // A click into the field's text, where the window system delivers it, then the digits.
-    cliquer_ou_est_la_souris(ne_le, ne_le->rect().center());
-    ASSERT_EQ(clavier(), ne_le);
-    QTest::keyClicks(clavier(), QStringLiteral("12032015"));
-    ASSERT_EQ(ne_le->date(), QDate(2015, 3, 12)) << ne_le->text().toStdString();
-    auto* classe = qobject_cast<selecteur::Selecteur*>(f->widget(QStringLiteral("classe")));
-    ASSERT_NE(classe, nullptr);
-    ASSERT_GT(classe->count(), 1);
-    ASSERT_TRUE(choisir(classe, 1));
-    const QString classe_id = classe->currentData().toString();
-    ASSERT_TRUE(taper("tuteur_nom", QStringLiteral("Oumar Sangare")));
-    ASSERT_TRUE(taper("tuteur_telephone", QStringLiteral("+223 76 11 22 33")));
-    QPointer<FormulaireRessource> garde(f);
-    cliquer(f->bouton_enregistrer);
-    ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); }))
-        << (garde ? garde->bandeau->texte().toStdString() : std::string());
-    EXPECT_EQ(file.nombre(), 0) << "sent, not kept";
-
-    // The server holds the pupil in that class, his guardian's family account holding him.
-    Json trouve;
-    for (const Json& el : lignes_du_serveur(QStringLiteral("eleves")))
-        if (texte_de(el, "nom") == nom) trouve = el;
-    ASSERT_FALSE(trouve.is_null());
-    EXPECT_EQ(texte_de(trouve, "classe"), classe_id);
-    EXPECT_EQ(texte_de(trouve, "prenom"), QStringLiteral("Aminata"));
-    EXPECT_EQ(texte_de(trouve, "date_naissance").left(10), QStringLiteral("2015-03-12"));
-    bool famille = false;
-    for (const Json& p : lignes_du_serveur(QStringLiteral("parents")))
-        for (const Json& enfant : valeurs::champ(p, "enfants"))
-            famille = famille || valeurs::texte(enfant) == texte_de(trouve, "id");
-    EXPECT_TRUE(famille);
+    // What the screen does not offer, the server refuses that account.
+    soutien::InstanceDemo& i = essai_commandes::instance();
+    const auto jeton =
+        i.appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
+                  Json{{"username", MIREVO_ACCUEIL_IDENTIFIANT}, {"password", MIREVO_ROLES_MOT_DE_PASSE}});
+    ASSERT_EQ(jeton.statut, 200) << jeton.corps.toStdString();
+    const auto refus =
+        i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
+                  Json{{"prenom", "Aminata"}, {"nom", "Sangare"}, {"sexe", "F"}, {"date_naissance", "2015-03-12"}},
+                  texte_de(jeton.json, "access"));
+    EXPECT_EQ(refus.statut, 403) << refus.corps.toStdString();
     e.reset();
     file.fermer();
 }
