@@ -7,10 +7,16 @@
 #include "ui/kit/widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -67,6 +73,8 @@ EcranMetier::EcranMetier(const QString& titre, api::client::ClientApi* client_, 
     racine->addWidget(entete);
     racine->addWidget(bandeau);
     racine->addWidget(defilement, 1);
+    defilement->viewport()->installEventFilter(this);
+    contenu->installEventFilter(this);
 }
 
 EcranMetier::~EcranMetier() = default;
@@ -160,6 +168,155 @@ void EcranMetier::dire(const QString& texte, const QString& ton) { bandeau->pose
 void EcranMetier::preciser(const QString& texte) { entete->preciser(texte); }
 
 void EcranMetier::vider(QBoxLayout* rangee) { widgets::vider_disposition(rangee); }
+
+// ---- What comes first on a short screen -----------------------------------------------------
+
+namespace {
+
+// The left edge of the workspace's floating button, from the right edge of the screen it floats
+// over, and the gap kept beside it.
+constexpr int BOUTON_FLOTTANT_DEPUIS_LA_DROITE = 24 + 52;
+constexpr int ECART_DU_BOUTON = 8;
+
+}  // namespace
+
+void EcranMetier::poser_tableau_principal(QAbstractItemView* tableau) {
+    if (tableau_principal_ == tableau) return;
+    tableau_principal_ = tableau;
+    if (!tableau) return;
+    tableau->installEventFilter(this);
+    auto suivre = [this, tableau] {
+        if (QItemSelectionModel* s = tableau->selectionModel())
+            connect(s, &QItemSelectionModel::currentChanged, this, [this, tableau] {
+                if (tableau_principal_ == tableau && tableau->hasFocus())
+                    QTimer::singleShot(0, this, [this] { _montrer_la_ligne_courante(); });
+            });
+    };
+    suivre();
+    _plus_tard();
+}
+
+void EcranMetier::poser_vue_d_ensemble(QWidget* zone, QAbstractButton* bouton, std::optional<bool> choisie,
+                                       bool ouverte, int hauteur) {
+    zone_ensemble_ = zone;
+    hauteur_zone_ = hauteur;
+    bouton_ensemble_ = bouton;
+    vue_choisie_ = choisie;
+    vue_ouverte_ = ouverte;
+    if (bouton) {
+        // A press is the person's choice (a key that presses the button too); a toggle by the
+        // height rule is not.
+        connect(bouton, &QAbstractButton::clicked, this, [this](bool coche) {
+            if (!pliage_automatique_) vue_choisie_ = coche;
+        });
+    }
+    _plus_tard();
+}
+
+bool EcranMetier::eventFilter(QObject* objet, QEvent* evenement) {
+    const QEvent::Type type = evenement->type();
+    if (objet == defilement->viewport() && type == QEvent::Resize) {
+        _plus_tard();
+    } else if (objet == contenu && (type == QEvent::LayoutRequest || type == QEvent::Resize)) {
+        _plus_tard();
+    } else if (tableau_principal_ && objet == tableau_principal_) {
+        if (type == QEvent::FocusIn) QTimer::singleShot(0, this, [this] { _montrer_la_ligne_courante(); });
+        if (type == QEvent::Show || type == QEvent::Resize) _plus_tard();
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void EcranMetier::showEvent(QShowEvent* evenement) {
+    QWidget::showEvent(evenement);
+    _plus_tard();
+}
+
+void EcranMetier::_plus_tard() {
+    if (reglage_prevu_ || (!tableau_principal_ && !zone_ensemble_)) return;
+    reglage_prevu_ = true;
+    QTimer::singleShot(0, this, [this] { _regler_la_hauteur(); });
+}
+
+void EcranMetier::_regler_la_hauteur() {
+    reglage_prevu_ = false;
+    QAbstractItemView* t = tableau_principal_;
+    if (!t) return;
+    // The table's floor: its header, its first rows, its frame and the bar it scrolls sideways with.
+    int ligne = t->sizeHintForRow(0);
+    int entete = 0;
+    if (auto* vue = qobject_cast<QTableView*>(t)) {
+        ligne = vue->verticalHeader()->defaultSectionSize();
+        if (!vue->horizontalHeader()->isHidden())
+            entete = std::max(vue->horizontalHeader()->height(), vue->horizontalHeader()->sizeHint().height());
+    }
+    if (ligne <= 0) ligne = 34;
+    int plancher = entete + LIGNES_EN_VUE * ligne + 2 * t->frameWidth();
+    if (t->horizontalScrollBar()->isVisible()) plancher += t->horizontalScrollBar()->height();
+    if (t->minimumHeight() != plancher) t->setMinimumHeight(plancher);
+    // Its right edge (or that of the block of the body that holds it, a splitter say) stops short
+    // of the floating button.
+    if (isVisible() && t->isVisible()) {
+        QWidget* bloc = t;
+        while (bloc->parentWidget() && bloc->parentWidget() != contenu) bloc = bloc->parentWidget();
+        if (bloc->parentWidget() != contenu) bloc = t;
+        const int gauche = bloc->mapTo(this, QPoint(0, 0)).x();
+        const int limite = width() - BOUTON_FLOTTANT_DEPUIS_LA_DROITE - ECART_DU_BOUTON - gauche;
+        if (limite > 0 && bloc->maximumWidth() != limite) bloc->setMaximumWidth(limite);
+    }
+    if (!zone_ensemble_ || !isVisible()) return;
+    if (QLayout* d = contenu->layout()) d->activate();
+    const int vue = defilement->viewport()->height();
+    const bool montree = zone_ensemble_->isVisibleTo(contenu);
+    if (montree) hauteur_zone_ = zone_ensemble_->height();
+    const int zone = montree ? zone_ensemble_->height() : std::max(hauteur_zone_, zone_ensemble_->sizeHint().height());
+    const int ecart = corps->spacing();
+    const int sommet = t->mapTo(contenu, QPoint(0, 0)).y();
+    const bool au_dessus = montree && zone_ensemble_->mapTo(contenu, QPoint(0, 0)).y() < sommet;
+    // The table's top without the overview above it, then whether its first rows show with it.
+    const int sommet_sans = au_dessus ? sommet - zone - ecart : sommet;
+    const bool tient = sommet_sans + zone + ecart + plancher <= vue;
+    if (bouton_ensemble_) {
+        if (vue_choisie_) return;
+        const bool voulue = vue_ouverte_ && tient;
+        if (bouton_ensemble_->isChecked() != voulue) {
+            pliage_automatique_ = true;
+            bouton_ensemble_->setChecked(voulue);
+            pliage_automatique_ = false;
+        }
+        return;
+    }
+    // No button: on a short screen the overview goes below the table, back above it otherwise.
+    const int rang_zone = corps->indexOf(zone_ensemble_);
+    const int rang_table = corps->indexOf(t);
+    if (rang_zone < 0 || rang_table < 0) return;
+    const bool dessous = rang_zone > rang_table;
+    if (tient != dessous) return;
+    corps->removeWidget(zone_ensemble_);
+    const int rang = corps->indexOf(t);
+    corps->insertWidget(tient ? rang : rang + 1, zone_ensemble_);
+}
+
+void EcranMetier::_montrer_la_ligne_courante() {
+    QAbstractItemView* t = tableau_principal_;
+    if (!t || !t->isVisible()) return;
+    const QModelIndex courant = t->currentIndex();
+    QRect rangee = courant.isValid() ? t->visualRect(courant) : QRect();
+    if (rangee.isEmpty()) rangee = QRect(0, 0, 1, t->sizeHintForRow(0) > 0 ? t->sizeHintForRow(0) : 34);
+    // The row and the table's header above it, but no sideways move of the body.
+    const QPoint haut_table = t->mapTo(contenu, QPoint(0, 0));
+    const QPoint ligne = t->viewport()->mapTo(contenu, rangee.topLeft());
+    const int haut = std::min(haut_table.y(), ligne.y());
+    const int bas = ligne.y() + rangee.height();
+    QScrollBar* barre = defilement->verticalScrollBar();
+    const int vue = defilement->viewport()->height();
+    const int debut = barre->value();
+    int valeur = debut;
+    if (bas - valeur > vue) valeur = bas - vue + 4;
+    if (ligne.y() < valeur) valeur = ligne.y() - 4;
+    // The header too, when the row leaves room for it.
+    if (haut < valeur && bas - haut <= vue) valeur = haut;
+    if (valeur != debut) barre->setValue(valeur);
+}
 
 QLabel* EcranMetier::discret(const QString& texte) {
     auto* etiquette = new QLabel(texte);

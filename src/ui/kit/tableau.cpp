@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLoggingCategory>
@@ -23,6 +24,7 @@
 #include <QTime>
 #include <QTimeZone>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <charconv>
@@ -342,6 +344,8 @@ bool cle_de_code(const QString& cle) {
            cle.endsWith(QLatin1String("_code"));
 }
 
+bool cle_de_telephone(const QString& cle) { return cle.contains(QLatin1String("telephone")); }
+
 bool colonne_numerique(const QString& cle, const Json& valeur, const QString& type_champ) {
     if (type_champ == QLatin1String("entier") || type_champ == QLatin1String("decimal")) return true;
     for (const QString& racine : CLES_DECIMALES) {
@@ -515,6 +519,8 @@ Cellule cellule_pour(const QString& cle, const Json& valeur, const QString& type
         return Cellule{.texte = date_lisible(valeur), .fixe = true};
     }
     if (cle_de_code(cle)) return Cellule{.texte = texte, .code = true, .fort = identifiante};
+    // A telephone number keeps the width it needs: a number cut short is no number.
+    if (cle_de_telephone(cle)) return Cellule{.texte = texte, .fort = identifiante, .fixe = true};
     // A list or a map is not a number, whatever its column: it is written as text.
     if (colonne_numerique(cle, valeur, type_champ) && est_numerique(valeur)) {
         return Cellule{.texte = nombre_lisible(valeur, !sans_milliers(cle)), .nombre = true};
@@ -532,8 +538,10 @@ void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
     for (const QString& c : colonnes) etiquettes << c.toUpper();
     t->setHorizontalHeaderLabels(etiquettes);
 
+    // The size and weight the style sheet draws the sections with: the widths are measured, and
+    // the labels elided, with the very font they are drawn in.
     QFont police_entete(t->font());
-    police_entete.setPointSizeF(std::max(7.5, t->font().pointSizeF() - 2.5));
+    police_entete.setPixelSize(TAILLE_ENTETE_PX);
     police_entete.setWeight(QFont::DemiBold);
     police_entete.setLetterSpacing(QFont::PercentageSpacing, 109);
     t->horizontalHeader()->setFont(police_entete);
@@ -639,6 +647,27 @@ void PeintreDeCellules::paint(QPainter* peintre, const QStyleOptionViewItem& opt
     } catch (const std::exception& e) {
         qCWarning(journal_tableau) << "Cellule non peinte :" << e.what();
     }
+}
+
+bool PeintreDeCellules::helpEvent(QHelpEvent* evenement, QAbstractItemView* vue, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+    if (!evenement || !vue || evenement->type() != QEvent::ToolTip || !index.isValid() ||
+        index.data(Qt::ToolTipRole).isValid())
+        return QStyledItemDelegate::helpEvent(evenement, vue, option, index);
+    const QString texte = index.data(Qt::DisplayRole).toString();
+    const QVariant police = index.data(Qt::FontRole);
+    const QFont f = police.isValid() ? police.value<QFont>() : option.font;
+    const bool badge = !index.data(ROLE_TON).toString().isEmpty();
+    const bool coupe = badge ? galet_dans(option.rect, texte, widgets::police_pastille(f),
+                                          colonnes_serrees(vue).contains(index.column()))
+                                       .texte != texte
+                             : texte_coupe(texte, f, option.rect.width());
+    if (texte.isEmpty() || !coupe) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(evenement->globalPos(), texte, vue->viewport(), option.rect);
+    return true;
 }
 
 void PeintreDeCellules::peindre_badge(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -794,6 +823,20 @@ std::pair<int, bool> largeur_du_contenu(QTableWidget* t, int colonne) {
     return {largeur + MARGE_COLONNE, fixe};
 }
 
+bool texte_coupe(const QString& texte, const QFont& police, int largeur) {
+    // The cell's own insets, as the style sheet draws them (its padding and the style's text margins).
+    return QFontMetrics(police).horizontalAdvance(texte) > largeur - (MARGE_COLONNE - 6);
+}
+
+int largeur_de_l_entete(const QTableView* t, int colonne) {
+    const QHeaderView* entete = t->horizontalHeader();
+    const QString texte = t->model() ? t->model()->headerData(colonne, Qt::Horizontal).toString() : QString();
+    if (texte.isEmpty()) return 0;
+    int largeur = QFontMetrics(entete->font()).horizontalAdvance(texte) + MARGE_COLONNE;
+    if (entete->isSortIndicatorShown() && entete->sortIndicatorSection() == colonne) largeur += PLACE_DU_TRI;
+    return largeur;
+}
+
 QList<int> ajuster(QTableWidget* t, int etire) {
     const int n = t->columnCount();
     if (n == 0) return {};
@@ -814,7 +857,7 @@ QList<int> ajuster(QTableWidget* t, int etire) {
         const auto i = static_cast<std::size_t>(c);
         if (cachees[i]) continue;
         const auto [mesure, fixe] = largeur_du_contenu(t, c);
-        largeurs[i] = std::min(std::max(mesure, LARGEUR_MIN), LARGEUR_MAX);
+        largeurs[i] = std::max(std::min(std::max(mesure, LARGEUR_MIN), LARGEUR_MAX), largeur_de_l_entete(t, c));
         incompressibles[i] = fixe;
     }
     etire = colonne_etiree(etire, cachees);
@@ -826,8 +869,9 @@ QList<int> ajuster(QTableWidget* t, int etire) {
     } else {
         std::vector<int> planchers(static_cast<std::size_t>(n));
         for (int c = 0; c < n; ++c) {
-            planchers[static_cast<std::size_t>(c)] =
-                std::max(largeur_des_widgets(t, c), c == etire ? 2 * LARGEUR_MIN : LARGEUR_MIN);
+            // No column is narrower than its header: the table scrolls sideways before a header is cut.
+            planchers[static_cast<std::size_t>(c)] = std::max(
+                {largeur_des_widgets(t, c), largeur_de_l_entete(t, c), c == etire ? 2 * LARGEUR_MIN : LARGEUR_MIN});
         }
         retrecir(largeurs, planchers, incompressibles, disponible);
         // Shares taken rounded up can leave a few pixels unused: the stretched column takes them.

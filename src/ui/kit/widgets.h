@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QPushButton;
 class QLayout;
@@ -273,17 +274,25 @@ QString texte_de_touche(const QString& portable);
 // The readable first key of a command of the shortcut table; empty when it has none.
 QString touche_de(const QString& commande);
 
+// A text cut to `largeur` pixels as a title gives way: after its last whole word that fits, then
+// "…"; inside its first word only when no whole word fits.
+QString coupee_entre_les_mots(const QString& texte, const QFontMetrics& mesure, int largeur);
+
 // A label that gives way to the window: when space is short its text is drawn cut with "…" at
-// the right end, and only then its tooltip carries the whole text. `text()` stays whole.
+// the right end, after a whole word when one fits, and only then its tooltip carries the whole
+// text. `text()` stays whole.
 class EtiquetteElidee : public QLabel {
     Q_OBJECT
 public:
+    static constexpr int PREMIER_MOT_MAX = 220;
+
     explicit EtiquetteElidee(const QString& texte = QString(), QWidget* parent = nullptr);
 
     // As narrow as a lone "…", or as the whole text up to the floor given to `garder_au_moins`.
     QSize minimumSizeHint() const override;
-    // Keeps at least `largeur` pixels of the text (less when the whole text is narrower) before
-    // its neighbours give way: a screen's title beside the header's selectors and actions.
+    // Keeps at least `largeur` pixels of the text (less when the whole text is narrower), and its
+    // first word whole up to PREMIER_MOT_MAX, before its neighbours give way: a screen's title
+    // beside the header's selectors and actions.
     void garder_au_moins(int largeur);
     // Sets the text as a label does, then the tooltip.
     void setText(const QString& texte);

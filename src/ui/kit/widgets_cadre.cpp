@@ -113,6 +113,18 @@ QString touche_de(const QString& commande) { return texte_de_touche(raccourcis::
 
 // --- Elided label ---
 
+QString coupee_entre_les_mots(const QString& texte, const QFontMetrics& mesure, int largeur) {
+    const QString points = QStringLiteral("…");
+    // The longest run of whole words that fits with "…"; a first word too long is cut inside.
+    QString meilleure;
+    for (qsizetype i = texte.indexOf(QLatin1Char(' ')); i > 0; i = texte.indexOf(QLatin1Char(' '), i + 1)) {
+        const QString essai = texte.left(i).trimmed() + points;
+        if (mesure.horizontalAdvance(essai) > largeur) break;
+        meilleure = essai;
+    }
+    return meilleure.isEmpty() ? mesure.elidedText(texte, Qt::ElideRight, largeur) : meilleure;
+}
+
 EtiquetteElidee::EtiquetteElidee(const QString& texte, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     QLabel::setText(texte);
@@ -124,8 +136,13 @@ QSize EtiquetteElidee::minimumSizeHint() const {
     int largeur = mesure.horizontalAdvance(QStringLiteral("…"));
     if (plancher_ > 0) {
         const QMargins m = contentsMargins();
-        const int entiere = mesure.horizontalAdvance(text()) + m.left() + m.right() + 2 * margin();
-        largeur = std::max(largeur, std::min(entiere, plancher_));
+        const int bords = m.left() + m.right() + 2 * margin();
+        const int entiere = mesure.horizontalAdvance(text()) + bords;
+        // The first word whole, and "…" after it when more follows.
+        const qsizetype espace = text().indexOf(QLatin1Char(' '));
+        const QString premier = espace < 0 ? text() : text().left(espace) + QStringLiteral("…");
+        const int mot = std::min(mesure.horizontalAdvance(premier) + bords, PREMIER_MOT_MAX);
+        largeur = std::max(largeur, std::min(entiere, std::max(plancher_, mot)));
     }
     return QSize(largeur, QLabel::minimumSizeHint().height());
 }
@@ -155,7 +172,7 @@ void EtiquetteElidee::paintEvent(QPaintEvent* evenement) {
         return;
     }
     const QRect cadre = contentsRect();
-    const QString coupee = fontMetrics().elidedText(text(), Qt::ElideRight, cadre.width());
+    const QString coupee = coupee_entre_les_mots(text(), fontMetrics(), cadre.width());
     QPainter peintre(this);
     peintre.setPen(palette().color(foregroundRole()));
     peintre.drawText(cadre, static_cast<int>(alignment()) | Qt::TextSingleLine, coupee);

@@ -206,6 +206,10 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
     tableau->horizontalHeader()->setSortIndicatorShown(true);
     tableau->setSelectionMode(QAbstractItemView::ExtendedSelection);
     corps->addWidget(tableau, 1);
+    poser_tableau_principal(tableau);
+    if (carte_graphique)
+        poser_vue_d_ensemble(carte_graphique, bouton_graphique, vue_d_ensemble_choisie(ressource.nom),
+                             ressource.graphiques_ouverts(), HAUTEUR_ENSEMBLE + HAUTEUR_TITRE_DE_CARTE);
 
     _appliquer_droits();
 }
