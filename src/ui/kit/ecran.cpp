@@ -198,16 +198,15 @@ void EcranMetier::poser_tableau_principal(QAbstractItemView* tableau) {
 
 void EcranMetier::poser_vue_d_ensemble(QWidget* zone, QAbstractButton* bouton, std::optional<bool> choisie,
                                        bool ouverte, int hauteur) {
-    zone_ensemble_ = zone;
-    hauteur_zone_ = hauteur;
-    bouton_ensemble_ = bouton;
-    vue_choisie_ = choisie;
-    vue_ouverte_ = ouverte;
+    if (!zone) return;
+    vues_.append({zone, bouton, choisie, ouverte, hauteur});
     if (bouton) {
         // A press is the person's choice (a key that presses the button too); a toggle by the
         // height rule is not.
-        connect(bouton, &QAbstractButton::clicked, this, [this](bool coche) {
-            if (!pliage_automatique_) vue_choisie_ = coche;
+        connect(bouton, &QAbstractButton::clicked, this, [this, zone](bool coche) {
+            if (pliage_automatique_) return;
+            for (Repliable& v : vues_)
+                if (v.zone == zone) v.choisie = coche;
         });
     }
     _plus_tard();
@@ -232,7 +231,7 @@ void EcranMetier::showEvent(QShowEvent* evenement) {
 }
 
 void EcranMetier::_plus_tard() {
-    if (reglage_prevu_ || (!tableau_principal_ && !zone_ensemble_)) return;
+    if (reglage_prevu_ || (!tableau_principal_ && vues_.isEmpty())) return;
     reglage_prevu_ = true;
     QTimer::singleShot(0, this, [this] { _regler_la_hauteur(); });
 }
@@ -263,37 +262,43 @@ void EcranMetier::_regler_la_hauteur() {
         const int limite = width() - BOUTON_FLOTTANT_DEPUIS_LA_DROITE - ECART_DU_BOUTON - gauche;
         if (limite > 0 && bloc->maximumWidth() != limite) bloc->setMaximumWidth(limite);
     }
-    if (!zone_ensemble_ || !isVisible()) return;
+    if (vues_.isEmpty() || !isVisible()) return;
     if (QLayout* d = contenu->layout()) d->activate();
     const int vue = defilement->viewport()->height();
-    const bool montree = zone_ensemble_->isVisibleTo(contenu);
-    if (montree) hauteur_zone_ = zone_ensemble_->height();
-    const int zone = montree ? zone_ensemble_->height() : std::max(hauteur_zone_, zone_ensemble_->sizeHint().height());
     const int ecart = corps->spacing();
     const int sommet = t->mapTo(contenu, QPoint(0, 0)).y();
-    const bool au_dessus = montree && zone_ensemble_->mapTo(contenu, QPoint(0, 0)).y() < sommet;
-    // The table's top without the overview above it, then whether its first rows show with it.
-    const int sommet_sans = au_dessus ? sommet - zone - ecart : sommet;
-    const bool tient = sommet_sans + zone + ecart + plancher <= vue;
-    if (bouton_ensemble_) {
-        if (vue_choisie_) return;
-        const bool voulue = vue_ouverte_ && tient;
-        if (bouton_ensemble_->isChecked() != voulue) {
-            pliage_automatique_ = true;
-            bouton_ensemble_->setChecked(voulue);
-            pliage_automatique_ = false;
-        }
-        return;
+    // The table's top without the overviews shown above it.
+    int sommet_sans = sommet;
+    for (Repliable& v : vues_) {
+        if (!v.zone->isVisibleTo(contenu)) continue;
+        v.hauteur = v.zone->height();
+        if (v.zone->mapTo(contenu, QPoint(0, 0)).y() < sommet) sommet_sans -= v.hauteur + ecart;
     }
-    // No button: on a short screen the overview goes below the table, back above it otherwise.
-    const int rang_zone = corps->indexOf(zone_ensemble_);
-    const int rang_table = corps->indexOf(t);
-    if (rang_zone < 0 || rang_table < 0) return;
-    const bool dessous = rang_zone > rang_table;
-    if (tient != dessous) return;
-    corps->removeWidget(zone_ensemble_);
-    const int rang = corps->indexOf(t);
-    corps->insertWidget(tient ? rang : rang + 1, zone_ensemble_);
+    // Then each overview in turn, while the table's first rows still show below it.
+    int haut = sommet_sans;
+    for (Repliable& v : vues_) {
+        const int h = v.zone->isVisibleTo(contenu) ? v.hauteur : std::max(v.hauteur, v.zone->sizeHint().height());
+        const bool tient = haut + h + ecart + plancher <= vue;
+        if (!v.bouton) {
+            // No button: on a short screen the overview goes below the table, back above it otherwise.
+            const int rang_zone = corps->indexOf(v.zone);
+            const int rang_table = corps->indexOf(t);
+            if (rang_zone < 0 || rang_table < 0) continue;
+            const bool dessous = rang_zone > rang_table;
+            if (tient) haut += h + ecart;
+            if (tient != dessous) continue;
+            corps->removeWidget(v.zone);
+            const int rang = corps->indexOf(t);
+            corps->insertWidget(tient ? rang : rang + 1, v.zone);
+            continue;
+        }
+        const bool voulue = v.choisie ? *v.choisie : v.ouverte && tient;
+        if (voulue) haut += h + ecart;
+        if (v.choisie || v.bouton->isChecked() == voulue) continue;
+        pliage_automatique_ = true;
+        v.bouton->setChecked(voulue);
+        pliage_automatique_ = false;
+    }
 }
 
 void EcranMetier::_montrer_la_ligne_courante() {

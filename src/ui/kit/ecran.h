@@ -171,19 +171,18 @@ public:
     // button, and a row the keyboard reaches in it is scrolled into view of the body.
     void poser_tableau_principal(QAbstractItemView* tableau);
     QAbstractItemView* tableau_principal() const { return tableau_principal_; }
-    // The overview above that table and the button that folds it. `choisie`: the person's kept
-    // choice for this screen, none while he has not chosen; `ouverte`: how it starts on a screen
-    // tall enough. Until the person presses the button, the base folds the overview whenever the
-    // table's first rows would not show on the first screen below it, and unfolds it again when
-    // they would. Without a button, the overview goes below the table on such a screen instead.
+    // An overview above that table (a row of charts, a map) and the button that folds it.
+    // `choisie`: the person's kept choice for this screen, none while he has not chosen;
+    // `ouverte`: how it starts on a screen tall enough. Until the person presses the button, the
+    // base folds the overview whenever the table's first rows would not show on the first screen
+    // below it, and unfolds it again when they would; of several, the first given is unfolded
+    // first. Without a button, the overview goes below the table on such a screen instead.
     // `hauteur`: the height the overview takes once drawn, counted while it has never been shown.
     void poser_vue_d_ensemble(QWidget* zone, QAbstractButton* bouton, std::optional<bool> choisie, bool ouverte,
                               int hauteur = 0);
-    // Whether the overview's button is being set by the height rule rather than by the person:
+    // Whether an overview's button is being set by the height rule rather than by the person:
     // a screen that keeps the person's choice keeps nothing then.
     bool pliage_automatique() const { return pliage_automatique_; }
-    // Whether the person chose the overview's state on this screen (or had chosen it before).
-    bool vue_choisie() const { return vue_choisie_.has_value(); }
 
 Q_SIGNALS:
     // The screen reached the server (true), or not, with a short detail of what is shown.
@@ -210,13 +209,16 @@ private:
     QString titre_;
     bool en_chargement_ = false;
     QAbstractItemView* tableau_principal_ = nullptr;
-    QWidget* zone_ensemble_ = nullptr;
-    QAbstractButton* bouton_ensemble_ = nullptr;
-    std::optional<bool> vue_choisie_;
-    bool vue_ouverte_ = true;
+    struct Repliable {
+        QWidget* zone = nullptr;
+        QAbstractButton* bouton = nullptr;
+        std::optional<bool> choisie;
+        bool ouverte = true;
+        int hauteur = 0;
+    };
+    QList<Repliable> vues_;
     bool pliage_automatique_ = false;
     bool reglage_prevu_ = false;
-    int hauteur_zone_ = 0;
 };
 
 // ---- What makes a menu screen -------------------------------------------------------------

@@ -391,6 +391,10 @@ QList<int> colonnes_serrees(const QObject* tableau) {
 
 int lignes_mesurees(const QTableWidget* t) { return std::min(t->rowCount(), LIGNES_MESUREES); }
 
+// The width below which a cell's column never goes: a date or a telephone number, which read
+// only whole. Kept in the cell by the writer.
+constexpr int ROLE_ENTIERE = Qt::UserRole + 44;
+
 int largeur_des_widgets(QTableWidget* t, int colonne) {
     const QFont police = widgets::police_pastille(t->font());
     int plancher = 0;
@@ -398,6 +402,7 @@ int largeur_des_widgets(QTableWidget* t, int colonne) {
         const QTableWidgetItem* item = t->item(rang, colonne);
         if (!item) continue;
         const int declaree = item->data(ROLE_LARGEUR).toInt();
+        plancher = std::max(plancher, item->data(ROLE_ENTIERE).toInt());
         if (declaree != 0) {
             plancher = std::max(plancher, declaree);
         } else if (!item->data(ROLE_TON).toString().isEmpty() && !item->text().isEmpty()) {
@@ -429,11 +434,27 @@ int largeur_disponible(QTableWidget* t) {
 // deletes its model, whose last signals still reach the fitting.
 QTableWidget* vivant(const QPointer<QObject>& garde) { return qobject_cast<QTableWidget*>(garde.data()); }
 
+// Whether the mouse button went down on the header itself, and is still down: a section resized
+// then is resized by hand. A press elsewhere (the panel's row that opened the screen) is not.
+class PressionSurLEntete : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* evenement) override {
+        if (evenement->type() == QEvent::MouseButtonPress) presse = true;
+        if (evenement->type() == QEvent::MouseButtonRelease) presse = false;
+        return false;
+    }
+    bool presse = false;
+};
+
 void sur_reglage(QTableWidget* t, int colonne) {
     if (!t) return;
     if (t->property(PROPRIETE_AJUSTEMENT).toBool()) return;
     if (t->horizontalHeader()->sectionResizeMode(colonne) != QHeaderView::Interactive) return;
-    if (QApplication::mouseButtons().testFlag(Qt::LeftButton)) t->setProperty(PROPRIETE_REGLE_A_LA_MAIN, true);
+    const auto* pression =
+        t->horizontalHeader()->viewport()->findChild<PressionSurLEntete*>(QString(), Qt::FindDirectChildrenOnly);
+    if (QApplication::mouseButtons().testFlag(Qt::LeftButton) && pression && pression->presse)
+        t->setProperty(PROPRIETE_REGLE_A_LA_MAIN, true);
 }
 
 }  // namespace
@@ -598,6 +619,13 @@ void poser_cellule(QTableWidget* t, int rang, int colonne, const Cellule& c) {
     if (!c.image.isEmpty()) item->setData(ROLE_IMAGE, c.image);
     if (!c.initiales.isEmpty()) item->setData(ROLE_INITIALES, c.initiales);
     if (c.largeur != 0) item->setData(ROLE_LARGEUR, c.largeur);
+    // A text that keeps its width and is neither a number, a code, a badge nor a picture (a date,
+    // a telephone number) is never cut: its column keeps it whole.
+    if (c.fixe && !c.nombre && !c.code && c.ton.isEmpty() && c.image.isEmpty() && c.largeur == 0 &&
+        !c.texte.isEmpty()) {
+        const QFont police = c.fort ? item->font() : t->font();
+        item->setData(ROLE_ENTIERE, QFontMetrics(police).horizontalAdvance(c.texte) + MARGE_COLONNE);
+    }
     t->setItem(rang, colonne, item);
 }
 
@@ -894,6 +922,9 @@ QList<int> ajuster(QTableWidget* t, int etire) {
 }
 
 void surveiller_les_reglages(QTableWidget* t) {
+    QWidget* entete = t->horizontalHeader()->viewport();
+    if (!entete->findChild<PressionSurLEntete*>(QString(), Qt::FindDirectChildrenOnly))
+        entete->installEventFilter(new PressionSurLEntete(entete));
     QPointer<QObject> garde(t);
     QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t,
                      [garde](int colonne, int, int) { sur_reglage(vivant(garde), colonne); });

@@ -314,6 +314,8 @@ class EnTetePage : public QFrame {
     Q_OBJECT
 public:
     static constexpr int HAUTEUR = 68;
+    // The subtitle's width kept before the header's tools give way (a count line's first words).
+    static constexpr int LARGEUR_SOUS_TITRE = 120;
 
     explicit EnTetePage(const QString& titre, const QString& sous_titre = QString(), QWidget* parent = nullptr);
 
@@ -335,6 +337,9 @@ public:
     EtiquetteElidee* sous_titre;
 
 private:
+    // An action squeezed below its width shows its whole text in its tooltip.
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
     QHBoxLayout* actions_;
     int rang_outils_;
 };

@@ -6,11 +6,13 @@
 #include "socle/raccourcis.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeySequence>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSizePolicy>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +198,9 @@ EnTetePage::EnTetePage(const QString& titre_, const QString& sous_titre_, QWidge
     colonne->addWidget(titre);
     sous_titre = new EtiquetteElidee(sous_titre_, this);
     sous_titre->setObjectName(QStringLiteral("SousTitre"));
+    // The title's column is as wide as the subtitle's first words: the title gives way to them
+    // rather than cut a count line (« 301 échéanc… »).
+    sous_titre->garder_au_moins(LARGEUR_SOUS_TITRE);
     sous_titre->setVisible(!sous_titre_.isEmpty());
     colonne->addWidget(sous_titre);
     actions_->addLayout(colonne, 1);
@@ -227,8 +232,22 @@ QPushButton* EnTetePage::action(const QString& texte, const QString& role, const
         bouton->setToolTip(texte + QStringLiteral(" — ") + cle);
         bouton->setProperty("commande", raccourci);
     }
+    bouton->installEventFilter(this);
     actions_->addWidget(bouton);
     return bouton;
+}
+
+bool EnTetePage::eventFilter(QObject* objet, QEvent* evenement) {
+    auto* bouton = qobject_cast<QPushButton*>(objet);
+    if (bouton && evenement->type() == QEvent::ToolTip && bouton->width() < bouton->sizeHint().width() &&
+        !bouton->text().isEmpty()) {
+        const QString propre = bouton->toolTip();
+        const QString texte = QString(bouton->text()).remove(QLatin1Char('&'));
+        QToolTip::showText(static_cast<QHelpEvent*>(evenement)->globalPos(),
+                           propre.isEmpty() ? texte : texte + QLatin1Char('\n') + propre, bouton);
+        return true;
+    }
+    return QFrame::eventFilter(objet, evenement);
 }
 
 // --- Banner ---

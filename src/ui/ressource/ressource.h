@@ -55,6 +55,8 @@ namespace ressource {
 inline const QString PREFIXE = QStringLiteral("/ressources/");
 // The height no chart of the overview row exceeds.
 inline constexpr int HAUTEUR_ENSEMBLE = 290;
+// The height of the map of the shown rows.
+inline constexpr int HAUTEUR_CARTE = 360;
 // What a chart card adds above its chart: its title and insets.
 inline constexpr int HAUTEUR_TITRE_DE_CARTE = 48;
 // What the first cell of a row waiting in the queue says.

@@ -171,32 +171,47 @@ TEST(HauteurClavier, UneLigneAtteinteAuClavierEstEnVue) {
     f->reject();
 }
 
-// At 1016 x 560 no header of the receipts is cut; in « Familles » the telephones read whole; a
-// cell cut short shows its whole text when the mouse rests on it.
+// No header of these lists is cut, at 1016 x 560 nor at 1366 x 768; at 1366 x 768 the telephones
+// of « Familles » and « Personnel » read whole; a cell cut short shows its whole text when the
+// mouse rests on it.
 TEST(HauteurColonnes, EntetesEntiersTelephonesEntiersCellulesAuSurvol) {
     Bureau b;
-    for (const QString& code :
-         {QStringLiteral("r:encaissements"), QStringLiteral("parents"), QStringLiteral("r:eleves")}) {
-        SCOPED_TRACE(code.toStdString());
-        ASSERT_TRUE(petits_ecrans::ouvrir(b.e(), code));
-        QTableView* t = petits_ecrans::tableau_de(b.e().ecran_courant());
-        ASSERT_NE(t, nullptr);
-        ASSERT_TRUE(attendre([&] { return t->model()->rowCount() > 0; }));
-        tourner(150);
-        QStringList entetes;
-        for (const QString& faute : petits_ecrans::textes_coupes(t)) entetes << faute;
-        EXPECT_TRUE(entetes.isEmpty()) << entetes.join(QStringLiteral("\n")).toStdString();
-        for (int c = 0; c < t->model()->columnCount(); ++c) {
-            const QString titre = t->model()->headerData(c, Qt::Horizontal).toString();
-            if (!titre.contains(QStringLiteral("TÉLÉPHONE"))) continue;
-            for (int r = 0; r < t->model()->rowCount() && r < 30; ++r) {
-                const QModelIndex i = t->model()->index(r, c);
-                const QString texte = i.data().toString();
-                const QFont police = i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : t->font();
-                EXPECT_FALSE(tableau::texte_coupe(texte, police, t->columnWidth(c))) << texte.toStdString();
+    for (const QSize taille : {petits_ecrans::PETITE_FENETRE, petits_ecrans::GRANDE_FENETRE}) {
+        b.taille(taille);
+        for (const QString& code : {QStringLiteral("r:encaissements"), QStringLiteral("r:parents"),
+                                    QStringLiteral("r:personnel"), QStringLiteral("r:eleves")}) {
+            SCOPED_TRACE(code.toStdString() + " " + std::to_string(taille.width()));
+            ASSERT_TRUE(petits_ecrans::ouvrir(b.e(), code));
+            QTableView* t = petits_ecrans::tableau_de(b.e().ecran_courant());
+            ASSERT_NE(t, nullptr);
+            ASSERT_TRUE(attendre([&] { return t->model()->rowCount() > 0; }));
+            tourner(150);
+            const QStringList entetes = petits_ecrans::textes_coupes(t);
+            EXPECT_TRUE(entetes.isEmpty()) << entetes.join(QStringLiteral("\n")).toStdString();
+            if (taille != petits_ecrans::GRANDE_FENETRE) continue;
+            int telephones = 0;
+            for (int c = 0; c < t->model()->columnCount(); ++c) {
+                const QString titre = t->model()->headerData(c, Qt::Horizontal).toString();
+                if (!titre.contains(QStringLiteral("TÉLÉPHONE"))) continue;
+                for (int r = 0; r < t->model()->rowCount() && r < 30; ++r) {
+                    const QModelIndex i = t->model()->index(r, c);
+                    const QString texte = i.data().toString();
+                    const QFont police =
+                        i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : t->font();
+                    EXPECT_FALSE(tableau::texte_coupe(texte, police, t->columnWidth(c)))
+                        << texte.toStdString() << " : " << t->columnWidth(c) << " px, "
+                        << QFontMetrics(police).horizontalAdvance(texte) << " px de texte, table de "
+                        << t->viewport()->width() << " px, main " << t->property("regle_a_la_main").toBool();
+                    ++telephones;
+                }
+            }
+            if (code == QLatin1String("r:parents") || code == QLatin1String("r:personnel")) {
+                EXPECT_GT(telephones, 0);
             }
         }
     }
+    b.taille(petits_ecrans::PETITE_FENETRE);
+    ASSERT_TRUE(petits_ecrans::ouvrir(b.e(), QStringLiteral("r:eleves")));
     // A cell cut short: the mouse resting on it shows the whole text.
     QTableView* t = petits_ecrans::tableau_de(b.e().ecran_courant());
     bool vu = false;

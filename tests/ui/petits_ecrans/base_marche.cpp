@@ -100,7 +100,7 @@ TEST_F(MarcheDirection, le_rail_n_a_que_les_groupes_parcourus) {
     QStringList groupes;
     for (const espace::GroupeEtEntrees& g : compte_->espace->groupes) groupes << g.first.cle;
     EXPECT_EQ(groupes, (QStringList{QStringLiteral("tableau_de_bord"), QStringLiteral("scolarite"),
-                                    QStringLiteral("finances"), QStringLiteral("systeme")}));
+                                    QStringLiteral("finances"), QStringLiteral("systeme"), QStringLiteral("moi")}));
 }
 
 TEST_F(MarcheDirection, le_tableau_de_bord) { marcher_le_groupe(QStringLiteral("tableau_de_bord")); }
@@ -110,6 +110,8 @@ TEST_F(MarcheDirection, la_scolarite) { marcher_le_groupe(QStringLiteral("scolar
 TEST_F(MarcheDirection, les_finances) { marcher_le_groupe(QStringLiteral("finances")); }
 
 TEST_F(MarcheDirection, le_systeme) { marcher_le_groupe(QStringLiteral("systeme")); }
+
+TEST_F(MarcheDirection, son_compte) { marcher_le_groupe(QStringLiteral("moi")); }
 
 // The teacher's menu, walked the same way.
 TEST(MarcheEnseignant, chaque_ecran_de_son_menu) {
