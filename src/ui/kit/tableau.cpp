@@ -559,10 +559,10 @@ void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
     for (const QString& c : colonnes) etiquettes << c.toUpper();
     t->setHorizontalHeaderLabels(etiquettes);
 
-    // The size and weight the style sheet draws the sections with: the widths are measured, and
-    // the labels elided, with the very font they are drawn in.
+    // The theme's sheet draws the sections in this very font (it sets no size of its own): the
+    // widths are measured, and the labels elided, with the font they are drawn in.
     QFont police_entete(t->font());
-    police_entete.setPixelSize(TAILLE_ENTETE_PX);
+    police_entete.setPointSizeF(std::max(7.5, t->font().pointSizeF() - 2.5));
     police_entete.setWeight(QFont::DemiBold);
     police_entete.setLetterSpacing(QFont::PercentageSpacing, 109);
     t->horizontalHeader()->setFont(police_entete);

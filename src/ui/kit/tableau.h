@@ -41,7 +41,6 @@ inline constexpr int COTE_AVATAR = 28;       // diameter of the initials avatar
 inline constexpr int MARGE_COLONNE = 32;     // cell and header insets of the style sheet
 inline constexpr int POIDS_ETIRE = 3;        // shares of the stretched column where a text column has one
 inline constexpr int LIGNES_MESUREES = 200;  // rows measured per column, from the first
-inline constexpr int TAILLE_ENTETE_PX = 11;  // pixel size of the header labels, as the theme draws them
 inline constexpr int PLACE_DU_TRI = 18;      // room of the sort arrow beside the sorted column's label
 
 // State labels by tone, in the order they are looked up (lower case, precomposed accents).

@@ -279,25 +279,27 @@ QString touche_de(const QString& commande);
 QString coupee_entre_les_mots(const QString& texte, const QFontMetrics& mesure, int largeur);
 
 // A label that gives way to the window: when space is short its text is drawn cut with "…" at
-// the right end, after a whole word when one fits, and only then its tooltip carries the whole
+// the right end (after a whole word when asked), and only then its tooltip carries the whole
 // text. `text()` stays whole.
 class EtiquetteElidee : public QLabel {
     Q_OBJECT
 public:
-    static constexpr int PREMIER_MOT_MAX = 220;
-
     explicit EtiquetteElidee(const QString& texte = QString(), QWidget* parent = nullptr);
 
     // As narrow as a lone "…", or as the whole text up to the floor given to `garder_au_moins`.
     QSize minimumSizeHint() const override;
-    // Keeps at least `largeur` pixels of the text (less when the whole text is narrower), and its
-    // first word whole up to PREMIER_MOT_MAX, before its neighbours give way: a screen's title
-    // beside the header's selectors and actions.
+    // Keeps at least `largeur` pixels of the text (less when the whole text is narrower) before
+    // its neighbours give way: a screen's title beside the header's selectors and actions.
     void garder_au_moins(int largeur);
     // Sets the text as a label does, then the tooltip.
     void setText(const QString& texte);
     // Whether the whole text is wider than the contents rectangle.
     bool coupe() const;
+    // Cut after the last whole word that fits rather than inside a word (a title, a subtitle).
+    void couper_entre_les_mots(bool oui) {
+        entre_les_mots_ = oui;
+        update();
+    }
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
@@ -306,6 +308,7 @@ protected:
 private:
     void infobulle();
     int plancher_ = 0;
+    bool entre_les_mots_ = false;
 };
 
 // The header of every screen: the title, the subtitle under it (hidden while empty), then the
@@ -314,8 +317,6 @@ class EnTetePage : public QFrame {
     Q_OBJECT
 public:
     static constexpr int HAUTEUR = 68;
-    // The subtitle's width kept before the header's tools give way (a count line's first words).
-    static constexpr int LARGEUR_SOUS_TITRE = 120;
 
     explicit EnTetePage(const QString& titre, const QString& sous_titre = QString(), QWidget* parent = nullptr);
 

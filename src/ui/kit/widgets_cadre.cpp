@@ -138,13 +138,8 @@ QSize EtiquetteElidee::minimumSizeHint() const {
     int largeur = mesure.horizontalAdvance(QStringLiteral("…"));
     if (plancher_ > 0) {
         const QMargins m = contentsMargins();
-        const int bords = m.left() + m.right() + 2 * margin();
-        const int entiere = mesure.horizontalAdvance(text()) + bords;
-        // The first word whole, and "…" after it when more follows.
-        const qsizetype espace = text().indexOf(QLatin1Char(' '));
-        const QString premier = espace < 0 ? text() : text().left(espace) + QStringLiteral("…");
-        const int mot = std::min(mesure.horizontalAdvance(premier) + bords, PREMIER_MOT_MAX);
-        largeur = std::max(largeur, std::min(entiere, std::max(plancher_, mot)));
+        const int entiere = mesure.horizontalAdvance(text()) + m.left() + m.right() + 2 * margin();
+        largeur = std::max(largeur, std::min(entiere, plancher_));
     }
     return QSize(largeur, QLabel::minimumSizeHint().height());
 }
@@ -174,7 +169,8 @@ void EtiquetteElidee::paintEvent(QPaintEvent* evenement) {
         return;
     }
     const QRect cadre = contentsRect();
-    const QString coupee = coupee_entre_les_mots(text(), fontMetrics(), cadre.width());
+    const QString coupee = entre_les_mots_ ? coupee_entre_les_mots(text(), fontMetrics(), cadre.width())
+                                           : fontMetrics().elidedText(text(), Qt::ElideRight, cadre.width());
     QPainter peintre(this);
     peintre.setPen(palette().color(foregroundRole()));
     peintre.drawText(cadre, static_cast<int>(alignment()) | Qt::TextSingleLine, coupee);
@@ -195,12 +191,12 @@ EnTetePage::EnTetePage(const QString& titre_, const QString& sous_titre_, QWidge
     titre->setObjectName(QStringLiteral("TitrePage"));
     // Beside two selectors and two actions at 1024 pixels, the title once shrank to a lone "…".
     titre->garder_au_moins(96);
+    // A title cut short is cut after a whole word (its whole text in the tooltip).
+    titre->couper_entre_les_mots(true);
+    sous_titre->couper_entre_les_mots(true);
     colonne->addWidget(titre);
     sous_titre = new EtiquetteElidee(sous_titre_, this);
     sous_titre->setObjectName(QStringLiteral("SousTitre"));
-    // The title's column is as wide as the subtitle's first words: the title gives way to them
-    // rather than cut a count line (« 301 échéanc… »).
-    sous_titre->garder_au_moins(LARGEUR_SOUS_TITRE);
     sous_titre->setVisible(!sous_titre_.isEmpty());
     colonne->addWidget(sous_titre);
     actions_->addLayout(colonne, 1);

@@ -35,6 +35,21 @@ bool ecrire(espace::Espace& e, const QString& dossier, const QString& nom, const
                       "PNG");
 }
 
+// The grade grid fills once an evaluation is chosen: a click on the first row of the list beside it.
+void choisir_une_evaluation(espace::Espace& e) {
+    auto* ecran = qobject_cast<ecran::EcranMetier*>(e.ecran_courant());
+    if (!ecran) return;
+    QTableWidget* liste = nullptr;
+    attendre([&] {
+        for (QTableWidget* t : ecran->findChildren<QTableWidget*>())
+            if (t != ecran->tableau_principal() && t->isVisible() && t->rowCount() > 0) liste = t;
+        return liste != nullptr;
+    });
+    if (!liste) return;
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      liste->visualRect(liste->model()->index(0, 0)).center());
+}
+
 }  // namespace
 
 TEST(ImagesPetitsEcrans, EleveImpayesNotesEtFicheAuxDeuxTailles) {
@@ -55,6 +70,7 @@ TEST(ImagesPetitsEcrans, EleveImpayesNotesEtFicheAuxDeuxTailles) {
                                         std::pair{QStringLiteral("notes"), QStringLiteral("petits-ecrans-notes")}}) {
             SCOPED_TRACE(code.toStdString());
             ASSERT_TRUE(ouvrir(e, code));
+            if (code == QLatin1String("notes")) choisir_une_evaluation(e);
             ASSERT_TRUE(attendre([&] {
                 QTableView* t = tableau_de(e.ecran_courant());
                 return t && t->model()->rowCount() >= ecran::LIGNES_EN_VUE;
