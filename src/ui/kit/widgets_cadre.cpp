@@ -193,10 +193,10 @@ EnTetePage::EnTetePage(const QString& titre_, const QString& sous_titre_, QWidge
     titre->garder_au_moins(96);
     // A title cut short is cut after a whole word (its whole text in the tooltip).
     titre->couper_entre_les_mots(true);
-    sous_titre->couper_entre_les_mots(true);
     colonne->addWidget(titre);
     sous_titre = new EtiquetteElidee(sous_titre_, this);
     sous_titre->setObjectName(QStringLiteral("SousTitre"));
+    sous_titre->couper_entre_les_mots(true);
     sous_titre->setVisible(!sous_titre_.isEmpty());
     colonne->addWidget(sous_titre);
     actions_->addLayout(colonne, 1);
