@@ -1,6 +1,6 @@
-// The pictures of the manual's small screens: the pupils list, the unpaid list, the grade grid
-// and the pupil's record, in a window of 1016 x 560 (a screen of 1024 x 600 under a window
-// manager) and of 1366 x 768, the light theme applied. Each is written into the folder
+// The pictures of the manual's small screens: the pupils list, the unpaid list, the marks (one
+// row per pupil, a column per subject) and the pupil's record, in a window of 1016 x 560 (a screen of 1024 x 600 under
+// a window manager) and of 1366 x 768, the light theme applied. Each is written into the folder
 // MIREVO_CAPTURE_PETITS_ECRANS names (doc/), else into a temporary one, once the screen shown
 // passes the checks of the walk.
 #include "base_mesures.h"
@@ -35,21 +35,6 @@ bool ecrire(espace::Espace& e, const QString& dossier, const QString& nom, const
                       "PNG");
 }
 
-// The grade grid fills once an evaluation is chosen: a click on the first row of the list beside it.
-void choisir_une_evaluation(espace::Espace& e) {
-    auto* ecran = qobject_cast<ecran::EcranMetier*>(e.ecran_courant());
-    if (!ecran) return;
-    QTableWidget* liste = nullptr;
-    attendre([&] {
-        for (QTableWidget* t : ecran->findChildren<QTableWidget*>())
-            if (t != ecran->tableau_principal() && t->isVisible() && t->rowCount() > 0) liste = t;
-        return liste != nullptr;
-    });
-    if (!liste) return;
-    QTest::mouseClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      liste->visualRect(liste->model()->index(0, 0)).center());
-}
-
 }  // namespace
 
 TEST(ImagesPetitsEcrans, EleveImpayesNotesEtFicheAuxDeuxTailles) {
@@ -67,10 +52,9 @@ TEST(ImagesPetitsEcrans, EleveImpayesNotesEtFicheAuxDeuxTailles) {
         // petits-ecrans-notes-1024.png, petits-ecrans-fiche-eleve-1024.png and their -1366.png.
         for (const auto& [code, nom] : {std::pair{QStringLiteral("r:eleves"), QStringLiteral("petits-ecrans-eleves")},
                                         std::pair{QStringLiteral("impayes"), QStringLiteral("petits-ecrans-impayes")},
-                                        std::pair{QStringLiteral("notes"), QStringLiteral("petits-ecrans-notes")}}) {
+                                        std::pair{QStringLiteral("r:notes"), QStringLiteral("petits-ecrans-notes")}}) {
             SCOPED_TRACE(code.toStdString());
             ASSERT_TRUE(ouvrir(e, code));
-            if (code == QLatin1String("notes")) choisir_une_evaluation(e);
             ASSERT_TRUE(attendre([&] {
                 QTableView* t = tableau_de(e.ecran_courant());
                 return t && t->model()->rowCount() >= ecran::LIGNES_EN_VUE;
