@@ -49,7 +49,9 @@ TEST(ImagesPetitsEcrans, EleveImpayesNotesEtFicheAuxDeuxTailles) {
         e.resize(taille.fenetre);
         tourner(100);
         // The written names: petits-ecrans-eleves-1024.png, petits-ecrans-impayes-1024.png,
-        // petits-ecrans-notes-1024.png, petits-ecrans-fiche-eleve-1024.png and their -1366.png.
+        // petits-ecrans-notes-1024.png, petits-ecrans-fiche-eleve-1024.png, and
+        // petits-ecrans-eleves-1366.png, petits-ecrans-impayes-1366.png, petits-ecrans-notes-1366.png,
+        // petits-ecrans-fiche-eleve-1366.png.
         for (const auto& [code, nom] : {std::pair{QStringLiteral("r:eleves"), QStringLiteral("petits-ecrans-eleves")},
                                         std::pair{QStringLiteral("impayes"), QStringLiteral("petits-ecrans-impayes")},
                                         std::pair{QStringLiteral("r:notes"), QStringLiteral("petits-ecrans-notes")}}) {
