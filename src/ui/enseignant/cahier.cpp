@@ -64,6 +64,7 @@ EcranCahier::EcranCahier(api::client::ClientApi* client_, const capacites::Capac
 
     tableau = new QTableWidget(0, static_cast<int>(COLONNES.size()), this);
     tableau->setObjectName(QStringLiteral("TableauCahier"));
+    poser_tableau_principal(tableau);
     tableau::habiller(tableau, COLONNES, COLONNE_ETIREE);
     tableau->setWordWrap(true);
     corps->addWidget(tableau, 1);

@@ -31,6 +31,7 @@ EcranClasses::EcranClasses(api::client::ClientApi* client_, const capacites::Cap
 
     tableau = new QTableWidget(0, static_cast<int>(COLONNES.size()), this);
     tableau->setObjectName(QStringLiteral("TableauEleves"));
+    poser_tableau_principal(tableau);
     tableau::habiller(tableau, COLONNES);
     tableau->setSortingEnabled(false);
     fiche_lue::brancher(

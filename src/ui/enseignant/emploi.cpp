@@ -141,11 +141,14 @@ EcranEmploiDuTemps::EcranEmploiDuTemps(api::client::ClientApi* client, const cap
     periode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bouton_precedent = new QPushButton(QStringLiteral("◀"));
     bouton_precedent->setFixedWidth(32);
+    // The arrow takes the button's whole width, not what the theme's padding leaves of it.
+    bouton_precedent->setStyleSheet(QStringLiteral("padding: 0px;"));
     connect(bouton_precedent, &QPushButton::clicked, this, [this] { _naviguer(-1); });
     bouton_aujourdhui = new QPushButton(QStringLiteral("Aujourd'hui"));
     connect(bouton_aujourdhui, &QPushButton::clicked, this, [this] { _aller(aujourdhui()); });
     bouton_suivant = new QPushButton(QStringLiteral("▶"));
     bouton_suivant->setFixedWidth(32);
+    bouton_suivant->setStyleSheet(QStringLiteral("padding: 0px;"));
     connect(bouton_suivant, &QPushButton::clicked, this, [this] { _naviguer(1); });
     groupe({periode, bouton_precedent, bouton_aujourdhui, bouton_suivant});
     bouton_pdf_agenda = new QPushButton(QStringLiteral("PDF"));

@@ -302,6 +302,7 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bandeau_conflits->hide();
     colonne_d->addWidget(bandeau_conflits);
     colonne_d->addWidget(grille, 1);
+    if (ecran) ecran->poser_tableau_principal(grille);
     auto* pied = new QHBoxLayout();
     compte->setObjectName(QStringLiteral("SousTitre"));
     // The count goes on two lines rather than widening the grid's side past the screen.

@@ -83,6 +83,7 @@ EcranEquipe::EcranEquipe(api::client::ClientApi* client_, const capacites::Capac
     // Tab leaves the grid for the teacher choosers of its rows rather than walking its cells.
     tableau->setTabKeyNavigation(false);
     corps->addWidget(tableau, 1);
+    poser_tableau_principal(tableau);
 }
 
 QComboBox* EcranEquipe::choix_classe() const { return choix_classe_; }

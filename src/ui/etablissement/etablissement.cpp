@@ -122,6 +122,7 @@ void EcranTableau::monter() {
     }
     for (QWidget* w : entete_supplementaire()) corps->addWidget(w);
     corps->addWidget(tableau, 1);
+    poser_tableau_principal(tableau);
 }
 
 QLineEdit* EcranTableau::_fabriquer_champ() {

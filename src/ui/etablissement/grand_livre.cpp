@@ -40,6 +40,9 @@ using tableau::Cellule;
 
 namespace {
 
+// The name the overview's choice is kept under, beside the resources' own.
+const QString CLE_VUE_D_ENSEMBLE = QStringLiteral("grand_livre");
+
 QString texte_de(const Json& ligne, std::string_view cle) { return valeurs::texte_ou_vide(ligne, cle); }
 
 // Digits grouped by three from the right with plain spaces.
@@ -114,7 +117,7 @@ EcranGrandLivre::EcranGrandLivre(api::client::ClientApi* client, const capacites
     bouton_graphique->setObjectName(QStringLiteral("bouton_graphique"));
     bouton_graphique->setProperty("role", QStringLiteral("discret"));
     bouton_graphique->setCheckable(true);
-    bouton_graphique->setChecked(true);
+    bouton_graphique->setChecked(ressource::vue_d_ensemble_choisie(CLE_VUE_D_ENSEMBLE).value_or(true));
     connect(bouton_graphique, &QPushButton::toggled, this, &EcranGrandLivre::_montrer_les_graphiques);
     barre->addWidget(bouton_graphique);
     bouton_exporter = new QPushButton(QStringLiteral("Exporter…"), this);
@@ -155,6 +158,10 @@ EcranGrandLivre::EcranGrandLivre(api::client::ClientApi* client, const capacites
     pied = new QLabel(QString(), this);
     pied->setObjectName(QStringLiteral("SousTitre"));
     corps->addWidget(pied);
+    zone_graphiques->setVisible(bouton_graphique->isChecked());
+    poser_tableau_principal(tableau);
+    poser_vue_d_ensemble(zone_graphiques, bouton_graphique, ressource::vue_d_ensemble_choisie(CLE_VUE_D_ENSEMBLE),
+                         true);
 }
 
 QAbstractButton* EcranGrandLivre::bouton(page::Bouton quoi) const {
@@ -323,6 +330,8 @@ void EcranGrandLivre::exporter() {
 
 void EcranGrandLivre::_montrer_les_graphiques(bool visible) {
     zone_graphiques->setVisible(visible);
+    // The person's choice is kept for the next opening; a fold by the screen's height is not his.
+    if (!pliage_automatique()) ressource::_garder_la_vue_d_ensemble(CLE_VUE_D_ENSEMBLE, visible);
     if (visible) _dessiner_les_graphiques();
 }
 

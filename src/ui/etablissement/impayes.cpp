@@ -110,6 +110,8 @@ EcranImpayes::EcranImpayes(api::client::ClientApi* client_, const capacites::Cap
                            cache::Cache* cache_, QWidget* parent)
     : EcranListe(reglages_des_impayes(), client_, capacites_, cache_, parent) {
     monter();
+    // The charts have no fold: on a short screen they go below the list.
+    poser_vue_d_ensemble(zone_graphiques, nullptr, std::nullopt, true);
 }
 
 QList<QWidget*> EcranImpayes::entete_supplementaire() {

@@ -19,6 +19,8 @@ const QString TIRET = QStringLiteral("\u2014");
 QString ou_tiret(const QString& texte) { return texte.isEmpty() ? TIRET : texte; }
 
 tableau::Cellule fort(const QString& texte) { return tableau::Cellule{.texte = texte, .fort = true}; }
+// A telephone number keeps the width it needs: a number cut short is no number.
+tableau::Cellule telephone(const QString& texte) { return tableau::Cellule{.texte = ou_tiret(texte), .fixe = true}; }
 tableau::Cellule nombre(const QString& texte) { return tableau::Cellule{.texte = texte, .nombre = true}; }
 tableau::Cellule compte(long long n) { return nombre(QString::number(n)); }
 
@@ -160,7 +162,7 @@ std::pair<std::vector<ae::Tuteur>, QString> EcranFamilles::aller_chercher(const 
 }
 
 std::vector<Valeur> EcranFamilles::cellules(const ae::Tuteur& l) const {
-    return {fort(l.nom_complet), l.lien, ou_tiret(l.telephone), ou_tiret(l.quartier),
+    return {fort(l.nom_complet), l.lien, telephone(l.telephone), ou_tiret(l.quartier),
             ou_tiret(l.enfants.join(QStringLiteral(" ; ")))};
 }
 
@@ -189,7 +191,7 @@ std::pair<std::vector<ae::EcoleDuPerimetre>, QString> EcranEcoles::aller_cherche
 std::vector<Valeur> EcranEcoles::cellules(const ae::EcoleDuPerimetre& l) const {
     return {fort(l.nom),           tableau::Cellule{.texte = ou_tiret(l.sigle), .code = true},
             ou_tiret(l.ville),     ou_tiret(l.quartier),
-            ou_tiret(l.directeur), ou_tiret(l.telephone),
+            ou_tiret(l.directeur), telephone(l.telephone),
             compte(l.eleves),      compte(l.classes),
             compte(l.enseignants)};
 }
@@ -219,8 +221,8 @@ std::pair<std::vector<ae::EnseignantDuPerimetre>, QString> EcranEnseignants::all
 }
 
 std::vector<Valeur> EcranEnseignants::cellules(const ae::EnseignantDuPerimetre& l) const {
-    return {fort(l.nom_complet),   ou_tiret(l.fonction), ou_tiret(l.contrat.isEmpty() ? l.type_contrat : l.contrat),
-            ou_tiret(l.telephone), compte(l.classes),    ou_tiret(l.matieres)};
+    return {fort(l.nom_complet),    ou_tiret(l.fonction), ou_tiret(l.contrat.isEmpty() ? l.type_contrat : l.contrat),
+            telephone(l.telephone), compte(l.classes),    ou_tiret(l.matieres)};
 }
 
 Cible EcranEnseignants::cible(const ae::EnseignantDuPerimetre& l) const {

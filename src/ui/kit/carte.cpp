@@ -39,6 +39,8 @@ Carte::Carte(std::optional<QString> dossier_, bool selectionnable_, bool telecha
     if (!plein_ecran) {
         bouton_agrandir = new QPushButton(this);
         bouton_agrandir->setFixedWidth(32);
+        // The sign takes the button's whole width, not what the theme's padding leaves of it.
+        bouton_agrandir->setStyleSheet(QStringLiteral("padding: 0px;"));
         bouton_agrandir->setToolTip(QStringLiteral("Agrandir la carte"));
         bouton_agrandir->setAccessibleName(QStringLiteral("Agrandir la carte"));
         const QPixmap image = logo::icone(QStringLiteral("arrows-fullscreen"), theme::Theme::actuel().texte, 14);

@@ -8,10 +8,16 @@
 #include "ui/kit/widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -69,6 +75,8 @@ EcranMetier::EcranMetier(const QString& titre, api::client::ClientApi* client_, 
     racine->addWidget(defilement, 1);
     // The banner lies over the top of the body: its messages come and go without moving the page.
     surimpression::poser_sur(bandeau, defilement);
+    defilement->viewport()->installEventFilter(this);
+    contenu->installEventFilter(this);
 }
 
 EcranMetier::~EcranMetier() = default;
@@ -162,6 +170,160 @@ void EcranMetier::dire(const QString& texte, const QString& ton) { bandeau->pose
 void EcranMetier::preciser(const QString& texte) { entete->preciser(texte); }
 
 void EcranMetier::vider(QBoxLayout* rangee) { widgets::vider_disposition(rangee); }
+
+// ---- What comes first on a short screen -----------------------------------------------------
+
+namespace {
+
+// The left edge of the workspace's floating button, from the right edge of the screen it floats
+// over, and the gap kept beside it.
+constexpr int BOUTON_FLOTTANT_DEPUIS_LA_DROITE = 24 + 52;
+constexpr int ECART_DU_BOUTON = 8;
+
+}  // namespace
+
+void EcranMetier::poser_tableau_principal(QAbstractItemView* tableau) {
+    if (tableau_principal_ == tableau) return;
+    tableau_principal_ = tableau;
+    if (!tableau) return;
+    tableau->installEventFilter(this);
+    auto suivre = [this, tableau] {
+        if (QItemSelectionModel* s = tableau->selectionModel())
+            connect(s, &QItemSelectionModel::currentChanged, this, [this, tableau] {
+                if (tableau_principal_ == tableau && tableau->hasFocus())
+                    QTimer::singleShot(0, this, [this] { _montrer_la_ligne_courante(); });
+            });
+    };
+    suivre();
+    _plus_tard();
+}
+
+void EcranMetier::poser_vue_d_ensemble(QWidget* zone, QAbstractButton* bouton, std::optional<bool> choisie,
+                                       bool ouverte, int hauteur) {
+    if (!zone) return;
+    vues_.append({zone, bouton, choisie, ouverte, hauteur});
+    if (bouton) {
+        // A press is the person's choice (a key that presses the button too); a toggle by the
+        // height rule is not.
+        connect(bouton, &QAbstractButton::clicked, this, [this, zone](bool coche) {
+            if (pliage_automatique_) return;
+            for (Repliable& v : vues_)
+                if (v.zone == zone) v.choisie = coche;
+        });
+    }
+    _plus_tard();
+}
+
+bool EcranMetier::eventFilter(QObject* objet, QEvent* evenement) {
+    const QEvent::Type type = evenement->type();
+    if (objet == defilement->viewport() && type == QEvent::Resize) {
+        _plus_tard();
+    } else if (objet == contenu && (type == QEvent::LayoutRequest || type == QEvent::Resize)) {
+        _plus_tard();
+    } else if (tableau_principal_ && objet == tableau_principal_) {
+        if (type == QEvent::FocusIn) QTimer::singleShot(0, this, [this] { _montrer_la_ligne_courante(); });
+        if (type == QEvent::Show || type == QEvent::Resize) _plus_tard();
+    }
+    return QWidget::eventFilter(objet, evenement);
+}
+
+void EcranMetier::showEvent(QShowEvent* evenement) {
+    QWidget::showEvent(evenement);
+    _plus_tard();
+}
+
+void EcranMetier::_plus_tard() {
+    if (reglage_prevu_ || (!tableau_principal_ && vues_.isEmpty())) return;
+    reglage_prevu_ = true;
+    QTimer::singleShot(0, this, [this] { _regler_la_hauteur(); });
+}
+
+void EcranMetier::_regler_la_hauteur() {
+    reglage_prevu_ = false;
+    QAbstractItemView* t = tableau_principal_;
+    if (!t) return;
+    // The table's floor: its header, its first rows, its frame and the bar it scrolls sideways with.
+    int ligne = t->sizeHintForRow(0);
+    int entete = 0;
+    if (auto* vue = qobject_cast<QTableView*>(t)) {
+        ligne = vue->verticalHeader()->defaultSectionSize();
+        if (!vue->horizontalHeader()->isHidden())
+            entete = std::max(vue->horizontalHeader()->height(), vue->horizontalHeader()->sizeHint().height());
+    }
+    if (ligne <= 0) ligne = 34;
+    int plancher = entete + LIGNES_EN_VUE * ligne + 2 * t->frameWidth();
+    if (t->horizontalScrollBar()->isVisible()) plancher += t->horizontalScrollBar()->height();
+    if (t->minimumHeight() != plancher) t->setMinimumHeight(plancher);
+    // Its right edge (or that of the block of the body that holds it, a splitter say) stops short
+    // of the floating button.
+    if (isVisible() && t->isVisible()) {
+        QWidget* bloc = t;
+        while (bloc->parentWidget() && bloc->parentWidget() != contenu) bloc = bloc->parentWidget();
+        if (bloc->parentWidget() != contenu) bloc = t;
+        const int gauche = bloc->mapTo(this, QPoint(0, 0)).x();
+        const int limite = width() - BOUTON_FLOTTANT_DEPUIS_LA_DROITE - ECART_DU_BOUTON - gauche;
+        if (limite > 0 && bloc->maximumWidth() != limite) bloc->setMaximumWidth(limite);
+    }
+    if (vues_.isEmpty() || !isVisible()) return;
+    if (QLayout* d = contenu->layout()) d->activate();
+    const int vue = defilement->viewport()->height();
+    const int ecart = corps->spacing();
+    const int sommet = t->mapTo(contenu, QPoint(0, 0)).y();
+    // The table's top without the overviews shown above it.
+    int sommet_sans = sommet;
+    for (Repliable& v : vues_) {
+        if (!v.zone->isVisibleTo(contenu)) continue;
+        v.hauteur = v.zone->height();
+        if (v.zone->mapTo(contenu, QPoint(0, 0)).y() < sommet) sommet_sans -= v.hauteur + ecart;
+    }
+    // Then each overview in turn, while the table's first rows still show below it.
+    int haut = sommet_sans;
+    for (Repliable& v : vues_) {
+        const int h = v.zone->isVisibleTo(contenu) ? v.hauteur : std::max(v.hauteur, v.zone->sizeHint().height());
+        const bool tient = haut + h + ecart + plancher <= vue;
+        if (!v.bouton) {
+            // No button: on a short screen the overview goes below the table, back above it otherwise.
+            const int rang_zone = corps->indexOf(v.zone);
+            const int rang_table = corps->indexOf(t);
+            if (rang_zone < 0 || rang_table < 0) continue;
+            const bool dessous = rang_zone > rang_table;
+            if (tient) haut += h + ecart;
+            if (tient != dessous) continue;
+            corps->removeWidget(v.zone);
+            const int rang = corps->indexOf(t);
+            corps->insertWidget(tient ? rang : rang + 1, v.zone);
+            continue;
+        }
+        const bool voulue = v.choisie ? *v.choisie : v.ouverte && tient;
+        if (voulue) haut += h + ecart;
+        if (v.choisie || v.bouton->isChecked() == voulue) continue;
+        pliage_automatique_ = true;
+        v.bouton->setChecked(voulue);
+        pliage_automatique_ = false;
+    }
+}
+
+void EcranMetier::_montrer_la_ligne_courante() {
+    QAbstractItemView* t = tableau_principal_;
+    if (!t || !t->isVisible()) return;
+    const QModelIndex courant = t->currentIndex();
+    QRect rangee = courant.isValid() ? t->visualRect(courant) : QRect();
+    if (rangee.isEmpty()) rangee = QRect(0, 0, 1, t->sizeHintForRow(0) > 0 ? t->sizeHintForRow(0) : 34);
+    // The row and the table's header above it, but no sideways move of the body.
+    const QPoint haut_table = t->mapTo(contenu, QPoint(0, 0));
+    const QPoint ligne = t->viewport()->mapTo(contenu, rangee.topLeft());
+    const int haut = std::min(haut_table.y(), ligne.y());
+    const int bas = ligne.y() + rangee.height();
+    QScrollBar* barre = defilement->verticalScrollBar();
+    const int vue = defilement->viewport()->height();
+    const int debut = barre->value();
+    int valeur = debut;
+    if (bas - valeur > vue) valeur = bas - vue + 4;
+    if (ligne.y() < valeur) valeur = ligne.y() - 4;
+    // The header too, when the row leaves room for it.
+    if (haut < valeur && bas - haut <= vue) valeur = haut;
+    if (valeur != debut) barre->setValue(valeur);
+}
 
 QLabel* EcranMetier::discret(const QString& texte) {
     auto* etiquette = new QLabel(texte);

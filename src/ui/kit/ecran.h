@@ -19,6 +19,7 @@
 #include <utility>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
@@ -59,6 +60,11 @@ inline constexpr int MARGES_CORPS[4] = {32, 16, 32, 20};
 // sits over the bottom right corner of every screen: a row of buttons along a screen's bottom
 // keeps this much room at its right, beyond the body's own margin.
 inline constexpr int PLACE_DU_BOUTON_FLOTTANT = 24 + 52 + 12 - MARGES_CORPS[2];
+// Rows of a screen's main table that show on its first screen, whatever the height.
+inline constexpr int LIGNES_EN_VUE = 5;
+// The room the main table keeps free at its right, so that the floating button covers none of
+// its cells nor its scroll bar: the button's left edge, a gap, less the body's own right margin.
+inline constexpr int MARGE_DU_TABLEAU = 24 + 52 + 8 - MARGES_CORPS[2];
 // A load that lasts at least this long is logged as slow.
 inline constexpr double SEUIL_ECRAN_LENT_SECONDES = 2.0;
 
@@ -158,11 +164,33 @@ public:
 
     bool en_chargement() const { return en_chargement_; }
 
+    // --- What comes first on a short screen ---
+
+    // The table the screen is about: it keeps the height of its first rows (LIGNES_EN_VUE), so
+    // that the body scrolls rather than squeezing it, keeps its right edge clear of the floating
+    // button, and a row the keyboard reaches in it is scrolled into view of the body.
+    void poser_tableau_principal(QAbstractItemView* tableau);
+    QAbstractItemView* tableau_principal() const { return tableau_principal_; }
+    // An overview above that table (a row of charts, a map) and the button that folds it.
+    // `choisie`: the person's kept choice for this screen, none while he has not chosen;
+    // `ouverte`: how it starts on a screen tall enough. Until the person presses the button, the
+    // base folds the overview whenever the table's first rows would not show on the first screen
+    // below it, and unfolds it again when they would; of several, the first given is unfolded
+    // first. Without a button, the overview goes below the table on such a screen instead.
+    // `hauteur`: the height the overview takes once drawn, counted while it has never been shown.
+    void poser_vue_d_ensemble(QWidget* zone, QAbstractButton* bouton, std::optional<bool> choisie, bool ouverte,
+                              int hauteur = 0);
+    // Whether an overview's button is being set by the height rule rather than by the person:
+    // a screen that keeps the person's choice keeps nothing then.
+    bool pliage_automatique() const { return pliage_automatique_; }
+
 Q_SIGNALS:
     // The screen reached the server (true), or not, with a short detail of what is shown.
     void reseau(bool en_ligne, const QString& detail);
 
 protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
     // Fetches and shows what the demand describes. HorsLigne and ErreurApi go out of it.
     virtual void peupler(const Demande& demande) = 0;
     // Called by the screen itself when the selected row of its table changes.
@@ -172,8 +200,25 @@ private:
     // One load, and the only place that speaks of load failures.
     void _charger(const Demande& demande);
 
+    // The height rule: the table's first rows, then the overview when there is room.
+    void _regler_la_hauteur();
+    void _plus_tard();
+    // Scrolls the body so that the table's current row (and its header) are in view.
+    void _montrer_la_ligne_courante();
+
     QString titre_;
     bool en_chargement_ = false;
+    QAbstractItemView* tableau_principal_ = nullptr;
+    struct Repliable {
+        QWidget* zone = nullptr;
+        QAbstractButton* bouton = nullptr;
+        std::optional<bool> choisie;
+        bool ouverte = true;
+        int hauteur = 0;
+    };
+    QList<Repliable> vues_;
+    bool pliage_automatique_ = false;
+    bool reglage_prevu_ = false;
 };
 
 // ---- What makes a menu screen -------------------------------------------------------------

@@ -4,11 +4,14 @@
 #include "socle/valeurs.h"
 
 #include <QFrame>
+#include <QHelpEvent>
 #include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QStylePainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -92,6 +95,50 @@ QSize Selecteur::minimumSizeHint() const {
         s.setWidth(std::min(s.width(), court.width()));
     }
     return s;
+}
+
+namespace {
+
+QRect champ_du_texte(const QComboBox* boite, const QStyleOptionComboBox& option) {
+    return boite->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, boite);
+}
+
+}  // namespace
+
+bool Selecteur::coupe() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return fontMetrics().horizontalAdvance(currentText()) > champ_du_texte(this, option).width();
+}
+
+bool Selecteur::event(QEvent* evenement) {
+    if (evenement->type() == QEvent::ToolTip && coupe()) {
+        // The whole current text, then what the tooltip says of the chooser.
+        auto* aide = static_cast<QHelpEvent*>(evenement);
+        const QString propre = toolTip();
+        QToolTip::showText(aide->globalPos(),
+                           propre.isEmpty() || propre == currentText() ? currentText()
+                                                                       : currentText() + QLatin1Char('\n') + propre,
+                           this);
+        return true;
+    }
+    return QComboBox::event(evenement);
+}
+
+void Selecteur::paintEvent(QPaintEvent*) {
+    // The combo box's own drawing, its text cut with "…" where it lacks room.
+    QStylePainter peintre(this);
+    peintre.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    peintre.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = placeholderText();
+    }
+    option.currentText =
+        fontMetrics().elidedText(option.currentText, Qt::ElideRight, champ_du_texte(this, option).width());
+    peintre.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 Selecteur::Selecteur(QWidget* parent, const QString& invite)

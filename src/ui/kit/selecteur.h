@@ -58,6 +58,9 @@ public:
     void au_contenu(int caracteres);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Whether the current text is wider than the room its field gives it: it is then drawn cut
+    // with "…" and its tooltip shows it whole.
+    bool coupe() const;
 
     // The open list, its search box, the list of kept rows and the filter.
     QFrame* fenetre() const { return fenetre_; }
@@ -66,6 +69,8 @@ public:
     FiltrePlat* filtre() const { return filtre_; }
 
 protected:
+    bool event(QEvent* evenement) override;
+    void paintEvent(QPaintEvent* evenement) override;
     void keyPressEvent(QKeyEvent* evenement) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;
     void hideEvent(QHideEvent* evenement) override;

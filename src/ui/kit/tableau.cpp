@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLoggingCategory>
@@ -23,6 +24,7 @@
 #include <QTime>
 #include <QTimeZone>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <charconv>
@@ -342,6 +344,8 @@ bool cle_de_code(const QString& cle) {
            cle.endsWith(QLatin1String("_code"));
 }
 
+bool cle_de_telephone(const QString& cle) { return cle.contains(QLatin1String("telephone")); }
+
 bool colonne_numerique(const QString& cle, const Json& valeur, const QString& type_champ) {
     if (type_champ == QLatin1String("entier") || type_champ == QLatin1String("decimal")) return true;
     for (const QString& racine : CLES_DECIMALES) {
@@ -387,6 +391,10 @@ QList<int> colonnes_serrees(const QObject* tableau) {
 
 int lignes_mesurees(const QTableWidget* t) { return std::min(t->rowCount(), LIGNES_MESUREES); }
 
+// The width below which a cell's column never goes: a date or a telephone number, which read
+// only whole. Kept in the cell by the writer.
+constexpr int ROLE_ENTIERE = Qt::UserRole + 44;
+
 int largeur_des_widgets(QTableWidget* t, int colonne) {
     const QFont police = widgets::police_pastille(t->font());
     int plancher = 0;
@@ -394,6 +402,7 @@ int largeur_des_widgets(QTableWidget* t, int colonne) {
         const QTableWidgetItem* item = t->item(rang, colonne);
         if (!item) continue;
         const int declaree = item->data(ROLE_LARGEUR).toInt();
+        plancher = std::max(plancher, item->data(ROLE_ENTIERE).toInt());
         if (declaree != 0) {
             plancher = std::max(plancher, declaree);
         } else if (!item->data(ROLE_TON).toString().isEmpty() && !item->text().isEmpty()) {
@@ -425,11 +434,27 @@ int largeur_disponible(QTableWidget* t) {
 // deletes its model, whose last signals still reach the fitting.
 QTableWidget* vivant(const QPointer<QObject>& garde) { return qobject_cast<QTableWidget*>(garde.data()); }
 
+// Whether the mouse button went down on the header itself, and is still down: a section resized
+// then is resized by hand. A press elsewhere (the panel's row that opened the screen) is not.
+class PressionSurLEntete : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* evenement) override {
+        if (evenement->type() == QEvent::MouseButtonPress) presse = true;
+        if (evenement->type() == QEvent::MouseButtonRelease) presse = false;
+        return false;
+    }
+    bool presse = false;
+};
+
 void sur_reglage(QTableWidget* t, int colonne) {
     if (!t) return;
     if (t->property(PROPRIETE_AJUSTEMENT).toBool()) return;
     if (t->horizontalHeader()->sectionResizeMode(colonne) != QHeaderView::Interactive) return;
-    if (QApplication::mouseButtons().testFlag(Qt::LeftButton)) t->setProperty(PROPRIETE_REGLE_A_LA_MAIN, true);
+    const auto* pression =
+        t->horizontalHeader()->viewport()->findChild<PressionSurLEntete*>(QString(), Qt::FindDirectChildrenOnly);
+    if (QApplication::mouseButtons().testFlag(Qt::LeftButton) && pression && pression->presse)
+        t->setProperty(PROPRIETE_REGLE_A_LA_MAIN, true);
 }
 
 }  // namespace
@@ -523,6 +548,8 @@ Cellule cellule_pour(const QString& cle, const Json& valeur, const QString& type
         return Cellule{.texte = date_lisible(valeur), .fixe = true};
     }
     if (cle_de_code(cle)) return Cellule{.texte = texte, .code = true, .fort = identifiante};
+    // A telephone number keeps the width it needs: a number cut short is no number.
+    if (cle_de_telephone(cle)) return Cellule{.texte = texte, .fort = identifiante, .fixe = true};
     // A list or a map is not a number, whatever its column: it is written as text.
     if (colonne_numerique(cle, valeur, type_champ) && est_numerique(valeur)) {
         return Cellule{.texte = nombre_lisible(valeur, !sans_milliers(cle)), .nombre = true};
@@ -540,6 +567,8 @@ void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
     for (const QString& c : colonnes) etiquettes << c.toUpper();
     t->setHorizontalHeaderLabels(etiquettes);
 
+    // The theme's sheet draws the sections in this very font (it sets no size of its own): the
+    // widths are measured, and the labels elided, with the font they are drawn in.
     QFont police_entete(t->font());
     police_entete.setPointSizeF(std::max(7.5, t->font().pointSizeF() - 2.5));
     police_entete.setWeight(QFont::DemiBold);
@@ -598,6 +627,13 @@ void poser_cellule(QTableWidget* t, int rang, int colonne, const Cellule& c) {
     if (!c.image.isEmpty()) item->setData(ROLE_IMAGE, c.image);
     if (!c.initiales.isEmpty()) item->setData(ROLE_INITIALES, c.initiales);
     if (c.largeur != 0) item->setData(ROLE_LARGEUR, c.largeur);
+    // A text that keeps its width and is neither a number, a code, a badge nor a picture (a date,
+    // a telephone number) is never cut: its column keeps it whole.
+    if (c.fixe && !c.nombre && !c.code && c.ton.isEmpty() && c.image.isEmpty() && c.largeur == 0 &&
+        !c.texte.isEmpty()) {
+        const QFont police = c.fort ? item->font() : t->font();
+        item->setData(ROLE_ENTIERE, QFontMetrics(police).horizontalAdvance(c.texte) + MARGE_COLONNE);
+    }
     t->setItem(rang, colonne, item);
 }
 
@@ -647,6 +683,27 @@ void PeintreDeCellules::paint(QPainter* peintre, const QStyleOptionViewItem& opt
     } catch (const std::exception& e) {
         qCWarning(journal_tableau) << "Cellule non peinte :" << e.what();
     }
+}
+
+bool PeintreDeCellules::helpEvent(QHelpEvent* evenement, QAbstractItemView* vue, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+    if (!evenement || !vue || evenement->type() != QEvent::ToolTip || !index.isValid() ||
+        index.data(Qt::ToolTipRole).isValid())
+        return QStyledItemDelegate::helpEvent(evenement, vue, option, index);
+    const QString texte = index.data(Qt::DisplayRole).toString();
+    const QVariant police = index.data(Qt::FontRole);
+    const QFont f = police.isValid() ? police.value<QFont>() : option.font;
+    const bool badge = !index.data(ROLE_TON).toString().isEmpty();
+    const bool coupe = badge ? galet_dans(option.rect, texte, widgets::police_pastille(f),
+                                          colonnes_serrees(vue).contains(index.column()))
+                                       .texte != texte
+                             : texte_coupe(texte, f, option.rect.width());
+    if (texte.isEmpty() || !coupe) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(evenement->globalPos(), texte, vue->viewport(), option.rect);
+    return true;
 }
 
 void PeintreDeCellules::peindre_badge(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -802,6 +859,20 @@ std::pair<int, bool> largeur_du_contenu(QTableWidget* t, int colonne) {
     return {largeur + MARGE_COLONNE, fixe};
 }
 
+bool texte_coupe(const QString& texte, const QFont& police, int largeur) {
+    // The cell's own insets, as the style sheet draws them (its padding and the style's text margins).
+    return QFontMetrics(police).horizontalAdvance(texte) > largeur - (MARGE_COLONNE - 6);
+}
+
+int largeur_de_l_entete(const QTableView* t, int colonne) {
+    const QHeaderView* entete = t->horizontalHeader();
+    const QString texte = t->model() ? t->model()->headerData(colonne, Qt::Horizontal).toString() : QString();
+    if (texte.isEmpty()) return 0;
+    int largeur = QFontMetrics(entete->font()).horizontalAdvance(texte) + MARGE_COLONNE;
+    if (entete->isSortIndicatorShown() && entete->sortIndicatorSection() == colonne) largeur += PLACE_DU_TRI;
+    return largeur;
+}
+
 QList<int> ajuster(QTableWidget* t, int etire) {
     const int n = t->columnCount();
     if (n == 0) return {};
@@ -822,7 +893,7 @@ QList<int> ajuster(QTableWidget* t, int etire) {
         const auto i = static_cast<std::size_t>(c);
         if (cachees[i]) continue;
         const auto [mesure, fixe] = largeur_du_contenu(t, c);
-        largeurs[i] = std::min(std::max(mesure, LARGEUR_MIN), LARGEUR_MAX);
+        largeurs[i] = std::max(std::min(std::max(mesure, LARGEUR_MIN), LARGEUR_MAX), largeur_de_l_entete(t, c));
         incompressibles[i] = fixe;
     }
     etire = colonne_etiree(etire, cachees);
@@ -834,8 +905,9 @@ QList<int> ajuster(QTableWidget* t, int etire) {
     } else {
         std::vector<int> planchers(static_cast<std::size_t>(n));
         for (int c = 0; c < n; ++c) {
-            planchers[static_cast<std::size_t>(c)] =
-                std::max(largeur_des_widgets(t, c), c == etire ? 2 * LARGEUR_MIN : LARGEUR_MIN);
+            // No column is narrower than its header: the table scrolls sideways before a header is cut.
+            planchers[static_cast<std::size_t>(c)] = std::max(
+                {largeur_des_widgets(t, c), largeur_de_l_entete(t, c), c == etire ? 2 * LARGEUR_MIN : LARGEUR_MIN});
         }
         retrecir(largeurs, planchers, incompressibles, disponible);
         // Shares taken rounded up can leave a few pixels unused: the stretched column takes them.
@@ -858,6 +930,9 @@ QList<int> ajuster(QTableWidget* t, int etire) {
 }
 
 void surveiller_les_reglages(QTableWidget* t) {
+    QWidget* entete = t->horizontalHeader()->viewport();
+    if (!entete->findChild<PressionSurLEntete*>(QString(), Qt::FindDirectChildrenOnly))
+        entete->installEventFilter(new PressionSurLEntete(entete));
     QPointer<QObject> garde(t);
     QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t,
                      [garde](int colonne, int, int) { sur_reglage(vivant(garde), colonne); });

@@ -41,6 +41,7 @@ inline constexpr int COTE_AVATAR = 28;       // diameter of the initials avatar
 inline constexpr int MARGE_COLONNE = 32;     // cell and header insets of the style sheet
 inline constexpr int POIDS_ETIRE = 3;        // shares of the stretched column where a text column has one
 inline constexpr int LIGNES_MESUREES = 200;  // rows measured per column, from the first
+inline constexpr int PLACE_DU_TRI = 18;      // room of the sort arrow beside the sorted column's label
 
 // State labels by tone, in the order they are looked up (lower case, precomposed accents).
 struct TonDeLibelles {
@@ -143,6 +144,9 @@ class PeintreDeCellules : public QStyledItemDelegate {
 public:
     explicit PeintreDeCellules(QObject* parent);
     void paint(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A cell whose text is drawn cut shows its whole text on hover (unless it has a tooltip of its own).
+    bool helpEvent(QHelpEvent* evenement, QAbstractItemView* vue, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     void peindre_avatar(QPainter* peintre, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -159,6 +163,11 @@ private:
 QList<int> ajuster(QTableWidget* tableau, int etire = 0);
 // What a column needs (insets included, except for a picture column) and whether it keeps its width.
 std::pair<int, bool> largeur_du_contenu(QTableWidget* tableau, int colonne);
+// The width a column's header label needs whole: its text in the header's font, the insets, and
+// the sort arrow's room on the sorted column. A column is never fitted narrower.
+int largeur_de_l_entete(const QTableView* tableau, int colonne);
+// Whether the text of a cell is drawn cut in a cell `largeur` pixels wide.
+bool texte_coupe(const QString& texte, const QFont& police, int largeur);
 // Stops the automatic fitting of a table for good once the user resizes a column by hand.
 void surveiller_les_reglages(QTableWidget* tableau);
 

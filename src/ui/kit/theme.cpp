@@ -399,7 +399,8 @@ QString feuille(const Theme& t) {
                                        {"border-bottom", solide(t.bord)},
                                        {"padding", lit("0 10px")},
                                        {"height", px(t.ligne)},
-                                       {"font-size", lit("11px")},
+                                       // No size here: the table's header font is drawn as it is
+                                       // measured (a larger size drawn cut « CLASSI », « IONTANT »).
                                        {"font-weight", lit("600")}});
     f.regle({"QHeaderView::section:hover"}, {{"color", t.texte}});
     f.regle({"QTableCornerButton::section"}, {{"background", t.fond_3}, {"border", aucun}});

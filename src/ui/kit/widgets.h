@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QPushButton;
 class QLayout;
@@ -279,8 +280,13 @@ QString texte_de_touche(const QString& portable);
 // The readable first key of a command of the shortcut table; empty when it has none.
 QString touche_de(const QString& commande);
 
+// A text cut to `largeur` pixels as a title gives way: after its last whole word that fits, then
+// "…"; inside its first word only when no whole word fits.
+QString coupee_entre_les_mots(const QString& texte, const QFontMetrics& mesure, int largeur);
+
 // A label that gives way to the window: when space is short its text is drawn cut with "…" at
-// the right end, and only then its tooltip carries the whole text. `text()` stays whole.
+// the right end (after a whole word when asked), and only then its tooltip carries the whole
+// text. `text()` stays whole.
 class EtiquetteElidee : public QLabel {
     Q_OBJECT
 public:
@@ -295,6 +301,11 @@ public:
     void setText(const QString& texte);
     // Whether the whole text is wider than the contents rectangle.
     bool coupe() const;
+    // Cut after the last whole word that fits rather than inside a word (a title, a subtitle).
+    void couper_entre_les_mots(bool oui) {
+        entre_les_mots_ = oui;
+        update();
+    }
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
@@ -303,6 +314,7 @@ protected:
 private:
     void infobulle();
     int plancher_ = 0;
+    bool entre_les_mots_ = false;
 };
 
 // The header of every screen: the title, the subtitle under it (hidden while empty), then the
@@ -332,6 +344,9 @@ public:
     EtiquetteElidee* sous_titre;
 
 private:
+    // An action squeezed below its width shows its whole text in its tooltip.
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
     QHBoxLayout* actions_;
     int rang_outils_;
 };

@@ -7,11 +7,13 @@
 #include "ui/kit/surimpression.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeySequence>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSizePolicy>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +116,18 @@ QString touche_de(const QString& commande) { return texte_de_touche(raccourcis::
 
 // --- Elided label ---
 
+QString coupee_entre_les_mots(const QString& texte, const QFontMetrics& mesure, int largeur) {
+    const QString points = QStringLiteral("…");
+    // The longest run of whole words that fits with "…"; a first word too long is cut inside.
+    QString meilleure;
+    for (qsizetype i = texte.indexOf(QLatin1Char(' ')); i > 0; i = texte.indexOf(QLatin1Char(' '), i + 1)) {
+        const QString essai = texte.left(i).trimmed() + points;
+        if (mesure.horizontalAdvance(essai) > largeur) break;
+        meilleure = essai;
+    }
+    return meilleure.isEmpty() ? mesure.elidedText(texte, Qt::ElideRight, largeur) : meilleure;
+}
+
 EtiquetteElidee::EtiquetteElidee(const QString& texte, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     QLabel::setText(texte);
@@ -156,7 +170,8 @@ void EtiquetteElidee::paintEvent(QPaintEvent* evenement) {
         return;
     }
     const QRect cadre = contentsRect();
-    const QString coupee = fontMetrics().elidedText(text(), Qt::ElideRight, cadre.width());
+    const QString coupee = entre_les_mots_ ? coupee_entre_les_mots(text(), fontMetrics(), cadre.width())
+                                           : fontMetrics().elidedText(text(), Qt::ElideRight, cadre.width());
     QPainter peintre(this);
     peintre.setPen(palette().color(foregroundRole()));
     peintre.drawText(cadre, static_cast<int>(alignment()) | Qt::TextSingleLine, coupee);
@@ -177,9 +192,12 @@ EnTetePage::EnTetePage(const QString& titre_, const QString& sous_titre_, QWidge
     titre->setObjectName(QStringLiteral("TitrePage"));
     // Beside two selectors and two actions at 1024 pixels, the title once shrank to a lone "…".
     titre->garder_au_moins(96);
+    // A title cut short is cut after a whole word (its whole text in the tooltip).
+    titre->couper_entre_les_mots(true);
     colonne->addWidget(titre);
     sous_titre = new EtiquetteElidee(sous_titre_, this);
     sous_titre->setObjectName(QStringLiteral("SousTitre"));
+    sous_titre->couper_entre_les_mots(true);
     sous_titre->setVisible(!sous_titre_.isEmpty());
     colonne->addWidget(sous_titre);
     actions_->addLayout(colonne, 1);
@@ -211,8 +229,22 @@ QPushButton* EnTetePage::action(const QString& texte, const QString& role, const
         bouton->setToolTip(texte + QStringLiteral(" — ") + cle);
         bouton->setProperty("commande", raccourci);
     }
+    bouton->installEventFilter(this);
     actions_->addWidget(bouton);
     return bouton;
+}
+
+bool EnTetePage::eventFilter(QObject* objet, QEvent* evenement) {
+    auto* bouton = qobject_cast<QPushButton*>(objet);
+    if (bouton && evenement->type() == QEvent::ToolTip && bouton->width() < bouton->sizeHint().width() &&
+        !bouton->text().isEmpty()) {
+        const QString propre = bouton->toolTip();
+        const QString texte = QString(bouton->text()).remove(QLatin1Char('&'));
+        QToolTip::showText(static_cast<QHelpEvent*>(evenement)->globalPos(),
+                           propre.isEmpty() ? texte : texte + QLatin1Char('\n') + propre, bouton);
+        return true;
+    }
+    return QFrame::eventFilter(objet, evenement);
 }
 
 // --- Banner ---

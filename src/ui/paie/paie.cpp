@@ -65,6 +65,7 @@ EcranPaie::EcranPaie(api::client::ClientApi* client, const capacites::Capacites*
     graphique->setSpacing(18);
     titre_bulletins->setObjectName(QStringLiteral("TitreCarte"));
     tableau->setObjectName(QStringLiteral("TableauPaie"));
+    poser_tableau_principal(tableau);
     tableau::habiller(tableau, COLONNES);
     connect(tableau, &QTableWidget::cellDoubleClicked, this, [this](int, int) { voir_le_detail(); });
     widgets::clavier_du_tableau(

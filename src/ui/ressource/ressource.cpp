@@ -99,17 +99,21 @@ QString& dossier_de_configuration() {
 
 void poser_le_dossier_de_configuration(const QString& dossier) { dossier_de_configuration() = dossier; }
 
-bool _vue_d_ensemble_ouverte(const ressources::Ressource& r) {
+std::optional<bool> vue_d_ensemble_choisie(const QString& nom) {
     const QString dossier = dossier_de_configuration();
     try {
         const config::Configuration c = config::charger(dossier);
         if (c.graphiques.is_object()) {
-            const auto it = c.graphiques.find(r.nom.toStdString());
+            const auto it = c.graphiques.find(nom.toStdString());
             if (it != c.graphiques.end() && !it->is_null()) return !valeurs::vide(*it);
         }
     } catch (...) {
     }
-    return r.graphiques_ouverts();
+    return std::nullopt;
+}
+
+bool _vue_d_ensemble_ouverte(const ressources::Ressource& r) {
+    return vue_d_ensemble_choisie(r.nom).value_or(r.graphiques_ouverts());
 }
 
 void _garder_la_vue_d_ensemble(const QString& nom, bool ouverte) {

@@ -55,6 +55,10 @@ namespace ressource {
 inline const QString PREFIXE = QStringLiteral("/ressources/");
 // The height no chart of the overview row exceeds.
 inline constexpr int HAUTEUR_ENSEMBLE = 290;
+// The height of the map of the shown rows.
+inline constexpr int HAUTEUR_CARTE = 360;
+// What a chart card adds above its chart: its title and insets.
+inline constexpr int HAUTEUR_TITRE_DE_CARTE = 48;
 // What the first cell of a row waiting in the queue says.
 inline const QString A_ENVOYER = QStringLiteral("À envoyer au retour du réseau.");
 inline const QString SANS_MIROIR = QStringLiteral("Le miroir n'est pas ouvert.");
@@ -112,6 +116,9 @@ inline const QString CARNET_HORS_LIGNE = QStringLiteral(
 // configuration, else the catalogue's default), and remembering that choice (written only when it
 // changes; a configuration that cannot be read or written is passed over in silence).
 bool _vue_d_ensemble_ouverte(const ressources::Ressource& ressource);
+// The person's remembered choice for the overview of the screen `nom` (a resource's name), none
+// when he never chose or it cannot be read.
+std::optional<bool> vue_d_ensemble_choisie(const QString& nom);
 void _garder_la_vue_d_ensemble(const QString& nom, bool ouverte);
 // The folder of the configuration those two read and write: the data folder unless set (tests).
 void poser_le_dossier_de_configuration(const QString& dossier);

@@ -66,7 +66,8 @@ EcranRessource::LignesDuGraphique EcranRessource::_lignes_du_graphique() {
 void EcranRessource::_montrer_graphique(bool visible) {
     if (!carte_graphique) return;
     carte_graphique->setVisible(visible);
-    _garder_la_vue_d_ensemble(ressource.nom, visible);
+    // Folded or unfolded by the height of the screen, it is not the person's choice.
+    if (!pliage_automatique()) _garder_la_vue_d_ensemble(ressource.nom, visible);
     if (visible) _dessiner_graphique();
 }
 

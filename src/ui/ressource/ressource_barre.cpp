@@ -177,7 +177,7 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
     if (ressource.carte) {
         carte_positions = new CarteGeo(std::nullopt, false, true, contenu);
         carte_positions->setObjectName(QStringLiteral("CarteGeo"));
-        carte_positions->setFixedHeight(360);
+        carte_positions->setFixedHeight(HAUTEUR_CARTE);
         connect(carte_positions, &CarteGeo::point_clique, this, &EcranRessource::selectionner);
         corps->addWidget(carte_positions);
     }
@@ -206,6 +206,12 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
     tableau->horizontalHeader()->setSortIndicatorShown(true);
     tableau->setSelectionMode(QAbstractItemView::ExtendedSelection);
     corps->addWidget(tableau, 1);
+    poser_tableau_principal(tableau);
+    if (carte_graphique)
+        poser_vue_d_ensemble(carte_graphique, bouton_graphique, vue_d_ensemble_choisie(ressource.nom),
+                             ressource.graphiques_ouverts(), HAUTEUR_ENSEMBLE + HAUTEUR_TITRE_DE_CARTE);
+    // The map folds after the charts: its button is not kept between openings.
+    if (carte_positions) poser_vue_d_ensemble(carte_positions, bouton_carte, std::nullopt, true, HAUTEUR_CARTE);
 
     _appliquer_droits();
 }

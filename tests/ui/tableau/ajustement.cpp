@@ -180,11 +180,12 @@ TEST(Ajustement, UneTableEtroiteSerreSesPastillesEtDefile) {
     tourner();
     const QList<int> serrees = m.t.property("pastilles_serrees").value<QList<int>>();
     EXPECT_EQ(serrees, QList<int>{3});
-    // Even the fixed columns gave what they could; the rest scrolls.
+    // Even the fixed columns gave what they could, down to their header's whole label; the rest scrolls.
     const std::vector<int> l = m.largeurs();
     EXPECT_GT(l[0] + l[1] + l[2] + l[3], m.t.viewport()->width());
-    EXPECT_EQ(l[1], tableau::LARGEUR_MIN);
-    EXPECT_EQ(l[2], tableau::LARGEUR_MIN);
+    EXPECT_EQ(l[1], std::max(tableau::LARGEUR_MIN, tableau::largeur_de_l_entete(&m.t, 1)));
+    EXPECT_EQ(l[2], std::max(tableau::LARGEUR_MIN, tableau::largeur_de_l_entete(&m.t, 2)));
+    EXPECT_GT(tableau::largeur_de_l_entete(&m.t, 1), tableau::LARGEUR_MIN);
 }
 
 TEST(Ajustement, ColonnesCacheesEtTableSansColonne) {

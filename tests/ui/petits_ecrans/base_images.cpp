@@ -1,0 +1,88 @@
+// The pictures of the manual's small screens: the pupils list, the unpaid list, the marks (one
+// row per pupil, a column per subject) and the pupil's record, in a window of 1016 x 560 (a screen of 1024 x 600 under
+// a window manager) and of 1366 x 768, the light theme applied. Each is written into the folder
+// MIREVO_CAPTURE_PETITS_ECRANS names (doc/), else into a temporary one, once the screen shown
+// passes the checks of the walk.
+#include "base_mesures.h"
+
+#include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
+#include "ui/fiche/fiche_eleve.h"
+#include "ui/parcours/banc.h"
+#include "ui/ressource/ressource.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace petits_ecrans;
+
+namespace {
+
+struct Taille {
+    QSize fenetre;
+    const char* suffixe;
+};
+const Taille TAILLES[] = {{PETITE_FENETRE, "1024"}, {GRANDE_FENETRE, "1366"}};
+
+// Writes the workspace's picture as `nom`-`suffixe`.png; false when it cannot.
+bool ecrire(espace::Espace& e, const QString& dossier, const QString& nom, const char* suffixe) {
+    for (int i = 0; i < 5; ++i) tourner(20);
+    const QImage image = e.grab().toImage();
+    if (image.isNull() || image.size() != e.size()) return false;
+    return image.save(QDir(dossier).filePath(nom + QLatin1Char('-') + QLatin1String(suffixe) + QStringLiteral(".png")),
+                      "PNG");
+}
+
+}  // namespace
+
+TEST(ImagesPetitsEcrans, EleveImpayesNotesEtFicheAuxDeuxTailles) {
+    soutien::ThemePose clair(QStringLiteral("clair"));
+    soutien::DossierTemporaire temporaire;
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_PETITS_ECRANS");
+    const QString dossier = demande.isEmpty() ? temporaire.chemin() : demande;
+    for (const Taille& taille : TAILLES) {
+        SCOPED_TRACE(taille.suffixe);
+        parcours::Poste poste;
+        espace::Espace& e = *poste.e;
+        e.resize(taille.fenetre);
+        tourner(100);
+        // The written names: petits-ecrans-eleves-1024.png, petits-ecrans-impayes-1024.png,
+        // petits-ecrans-notes-1024.png, petits-ecrans-fiche-eleve-1024.png, and
+        // petits-ecrans-eleves-1366.png, petits-ecrans-impayes-1366.png, petits-ecrans-notes-1366.png,
+        // petits-ecrans-fiche-eleve-1366.png.
+        for (const auto& [code, nom] : {std::pair{QStringLiteral("r:eleves"), QStringLiteral("petits-ecrans-eleves")},
+                                        std::pair{QStringLiteral("impayes"), QStringLiteral("petits-ecrans-impayes")},
+                                        std::pair{QStringLiteral("r:notes"), QStringLiteral("petits-ecrans-notes")}}) {
+            SCOPED_TRACE(code.toStdString());
+            ASSERT_TRUE(ouvrir(e, code));
+            ASSERT_TRUE(attendre([&] {
+                QTableView* t = tableau_de(e.ecran_courant());
+                return t && t->model()->rowCount() >= ecran::LIGNES_EN_VUE;
+            }));
+            tourner(150);
+            const QStringList fautes = fautes_de_l_ecran(e);
+            EXPECT_TRUE(fautes.isEmpty()) << fautes.join(QStringLiteral("\n")).toStdString();
+            EXPECT_TRUE(ecrire(e, dossier, nom, taille.suffixe));
+        }
+        // The record of the first pupil, opened by a double click in the list.
+        ASSERT_TRUE(ouvrir(e, QStringLiteral("r:eleves")));
+        auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+        ASSERT_NE(eleves, nullptr);
+        QTableWidget* t = eleves->tableau;
+        ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
+        const QPoint ici = t->visualRect(t->model()->index(0, 1)).center();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
+        fiche::FicheEleve* f = nullptr;
+        ASSERT_TRUE(attendre([&] {
+            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
+            return f && f->fiche.contains("echeancier");
+        }));
+        tourner(150);
+        EXPECT_TRUE(ecrire(e, dossier, QStringLiteral("petits-ecrans-fiche-eleve"), taille.suffixe));
+        f->reject();
+        tourner(50);
+    }
+}
