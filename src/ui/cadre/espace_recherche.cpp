@@ -125,10 +125,9 @@ void Espace::ouvrir_la_ligne(const QString& nom, const QString& identifiant) {
     r->charger();
     r->selectionner(identifiant);
     if (r->courant != identifiant) {
-        if (sur_une_page)
-            _dire_sur_l_ecran(LIGNE_ABSENTE, QStringLiteral("alerte"));
-        else
-            r->dire(LIGNE_ABSENTE, QStringLiteral("alerte"));
+        // A row the list does not show: the list says so, as from anywhere else.
+        if (sur_une_page) aller_a(code);
+        r->dire(LIGNE_ABSENTE, QStringLiteral("alerte"));
         return;
     }
     if (!r->ressource.fiche.isEmpty()) r->ouvrir_fiche();

@@ -302,7 +302,8 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bandeau_conflits->hide();
     colonne_d->addWidget(bandeau_conflits);
     colonne_d->addWidget(grille, 1);
-    if (ecran) ecran->poser_tableau_principal(grille);
+    // The grid is not the screen base's main table: beside its list of evaluations it takes the
+    // whole width (the floating button's margin would leave the list no room at 1024 px).
     auto* pied = new QHBoxLayout();
     compte->setObjectName(QStringLiteral("SousTitre"));
     // The count goes on two lines rather than widening the grid's side past the screen.
@@ -327,6 +328,10 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
 
     connect(bouton_nouvelle, &QPushButton::clicked, this, [this] { nouvelle(); });
     tableau::habiller(liste, COLONNES_EVALUATIONS);
+    // Beside the grid the list holds in its place: a header cut short reads whole on hover.
+    liste->setProperty(tableau::PROPRIETE_ENTETES_SERRABLES, true);
+    for (int c = 0; c < liste->columnCount(); ++c)
+        if (QTableWidgetItem* en_tete = liste->horizontalHeaderItem(c)) en_tete->setToolTip(en_tete->text());
     connect(liste, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });
     widgets::clavier_du_tableau(
         liste, [this] { grille->setFocus(); }, [this](const QPoint& p) { menu_de_la_liste(p); });

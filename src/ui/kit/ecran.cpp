@@ -185,6 +185,8 @@ constexpr int ECART_DU_BOUTON = 8;
 void EcranMetier::poser_tableau_principal(QAbstractItemView* tableau) {
     if (tableau_principal_ == tableau) return;
     tableau_principal_ = tableau;
+    plancher_pose_ = -1;
+    minimum_propre_ = 0;
     if (!tableau) return;
     tableau->installEventFilter(this);
     auto suivre = [this, tableau] {
@@ -253,6 +255,11 @@ void EcranMetier::_regler_la_hauteur() {
     if (ligne <= 0) ligne = 34;
     int plancher = entete + LIGNES_EN_VUE * ligne + 2 * t->frameWidth();
     if (t->horizontalScrollBar()->isVisible()) plancher += t->horizontalScrollBar()->height();
+    // A screen that sized its table itself (every row shown, the body scrolling) keeps its own,
+    // when higher.
+    if (t->minimumHeight() != plancher_pose_) minimum_propre_ = t->minimumHeight();
+    plancher = std::max(plancher, minimum_propre_);
+    plancher_pose_ = plancher;
     if (t->minimumHeight() != plancher) t->setMinimumHeight(plancher);
     // Its right edge (or that of the block of the body that holds it, a splitter say) stops short
     // of the floating button.

@@ -219,6 +219,10 @@ private:
     QList<Repliable> vues_;
     bool pliage_automatique_ = false;
     bool reglage_prevu_ = false;
+    // The floor last set on the main table, and the one its screen set of its own (when it sizes
+    // its table itself), which a higher floor of ours never replaces.
+    int plancher_pose_ = -1;
+    int minimum_propre_ = 0;
 };
 
 // ---- What makes a menu screen -------------------------------------------------------------

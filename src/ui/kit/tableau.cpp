@@ -398,11 +398,12 @@ constexpr int ROLE_ENTIERE = Qt::UserRole + 44;
 int largeur_des_widgets(QTableWidget* t, int colonne) {
     const QFont police = widgets::police_pastille(t->font());
     int plancher = 0;
+    const bool serrable = t->property(PROPRIETE_ENTETES_SERRABLES).toBool();
     for (int rang = 0; rang < lignes_mesurees(t); ++rang) {
         const QTableWidgetItem* item = t->item(rang, colonne);
         if (!item) continue;
         const int declaree = item->data(ROLE_LARGEUR).toInt();
-        plancher = std::max(plancher, item->data(ROLE_ENTIERE).toInt());
+        if (!serrable) plancher = std::max(plancher, item->data(ROLE_ENTIERE).toInt());
         if (declaree != 0) {
             plancher = std::max(plancher, declaree);
         } else if (!item->data(ROLE_TON).toString().isEmpty() && !item->text().isEmpty()) {
@@ -904,10 +905,12 @@ QList<int> ajuster(QTableWidget* t, int etire) {
         repartir(largeurs, static_cast<int>(disponible - total), etire, incompressibles, cachees);
     } else {
         std::vector<int> planchers(static_cast<std::size_t>(n));
+        const bool serrables = t->property(PROPRIETE_ENTETES_SERRABLES).toBool();
         for (int c = 0; c < n; ++c) {
             // No column is narrower than its header: the table scrolls sideways before a header is cut.
-            planchers[static_cast<std::size_t>(c)] = std::max(
-                {largeur_des_widgets(t, c), largeur_de_l_entete(t, c), c == etire ? 2 * LARGEUR_MIN : LARGEUR_MIN});
+            planchers[static_cast<std::size_t>(c)] =
+                std::max({largeur_des_widgets(t, c), serrables ? 0 : largeur_de_l_entete(t, c),
+                          c == etire ? 2 * LARGEUR_MIN : LARGEUR_MIN});
         }
         retrecir(largeurs, planchers, incompressibles, disponible);
         // Shares taken rounded up can leave a few pixels unused: the stretched column takes them.

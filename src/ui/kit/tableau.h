@@ -59,6 +59,10 @@ extern const QStringList CLES_DECIMALES;
 inline constexpr const char* PROPRIETE_ETIRE = "etire";
 inline constexpr const char* PROPRIETE_AJUSTEMENT = "ajustement";
 inline constexpr const char* PROPRIETE_REGLE_A_LA_MAIN = "regle_a_la_main";
+// On a side list that must hold in its place without scrolling sideways, its headers and the
+// texts that otherwise keep their width (dates) may be cut, whole on hover, rather than set the
+// columns' floor.
+inline constexpr const char* PROPRIETE_ENTETES_SERRABLES = "entetes_serrables";
 inline constexpr const char* PROPRIETE_PASTILLES_SERREES = "pastilles_serrees";
 
 // How one cell reads. Two cells with equal fields are equal. `ton`, `nombre` and `code` are

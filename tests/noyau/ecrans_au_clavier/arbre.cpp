@@ -80,6 +80,12 @@ clavier::Regles regles() {
          u("le chiffre d'une carte, que seul l'écran qui la remplit écrit : ce que ce cas vérifie")},
         {QStringLiteral("petits_ecrans/cartes_ecrans.cpp"), QStringLiteral("reject()"),
          u("la fiche fermée à la fin de l'essai, comme l'écran qui l'a ouverte la ferme"), 1},
+        {QStringLiteral("petits_ecrans/base_hauteur.cpp"), QStringLiteral("reject()"),
+         u("la page fermée à la fin de l'essai, comme l'écran qui l'a ouverte la ferme"), 1},
+        {QStringLiteral("petits_ecrans/base_images.cpp"), QStringLiteral("reject()"),
+         u("la fiche fermée après sa photo, comme l'écran qui l'a ouverte la ferme"), 1},
+        {QStringLiteral("petits_ecrans/base_marche.cpp"), QStringLiteral("entrer()"),
+         u("la connexion du compte et son premier code, la mise en place de la marche et non ce qu'elle parcourt"), 2},
         {QStringLiteral("grande_ecole_suite/emploi_semaines.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte les semaines que "
            "l'écran déplie"),

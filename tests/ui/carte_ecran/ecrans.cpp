@@ -83,10 +83,16 @@ TEST(CarteDesEcrans, la_carte_des_seances_eclaire_la_ligne_du_point_clique) {
         client, *banc.miroir, {QStringLiteral("ecoles"), QStringLiteral("classes"), QStringLiteral("seances")});
     ASSERT_TRUE(rapport.erreurs.isEmpty());
     auto e = banc.ecran(QStringLiteral("seances"), &client);
+    e->resize(1280, 1000);
     e->show();
     e->charger();
     carte::Carte* c = e->carte_positions;
     ASSERT_NE(c, nullptr);
+    // The screen folds its map where the table's first rows would not show below it: the person
+    // unfolds it by its button, a choice the screen then keeps.
+    ASSERT_NE(e->bouton_carte, nullptr);
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    if (!e->bouton_carte->isChecked()) QTest::mouseClick(e->bouton_carte, Qt::LeftButton);
     ASSERT_TRUE(soutien::attendre([&] { return c->toile->isVisible() && c->toile->width() > 100; }, 5000));
     // A point inside the frame, opened inside or outside its school's enclosure.
     std::optional<carte::Point> choisi;
@@ -100,10 +106,13 @@ TEST(CarteDesEcrans, la_carte_des_seances_eclaire_la_ligne_du_point_clique) {
     ASSERT_TRUE(choisi);
     EXPECT_TRUE(choisi->ton == QLatin1String("ok") || choisi->ton == QLatin1String("erreur"));
     const QPoint ici = c->point_de(choisi->lat, choisi->lon).toPoint();
-    // Its tooltip under the mouse, with digits as typed: no grouping space in the distance.
+    // Its tooltip under the mouse, with digits as typed: no grouping space in the distance. A
+    // tooltip the table showed while the mouse rested over a cut cell goes first.
+    QToolTip::hideText();
     QTest::mouseMove(c->toile, ici + QPoint(1, 0));
     QTest::mouseMove(c->toile, ici);
-    ASSERT_TRUE(soutien::attendre([&] { return !QToolTip::text().isEmpty(); }, 5000));
+    ASSERT_TRUE(soutien::attendre([&] { return QToolTip::text() == choisi->infobulle; }, 5000))
+        << QToolTip::text().toStdString();
     EXPECT_EQ(QToolTip::text(), choisi->infobulle);
     EXPECT_TRUE(QToolTip::text().contains(QRegularExpression(QStringLiteral("Ouverture : \\d+ m de l'école"))))
         << QToolTip::text().toStdString();

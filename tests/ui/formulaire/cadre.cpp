@@ -59,11 +59,17 @@ Attendu attendu_pour(const QString& type) {
     return TABLE.value(type, Attendu{exactement<QLineEdit>, Sorte::ligne});
 }
 
-// The label of a field's block, found above its widget.
+// The label of a field's block, found above its widget (a muted line may follow the widget: the
+// payment's month in words).
 QString etiquette_de(const QWidget* widget) {
     const QWidget* bloc = widget->parentWidget();
     const auto* disposition = bloc ? qobject_cast<QVBoxLayout*>(bloc->layout()) : nullptr;
-    if (!disposition || disposition->count() != 2 || disposition->itemAt(1)->widget() != widget)
+    const auto indice = [&] {
+        if (!disposition || disposition->count() != 3) return false;
+        const auto* l = qobject_cast<QLabel*>(disposition->itemAt(2)->widget());
+        return l && l->property("role").toString() == QLatin1String("discret");
+    };
+    if (!disposition || (disposition->count() != 2 && !indice()) || disposition->itemAt(1)->widget() != widget)
         return QStringLiteral("(pas de bloc)");
     const auto* label = qobject_cast<QLabel*>(disposition->itemAt(0)->widget());
     return label ? label->text() : QStringLiteral("(pas d'étiquette)");
