@@ -6,14 +6,12 @@
 
 #include "donnees/affichage.h"
 #include "donnees/lignes.h"
-#include "regles/emploi/conges.h"
+#include "donnees/metier.h"
 #include "routes/decisions_interne.h"
 #include "routes/routes.h"
 #include "serveur/temps.h"
 #include "socle/decimal.h"
 #include "socle/valeurs.h"
-
-#include <QDate>
 
 #include <algorithm>
 #include <charconv>
@@ -730,27 +728,17 @@ int jour_de_semaine(const std::string& jour) {
     return static_cast<int>(((jours + 3) % 7 + 7) % 7);
 }
 
-// The days a class has lessons: not a Sunday, and no holiday of its school, cycle or own closing it.
-class JoursDeClasse {
-public:
-    explicit JoursDeClasse(Services& s) : conges_(s.lignes.toutes("conges")), niveaux_(s.lignes.toutes("niveaux")) {
-        std::stable_sort(conges_.begin(), conges_.end(),
-                         [](const Json& a, const Json& b) { return texte(a, "date_debut") < texte(b, "date_debut"); });
-    }
-    bool ouvert(const Json& classe, const std::string& jour) const {
-        if (jour_de_semaine(jour) == 6) return false;
-        const QDate d = QDate::fromString(QString::fromStdString(jour), Qt::ISODate);
-        return !conges::fermeture(conges_, d, classe, niveaux_);
-    }
-    // The class's last day of lessons at or before `jour`, never before `debut`.
-    std::string au_plus_tard(const Json& classe, std::string jour, const std::string& debut) const {
-        while (jour > debut && !ouvert(classe, jour)) jour = decaler(jour, -1);
-        return jour;
-    }
+// Whether a class has lessons that day: not a Sunday, and no holiday of its school, cycle or own
+// closing it (the instance's one rule for a closed day).
+bool jour_de_classe(Services& s, const Json& classe, const std::string& jour) {
+    return jour_de_semaine(jour) != 6 && !metier::conge_du_jour(s, classe, jour);
+}
 
-private:
-    std::vector<Json> conges_, niveaux_;
-};
+// The class's last day of lessons at or before `jour`, never before `debut`.
+std::string au_plus_tard(Services& s, const Json& classe, std::string jour, const std::string& debut) {
+    while (jour > debut && !jour_de_classe(s, classe, jour)) jour = decaler(jour, -1);
+    return jour;
+}
 
 }  // namespace
 
@@ -795,7 +783,6 @@ void semer_notes(Services& s, const Json& profil) {
     // draft's first pupil marked holds 12.5 written as it was typed, "12.5": the instance keeps
     // the text of a mark it did not write itself.
     std::set<std::pair<std::string, std::string>> faites;
-    const JoursDeClasse jours_de_classe(s);
     for (const Json& a : s.lignes.referencants("affectations-enseignant", "enseignant", false, moi)) {
         const std::string id_classe = champ(a, "classe"), matiere = champ(a, "matiere");
         const auto classe = s.lignes.lire("classes", id_classe);
@@ -822,7 +809,7 @@ void semer_notes(Services& s, const Json& profil) {
             const int bareme = m.sur > 0 ? m.sur : bareme_classe;
             std::string date = decaler(debut, m.jours);
             if (date > fin) date = std::max(debut, fin);
-            date = jours_de_classe.au_plus_tard(*classe, date, debut);
+            date = au_plus_tard(s, *classe, date, debut);
             const std::string id = nouvel_identifiant();
             poser(s, "evaluations",
                   Json{{"id", id},
@@ -887,7 +874,7 @@ void semer_notes(Services& s, const Json& profil) {
             if (texte(c, "jour") != JOURS[js]) continue;
             // No lesson is given on a day its class is on holiday.
             if (const auto classe = classes_des_creneaux.find(champ(c, "classe"));
-                classe != classes_des_creneaux.end() && !jours_de_classe.ouvert(classe->second, d))
+                classe != classes_des_creneaux.end() && !jour_de_classe(s, classe->second, d))
                 continue;
             const bool ancienne = d <= decaler(jour, -7);
             const std::string statut = !ancienne ? "saisie" : ++rang % 9 == 0 ? "rejetee" : "valide";
