@@ -92,6 +92,12 @@ clavier::Regles regles() {
          2},
         {QStringLiteral("grande_ecole_suite/poste_recherche.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte ses dessins"), 1},
+        {QStringLiteral("appel/appel.cpp"), QStringLiteral("charger()"),
+         u("un serveur à nous, qui répond ce que l'instance ne répond pas (un refus, une clôture sans appel, une "
+           "année close) : aucun espace ne s'ouvre sur lui, l'écran chargé comme l'espace le charge"),
+         4},
+        {QStringLiteral("appel/appel.cpp"), QStringLiteral("_jour_lisible()"),
+         u("une lecture : le jour tel que l'écran l'écrit"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -121,8 +127,6 @@ clavier::Regles regles() {
     // Still to convert: their tests still do by hand what a person does by keys and clicks. A
     // folder leaves this list once converted, and the check then keeps it so.
     // Partly converted: what is left said.
-    r.a_convertir[QStringLiteral("appel")] =
-        u("les gestes passent au clavier et à la souris ; l'écran reste bâti et chargé hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("encaissements")] =
         u("les lignes choisies d'un clic ; les écrans restent chargés hors de l'espace (charger()) et la recherche "
           "posée (setText())");

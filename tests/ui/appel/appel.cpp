@@ -24,6 +24,7 @@
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/parcours/banc.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,18 +97,32 @@ QComboBox* statut(EcranAppel& e, int rang) {
     return qobject_cast<QComboBox*>(e.tableau->cellWidget(rang, appel::COL_STATUT));
 }
 
+// The roll call opened as the teacher opens it: its row of the panel clicked in his workspace,
+// on the screens' clock `horloge` (set before, as no person sets a clock); nullptr when it did
+// not show its classes and pupils.
+EcranAppel* ouvrir_l_appel(espace::Espace& espace, horloge::Horloge& horloge) {
+    for (ecran::EcranMetier* e : espace.findChildren<ecran::EcranMetier*>()) e->horloge = &horloge;
+    if (!parcours::ouvrir_le_code(espace, QStringLiteral("appel"))) return nullptr;
+    auto* e = qobject_cast<EcranAppel*>(espace.pages->currentWidget());
+    if (!e || !parcours::attendre([e] { return e->choix_classe_->count() > 0 && e->tableau->rowCount() > 1; }))
+        return nullptr;
+    return e;
+}
+
 TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
-    soutien::InstanceDemo instance;
-    api::client::ClientApi client(instance.racine_api());
-    client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
-    Poste poste;
+    parcours::PosteEnseignant poste;
+    soutien::InstanceDemo& instance = poste.instance;
+    api::client::ClientApi& client = *poste.client;
     // A day with lessons: a holiday has no roll call. The screens' clock on it (no person sets it).
     const QDate jour = soutien::caler_sur_un_jour_de_classe(instance);
     soutien::HorlogeFactice horloge(QDateTime(jour, QTime(12, 0)).toMSecsSinceEpoch());
-    auto e = poste.ecran(client);
-    e->horloge = &horloge;
-    e->charger();
+    EcranAppel* e = ouvrir_l_appel(*poste.espace, horloge);
+    ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->choix_jour->date(), jour);
+    std::vector<std::pair<bool, QString>> reseau;
+    int files = 0;
+    QObject::connect(e, &ecran::EcranMetier::reseau, e, [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
+    QObject::connect(e, &EcranAppel::file_changee, e, [&] { ++files; });
 
     // The school office's list refused to the teacher: his own classes, in the server's order.
     QStringList attendues;
@@ -124,18 +139,20 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     for (int i = 0; i < e->tableau->rowCount() && rang < 0; ++i)
         if (statut(*e, i)->currentData().toString() == QLatin1String("present")) rang = i;
     ASSERT_GE(rang, 0);
+    e->tableau->scrollToItem(e->tableau->item(rang, 0));
     ASSERT_TRUE(soutien::choisir_au_clavier(statut(*e, rang), 2));
     const QString eleve = e->lignes().at(rang).eleve;
     const QString nom = e->classe()->nom;
+    const QString le_jour = e->jour();
     soutien::cliquer(e->bouton_cloturer);
     EXPECT_EQ(e->bandeau->texte(),
               QStringLiteral("Appel clôturé pour ") + nom + QStringLiteral(" : 1 absence enregistrée."));
-    EXPECT_EQ(poste.file.nombre(), 0);
+    EXPECT_EQ(poste.file->nombre(), 0);
     api::client::ClientApi direction(instance.racine_api());
     direction.connecter(instance.identifiant(), instance.mot_de_passe());
     int trouvees = 0;
     for (const Json& a : direction.pages(QStringLiteral("/ressources/absences/")))
-        if (valeurs::texte_de(a, "eleve") == eleve && valeurs::texte_de(a, "date") == e->jour()) ++trouvees;
+        if (valeurs::texte_de(a, "eleve") == eleve && valeurs::texte_de(a, "date") == le_jour) ++trouvees;
     EXPECT_EQ(trouvees, 1);
     // The same close again changes nothing, and says the absence it holds.
     soutien::cliquer(e->bouton_cloturer);
@@ -148,34 +165,44 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     soutien::cliquer(e->bouton_cloturer);
     ASSERT_TRUE(soutien::choisir_au_clavier(statut(*e, rang), 0));
     soutien::cliquer(e->bouton_cloturer);
-    const auto attente = poste.file.file();
+    const auto attente = poste.file->file();
     ASSERT_EQ(attente.size(), 1u);
-    const QString operation = appel::identifiant_operation(e->classe()->identifiant, e->jour());
+    const QString operation = appel::identifiant_operation(e->classe()->identifiant, le_jour);
     EXPECT_EQ(attente.front().identifiant, operation);
     EXPECT_EQ(attente.front().corps["lignes"][rang]["statut"], "present");
-    EXPECT_EQ(poste.files, 2);
-    EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("gardé sur ce poste")}));
+    EXPECT_EQ(files, 2);
+    ASSERT_FALSE(reseau.empty());
+    EXPECT_EQ(reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("gardé sur ce poste")}));
     EXPECT_EQ(e->bandeau->texte(),
               QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
 
-    // Reopened: the waiting roll call is what the screen reads back.
-    auto rouvert = poste.ecran(client);
-    rouvert->horloge = &horloge;
-    rouvert->charger();
-    ASSERT_EQ(rouvert->choix_jour->date(), e->choix_jour->date());
+    // The workstation opened again, still offline: the waiting roll call is what the screen reads
+    // back.
+    const QDate jour_choisi = e->choix_jour->date();
+    poste.espace.reset();
+    espace::OptionsEspace options;
+    options.dossier = poste.dossier.chemin();
+    poste.espace = std::make_unique<espace::Espace>(&client, &poste.capacites, &poste.marque, poste.cache.get(),
+                                                    poste.file.get(), nullptr, nullptr, options);
+    poste.espace->resize(1280, 800);
+    soutien::montrer(*poste.espace);
+    EcranAppel* rouvert = ouvrir_l_appel(*poste.espace, horloge);
+    ASSERT_NE(rouvert, nullptr);
+    ASSERT_EQ(rouvert->choix_jour->date(), jour_choisi);
     EXPECT_TRUE(rouvert->entete->sous_titre->text().endsWith(
-        QStringLiteral(" · appel gardé sur ce poste, en attente du réseau")));
+        QStringLiteral(" · appel gardé sur ce poste, en attente du réseau")))
+        << rouvert->entete->sous_titre->text().toStdString();
     EXPECT_EQ(statut(*rouvert, rang)->currentData().toString(), QStringLiteral("present"));
 
     // The replay sends it once: the absence is erased again.
     instance.redemarrer();
     client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
-    synchro::rejouer(client, poste.file);
-    EXPECT_EQ(poste.file.nombre(), 0);
+    synchro::rejouer(client, *poste.file);
+    EXPECT_EQ(poste.file->nombre(), 0);
     direction.connecter(instance.identifiant(), instance.mot_de_passe());
     trouvees = 0;
     for (const Json& a : direction.pages(QStringLiteral("/ressources/absences/")))
-        if (valeurs::texte_de(a, "eleve") == eleve && valeurs::texte_de(a, "date") == e->jour()) ++trouvees;
+        if (valeurs::texte_de(a, "eleve") == eleve && valeurs::texte_de(a, "date") == le_jour) ++trouvees;
     EXPECT_EQ(trouvees, 0);
 }
 
@@ -221,6 +248,7 @@ struct Brut : ::testing::Test {
 TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     Poste poste;
     auto e = poste.ecran(client);
+    // No workspace opens on a server of our own: the screen loaded as the workspace loads it.
     e->charger();
     ASSERT_EQ(e->tableau->rowCount(), 2) << e->bandeau->texte().toStdString() << " | "
                                          << e->entete->sous_titre->text().toStdString();
@@ -256,6 +284,7 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     serveur.arreter();
     auto hors_ligne = poste.ecran(client);
     hors_ligne->horloge = e->horloge;  // the same clock: the same day
+    // No workspace opens on a server of our own: the screen loaded as the workspace loads it.
     hors_ligne->charger();
     ASSERT_EQ(hors_ligne->choix_jour->date(), e->choix_jour->date());
     EXPECT_TRUE(hors_ligne->bandeau->isHidden()) << hors_ligne->bandeau->texte().toStdString();
@@ -281,6 +310,7 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     soutien::prendre(hors_ligne->choix_classe_, 1, hors_ligne.get());
     EXPECT_EQ(hors_ligne->tableau->rowCount(), 0);
     EXPECT_FALSE(hors_ligne->bouton_cloturer->isEnabled());
+    // The day as the screen writes it: a read.
     EXPECT_EQ(hors_ligne->entete->sous_titre->text(),
               QStringLiteral("5e B · ") + essai::acces(*hors_ligne)._jour_lisible() +
                   QStringLiteral(" · sans réseau, et cette classe n'a jamais été lue sur ce poste"));
@@ -298,6 +328,7 @@ TEST_F(Brut, la_liste_des_statuts_reste_entiere_dans_un_ecran_etroit) {
     const soutien::ThemePose clair(QStringLiteral("clair"));
     Poste poste;
     auto e = poste.ecran(client);
+    // No workspace opens on a server of our own: the screen loaded as the workspace loads it.
     e->charger();
     ASSERT_EQ(e->tableau->rowCount(), 2);
     e->resize(700, 480);
@@ -319,6 +350,7 @@ TEST_F(Brut, une_annee_close_se_lit_sans_se_cloturer) {
     close.cloturee = true;
     client.annee = close;
     auto e = poste.ecran(client);
+    // No workspace opens on a server of our own: the screen loaded as the workspace loads it.
     e->charger();
     const QString raison = annees::lecture_seule(client);
     ASSERT_FALSE(raison.isEmpty());
