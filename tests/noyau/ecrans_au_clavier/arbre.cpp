@@ -98,6 +98,14 @@ clavier::Regles regles() {
          4},
         {QStringLiteral("appel/appel.cpp"), QStringLiteral("_jour_lisible()"),
          u("une lecture : le jour tel que l'écran l'écrit"), 1},
+        {QStringLiteral("notes/ecran.cpp"), QStringLiteral("relire()"),
+         u("une classe sans matière, qu'aucune classe de l'instance n'est : les panneaux relus comme le trio les relit "
+           "alors"),
+         2},
+        {QStringLiteral("notes/ecran.cpp"), QStringLiteral("relire()"),
+         u("une matière qu'aucun choix n'offre (pas la sienne, jamais lue) : le refus du serveur et le vide hors "
+           "ligne, relus comme le trio les relit"),
+         2},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -130,9 +138,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("encaissements")] =
         u("les lignes choisies d'un clic ; les écrans restent chargés hors de l'espace (charger()) et la recherche "
           "posée (setText())");
-    r.a_convertir[QStringLiteral("notes")] =
-        u("les choix, les champs, les onglets et la grille au clavier et à la souris ; l'écran reste chargé hors de "
-          "l'espace (charger()) et ses panneaux relus à la main (relire())");
     r.a_convertir[QStringLiteral("navigation")] = u(
         "les demandes d'ouverture des écrans appelées à la main (_ouvrir_ressource_avec, _ouvrir_la_liste) et l'école "
         "regardée posée à la main (_regrouper_le_volet)");

@@ -6,9 +6,9 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
-#include "soutien/acces/cadre.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jours_de_classe.h"
 #include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -22,6 +22,7 @@
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
+#include "ui/parcours/banc.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,12 +46,6 @@ using soutien::InstanceDemo;
 
 const QString MORT = QStringLiteral("http://127.0.0.1:9/api/v1");  // nothing listens there
 
-std::unique_ptr<ClientApi> connecte(const InstanceDemo& instance) {
-    auto c = std::make_unique<ClientApi>(instance.racine_api());
-    c->connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
-    return c;
-}
-
 // What a network signal said, in order.
 struct Reseau {
     std::vector<std::pair<bool, QString>> dits;
@@ -64,23 +59,39 @@ struct Reseau {
 
 QString texte(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
 
-struct Notes : ::testing::Test {
-    InstanceDemo instance;
-    soutien::DossierTemporaire dossier;
-    cache::Cache cache{dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT};
-    attente::FileDattente file{dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT};
-    std::unique_ptr<ClientApi> client = connecte(instance);
-    capacites::Capacites capacites;
-    std::unique_ptr<EcranNotes> ecran;
+// The demonstration teacher in his workspace, the grades opened from its panel; `avec_miroir`
+// as the workspace's bench takes it.
+struct Poste {
+    parcours::PosteEnseignant poste;
+    InstanceDemo& instance = poste.instance;
+    std::unique_ptr<ClientApi>& client = poste.client;
+    cache::Cache& cache = *poste.cache;
+    attente::FileDattente& file = *poste.file;
+    capacites::Capacites& capacites = poste.capacites;
+    espace::Espace& espace = *poste.espace;
+    EcranNotes* ecran = nullptr;
 
-    void SetUp() override {
-        ecran = std::make_unique<EcranNotes>(client.get(), &capacites, &cache);
-        ecran->file = &file;
-        ecran->resize(1024, 600);
-        soutien::montrer(*ecran);
-        ecran->charger();
-        ASSERT_TRUE(ecran->servi.has_value()) << ecran->bandeau->texte().toStdString();
+    explicit Poste(bool avec_miroir = false) : poste(avec_miroir) {}
+    // The grades' row of the panel clicked; false when the screen did not load.
+    bool ouvrir() {
+        if (!parcours::ouvrir_le_code(espace, QStringLiteral("notes"))) return false;
+        ecran = qobject_cast<EcranNotes*>(espace.pages->currentWidget());
+        return ecran && parcours::attendre([this] { return ecran->servi.has_value(); });
     }
+    // A key where the workspace takes it, as on the workstation.
+    void touche(Qt::Key cle, Qt::KeyboardModifiers modificateurs = Qt::NoModifier) {
+        QTest::keyClick(&espace, cle, modificateurs);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    // A tab of the screen clicked: 0 the entry, 1 the averages.
+    void onglet(int rang) {
+        soutien::cliquer(ecran->onglets->tabBar(), ecran->onglets->tabBar()->tabRect(rang).center());
+    }
+};
+
+struct Notes : ::testing::Test, Poste {
+    void SetUp() override { ASSERT_TRUE(ouvrir()) << (ecran ? ecran->bandeau->texte().toStdString() : ""); }
 
     notes::PanneauSaisie& saisie() { return *ecran->saisie; }
     trio::Trio& trio() { return *ecran->trio; }
@@ -89,7 +100,7 @@ struct Notes : ::testing::Test {
         return rangs.isEmpty() ? -1 : rangs.first().row();
     }
     notes::NouvelleEvaluation* page_ouverte() {
-        const auto pages = saisie().findChildren<notes::NouvelleEvaluation*>();
+        const auto pages = espace.findChildren<notes::NouvelleEvaluation*>();
         for (auto* p : pages)
             if (!p->est_finie()) return p;
         return nullptr;
@@ -117,7 +128,7 @@ TEST_F(Notes, le_trio_change_une_fois_apres_les_deux_listes_et_choisit_la_period
     std::vector<std::pair<qsizetype, qsizetype>> vus;
     QObject::connect(&trio(), &trio::Trio::change, &trio(),
                      [&] { vus.emplace_back(trio().matieres.size(), trio().periodes.size()); });
-    soutien::prendre(trio().choix_classe, 1, ecran.get());
+    soutien::prendre(trio().choix_classe, 1, &espace);
     ASSERT_EQ(vus.size(), 1u);
     EXPECT_GT(vus[0].first, 0);
     EXPECT_EQ(vus[0].second, 3);
@@ -129,7 +140,7 @@ TEST_F(Notes, le_trio_change_une_fois_apres_les_deux_listes_et_choisit_la_period
     // A subject change: one `change`, no list read again.
     if (trio().choix_matiere->count() > 1) {
         const auto avant = trio().periodes;
-        soutien::prendre(trio().choix_matiere, 1, ecran.get());
+        soutien::prendre(trio().choix_matiere, 1, &espace);
         EXPECT_EQ(vus.size(), 2u);
         EXPECT_EQ(trio().periodes, avant);
     }
@@ -186,8 +197,10 @@ TEST_F(Notes, la_liste_des_evaluations_et_la_grille_de_la_premiere) {
     EXPECT_EQ(texte(saisie().liste, 0, 4), QStringLiteral("brouillon"));
     EXPECT_EQ(saisie().liste->item(0, 4)->data(tableau::ROLE_TON).toString(), QStringLiteral("alerte"));
 
-    // The list menu: on a row, the entry to mark it, the copies, then the creation.
-    saisie().relire(c, m, p);
+    // The list menu: on a row, the entry to mark it, the copies, then the creation. F5 reads the
+    // list again.
+    touche(Qt::Key_F5);
+    ASSERT_TRUE(parcours::attendre([&] { return saisie().evaluations == attendues; }));
     const QRect ligne0 = saisie().liste->visualRect(saisie().liste->model()->index(0, 0));
     const QStringList sur_ligne = saisie().menu_de_la_liste(ligne0.center())->libelles();
     EXPECT_EQ(sur_ligne.first(), QStringLiteral("Saisir les notes"));
@@ -201,28 +214,20 @@ TEST_F(Notes, la_liste_des_evaluations_et_la_grille_de_la_premiere) {
 }
 
 TEST_F(Notes, le_bouton_flottant_ne_couvre_pas_l_enregistrement_sur_un_petit_ecran) {
-    // The screen in the workspace's stack at 1024 x 600 with the panel open: the floating search
-    // button once sat over "Enregistrer les notes".
-    QWidget hote;
-    hote.resize(1000, 600);
-    hote.show();
-    auto& pile = *new espace::PileDesEcrans(&hote);
-    pile.show();
-    pile.resize(734, 496);
-    auto* bouton = new QPushButton;
-    bouton->setFixedSize(52, 52);
-    pile.poser_flottant(bouton);
-    pile.addWidget(ecran.get());
-    pile.setCurrentWidget(ecran.get());
+    // The workspace at 1024 x 600 with the panel open: the floating search button once sat over
+    // "Enregistrer les notes".
+    espace.resize(1024, 600);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_FALSE(espace.replie);
+    QPushButton* bouton = espace.bouton_flottant;
+    ASSERT_NE(bouton, nullptr);
+    ASSERT_TRUE(bouton->isVisible());
     QPushButton* enregistrer = saisie().bouton_enregistrer;
     ASSERT_TRUE(enregistrer->isVisible());
-    const QRect flottant(bouton->pos(), bouton->size());
-    const QRect cible(enregistrer->mapTo(&pile, QPoint(0, 0)), enregistrer->size());
+    const QRect flottant(bouton->mapTo(espace.pages, QPoint(0, 0)), bouton->size());
+    const QRect cible(enregistrer->mapTo(espace.pages, QPoint(0, 0)), enregistrer->size());
     EXPECT_FALSE(flottant.intersects(cible)) << cible.x() << "+" << cible.width() << " vs " << flottant.x();
-    EXPECT_LE(cible.right(), pile.width());
-    pile.removeWidget(ecran.get());
-    ecran->setParent(nullptr);
+    EXPECT_LE(cible.right(), espace.pages->width());
 }
 
 TEST_F(Notes, sans_trio_complet_rien_n_est_demande_et_l_annee_close_ferme_la_creation) {
@@ -231,6 +236,8 @@ TEST_F(Notes, sans_trio_complet_rien_n_est_demande_et_l_annee_close_ferme_la_cre
     EcranNotes autre(&mort, &capacites, nullptr);
     Reseau reseau(static_cast<ecran::EcranMetier*>(&autre));
     const auto [c, m, p] = trio().courant();
+    // A class with no subject, which no class of the instance is: the panels read as the trio
+    // reads them then.
     autre.saisie->relire(c, std::nullopt, p);
     EXPECT_EQ(reseau.count(), 0);
     EXPECT_EQ(autre.saisie->entete->text(), notes::SANS_MATIERE);
@@ -240,19 +247,21 @@ TEST_F(Notes, sans_trio_complet_rien_n_est_demande_et_l_annee_close_ferme_la_cre
     EXPECT_EQ(reseau.count(), 0);
     EXPECT_EQ(autre.moyennes->precision->text(), moyennes::SANS_MATIERE);
 
-    // A closed year viewed: the list is read, the creation is closed and says why.
+    // A closed year viewed (the server's state: no year of the instance is closed), F5: the list
+    // is read, the creation is closed and says why, and Ctrl+N opens nothing.
     client->annee = annees::AnneeRegardee{.libelle = QStringLiteral("2025-2026"), .cloturee = true};
-    saisie().relire(c, m, p);
-    EXPECT_GT(saisie().liste->rowCount(), 0);
+    touche(Qt::Key_F5);
+    ASSERT_TRUE(parcours::attendre([&] { return saisie().liste->rowCount() > 0 && ecran->servi.has_value(); }));
     EXPECT_FALSE(saisie().bouton_nouvelle->isEnabled());
     EXPECT_EQ(saisie().bouton_nouvelle->toolTip(), QStringLiteral("Année 2025-2026 clôturée : lecture seule"));
-    EXPECT_FALSE(ecran->executer_commande(QStringLiteral("nouveau")));
+    touche(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(page_ouverte(), nullptr);
 }
 
 TEST_F(Notes, les_moyennes_du_serveur_avec_sa_formule_et_rien_de_l_ancien_choix) {
-    Reseau reseau(static_cast<ecran::EcranMetier*>(ecran.get()));
-    ecran->onglets->setCurrentWidget(ecran->moyennes);
+    Reseau reseau(static_cast<ecran::EcranMetier*>(ecran));
+    onglet(1);
+    ASSERT_EQ(ecran->onglets->currentWidget(), ecran->moyennes);
     const auto [c, m, p] = trio().courant();
     const Moyennes servies = moyennes_de(*client, *c, *m, *p).first;
     QTableWidget* t = ecran->moyennes->tableau;
@@ -268,7 +277,7 @@ TEST_F(Notes, les_moyennes_du_serveur_avec_sa_formule_et_rien_de_l_ancien_choix)
     ASSERT_GE(reseau.count(), 1);
     EXPECT_TRUE(reseau.dernier_en_ligne());
 
-    // The lock shown is the answer's term's: a fixture whose term is locked.
+    // The lock shown is the answer's term's: a fixture whose term is locked (a server's answer).
     Moyennes figee = servies;
     figee.periode.verrouillee = true;
     figee.lignes = {
@@ -283,7 +292,8 @@ TEST_F(Notes, les_moyennes_du_serveur_avec_sa_formule_et_rien_de_l_ancien_choix)
     // Against the instance, a locked term once the clock has moved past it.
     instance.avancer_horloge(200LL * 86400 * 1000);
     client->connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
-    trio().peupler(client.get(), &cache, trio().classes);
+    touche(Qt::Key_F5);
+    ASSERT_TRUE(parcours::attendre([&] { return ecran->servi.has_value() && trio().choix_periode->count() > 0; }));
     ASSERT_TRUE(soutien::choisir_au_clavier(trio().choix_periode, 0));
     EXPECT_TRUE(ecran->moyennes->precision->text().endsWith(QStringLiteral(" · période verrouillée")))
         << ecran->moyennes->precision->text().toStdString();
@@ -291,8 +301,9 @@ TEST_F(Notes, les_moyennes_du_serveur_avec_sa_formule_et_rien_de_l_ancien_choix)
 
     // A refusal: the banner says it, the table and the header of the earlier choice go.
     QStringList erreurs;
-    QObject::connect(ecran->moyennes, &moyennes::PanneauMoyennes::erreur, ecran.get(),
+    QObject::connect(ecran->moyennes, &moyennes::PanneauMoyennes::erreur, &espace,
                      [&](const QString& phrase) { erreurs.append(phrase); });
+    // A subject the teacher does not teach, which no chooser offers: the server's refusal.
     ecran->moyennes->relire(client.get(), &cache, c, Matiere{.identifiant = QStringLiteral("pas-la-sienne")}, p);
     ASSERT_EQ(erreurs.size(), 1);
     EXPECT_TRUE(erreurs.last().startsWith(QStringLiteral("L'établissement a répondu : ")));
@@ -300,23 +311,24 @@ TEST_F(Notes, les_moyennes_du_serveur_avec_sa_formule_et_rien_de_l_ancien_choix)
     EXPECT_EQ(t->rowCount(), 0);
     EXPECT_TRUE(ecran->moyennes->precision->text().isEmpty());
 
-    // Offline with nothing kept for this choice: emptied, and the header says why.
-    ecran->moyennes->relire(client.get(), &cache, c, m, p);
-    ASSERT_GT(t->rowCount(), 0);
+    // Offline with nothing kept for this choice: emptied, and the header says why. F5 reads the
+    // trio's choice again first; then a subject never read, which no chooser offers.
+    touche(Qt::Key_F5);
+    ASSERT_TRUE(parcours::attendre([&] { return t->rowCount() > 0; }));
     instance.arreter();
     ecran->moyennes->relire(client.get(), &cache, c, Matiere{.identifiant = QStringLiteral("jamais-lue")}, p);
     EXPECT_EQ(t->rowCount(), 0);
     EXPECT_EQ(ecran->moyennes->precision->text(), moyennes::JAMAIS_LUES);
     EXPECT_FALSE(reseau.dernier_en_ligne());
-    // Read once, it comes back offline.
-    ecran->moyennes->relire(client.get(), &cache, c, m, p);
-    EXPECT_GT(t->rowCount(), 0);
+    // Read once, it comes back offline: F5 again.
+    touche(Qt::Key_F5);
+    EXPECT_TRUE(parcours::attendre([&] { return t->rowCount() > 0; }));
 }
 
 TEST_F(Notes, creer_une_evaluation_hors_ligne_refuse_puis_en_ligne_une_seule_fois) {
     const auto [c, m, p] = trio().courant();
     // Ctrl+N opens the page on the entry tab; the scale starts at the class's own.
-    ASSERT_TRUE(ecran->executer_commande(QStringLiteral("nouveau")));
+    touche(Qt::Key_N, Qt::ControlModifier);
     notes::NouvelleEvaluation* page = page_ouverte();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->bareme_champ->valeur(), Json(QString::number(c->note_sur).toStdString() + ".00"));
@@ -384,20 +396,32 @@ TEST_F(Notes, creer_une_evaluation_hors_ligne_refuse_puis_en_ligne_une_seule_foi
 }
 
 TEST_F(Notes, raccourcis_de_la_saisie_seulement) {
-    // Ctrl+S presses "Enregistrer les notes" only when it is enabled.
-    EXPECT_FALSE(ecran->executer_commande(QStringLiteral("enregistrer")));
+    // Ctrl+S presses "Enregistrer les notes" only when it is enabled: not on the evaluation the
+    // screen opens with, whose grid is closed, but on the draft, whose grid is still written.
     int clics = 0;
     QObject::connect(saisie().bouton_enregistrer, &QPushButton::clicked, [&] { ++clics; });
-    saisie().bouton_enregistrer->setEnabled(true);
-    EXPECT_TRUE(ecran->executer_commande(QStringLiteral("enregistrer")));
+    int brouillon = -1;
+    for (int r = 0; r < saisie().evaluations.size() && brouillon < 0; ++r)
+        if (saisie().evaluations[r].modifiable) brouillon = r;
+    ASSERT_GE(brouillon, 0);
+    ASSERT_FALSE(saisie().evaluations[0].modifiable);
+    ASSERT_FALSE(saisie().bouton_enregistrer->isEnabled());
+    touche(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(clics, 0);
+    soutien::cliquer_la_cellule(saisie().liste, saisie().liste->model()->index(brouillon, 0));
+    ASSERT_TRUE(saisie().bouton_enregistrer->isEnabled());
+    touche(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(clics, 1);
     // On the averages tab, neither command is the screen's.
-    ecran->onglets->setCurrentWidget(ecran->moyennes);
+    onglet(1);
+    ASSERT_EQ(ecran->onglets->currentWidget(), ecran->moyennes);
+    touche(Qt::Key_N, Qt::ControlModifier);
+    touche(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(ecran->executer_commande(QStringLiteral("nouveau")));
     EXPECT_FALSE(ecran->executer_commande(QStringLiteral("enregistrer")));
     EXPECT_EQ(clics, 1);
     EXPECT_EQ(page_ouverte(), nullptr);
-    soutien::cliquer(ecran->onglets->tabBar(), ecran->onglets->tabBar()->tabRect(0).center());
+    onglet(0);
     EXPECT_EQ(ecran->onglets->currentIndex(), 0);
     EXPECT_FALSE(ecran->executer_commande(QStringLiteral("autre")));
 }
@@ -414,13 +438,13 @@ TEST_F(Notes, un_nouveau_trio_ouvre_sa_grille_et_la_meme_liste_ne_rouvre_rien) {
     ASSERT_FALSE(premiere.isEmpty());
     // Text typed on the grid, not saved: listing the same evaluation again keeps it.
     ASSERT_TRUE(soutien::saisir_la_cellule(saisie().grille, 0, notes::COL_APPRECIATION, QStringLiteral("gardée")));
-    ecran->onglets->setCurrentWidget(ecran->moyennes);
-    ecran->onglets->setCurrentWidget(&saisie());
+    onglet(1);
+    onglet(0);
     EXPECT_EQ(saisie().ouverte, premiere);
     EXPECT_EQ(texte(saisie().grille, 0, notes::COL_APPRECIATION), QStringLiteral("gardée"));
 
     // Another class: the first row stays the selected row, yet its grid is the new list's.
-    soutien::prendre(trio().choix_classe, 1, ecran.get());
+    soutien::prendre(trio().choix_classe, 1, &espace);
     ASSERT_FALSE(saisie().evaluations.isEmpty());
     EXPECT_EQ(rang_choisi(), 0);
     EXPECT_EQ(saisie().ouverte, saisie().evaluations[0].identifiant);
@@ -444,23 +468,17 @@ TEST_F(Notes, un_nouveau_trio_ouvre_sa_grille_et_la_meme_liste_ne_rouvre_rien) {
     }
 }
 
-TEST_F(Notes, une_synchronisation_rend_l_ecran_perime_sans_le_recharger) {
-    // The screen in a bare workspace, on its second class, with text typed on the grid.
-    espace::Espace e;
-    e.client = client.get();
-    e.capacites = &capacites;
-    e.file = &file;
-    e.barre = new widgets::BarreEtat(QString(), &e);
-    e.bouton_synchro = new QPushButton(QStringLiteral("⟳"), &e);
-    e.pages = new espace::PileDesEcrans(&e);
-    auto* vu = new EcranNotes(client.get(), &capacites, &cache);
-    e.pages->addWidget(vu);
-    e.pages->setCurrentWidget(vu);
-    e.resize(1024, 600);
-    e.pages->resize(1024, 600);
-    soutien::montrer(e);
-    vu->charger();
-    soutien::prendre(vu->trio->choix_classe, 1, &e);
+TEST(NotesSynchro, une_synchronisation_rend_l_ecran_perime_sans_le_recharger) {
+    // The screen in the teacher's workspace with his mirror, once its first download is done, on
+    // its second class, with text typed on the grid.
+    Poste poste(/*avec_miroir=*/true);
+    ASSERT_TRUE(parcours::attendre([&] {
+        return poste.espace.bouton_synchro->isEnabled() && poste.poste.miroir->compter(QStringLiteral("conges")) > 0;
+    }));
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    ASSERT_TRUE(poste.ouvrir());
+    EcranNotes* vu = poste.ecran;
+    soutien::prendre(vu->trio->choix_classe, 1, &poste.espace);
     // Its draft, the grid still written, opened by a click on its row.
     for (int r = 0; r < vu->saisie->evaluations.size(); ++r)
         if (vu->saisie->evaluations[r].modifiable) {
@@ -470,12 +488,22 @@ TEST_F(Notes, une_synchronisation_rend_l_ecran_perime_sans_le_recharger) {
     ASSERT_GT(vu->saisie->grille->rowCount(), 0);
     ASSERT_TRUE(
         soutien::saisir_la_cellule(vu->saisie->grille, 0, notes::COL_APPRECIATION, QStringLiteral("non enregistrée")));
+    ASSERT_TRUE(vu->servi.has_value());
 
-    synchro::Rapport tire;
-    tire.tirees = 12;
-    tire.ressources = 1;
-    essai::acces(e)._sur_fin_synchro(tire);
+    // Someone at the school office renames a holiday: the next synchronisation pulls it.
+    const InstanceDemo& instance = poste.instance;
+    const std::vector<Json> conges = soutien::conges_de(instance);
+    ASSERT_FALSE(conges.empty());
+    const QString id = valeurs::texte_ou_vide(conges.front(), "id");
+    const auto renomme = instance.appeler(
+        QStringLiteral("PATCH"), QStringLiteral("/ressources/conges/") + id + u'/',
+        Json{{"nom", json::utf8(valeurs::texte_ou_vide(conges.front(), "nom") + QStringLiteral(" (renommé)"))}},
+        instance.jeton());
+    ASSERT_EQ(renomme.statut, 200) << renomme.corps.toStdString();
+    soutien::cliquer(poste.espace.bouton_synchro);
     // Not reloaded: the class, the grid and what was typed stay; only the demand is forgotten.
+    ASSERT_TRUE(parcours::attendre([&] { return !vu->servi.has_value(); }));
+    ASSERT_TRUE(parcours::attendre([&] { return poste.espace.bouton_synchro->isEnabled(); }));
     EXPECT_EQ(vu->trio->choix_classe->currentIndex(), 1);
     EXPECT_EQ(texte(vu->saisie->grille, 0, notes::COL_APPRECIATION), QStringLiteral("non enregistrée"));
     EXPECT_FALSE(vu->servi.has_value());
