@@ -168,8 +168,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 21 appels directs (reject(), Q_EMIT, trigger()…)");
     r.a_convertir[QStringLiteral("compte")] =
         litteral::u("aucun geste, 49 appels directs (click(), _verrouiller(), setText()…)");
-    r.a_convertir[QStringLiteral("conseil")] =
-        litteral::u("aucun geste, 27 appels directs (setEditText(), enregistrer(), setText()…)");
     r.a_convertir[QStringLiteral("creneaux")] =
         litteral::u("aucun geste, 14 appels directs (valider(), _hauteur(), _y()…)");
     r.a_convertir[QStringLiteral("direction")] =

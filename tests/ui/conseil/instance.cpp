@@ -7,6 +7,7 @@
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
+#include "ui/conseil/gestes_conseil.h"
 #include "ui/enregistrement/poste.h"
 
 #include <QComboBox>
@@ -40,23 +41,21 @@ TEST(ConseilInstance, hors_ligne_puis_un_refus_sur_trois) {
     }
     ASSERT_FALSE(classe.isEmpty()) << "the demo instance seeds report cards of an open term";
     auto page = std::make_unique<PageConseil>(ecran.get(), classe, periode);
+    essai_conseil::montrer(*page);
     ASSERT_GE(page->bulletins.size(), 3u);
-    const auto decision = [&](int ligne) {
-        return qobject_cast<QComboBox*>(page->tableau->cellWidget(ligne, conseil::DECISION));
-    };
 
     // Offline: three edits, one per line, and the sentence in the warning tone.
     instance.arreter();
-    for (int i = 0; i < 3; ++i) decision(i)->setEditText(QStringLiteral("Redouble"));
-    page->enregistrer();
+    for (int i = 0; i < 3; ++i) essai_conseil::decider(*page, i, QStringLiteral("Redouble"));
+    essai_conseil::enregistrer(*page);
     ASSERT_EQ(file.nombre(), 3);
     for (const auto& op : file.file()) EXPECT_TRUE(op.identifiant.startsWith(QStringLiteral("modif:")));
     EXPECT_EQ(page->bandeau->texte(), QStringLiteral("3 bulletins gardés sur ce poste, envoyés au retour du réseau."));
     EXPECT_EQ(page->bandeau->ton, QStringLiteral("alerte"));
-    decision(1)->setEditText(QStringLiteral("Admis par rachat"));
-    page->enregistrer();
+    essai_conseil::decider(*page, 1, QStringLiteral("Admis par rachat"));
+    essai_conseil::enregistrer(*page);
     EXPECT_EQ(file.nombre(), 3);
-    page->enregistrer();
+    essai_conseil::enregistrer(*page);
     EXPECT_EQ(page->bandeau->texte(), QStringLiteral("Rien de modifié."));
     file.vider();
 
@@ -66,12 +65,13 @@ TEST(ConseilInstance, hors_ligne_puis_un_refus_sur_trois) {
     client.connecter(instance.identifiant(), instance.mot_de_passe());
     banc.poser(QStringLiteral("bulletins"), client.pages(QStringLiteral("/ressources/bulletins/")));
     page = std::make_unique<PageConseil>(ecran.get(), classe, periode);
+    essai_conseil::montrer(*page);
     const Json change = page->bulletins.at(2);
     client.envoyer(QStringLiteral("PATCH"),
                    QStringLiteral("/ressources/bulletins/") + valeurs::texte_de(change, "id") + QStringLiteral("/"),
                    Json{{"appreciation_conseil", "Vu ailleurs"}});
-    for (int i = 0; i < 3; ++i) decision(i)->setEditText(QStringLiteral("Exclu"));
-    page->enregistrer();
+    for (int i = 0; i < 3; ++i) essai_conseil::decider(*page, i, QStringLiteral("Exclu"));
+    essai_conseil::enregistrer(*page);
     const QString nom = valeurs::texte_de(change, "eleve_nom");
     EXPECT_EQ(page->bandeau->texte(), QStringLiteral("2 bulletins enregistrés · 1 refusé par l'établissement : ") +
                                           nom +

@@ -1,6 +1,7 @@
 // The council page on a mirror fixture: the choices by folded label, the lines in rank order,
 // the state line, read-only rules, saving offline and online line by line, the typed words kept
 // on a refused line, and the question before closing over unsaved lines.
+#include "ui/conseil/gestes_conseil.h"
 #include "ui/enregistrement/poste.h"
 #include "ui/enseignant/conseil.h"
 #include "ui/kit/modale.h"
@@ -49,9 +50,7 @@ struct Conseil : ::testing::Test {
         ecran = poste.ecran(QStringLiteral("bulletins"));
     }
     QTableWidget* t(PageConseil& p) { return p.tableau; }
-    QComboBox* decision(PageConseil& p, int ligne) {
-        return qobject_cast<QComboBox*>(p.tableau->cellWidget(ligne, conseil::DECISION));
-    }
+    QComboBox* decision(PageConseil& p, int ligne) { return essai_conseil::decision(p, ligne); }
 };
 
 QStringList libelles(const QComboBox* c) {
@@ -62,6 +61,7 @@ QStringList libelles(const QComboBox* c) {
 
 TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
     PageConseil page(ecran.get());
+    essai_conseil::montrer(page);
     // Choices by folded label: "10e B" before "6e A"; the first of each is shown.
     EXPECT_EQ(libelles(page.choix_classe), (QStringList{"10e B", "6e A"}));
     EXPECT_EQ(libelles(page.choix_periode), (QStringList{"Trimestre 1", "Trimestre 2"}));
@@ -69,7 +69,7 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
     // Opened on the class's own term, which holds its card; then a term without its cards.
     EXPECT_EQ(page.periode(), QStringLiteral("t2"));
     EXPECT_EQ(page.tableau->rowCount(), 1);
-    page.choix_periode->setCurrentIndex(page.choix_periode->findData(QStringLiteral("t1")));
+    essai_conseil::prendre_la_periode(page, QStringLiteral("t1"));
     EXPECT_EQ(page.periode(), QStringLiteral("t1"));
     // A class and a period that have cards, but not together.
     EXPECT_EQ(page.tableau->rowCount(), 0);
@@ -79,6 +79,7 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
 
     // Opened on a card's class and period (identifiers compared as text).
     PageConseil sur_c1(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
+    essai_conseil::montrer(sur_c1);
     ASSERT_EQ(sur_c1.tableau->rowCount(), 4);
     QStringList ordre;
     for (int i = 0; i < 4; ++i) ordre << sur_c1.tableau->item(i, conseil::ELEVE)->text();
@@ -99,16 +100,17 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
     EXPECT_EQ(libelles(d).size(), 6);  // "Admis" is a usual decision: listed once
 
     // A blank typed at the end changes nothing; two lines changed count two.
-    sur_c1.tableau->item(0, conseil::APPRECIATION)->setText(QStringLiteral(" "));
+    essai_conseil::apprecier(sur_c1, 0, QStringLiteral(" "));
     EXPECT_EQ(sur_c1.etat->text(), QStringLiteral("4 élèves · rien de modifié"));
-    d->setEditText(QStringLiteral("Redouble"));
+    essai_conseil::decider(sur_c1, 0, QStringLiteral("Redouble"));
     EXPECT_EQ(sur_c1.etat->text(), QStringLiteral("4 élèves · 1 ligne modifiée, à enregistrer"));
-    sur_c1.tableau->item(2, conseil::APPRECIATION)->setText(QStringLiteral("Des progrès"));
-    decision(sur_c1, 2)->setEditText(QStringLiteral("Exclu"));
+    essai_conseil::apprecier(sur_c1, 2, QStringLiteral("Des progrès"));
+    essai_conseil::decider(sur_c1, 2, QStringLiteral("Exclu"));
     EXPECT_EQ(sur_c1.etat->text(), QStringLiteral("4 élèves · 2 lignes modifiées, à enregistrer"));
 
     // A locked term: read-only with its sentence, button hidden.
     PageConseil verrouillee(ecran.get(), QStringLiteral("c2"), QStringLiteral("t2"));
+    essai_conseil::montrer(verrouillee);
     ASSERT_EQ(verrouillee.tableau->rowCount(), 1);
     EXPECT_TRUE(verrouillee.verrouillee);
     EXPECT_TRUE(verrouillee.bouton_enregistrer->isHidden());
@@ -121,18 +123,20 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
     // A person who may not write the report cards reads them.
     ecran->droits = QSet<QString>{QStringLiteral("scolarite")};
     PageConseil lecture(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
+    essai_conseil::montrer(lecture);
     EXPECT_FALSE(lecture.peut_ecrire);
     EXPECT_EQ(lecture.etat->text(), QStringLiteral("4 élèves · lecture seule : le conseil s'écrit par la direction."));
 }
 
 TEST_F(Conseil, enregistrer_sans_reseau_puis_avec_un_refus) {
     PageConseil page(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    page.tableau->item(0, conseil::APPRECIATION)->setText(QStringLiteral("Très bien"));
-    decision(page, 1)->setEditText(QStringLiteral("Redouble"));
-    decision(page, 2)->setEditText(QStringLiteral("Exclu"));
+    essai_conseil::montrer(page);
+    essai_conseil::apprecier(page, 0, QStringLiteral("Très bien"));
+    essai_conseil::decider(page, 1, QStringLiteral("Redouble"));
+    essai_conseil::decider(page, 2, QStringLiteral("Exclu"));
 
     // No network: three edits queued, one connection tried, the mirror shows what was kept.
-    page.enregistrer();
+    essai_conseil::enregistrer(page);
     EXPECT_EQ(poste.requetes.size(), 1u);
     const auto file = poste.file.file();
     ASSERT_EQ(file.size(), 3u);
@@ -148,12 +152,12 @@ TEST_F(Conseil, enregistrer_sans_reseau_puis_avec_un_refus) {
     EXPECT_EQ(b3.value("appreciation_retenue", ""), "Bon travail");
     EXPECT_EQ(page.etat->text(), QStringLiteral("4 élèves · rien de modifié"));
     EXPECT_FALSE(ecran->lot_hors_ligne);
-    page.enregistrer();
+    essai_conseil::enregistrer(page);
     EXPECT_EQ(page.bandeau->texte(), QStringLiteral("Rien de modifié."));
 
     // Corrected again: still three operations, the newer value winning.
-    decision(page, 1)->setEditText(QStringLiteral("Admis par rachat"));
-    page.enregistrer();
+    essai_conseil::decider(page, 1, QStringLiteral("Admis par rachat"));
+    essai_conseil::enregistrer(page);
     ASSERT_EQ(poste.file.file().size(), 3u);
     bool trouve = false;
     for (const auto& op : poste.file.file())
@@ -179,10 +183,11 @@ TEST_F(Conseil, enregistrer_sans_reseau_puis_avec_un_refus) {
         return repondre(200, ligne);
     };
     PageConseil enligne(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    enligne.tableau->item(0, conseil::APPRECIATION)->setText(QStringLiteral("Parfait"));  // b2
-    enligne.tableau->item(2, conseil::APPRECIATION)->setText(QStringLiteral("Courage"));  // b1
-    enligne.tableau->item(3, conseil::APPRECIATION)->setText(QStringLiteral("Absent"));   // b4
-    enligne.enregistrer();
+    essai_conseil::montrer(enligne);
+    essai_conseil::apprecier(enligne, 0, QStringLiteral("Parfait"));  // b2
+    essai_conseil::apprecier(enligne, 2, QStringLiteral("Courage"));  // b1
+    essai_conseil::apprecier(enligne, 3, QStringLiteral("Absent"));   // b4
+    essai_conseil::enregistrer(enligne);
     EXPECT_EQ(enligne.bandeau->texte(),
               QStringLiteral(
                   "2 bulletins enregistrés · 1 refusé par l'établissement : Éric Ba : La période est verrouillée."));
@@ -201,28 +206,31 @@ TEST_F(Conseil, fermer_avec_des_lignes_modifiees_demande) {
     };
     modale::GuichetTemporaire guichet(g);
     auto* page = new PageConseil(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
+    essai_conseil::montrer(*page);
     QPointer<PageConseil> vivante(page);
-    page->tableau->item(0, conseil::APPRECIATION)->setText(QStringLiteral("Très bien"));
-    page->fermer();
+    essai_conseil::apprecier(*page, 0, QStringLiteral("Très bien"));
+    soutien::touche(Qt::Key_Escape, Qt::NoModifier, page);  // Escape gives the page up
     EXPECT_EQ(questions, 1);
     EXPECT_FALSE(page->est_finie());  // cancelled: everything stays
     reponse = QDialog::Accepted;
-    page->fermer();
+    soutien::touche(Qt::Key_Escape, Qt::NoModifier, page);
     EXPECT_EQ(questions, 2);
     EXPECT_TRUE(vivante.isNull() || vivante->est_finie());
     EXPECT_EQ(poste.file.nombre(), 0);
 
     // Nothing changed: closes without a word.
     auto* autre = new PageConseil(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    autre->fermer();
+    essai_conseil::montrer(*autre);
+    soutien::touche(Qt::Key_Escape, Qt::NoModifier, autre);
     EXPECT_EQ(questions, 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(Conseil, changer_de_periode_enregistre_d_abord) {
     PageConseil page(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    decision(page, 0)->setEditText(QStringLiteral("Exclu"));
-    page.choix_periode->setCurrentIndex(page.choix_periode->findData(QStringLiteral("t2")));
+    essai_conseil::montrer(page);
+    essai_conseil::decider(page, 0, QStringLiteral("Exclu"));
+    essai_conseil::prendre_la_periode(page, QStringLiteral("t2"));
     EXPECT_EQ(poste.file.nombre(), 1);
     EXPECT_EQ(page.periode(), QStringLiteral("t2"));
     EXPECT_EQ(page.tableau->rowCount(), 0);
