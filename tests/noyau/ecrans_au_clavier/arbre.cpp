@@ -162,8 +162,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 81 appels directs (choisir(), setText(), setCurrentIndex()…)");
     r.a_convertir[QStringLiteral("chiffres")] =
         litteral::u("4 gestes, 22 appels directs (montrer(), charger(), _identifiant_du_rang()…)");
-    r.a_convertir[QStringLiteral("classes_cahier")] =
-        litteral::u("aucun geste, 40 appels directs (charger(), exporter(), recharger()…)");
     r.a_convertir[QStringLiteral("commandes")] =
         litteral::u("aucun geste, 21 appels directs (reject(), Q_EMIT, trigger()…)");
     r.a_convertir[QStringLiteral("compte")] =

@@ -6,6 +6,9 @@
 
 #include "api/capacites.h"
 #include "api/client.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_sur_miroir.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 #include "ui/kit/export.h"
@@ -20,9 +23,6 @@
 #include <QPdfDocument>
 #include <QTableWidget>
 #include <gtest/gtest.h>
-
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -57,13 +57,21 @@ std::vector<Json> seances() {
     return v;
 }
 
+// The text book's menu: the home and the text book.
+const QStringList MENU = {QStringLiteral("accueil"), QStringLiteral("cahier")};
+
+// The screens' clock on 2026-01-12, which no person sets: the export's proposed name says it.
+void caler(espace::Espace& e, horloge::Horloge& h) {
+    for (ecran::EcranMetier* ecran : e.findChildren<ecran::EcranMetier*>()) ecran->horloge = &h;
+}
+
+// The workstation offline on the fixture's mirror, the text book not opened yet.
 struct Cahier : ::testing::Test {
-    soutien::DossierTemporaire dossier;
+    soutien::DossierTemporaire dossier;  // where the exports go
     soutien::HorlogeFactice horloge{1768219200000 /* 2026-01-12T12:00:00Z */};
-    miroir::Miroir miroir{dossier.chemin(), QStringLiteral("ecole|direction")};
-    api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
-    capacites::Capacites capacites;
-    EcranCahier ecran{&client, &capacites};
+    soutien::EspaceSurMiroir poste{MENU};
+    miroir::Miroir& miroir = *poste.miroir;
+    EcranCahier* ecran = nullptr;
     QList<std::pair<QString, QVariantMap>> ouvertures;
 
     Cahier() {
@@ -71,54 +79,52 @@ struct Cahier : ::testing::Test {
                      std::vector<Json>{Json{{"id", "c1"}, {"nom", "6e A"}}, Json{{"id", "c2"}, {"nom", ""}},
                                        Json{{"id", "c0"}, {"nom", "5e B"}}});
         miroir.poser(QStringLiteral("seances"), seances());
-        ecran.miroir = &miroir;
-        ecran.horloge = &horloge;
-        QObject::connect(&ecran, &EcranCahier::ouvrir_ressource, [this](const QString& nom, const QVariantMap& d) {
+        caler(poste.ouvrir(), horloge);
+        ecran = qobject_cast<EcranCahier*>(poste.espace->ecrans.value(QStringLiteral("cahier")));
+        QObject::connect(ecran, &EcranCahier::ouvrir_ressource, [this](const QString& nom, const QVariantMap& d) {
             ouvertures.append({nom, d});
         });
     }
+    // The text book's row of the panel clicked.
+    void ouvrir() { ASSERT_EQ(poste.ouvrir_le_code<EcranCahier>(QStringLiteral("cahier")), ecran); }
 
-    QString sous_titre() const { return ecran.entete->sous_titre->text(); }
+    QString sous_titre() const { return ecran->entete->sous_titre->text(); }
     QString cellule(int r, int c) const {
-        return ecran.tableau->item(r, c) ? ecran.tableau->item(r, c)->text() : QString();
+        return ecran->tableau->item(r, c) ? ecran->tableau->item(r, c)->text() : QString();
     }
+    // The class taken from the chooser by the keyboard.
     void choisir(const QString& classe) {
-        ecran.selecteur_classe->setCurrentIndex(ecran.selecteur_classe->findData(classe));
+        soutien::prendre(ecran->selecteur_classe, ecran->selecteur_classe->findData(classe), poste.espace.get());
     }
-    QPoint centre(int rang) const { return ecran.tableau->visualItemRect(ecran.tableau->item(rang, 1)).center(); }
-    void montrer() {
-        ecran.setAttribute(Qt::WA_DontShowOnScreen);
-        ecran.resize(1024, 600);
-        ecran.show();
-        QApplication::setActiveWindow(&ecran);
-        QApplication::processEvents();
-    }
+    QPoint centre(int rang) const { return ecran->tableau->visualItemRect(ecran->tableau->item(rang, 1)).center(); }
+    // « Exporter » clicked.
+    void exporter() { soutien::cliquer(ecran->bouton_exporter); }
 };
 
 TEST_F(Cahier, les_classes_du_miroir_le_resume_et_les_cellules) {
     QList<std::pair<bool, QString>> dits;
-    QObject::connect(&ecran, &ecran::EcranMetier::reseau, [&](bool en_ligne, const QString& detail) {
+    QObject::connect(ecran, &ecran::EcranMetier::reseau, [&](bool en_ligne, const QString& detail) {
         dits.append({en_ligne, detail});
     });
-    EXPECT_EQ(ecran.titre(), QStringLiteral("Cahier de textes"));
-    ecran.charger();
-    ASSERT_TRUE(ecran.servi.has_value());
+    EXPECT_EQ(ecran->titre(), QStringLiteral("Cahier de textes"));
+    ouvrir();
+    ASSERT_TRUE(ecran->servi.has_value());
     EXPECT_EQ(dits, (QList<std::pair<bool, QString>>{{true, QString()}}));
 
     // In the mirror's order on the name; a class without name under its identifier.
-    ASSERT_EQ(ecran.selecteur_classe->count(), 3);
-    EXPECT_EQ(ecran.selecteur_classe->itemText(0), QStringLiteral("c2"));
-    EXPECT_EQ(ecran.selecteur_classe->itemText(1), QStringLiteral("5e B"));
-    EXPECT_EQ(ecran.selecteur_classe->itemText(2), QStringLiteral("6e A"));
-    EXPECT_EQ(ecran.classes(), (QStringList{"c2", "c0", "c1"}));
-    EXPECT_EQ(ecran.selecteur_classe->currentIndex(), 0);
+    ASSERT_EQ(ecran->selecteur_classe->count(), 3);
+    EXPECT_EQ(ecran->selecteur_classe->itemText(0), QStringLiteral("c2"));
+    EXPECT_EQ(ecran->selecteur_classe->itemText(1), QStringLiteral("5e B"));
+    EXPECT_EQ(ecran->selecteur_classe->itemText(2), QStringLiteral("6e A"));
+    EXPECT_EQ(ecran->classes(), (QStringList{"c2", "c0", "c1"}));
+    EXPECT_EQ(ecran->selecteur_classe->currentIndex(), 0);
     EXPECT_EQ(sous_titre(), QStringLiteral("c2 · aucune séance validée"));
-    EXPECT_EQ(ecran.tableau->rowCount(), 0);
+    EXPECT_EQ(ecran->tableau->rowCount(), 0);
 
     choisir(QStringLiteral("c1"));
     EXPECT_EQ(sous_titre(), QStringLiteral("6e A · 12 séances validées"));
-    ASSERT_EQ(ecran.tableau->rowCount(), 12);
-    ASSERT_EQ(ecran.pages.size(), 12);
+    ASSERT_EQ(ecran->tableau->rowCount(), 12);
+    ASSERT_EQ(ecran->pages.size(), 12);
     EXPECT_EQ(
         (QStringList{cellule(0, 0), cellule(0, 1), cellule(0, 2), cellule(0, 3), cellule(0, 4), cellule(0, 5)}),
         (QStringList{"12/01/2026 08:00", "Français", "Awa Ndiaye", "Révisions", "Lecture; questions", "=SOMME(A1)"}));
@@ -127,40 +133,40 @@ TEST_F(Cahier, les_classes_du_miroir_le_resume_et_les_cellules) {
     // no trailing space; newest first, not validated left out.
     EXPECT_EQ(cellule(7, 0), QStringLiteral("05/01/2026"));
     EXPECT_EQ(cellule(11, 0), QStringLiteral("01/01/2026 08:00"));
-    EXPECT_EQ(ecran.pages.first().identifiant, QStringLiteral("s12"));
-    EXPECT_TRUE(ecran.tableau->wordWrap());
-    EXPECT_FALSE(ecran.tableau->isSortingEnabled());
+    EXPECT_EQ(ecran->pages.first().identifiant, QStringLiteral("s12"));
+    EXPECT_TRUE(ecran->tableau->wordWrap());
+    EXPECT_FALSE(ecran->tableau->isSortingEnabled());
 
     choisir(QStringLiteral("c0"));
     EXPECT_EQ(sous_titre(), QStringLiteral("5e B · 1 séance validée"));
     EXPECT_EQ(cellule(0, 0), QStringLiteral("09/01/2026 10:15"));
 
-    // A reload makes the first class current again and draws it.
-    ecran.recharger();
-    EXPECT_EQ(ecran.selecteur_classe->currentIndex(), 0);
+    // A reload (F5) makes the first class current again and draws it.
+    poste.touche(Qt::Key_F5);
+    EXPECT_EQ(ecran->selecteur_classe->currentIndex(), 0);
     EXPECT_EQ(sous_titre(), QStringLiteral("c2 · aucune séance validée"));
 
-    // No mirror, then a mirror without class.
-    EcranCahier sans(&client, &capacites);
-    sans.charger();
-    EXPECT_EQ(sans.entete->sous_titre->text(),
+    // A workstation that never downloaded (no mirror), then one whose mirror holds no class.
+    soutien::EspaceSurMiroir autre(MENU);
+    autre.ouvrir(/*sans_miroir=*/true);
+    EcranCahier* sans = autre.ouvrir_le_code<EcranCahier>(QStringLiteral("cahier"));
+    ASSERT_NE(sans, nullptr);
+    EXPECT_EQ(sans->entete->sous_titre->text(),
               QStringLiteral("Le miroir n'est pas ouvert : synchronisez une première fois."));
-    soutien::DossierTemporaire autre;
-    miroir::Miroir vide(autre.chemin(), QStringLiteral("ecole|direction"));
-    sans.miroir = &vide;
-    sans.recharger();
-    EXPECT_EQ(sans.entete->sous_titre->text(), QStringLiteral("Aucune classe dans le miroir."));
-    EXPECT_EQ(sans.selecteur_classe->count(), 0);
+    autre.ouvrir();
+    sans = autre.ouvrir_le_code<EcranCahier>(QStringLiteral("cahier"));
+    ASSERT_NE(sans, nullptr);
+    EXPECT_EQ(sans->entete->sous_titre->text(), QStringLiteral("Aucune classe dans le miroir."));
+    EXPECT_EQ(sans->selecteur_classe->count(), 0);
 }
 
 TEST_F(Cahier, une_seance_s_ouvre_au_double_clic_et_a_l_entree_et_le_menu_du_clic_droit) {
-    montrer();
-    ecran.charger();
+    ouvrir();
     choisir(QStringLiteral("c1"));
-    ASSERT_EQ(ecran.tableau->rowCount(), 12);
+    ASSERT_EQ(ecran->tableau->rowCount(), 12);
 
     // A double click on the third row.
-    QWidget* vue = ecran.tableau->viewport();
+    QWidget* vue = ecran->tableau->viewport();
     const QPoint p = centre(2);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                               QEvent::MouseButtonRelease}) {
@@ -173,30 +179,31 @@ TEST_F(Cahier, une_seance_s_ouvre_au_double_clic_et_a_l_entree_et_le_menu_du_cli
     EXPECT_EQ(ouvertures[0].second, (QVariantMap{{QStringLiteral("_voir"), QStringLiteral("s10")}}));
 
     // Return while the table has the focus opens the chosen row.
-    ecran.tableau->selectRow(0);
-    ecran.tableau->setFocus(Qt::OtherFocusReason);
-    QApplication::processEvents();
-    EXPECT_TRUE(qt_sendShortcutOverrideEvent(ecran.tableau, 0, Qt::Key_Return, Qt::NoModifier, QString(), false, 1));
+    soutien::cliquer(ecran->tableau->viewport(), centre(0));
+    ASSERT_TRUE(ecran->tableau->hasFocus());
+    QTest::keyClick(ecran->tableau, Qt::Key_Return);
     ASSERT_EQ(ouvertures.size(), 2);
     EXPECT_EQ(ouvertures[1].second.value(QStringLiteral("_voir")).toString(), QStringLiteral("s12"));
 
-    // Nothing chosen: nothing opens.
-    ecran.tableau->clearSelection();
-    ecran.ouvrir_la_seance();
+    // Nothing chosen (the chosen row clicked again with Ctrl): Return opens nothing.
+    QTest::mouseClick(ecran->tableau->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(0));
+    ASSERT_TRUE(ecran->tableau->selectionModel()->selectedRows().isEmpty());
+    QTest::keyClick(ecran->tableau, Qt::Key_Return);
     EXPECT_EQ(ouvertures.size(), 2);
 
     // Below the last row: the two entries of the screen only. On a row: open, then the copies.
-    const QRect derniere = ecran.tableau->visualItemRect(ecran.tableau->item(11, 0));
-    std::unique_ptr<widgets::MenuContextuel> dessous(ecran.menu_contextuel(QPoint(5, derniere.bottom() + 20)));
+    const QRect derniere = ecran->tableau->visualItemRect(ecran->tableau->item(11, 0));
+    std::unique_ptr<widgets::MenuContextuel> dessous(ecran->menu_contextuel(QPoint(5, derniere.bottom() + 20)));
     EXPECT_EQ(dessous->libelles(), (QStringList{"Exporter le cahier…", "Actualiser"}));
     EXPECT_FALSE(dessous->actions().first()->isSeparator());
-    std::unique_ptr<widgets::MenuContextuel> dessus(ecran.menu_contextuel(centre(3)));
+    std::unique_ptr<widgets::MenuContextuel> dessus(ecran->menu_contextuel(centre(3)));
     const QStringList libelles = dessus->libelles();
     ASSERT_GE(libelles.size(), 4);
     EXPECT_EQ(libelles.first(), QStringLiteral("Ouvrir la séance"));
     EXPECT_TRUE(libelles.contains(QStringLiteral("Copier la ligne")));
     EXPECT_EQ(libelles.mid(libelles.size() - 2), (QStringList{"Exporter le cahier…", "Actualiser"}));
-    dessus->entree(QStringLiteral("Ouvrir la séance"))->trigger();
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(dessus.get(), dessus->entree(QStringLiteral("Ouvrir la séance")),
+                                              ecran->tableau->viewport()->mapToGlobal(centre(3))));
     ASSERT_EQ(ouvertures.size(), 3);
     EXPECT_EQ(ouvertures[2].second.value(QStringLiteral("_voir")).toString(), QStringLiteral("s9"));
 }
@@ -223,14 +230,14 @@ struct Exports : Cahier {
         };
         return g;
     }
-    QString banniere() const { return ecran.bandeau->texte(); }
+    QString banniere() const { return ecran->bandeau->texte(); }
 };
 
 const QString PDF = QStringLiteral("PDF (*.pdf)");
 const QString CSV = QStringLiteral("Tableur (*.csv)");
 
 TEST_F(Exports, le_format_vient_du_filtre_ou_du_nom_et_le_fichier_en_prend_l_extension) {
-    ecran.charger();
+    ouvrir();
     choisir(QStringLiteral("c1"));
     struct Cas {
         QString tape;
@@ -250,10 +257,10 @@ TEST_F(Exports, le_format_vient_du_filtre_ou_du_nom_et_le_fichier_en_prend_l_ext
         SCOPED_TRACE(c.tape.toStdString());
         QFile::remove(dossier.fichier(c.ecrit));
         modale::GuichetTemporaire g(guichet(dossier.fichier(c.tape), c.filtre));
-        ecran.exporter();
+        exporter();
         EXPECT_EQ(banniere(),
                   QStringLiteral("Exporté : ") + dossier.fichier(c.ecrit) + QStringLiteral(" (12 séances)."));
-        EXPECT_EQ(ecran.bandeau->ton, QStringLiteral("info"));
+        EXPECT_EQ(ecran->bandeau->ton, QStringLiteral("info"));
         EXPECT_TRUE(dossier.lire(c.ecrit).startsWith(c.debut));
         if (c.tape != c.ecrit) {
             EXPECT_FALSE(dossier.existe(c.tape));
@@ -267,7 +274,7 @@ TEST_F(Exports, le_format_vient_du_filtre_ou_du_nom_et_le_fichier_en_prend_l_ext
 
     // The CSV: byte-order mark, ";", the day without the hour, every line of the class whatever
     // is selected, a formula made inert.
-    ecran.tableau->selectRow(3);
+    soutien::cliquer(ecran->tableau->viewport(), centre(3));
     const QByteArray csv = dossier.lire(QStringLiteral("tableur.csv"));
     EXPECT_TRUE(csv.startsWith(
         bom + QByteArray("Date;Matière;Enseignant;Chapitre;Fait en classe;Travail donné\r\n"
@@ -291,13 +298,15 @@ TEST_F(Exports, le_format_vient_du_filtre_ou_du_nom_et_le_fichier_en_prend_l_ext
 }
 
 TEST_F(Exports, sans_classe_et_dossier_impossible_a_ecrire) {
-    soutien::DossierTemporaire autre;
-    miroir::Miroir vide(autre.chemin(), QStringLiteral("ecole|direction"));
-    ecran.miroir = &vide;
-    ecran.charger();
+    // A workstation whose mirror holds no class.
+    soutien::EspaceSurMiroir autre(MENU);
+    caler(autre.ouvrir(), horloge);
+    EcranCahier* vide = autre.ouvrir_le_code<EcranCahier>(QStringLiteral("cahier"));
+    ASSERT_NE(vide, nullptr);
+    std::swap(ecran, vide);  // the exports below go through the empty one
     {
         modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("vide.csv")), CSV));
-        ecran.exporter();
+        exporter();
     }
     EXPECT_EQ(demande_vue.value(1), QDir::homePath() + QStringLiteral("/Documents/Cahier-de-textes-2026-01-12.pdf"));
     EXPECT_EQ(banniere(), QStringLiteral("Exporté : ") + dossier.fichier(QStringLiteral("vide.csv")) +
@@ -307,7 +316,7 @@ TEST_F(Exports, sans_classe_et_dossier_impossible_a_ecrire) {
                          "Date;Matière;Enseignant;Chapitre;Fait en classe;Travail donné\r\n"));
     {
         modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("vide")), PDF));
-        ecran.exporter();
+        exporter();
     }
     QPdfDocument document;
     ASSERT_EQ(document.load(dossier.fichier(QStringLiteral("vide.pdf"))), QPdfDocument::Error::None);
@@ -317,30 +326,32 @@ TEST_F(Exports, sans_classe_et_dossier_impossible_a_ecrire) {
     EXPECT_FALSE(texte.contains(QStringLiteral("Cahier de textes — c"))) << texte.toStdString();
 
     // A folder that is a file: the writer's reason, in the error tone; the screen keeps its data.
-    ecran.miroir = &miroir;
-    ecran.recharger();
+    std::swap(ecran, vide);
+    QApplication::setActiveWindow(poste.espace.get());
+    ouvrir();
     choisir(QStringLiteral("c0"));
     dossier.ecrire(QStringLiteral("fichier"), "x");
     for (const QString& filtre : {PDF, CSV}) {
         modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("fichier/cahier")), filtre));
-        ecran.exporter();
+        exporter();
         const QString cible = dossier.fichier(QStringLiteral("fichier/cahier.") + (filtre == PDF ? "pdf" : "csv"));
         EXPECT_TRUE(banniere().startsWith(QStringLiteral("Impossible d'écrire ") + cible + QStringLiteral(" : ")))
             << banniere().toStdString();
         EXPECT_GT(banniere().size(), (QStringLiteral("Impossible d'écrire ") + cible + QStringLiteral(" : .")).size());
-        EXPECT_EQ(ecran.bandeau->ton, QStringLiteral("erreur"));
+        EXPECT_EQ(ecran->bandeau->ton, QStringLiteral("erreur"));
     }
-    EXPECT_EQ(ecran.pages.size(), 1);
+    EXPECT_EQ(ecran->pages.size(), 1);
 
-    // Cancelled: nothing written, nothing said.
-    ecran.dire(QString());
+    // Cancelled: nothing written, nothing said (F5 first hides the banner).
+    poste.touche(Qt::Key_F5);
+    ASSERT_TRUE(ecran->bandeau->isHidden());
     modale::GuichetTemporaire g(guichet(QString(), PDF));
-    ecran.exporter();
-    EXPECT_TRUE(ecran.bandeau->isHidden());
+    exporter();
+    EXPECT_TRUE(ecran->bandeau->isHidden());
 }
 
 TEST_F(Exports, le_fichier_ou_mene_l_extension_n_est_remplace_qu_avec_l_accord) {
-    ecran.charger();
+    ouvrir();
     choisir(QStringLiteral("c1"));
     dossier.ecrire(QStringLiteral("cahier.pdf"), "ancien");
 
@@ -348,7 +359,7 @@ TEST_F(Exports, le_fichier_ou_mene_l_extension_n_est_remplace_qu_avec_l_accord) 
     remplacer = false;
     {
         modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("cahier.txt")), PDF));
-        ecran.exporter();
+        exporter();
     }
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(question.contains(QStringLiteral("« cahier.pdf » existe déjà"))) << question.toStdString();
@@ -360,7 +371,7 @@ TEST_F(Exports, le_fichier_ou_mene_l_extension_n_est_remplace_qu_avec_l_accord) 
     remplacer = true;
     {
         modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("cahier.txt")), PDF));
-        ecran.exporter();
+        exporter();
     }
     EXPECT_EQ(questions, 2);
     EXPECT_TRUE(dossier.lire(QStringLiteral("cahier.pdf")).startsWith("%PDF"));
@@ -371,11 +382,11 @@ TEST_F(Exports, le_fichier_ou_mene_l_extension_n_est_remplace_qu_avec_l_accord) 
     // The name the dialog showed and confirmed itself, or a name leading to no file: no question.
     {
         modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("cahier.pdf")), PDF));
-        ecran.exporter();
+        exporter();
     }
     {
         modale::GuichetTemporaire g(guichet(dossier.fichier(QStringLiteral("neuf.txt")), CSV));
-        ecran.exporter();
+        exporter();
     }
     EXPECT_EQ(questions, 2);
     EXPECT_TRUE(dossier.existe(QStringLiteral("neuf.csv")));

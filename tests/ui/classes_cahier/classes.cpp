@@ -9,13 +9,15 @@
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
-#include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_sur_miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/widgets.h"
+#include "ui/parcours/banc.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -67,13 +69,21 @@ QString resume_attendu(const Json& classe, const Json& affectations) {
     return morceaux.join(QStringLiteral(" · "));
 }
 
+// A click on the row `rang` of the list of classes.
+void cliquer_la_classe(EcranClasses& e, int rang) {
+    soutien::cliquer_la_cellule(e.liste, e.liste->model()->index(rang, 0));
+}
+
+// The demo teacher in his workspace, "Mes classes" not opened yet.
 struct ClassesInstance : ::testing::Test {
-    soutien::InstanceDemo instance;
-    soutien::DossierTemporaire dossier;
-    cache::Cache cache{dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT};
-    capacites::Capacites capacites;
-    ClientApi client{instance.racine_api()};
-    ClassesInstance() { client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE); }
+    parcours::PosteEnseignant poste;
+    soutien::InstanceDemo& instance = poste.instance;
+    ClientApi& client = *poste.client;
+    EcranClasses& ecran = *qobject_cast<EcranClasses*>(poste.espace->ecrans.value(QStringLiteral("classes")));
+    // Its row of the panel clicked.
+    void ouvrir() {
+        ASSERT_EQ(soutien::ouvrir_du_panneau<EcranClasses>(*poste.espace, QStringLiteral("classes")), &ecran);
+    }
 };
 
 TEST_F(ClassesInstance, une_ligne_par_classe_la_premiere_choisie_avec_son_resume_et_tous_ses_eleves) {
@@ -82,10 +92,9 @@ TEST_F(ClassesInstance, une_ligne_par_classe_la_premiere_choisie_avec_son_resume
     // Pages of 7 pupils: every class of the school spans several pages.
     instance.poser_taille_page(7);
 
-    EcranClasses ecran(&client, &capacites, &cache);
     Signaux signaux(ecran);
     EXPECT_EQ(titre(ecran), QStringLiteral("Mes classes"));
-    ecran.charger();
+    ouvrir();
     ASSERT_TRUE(ecran.servi.has_value());
     EXPECT_TRUE(ecran.bandeau->isHidden());
 
@@ -118,7 +127,7 @@ TEST_F(ClassesInstance, une_ligne_par_classe_la_premiere_choisie_avec_son_resume
     EXPECT_EQ(signaux.dits.last(), std::make_pair(true, QString()));
 
     // Another class: its own title, summary and pupils.
-    ecran.liste->setCurrentRow(1);
+    cliquer_la_classe(ecran, 1);
     const Json& seconde = brut["classes"][1];
     EXPECT_EQ(titre(ecran), valeurs::texte_de(seconde, "nom"));
     EXPECT_EQ(sous_titre(ecran), resume_attendu(seconde, brut["affectations"]));
@@ -126,9 +135,8 @@ TEST_F(ClassesInstance, une_ligne_par_classe_la_premiere_choisie_avec_son_resume
 }
 
 TEST_F(ClassesInstance, hors_ligne_sans_rien_garde_le_tableau_se_vide_et_le_bandeau_ne_bouge_pas) {
-    EcranClasses ecran(&client, &capacites, &cache);
     Signaux signaux(ecran);
-    ecran.charger();
+    ouvrir();
     ASSERT_GE(ecran.liste->count(), 2);
     ASSERT_GT(ecran.tableau->rowCount(), 0);
     const QString resume = sous_titre(ecran);
@@ -136,7 +144,7 @@ TEST_F(ClassesInstance, hors_ligne_sans_rien_garde_le_tableau_se_vide_et_le_band
 
     // The second class was never read: nothing kept for it.
     const QString nom = ecran.mien.classes.at(1).nom;
-    ecran.liste->setCurrentRow(1);
+    cliquer_la_classe(ecran, 1);
     EXPECT_EQ(ecran.tableau->rowCount(), 0);
     EXPECT_EQ(titre(ecran), nom);
     EXPECT_FALSE(sous_titre(ecran).isEmpty());
@@ -144,19 +152,17 @@ TEST_F(ClassesInstance, hors_ligne_sans_rien_garde_le_tableau_se_vide_et_le_band
     ASSERT_FALSE(signaux.dits.isEmpty());
     EXPECT_EQ(signaux.dits.last(), std::make_pair(false, QStringLiteral("aucune donnée enregistrée")));
     // What the workspace's status bar makes of it.
-    espace::Espace espace;
-    espace.barre = new widgets::BarreEtat(QString(), &espace);
-    essai::acces(espace)._sur_reseau(signaux.dits.last().first, signaux.dits.last().second);
-    EXPECT_EQ(espace.barre->zone_liaison()->text(), QStringLiteral("● Hors ligne · aucune donnée enregistrée"));
+    EXPECT_EQ(poste.espace->barre->zone_liaison()->text(), QStringLiteral("● Hors ligne · aucune donnée enregistrée"));
 
     // The first class was kept: back to it, its pupils come from the disk and say their age.
-    ecran.liste->setCurrentRow(0);
+    cliquer_la_classe(ecran, 0);
     EXPECT_GT(ecran.tableau->rowCount(), 0);
     EXPECT_EQ(sous_titre(ecran), resume);
     EXPECT_EQ(signaux.dits.last(), std::make_pair(false, QStringLiteral("dernière mise à jour aujourd'hui")));
 
-    // A reload offline: the classes come from the disk, the screen stays whole.
-    ecran.recharger();
+    // A reload offline (F5): the classes come from the disk, the screen stays whole.
+    QTest::keyClick(poste.espace.get(), Qt::Key_F5);
+    QApplication::processEvents();
     EXPECT_TRUE(ecran.servi.has_value());
     EXPECT_EQ(ecran.liste->currentRow(), 0);
     EXPECT_TRUE(ecran.bandeau->isHidden());
@@ -167,7 +173,16 @@ TEST_F(ClassesInstance, hors_ligne_sans_rien_garde_le_tableau_se_vide_et_le_band
 const QString RACINE = QStringLiteral("https://ecole.example/api/v1");
 
 struct Memoire : ::testing::Test {
-    std::map<QString, std::pair<int, QByteArray>> reponses;  // path -> (status, body)
+    // path -> (status, body); the teacher's profile, whose menu lists "Mes classes"
+    std::map<QString, std::pair<int, QByteArray>> reponses = {
+        {QStringLiteral("/moi/"),
+         {200, QByteArray::fromStdString([] {
+              Json moi = soutien::profil_de_menu({QStringLiteral("accueil"), QStringLiteral("classes")},
+                                                 QStringLiteral("enseignant"));
+              moi["enseignant"] = Json{{"id", "p1"}};
+              return moi;
+          }()
+                                             .dump())}}};
     bool coupe = false;
     capacites::Capacites capacites;
     ClientApi client{RACINE, std::nullopt, [this](const api::client::Requete& r) -> api::client::Reponse {
@@ -181,6 +196,16 @@ struct Memoire : ::testing::Test {
                              it == reponses.end() ? QByteArray(R"({"detail": "Introuvable."})") : it->second.second;
                          return rep;
                      }};
+    soutien::EspaceSurMiroir poste{{}, &client};
+    EcranClasses* ecran = nullptr;
+
+    // The workspace opened on the server in memory, with no answer kept, and "Mes classes" from
+    // its panel.
+    void ouvrir() {
+        poste.ouvrir(/*sans_miroir=*/true, /*sans_cache=*/true);
+        ecran = poste.ouvrir_le_code<EcranClasses>(QStringLiteral("classes"));
+        ASSERT_NE(ecran, nullptr);
+    }
 };
 
 TEST_F(Memoire, le_resume_et_l_ecart_entre_noms_recus_et_annonces) {
@@ -207,8 +232,8 @@ TEST_F(Memoire, le_resume_et_l_ecart_entre_noms_recus_et_annonces) {
     reponses[QStringLiteral("/classes/c/eleves/")] = {200, R"([{"id": "x", "nom_complet": "Seul"}])"};
     reponses[QStringLiteral("/classes/d/eleves/")] = {200, R"([{"id": "y"}, {"id": "z", "sexe": "M"}])"};
 
-    EcranClasses ecran(&client, &capacites);
-    ecran.charger();
+    ouvrir();
+    EcranClasses& ecran = *this->ecran;
     EXPECT_EQ(ecran.liste->item(0)->text(), QStringLiteral("6e A · 60"));
     EXPECT_EQ(ecran.liste->item(2)->text(), QStringLiteral("4e C · 0"));
     struct Cas {
@@ -228,7 +253,7 @@ TEST_F(Memoire, le_resume_et_l_ecart_entre_noms_recus_et_annonces) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.rang);
-        ecran.liste->setCurrentRow(c.rang);
+        cliquer_la_classe(ecran, c.rang);
         EXPECT_EQ(sous_titre(ecran), c.sous_titre);
         EXPECT_EQ(ecran.tableau->rowCount(), c.lignes);
         EXPECT_TRUE(ecran.bandeau->isHidden());
@@ -237,23 +262,27 @@ TEST_F(Memoire, le_resume_et_l_ecart_entre_noms_recus_et_annonces) {
 
     // A refused pupils' read: the table empty, the refusal in the banner, the class's header kept.
     reponses[QStringLiteral("/classes/b/eleves/")] = {403, R"({"detail": "Cette classe n'est pas parmi les vôtres."})"};
-    ecran.liste->setCurrentRow(1);
+    cliquer_la_classe(ecran, 1);
     EXPECT_EQ(ecran.tableau->rowCount(), 0);
     EXPECT_EQ(titre(ecran), QStringLiteral("5e B"));
     EXPECT_EQ(ecran.bandeau->texte(),
               QStringLiteral("L'établissement a répondu : Cette classe n'est pas parmi les vôtres."));
-    // It stays after a later choice that reads well, until the next load.
-    ecran.liste->setCurrentRow(2);
+    // It stays after a later choice that reads well, until the next load: the next class taken by
+    // the arrow key (a click anywhere on the page is the person's gesture that puts a refusal away).
+    QTest::keyClick(ecran.liste, Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_EQ(ecran.liste->currentRow(), 2);
+    EXPECT_EQ(titre(ecran), QStringLiteral("4e C"));
     EXPECT_FALSE(ecran.bandeau->isHidden());
-    ecran.recharger();
+    poste.touche(Qt::Key_F5);
     EXPECT_TRUE(ecran.bandeau->isHidden());
     EXPECT_EQ(ecran.liste->currentRow(), 0);
 }
 
 TEST_F(Memoire, sans_classe_et_les_echecs_de_la_liste) {
     reponses[QStringLiteral("/mes-classes/")] = {200, R"({"classes": [], "affectations": []})"};
-    EcranClasses ecran(&client, &capacites);
-    ecran.charger();
+    ouvrir();
+    EcranClasses& ecran = *this->ecran;
     EXPECT_EQ(ecran.liste->count(), 0);
     EXPECT_EQ(ecran.tableau->rowCount(), 0);
     EXPECT_EQ(titre(ecran), QStringLiteral("Mes classes"));
@@ -264,10 +293,10 @@ TEST_F(Memoire, sans_classe_et_les_echecs_de_la_liste) {
     // opening reads again.
     reponses[QStringLiteral("/mes-classes/")] = {200, R"({"classes": [{"id": "a", "nom": "6e A", "effectif": 1}]})"};
     reponses[QStringLiteral("/classes/a/eleves/")] = {200, R"([{"id": "x", "nom_complet": "Seul"}])"};
-    ecran.recharger();
+    poste.touche(Qt::Key_F5);
     ASSERT_EQ(ecran.tableau->rowCount(), 1);
     reponses[QStringLiteral("/mes-classes/")] = {500, R"({"detail": "Panne."})"};
-    ecran.recharger();
+    poste.touche(Qt::Key_F5);
     EXPECT_FALSE(ecran.servi.has_value());
     EXPECT_EQ(ecran.liste->count(), 1);
     EXPECT_EQ(ecran.tableau->rowCount(), 1);
@@ -275,7 +304,7 @@ TEST_F(Memoire, sans_classe_et_les_echecs_de_la_liste) {
     EXPECT_EQ(ecran.bandeau->texte(), QStringLiteral("L'établissement a répondu : Panne."));
     // No network and nothing kept (no cache): the screen's own sentence.
     coupe = true;
-    ecran.charger();
+    poste.touche(Qt::Key_F5);
     EXPECT_EQ(ecran.bandeau->texte(), ui::classes::RIEN_EN_MEMOIRE);
     EXPECT_EQ(ecran.liste->count(), 1);
 }

@@ -10,7 +10,10 @@
 #include "api/instance.h"
 #include "reglages.h"
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_sur_miroir.h"
 #include "soutien/instance_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
@@ -160,7 +163,10 @@ TEST_F(CahierInstance, une_seance_du_cahier_s_ouvre_dans_l_ecran_des_seances) {
             classe = id_de(s["classe"]);
         }
     ASSERT_FALSE(classe.isEmpty());
-    espace.aller_a_la_classe(QStringLiteral("cahier"), classe);
+    // The text book opened from the panel, the class taken from its chooser.
+    QApplication::setActiveWindow(&espace);
+    ASSERT_EQ(soutien::ouvrir_du_panneau<ui::cahier::EcranCahier>(espace, QStringLiteral("cahier")), cahier);
+    soutien::prendre(cahier->selecteur_classe, cahier->selecteur_classe->findData(classe), &espace);
     ASSERT_EQ(espace.ecran_courant(), cahier);
     ASSERT_EQ(cahier->selecteur_classe->currentData().toString(), classe);
     const QList<cahier::Page> attendues = cahier::cahier_de_textes(toutes, classe);
@@ -170,8 +176,10 @@ TEST_F(CahierInstance, une_seance_du_cahier_s_ouvre_dans_l_ecran_des_seances) {
         QString::number(attendues.size()) +
         (attendues.size() > 1 ? QStringLiteral(" séances validées") : QStringLiteral(" séance validée"))));
 
-    cahier->tableau->selectRow(0);
-    cahier->ouvrir_la_seance();
+    // The first row clicked, then Return.
+    soutien::cliquer_la_cellule(cahier->tableau, cahier->tableau->model()->index(0, 1));
+    QTest::keyClick(cahier->tableau, Qt::Key_Return);
+    QApplication::processEvents();
     auto* ecran_seances = qobject_cast<ressource::EcranRessource*>(espace.ecrans.value(QStringLiteral("r:seances")));
     ASSERT_NE(ecran_seances, nullptr);
     EXPECT_EQ(ecran_seances->courant, attendues.first().identifiant);
