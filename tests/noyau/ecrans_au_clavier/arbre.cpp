@@ -106,6 +106,16 @@ clavier::Regles regles() {
          u("une matière qu'aucun choix n'offre (pas la sienne, jamais lue) : le refus du serveur et le vide hors "
            "ligne, relus comme le trio les relit"),
          2},
+        {QStringLiteral("creneaux/apercu.cpp"), QStringLiteral("_hauteur()"),
+         u("une lecture : la hauteur que la carte des créneaux se donne pour ses heures")},
+        {QStringLiteral("creneaux/apercu.cpp"), QStringLiteral("_y()"),
+         u("une lecture : la hauteur où la carte place une heure")},
+        {QStringLiteral("creneaux/formulaire.cpp"), QStringLiteral("setCurrentIndex()"),
+         u("un jour vide, comme le programme le laisse : aucune personne ne vide la liste des jours"), 1},
+        {QStringLiteral("creneaux/formulaire.cpp"), QStringLiteral("_creneaux_de_l_ecole()"),
+         u("une lecture : les créneaux que le formulaire compare, sans miroir"), 1},
+        {QStringLiteral("creneaux/formulaire.cpp"), QStringLiteral("_nom()"),
+         u("une lecture : le nom qu'il lit d'une ligne, sans miroir"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -166,8 +176,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 21 appels directs (reject(), Q_EMIT, trigger()…)");
     r.a_convertir[QStringLiteral("compte")] =
         litteral::u("aucun geste, 49 appels directs (click(), _verrouiller(), setText()…)");
-    r.a_convertir[QStringLiteral("creneaux")] =
-        litteral::u("aucun geste, 14 appels directs (valider(), _hauteur(), _y()…)");
     r.a_convertir[QStringLiteral("direction")] =
         litteral::u("1 gestes, 14 appels directs (charger(), _peut(), _identifiant_du_rang()…)");
     r.a_convertir[QStringLiteral("documents_suite")] = litteral::u("19 gestes, 1 appels directs (charger()…)");

@@ -132,6 +132,7 @@ TEST(Apercu, la_plage_des_heures_et_la_hauteur) {
         EXPECT_EQ(a.heure_min, c.min) << c.lecons.size();
         EXPECT_EQ(a.heure_max, c.max);
         const int hauteur = 24 + 24 + (c.max - c.min) * 24 + 10;
+        // The height and the hours' places are read through the accessor (reads, no gesture).
         EXPECT_EQ(essai::acces(a)._hauteur(), hauteur);
         EXPECT_EQ(a.sizeHint(), QSize(560, hauteur));
         EXPECT_EQ(a.minimumHeight(), hauteur);

@@ -6,6 +6,7 @@
 
 #include "catalogue/ressources.h"
 #include "soutien/acces/pages.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 #include "ui/kit/widgets.h"
@@ -66,6 +67,14 @@ struct Formulaire : ::testing::Test {
         for (const auto& [k, v] : autres.items()) defauts[k] = v;
         return std::make_unique<FormulaireCreneau>(r, &miroir, QStringLiteral("E1"), Json(), nullptr, defauts);
     }
+    // « Enregistrer » clicked on the form shown.
+    static void enregistrer(FormulaireCreneau& f) {
+        if (!f.isVisible()) {
+            f.resize(1100, 760);
+            soutien::montrer(f);
+        }
+        soutien::cliquer(f.bouton_enregistrer);
+    }
     static QStringList messages(const FormulaireCreneau& f) {
         QStringList m;
         for (const auto& [k, v] : f.conflits) m << k + QStringLiteral(": ") + v;
@@ -90,7 +99,7 @@ TEST_F(Formulaire, la_carte_suit_les_champs_et_nomme_ce_qui_chevauche) {
 
     std::optional<Json> envoye;
     QObject::connect(f.get(), &formulaire::FormulaireRessource::enregistre, [&](const Json& c) { envoye = c; });
-    f->valider();
+    enregistrer(*f);
     EXPECT_FALSE(envoye.has_value());
     EXPECT_EQ(f->bandeau->texte(),
               QStringLiteral("Ce créneau chevauche ce qui est déjà pris : Chevauche le cours de 08:00 à 10:00."));
@@ -101,7 +110,7 @@ TEST_F(Formulaire, la_carte_suit_les_champs_et_nomme_ce_qui_chevauche) {
     EXPECT_TRUE(f->conflits.empty());
     EXPECT_TRUE(f->conflits_texte->isHidden());
     EXPECT_FALSE(f->apercu->conflit);
-    f->valider();
+    enregistrer(*f);
     ASSERT_TRUE(envoye.has_value());
     EXPECT_EQ(*envoye, f->corps_du_formulaire());
     EXPECT_EQ((*envoye)["heure_debut"], "10:00");
@@ -151,13 +160,13 @@ TEST_F(Formulaire, validite_creneau_modifie_et_fin_avant_debut) {
     auto sans_jour = nouveau("lundi", "10:00", "10:00");
     auto* jour = qobject_cast<QComboBox*>(sans_jour->widget(QStringLiteral("jour")));
     ASSERT_NE(jour, nullptr);
-    jour->setCurrentIndex(-1);
+    jour->setCurrentIndex(-1);  // no day: a list no person empties, as a program leaves it
     ASSERT_TRUE(sans_jour->propose()["jour"].is_null());
     EXPECT_EQ(messages(*sans_jour), QStringList{"heure_fin: La fin du cours doit suivre son début."});
     EXPECT_TRUE(sans_jour->apercu->propose.is_null());
     std::optional<Json> envoye;
     QObject::connect(sans_jour.get(), &formulaire::FormulaireRessource::enregistre, [&](const Json& c) { envoye = c; });
-    sans_jour->valider();
+    enregistrer(*sans_jour);
     EXPECT_FALSE(envoye.has_value());
     EXPECT_EQ(sans_jour->bandeau->texte(),
               QStringLiteral("Ce créneau chevauche ce qui est déjà pris : La fin du cours doit suivre son début."));
@@ -185,7 +194,7 @@ TEST_F(Formulaire, les_deux_creneaux_d_un_cours_commun_partagent_leur_salle) {
         EXPECT_TRUE(f.conflits.empty()) << messages(f).join(QLatin1Char('|')).toStdString();
         std::optional<Json> envoye;
         QObject::connect(&f, &formulaire::FormulaireRessource::enregistre, [&](const Json& c) { envoye = c; });
-        f.valider();
+        enregistrer(f);
         ASSERT_TRUE(envoye.has_value());
         // The check borrowed the shared lesson; the body does not carry it.
         EXPECT_FALSE(envoye->contains("cours_commun"));
@@ -202,6 +211,7 @@ TEST_F(Formulaire, sans_miroir_seule_la_fin_avant_le_debut_compte) {
     FormulaireCreneau f(r, nullptr, QString(), Json(), nullptr,
                         Json{{"jour", "lundi"}, {"heure_debut", "10:00"}, {"heure_fin", "09:00"}});
     EXPECT_EQ(messages(f), QStringList{"heure_fin: La fin du cours doit suivre son début."});
+    // What the form compares and the names it reads, through the accessor (reads).
     EXPECT_TRUE(essai::acces(f)._creneaux_de_l_ecole(QStringLiteral("c1")).empty());
     EXPECT_EQ(essai::acces(f)._nom(QStringLiteral("classes"), QStringLiteral("c1"), QStringLiteral("nom")), QString());
 }

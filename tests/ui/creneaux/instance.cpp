@@ -9,10 +9,15 @@
 #include "catalogue/ressources.h"
 #include "regles/emploi/occurrences.h"
 #include "socle/valeurs.h"
+#include "soutien/attente.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_sur_miroir.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "stockage/miroir.h"
+#include "ui/cadre/espace.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
 
@@ -50,13 +55,19 @@ TEST(CreneauxInstance, un_chevauchement_venu_d_ailleurs_est_refuse_dans_le_formu
         }
 
     client.ecole = id_de(modele["ecole"]);
-    const ressources::Ressource& r = *ressources::trouver(QStringLiteral("creneaux"));
-    std::unique_ptr<ressource::EcranRessource> ecran(
-        static_cast<ressource::EcranRessource*>(ressource::fabriquer(r)(&client, &capacites, nullptr)));
-    ecran->miroir = &miroir;
-    ecran->file = &file;
-    ecran->resize(1280, 800);
-    ecran->charger();
+    // The head's workspace on these stores, its first synchronisation over before the form opens;
+    // the weekly slots opened from its panel.
+    cache::Cache cache(dossier.chemin(), QStringLiteral("demo|direction"));
+    api::instance::Marque marque;
+    espace::OptionsEspace options;
+    options.dossier = dossier.chemin();
+    espace::Espace espace(&client, &capacites, &marque, &cache, &file, &miroir, nullptr, options);
+    espace.resize(1280, 800);
+    soutien::montrer(espace);
+    ASSERT_TRUE(soutien::attendre([&] { return espace.bouton_synchro->isEnabled(); }, 60000));
+    auto* ecran = soutien::ouvrir_du_panneau<ressource::EcranRessource>(espace, QStringLiteral("r:creneaux"));
+    ASSERT_NE(ecran, nullptr);
+    ASSERT_TRUE(soutien::attendre([&] { return ecran->servi.has_value(); }, 20000));
     ecran->nouveau(QVariantMap{{QStringLiteral("classe"), classe},
                                {QStringLiteral("jour"), QStringLiteral("mercredi")},
                                {QStringLiteral("heure_debut"), QStringLiteral("06:00")},
@@ -78,7 +89,7 @@ TEST(CreneauxInstance, un_chevauchement_venu_d_ailleurs_est_refuse_dans_le_formu
                                            instance.jeton());
     ASSERT_EQ(ailleurs.statut, 201) << ailleurs.corps.toStdString();
 
-    f->valider();
+    soutien::cliquer(f->bouton_enregistrer);
     QApplication::processEvents();
     ASSERT_EQ(ecran->formulaire_ouvert(), f) << "the form stays open";
     EXPECT_TRUE(f->bandeau->texte().contains(QStringLiteral("Chevauche le cours de 06:30 à 07:30.")))
