@@ -116,6 +116,17 @@ clavier::Regles regles() {
          u("une lecture : les créneaux que le formulaire compare, sans miroir"), 1},
         {QStringLiteral("creneaux/formulaire.cpp"), QStringLiteral("_nom()"),
          u("une lecture : le nom qu'il lit d'une ligne, sans miroir"), 1},
+        // The agenda drawn into a recorder and its geometry read: what it traces, no gesture.
+        {QStringLiteral("agenda"), QStringLiteral("_peindre_grille()"),
+         u("un dessin dans un enregistreur : ce que l'agenda trace, lu trait par trait")},
+        {QStringLiteral("agenda"), QStringLiteral("_peindre_bloc()"),
+         u("un dessin dans un enregistreur : ce qu'un bloc trace, lu trait par trait")},
+        {QStringLiteral("agenda"), QStringLiteral("_y()"), u("une lecture : la hauteur où l'agenda place une heure")},
+        {QStringLiteral("agenda"), QStringLiteral("_police()"), u("une lecture : la police d'un texte de l'agenda")},
+        {QStringLiteral("agenda"), QStringLiteral("_titre_de()"), u("une lecture : le titre qu'un bloc écrit")},
+        {QStringLiteral("agenda"), QStringLiteral("_jours_montres()"),
+         u("une lecture : les jours que l'agenda montre")},
+        {QStringLiteral("agenda"), QStringLiteral("_du_jour()"), u("une lecture : les cours qu'il tient pour un jour")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -157,8 +168,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 16 appels directs (Q_EMIT, reject(), charger()…)");
     r.a_convertir[QStringLiteral("administration")] =
         litteral::u("5 gestes, 16 appels directs (charger(), recharger()…)");
-    r.a_convertir[QStringLiteral("agenda")] =
-        litteral::u("1 gestes, 19 appels directs (_police(), _y(), _titre_de()…)");
     r.a_convertir[QStringLiteral("agenda_suite")] =
         litteral::u("aucun geste, 6 appels directs (trigger(), _bloc_sous(), _peindre_mois()…)");
     r.a_convertir[QStringLiteral("apercu")] =

@@ -1,5 +1,7 @@
 // One lesson block: side-by-side tracks, the three layouts by height, the detail lines that fit,
 // the status inks and the title by class or by subject.
+// The agenda's paints into a recorder and its geometry (_y, _police…) are read through the test's
+// accessor: reads of what it draws, no gesture.
 #include "outils.h"
 #include "soutien/acces/enseignant.h"
 

@@ -1,8 +1,11 @@
 // The week and day grid after a paint: where the blocks stand (`blocs`), side by side when they
 // overlap, in class order when they start together; closed days; the current-time mark.
+// The agenda's paints into a recorder and its geometry (_y, _police…) are read through the test's
+// accessor: reads of what it draws, no gesture.
 #include "outils.h"
 #include "soutien/acces/enseignant.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using calendrier::Agenda;
@@ -16,6 +19,8 @@ const QDate MARDI(2026, 12, 15);
 const QDate MERCREDI(2026, 12, 16);
 
 QString id_de(const calendrier::Bloc& b) { return QString::fromStdString((*b.creneau)["id"].get<std::string>()); }
+
+QString id_de_json(const Json& c) { return QString::fromStdString(c["id"].get<std::string>()); }
 
 QStringList ids(const Agenda& a) {
     QStringList l;
@@ -97,8 +102,14 @@ TEST(Grille, JourFermeSansBlocEtHeuresIllisiblesLaissees) {
                  "semaine", MARDI, {essai_agenda::conge("Journée pédagogique", "2026-12-16", "2026-12-16")});
     essai_agenda::peindre(agenda, 964);
     EXPECT_EQ(ids(agenda), QStringList{"mardi"});
-    // A click on Wednesday's lesson finds nothing.
-    EXPECT_FALSE(essai::acces(agenda)._bloc_sous(QPointF(52 + 2 * 152 + 20, essai::acces(agenda)._y(QTime(8, 30)))));
+    // A click on Wednesday's lesson finds nothing; one on Tuesday's chooses it.
+    QStringList choisis;
+    QObject::connect(&agenda, &Agenda::choisi, &agenda, [&](const Json& c) { choisis << id_de_json(c); });
+    const int huit_et_demie = static_cast<int>(essai::acces(agenda)._y(QTime(8, 30)));
+    QTest::mouseClick(&agenda, Qt::LeftButton, Qt::NoModifier, QPoint(52 + 2 * 152 + 20, huit_et_demie));
+    EXPECT_TRUE(choisis.isEmpty());
+    QTest::mouseClick(&agenda, Qt::LeftButton, Qt::NoModifier, QPoint(52 + 152 + 20, huit_et_demie));
+    EXPECT_EQ(choisis, QStringList{"mardi"});
 
     // The holiday's name in a label centred in Wednesday's column.
     Enregistreur e(964, agenda.height());

@@ -1,5 +1,7 @@
 // The agenda's model: reading a time, the hour range that follows the lessons, the preferred
 // sizes, the days shown, the lessons of a day and the cell under a point.
+// The agenda's paints into a recorder and its geometry (_y, _police…) are read through the test's
+// accessor: reads of what it draws, no gesture.
 #include "outils.h"
 #include "soutien/acces/enseignant.h"
 
