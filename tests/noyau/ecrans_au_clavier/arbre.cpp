@@ -127,6 +127,8 @@ clavier::Regles regles() {
         {QStringLiteral("agenda"), QStringLiteral("_jours_montres()"),
          u("une lecture : les jours que l'agenda montre")},
         {QStringLiteral("agenda"), QStringLiteral("_du_jour()"), u("une lecture : les cours qu'il tient pour un jour")},
+        {QStringLiteral("agenda_suite/mois.cpp"), QStringLiteral("_peindre_mois()"),
+         u("un dessin dans un enregistreur : ce que le mois trace, lu trait par trait"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -168,8 +170,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 16 appels directs (Q_EMIT, reject(), charger()…)");
     r.a_convertir[QStringLiteral("administration")] =
         litteral::u("5 gestes, 16 appels directs (charger(), recharger()…)");
-    r.a_convertir[QStringLiteral("agenda_suite")] =
-        litteral::u("aucun geste, 6 appels directs (trigger(), _bloc_sous(), _peindre_mois()…)");
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");

@@ -2,6 +2,7 @@
 // single click on a dated lesson waits out the double-click delay, a double click opens or
 // creates, and the menu offers what fits the point under the mouse.
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
 #include "ui/agenda/outils.h"
 #include "ui/kit/widgets.h"
 
@@ -182,16 +183,21 @@ TEST(Gestes, MenuContextuel) {
     Agenda& a = s.agenda;
     QSignalSpy touches(&a, &Agenda::touche), ouvres(&a, &Agenda::ouvre), crees(&a, &Agenda::cree),
         ajouts(&a, &Agenda::ajoute);
-    std::unique_ptr<widgets::MenuContextuel> m(a.menu_pour(s.centre("daté")));
-    m->entree("Changer")->trigger();
-    m->entree("Modifier")->trigger();
+    // Each entry taken from a menu of its own, opened where the right click is, by the arrows and
+    // Return.
+    const auto prendre = [&a](const QPointF& ou, const QString& debut) {
+        std::unique_ptr<widgets::MenuContextuel> m(a.menu_pour(ou));
+        ASSERT_TRUE(m && m->entree(debut));
+        ASSERT_TRUE(soutien::prendre_dans_le_menu(m.get(), m->entree(debut), a.mapToGlobal(ou.toPoint())));
+    };
+    prendre(s.centre("daté"), QStringLiteral("Changer"));
+    prendre(s.centre("daté"), QStringLiteral("Modifier"));
     ASSERT_EQ(touches.count(), 1);
     ASSERT_EQ(ouvres.count(), 1);
     EXPECT_EQ(id(touches.at(0).at(0)), "daté");
     EXPECT_EQ(id(ouvres.at(0).at(0)), "daté");
-    m.reset(a.menu_pour(vide));
-    m->entree("Un cours")->trigger();
-    m->entree(QString::fromUtf8("Un créneau"))->trigger();
+    prendre(vide, QStringLiteral("Un cours"));
+    prendre(vide, QString::fromUtf8("Un créneau"));
     ASSERT_EQ(ajouts.count(), 1);
     EXPECT_EQ(ajouts.at(0).at(0).toString(), "2026-01-12");
     EXPECT_EQ(ajouts.at(0).at(1).toString(), "16:00");

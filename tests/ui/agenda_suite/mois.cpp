@@ -3,6 +3,7 @@
 #include "soutien/acces/enseignant.h"
 #include "ui/agenda/outils.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using calendrier::Agenda;
@@ -18,6 +19,7 @@ std::vector<Trace> enregistrer(Agenda& agenda) {
     agenda.blocs.clear();  // as the paint event does
     {
         QPainter p(&e);
+        // The month's paint read through the accessor, trace by trace (a read, no gesture).
         essai::acces(agenda)._peindre_mois(p, theme::Theme::actuel());
     }
     return e.traces();
@@ -136,7 +138,13 @@ TEST(Mois, QuatreLignesPuisLeCompte) {
     for (std::size_t r = 0; r < agenda.blocs.size(); ++r)
         EXPECT_DOUBLE_EQ(agenda.blocs[r].cadre.top(), 34 + 2 * 96 + 22 + 16.0 * r);
     // The overflow line and the hidden fifth lesson can be clicked: nothing is there.
-    EXPECT_FALSE(essai::acces(agenda)._bloc_sous(QPointF(2 * 100 + 10, 34 + 2 * 96 + 96 - 5)));
+    int choisis = 0;
+    QObject::connect(&agenda, &Agenda::choisi, &agenda, [&] { ++choisis; });
+    QTest::mouseClick(&agenda, Qt::LeftButton, Qt::NoModifier, QPoint(2 * 100 + 10, 34 + 2 * 96 + 96 - 5));
+    EXPECT_EQ(choisis, 0);
+    // While the first line is a lesson.
+    QTest::mouseClick(&agenda, Qt::LeftButton, Qt::NoModifier, agenda.blocs[0].cadre.center().toPoint());
+    EXPECT_EQ(choisis, 1);
 
     // Four lessons: no count.
     lecons.pop_back();
