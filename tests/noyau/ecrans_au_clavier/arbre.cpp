@@ -192,8 +192,6 @@ clavier::Regles regles() {
         litteral::u("15 gestes, 6 appels directs (arreter(), reject(), trigger()…)");
     r.a_convertir[QStringLiteral("editeur_modele")] =
         litteral::u("78 gestes, 11 appels directs (reject(), _vignettes(), enregistrer()…)");
-    r.a_convertir[QStringLiteral("emploi_ecran")] =
-        litteral::u("aucun geste, 32 appels directs (_naviguer(), _changer_mode(), charger()…)");
     r.a_convertir[QStringLiteral("emploi_ecran_suite")] =
         litteral::u("aucun geste, 27 appels directs (setCurrentIndex(), charger(), _naviguer()…)");
     r.a_convertir[QStringLiteral("enregistrement")] =

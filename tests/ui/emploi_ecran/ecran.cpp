@@ -4,10 +4,12 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_sur_miroir.h"
+#include "soutien/selecteur_clavier.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
-#include "ui/ressource/banc.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +40,22 @@ Json creneau(const std::string& id, const std::string& classe, const std::string
                 {"ecole", "E1"}};
 }
 
-// The mirror, the unreachable client naming the school, the clock on Wednesday 10:00.
+// The mirror a workstation without network holds, its workspace whose menu lists the timetable
+// (the instance serving the weekly slots), the clock on Wednesday 10:00.
 struct Ecole {
-    essai_ressource::Banc banc;
-    api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
+    soutien::EspaceSurMiroir poste{{QStringLiteral("accueil"), QStringLiteral("emploi_du_temps")}};
+    // The mirror, filled as a synchronisation fills it.
+    struct {
+        miroir::Miroir* miroir;
+        void poser(const char* nom, const std::vector<Json>& lignes) const {
+            miroir->poser(QString::fromLatin1(nom), lignes);
+        }
+    } banc{poste.miroir.get()};
+    api::client::ClientApi& client = *poste.client;
     soutien::HorlogeFactice horloge{essai_agenda::instant(MERCREDI, QTime(10, 0))};
 
     explicit Ecole(bool avec_classes = true) {
+        poste.capacites.ressources << QStringLiteral("creneaux");
         emploi::poser_l_horloge(&horloge);
         if (!avec_classes) return;
         banc.poser("niveaux", {Json{{"id", "n6"}, {"nom", "6e"}, {"ordre", 1}, {"cycle", "college"}},
@@ -99,12 +110,27 @@ struct Ecole {
     }
     ~Ecole() { emploi::poser_l_horloge(nullptr); }
 
-    std::unique_ptr<EcranEmploiDuTemps> ecran(bool charger = true) {
-        auto e = std::make_unique<EcranEmploiDuTemps>(&client, nullptr, nullptr);
-        e->miroir = banc.miroir.get();
-        e->resize(1280, 800);
-        if (charger) e->charger();
-        return e;
+    // The workspace opened, and the timetable opened from its panel (`ouvert`), else only built.
+    EcranEmploiDuTemps* ecran(bool ouvert = true) {
+        if (!poste.espace) poste.ouvrir();
+        if (ouvert) return poste.ouvrir_le_code<EcranEmploiDuTemps>(QStringLiteral("emploi_du_temps"));
+        return qobject_cast<EcranEmploiDuTemps*>(poste.espace->ecrans.value(QStringLiteral("emploi_du_temps")));
+    }
+    // F5 where the workspace takes it: the screen read again.
+    void appuyer_f5() { poste.touche(Qt::Key_F5); }
+    // The button of that mode clicked.
+    static void mode(EcranEmploiDuTemps& e, const QString& code) {
+        for (const auto& [c, b] : e.boutons_mode)
+            if (c == code) soutien::cliquer(b);
+    }
+    // The clock on that day (no person sets it), then « Aujourd'hui » clicked.
+    void aller(EcranEmploiDuTemps& e, const QDate& jour) {
+        horloge.poser(essai_agenda::instant(jour, QTime(10, 0)));
+        soutien::cliquer(e.bouton_aujourdhui);
+    }
+    // « ‹ » or « › » clicked.
+    static void naviguer(EcranEmploiDuTemps& e, int sens) {
+        soutien::cliquer(sens < 0 ? e.bouton_precedent : e.bouton_suivant);
     }
 };
 
@@ -116,10 +142,11 @@ const Json* trouver(const std::vector<Json>& cours, const std::string& id, const
     return nullptr;
 }
 
-void choisir(QComboBox* choix, const QString& donnee) {
+// The entry of that value taken from the chooser by the keyboard.
+void choisir(selecteur::Selecteur* choix, const QString& donnee) {
     const int i = choix->findData(donnee);
     ASSERT_GE(i, 0) << donnee.toStdString();
-    choix->setCurrentIndex(i);
+    soutien::prendre(choix, i, choix->window());
 }
 
 }  // namespace
@@ -146,9 +173,7 @@ TEST(EcranEmploi, ConstructionAvantToutChargement) {
     EXPECT_FALSE(e->bouton_ajout->isHidden());
 
     // Loaded and shown, the table and the search box stay out of sight.
-    e->setAttribute(Qt::WA_DontShowOnScreen);
-    e->show();
-    e->charger();
+    ASSERT_EQ(ecole.ecran(), e);
     QCoreApplication::processEvents();
     EXPECT_FALSE(e->tableau->isVisible());
     EXPECT_FALSE(e->recherche->isVisible());
@@ -188,13 +213,13 @@ TEST(EcranEmploi, QuiEstRegardeDAbord) {
         // A reload keeps a class still listed; the default choice is not made again.
         choisir(essai::acces(*e)._choix_classe(), "c1");
         EXPECT_EQ(e->choix_enseignant->currentIndex(), 0);
-        e->recharger();
+        ecole.appuyer_f5();
         EXPECT_EQ(essai::acces(*e)._choix_classe()->currentData().toString(), "c1");
         EXPECT_EQ(essai::acces(*e)._filtre(), (std::map<QString, QString>{{"classe", "c1"}}));
 
         // The class gone from the mirror: the chooser back on everybody, and the filter with it.
         ecole.banc.miroir->retirer("classes", {"c1"});
-        e->recharger();
+        ecole.appuyer_f5();
         EXPECT_EQ(essai::acces(*e)._choix_classe()->currentIndex(), 0);
         EXPECT_TRUE(essai::acces(*e)._filtre().empty());
         EXPECT_TRUE(sous_titre(*e).startsWith("toutes les classes · "));
@@ -212,7 +237,7 @@ TEST(EcranEmploi, QuiEstRegardeDAbord) {
 
 TEST(EcranEmploi, PeriodesEtNavigation) {
     Ecole ecole(false);
-    auto e = ecole.ecran(false);
+    auto e = ecole.ecran();
     struct Cas {
         const char* mode;
         QDate reference;
@@ -224,31 +249,31 @@ TEST(EcranEmploi, PeriodesEtNavigation) {
                          Cas{"semaine", QDate(2026, 7, 1), "Du 29 juin au 4 juillet 2026"},
                          Cas{"semaine", QDate(2026, 3, 1), "Du 23 au 28 février 2026"},
                          Cas{"mois", QDate(2026, 12, 5), "Décembre 2026"}}) {
-        essai::acces(*e)._changer_mode(c.mode);
-        essai::acces(*e)._aller(c.reference);
+        Ecole::mode(*e, c.mode);
+        ecole.aller(*e, c.reference);
         EXPECT_EQ(e->periode->text(), QString::fromUtf8(c.libelle)) << c.libelle;
         EXPECT_EQ(e->agenda->mode, c.mode);
     }
     // Month steps land on the first day; switching the mode keeps the date.
-    essai::acces(*e)._aller(QDate(2026, 3, 31));
-    essai::acces(*e)._naviguer(1);
+    ecole.aller(*e, QDate(2026, 3, 31));
+    Ecole::naviguer(*e, 1);
     EXPECT_EQ(e->reference, QDate(2026, 4, 1));
-    essai::acces(*e)._aller(QDate(2026, 1, 1));
-    essai::acces(*e)._naviguer(-1);
+    ecole.aller(*e, QDate(2026, 1, 1));
+    Ecole::naviguer(*e, -1);
     EXPECT_EQ(e->reference, QDate(2025, 12, 1));
-    for (int i = 0; i < 12; ++i) essai::acces(*e)._naviguer(1);
+    for (int i = 0; i < 12; ++i) Ecole::naviguer(*e, 1);
     EXPECT_EQ(e->reference, QDate(2026, 12, 1));
-    essai::acces(*e)._changer_mode("semaine");
+    Ecole::mode(*e, "semaine");
     EXPECT_EQ(e->reference, QDate(2026, 12, 1));
-    essai::acces(*e)._naviguer(-1);
+    Ecole::naviguer(*e, -1);
     EXPECT_EQ(e->reference, QDate(2026, 11, 24));
-    essai::acces(*e)._changer_mode("jour");
-    essai::acces(*e)._aller(QDate(2026, 12, 31));
-    essai::acces(*e)._naviguer(1);
+    Ecole::mode(*e, "jour");
+    ecole.aller(*e, QDate(2026, 12, 31));
+    Ecole::naviguer(*e, 1);
     EXPECT_EQ(e->reference, QDate(2027, 1, 1));
     // "Aujourd'hui" keeps the mode and takes the clock's day at the click.
-    ecole.horloge.avancer(24LL * 3600 * 1000);
-    e->bouton_aujourdhui->click();
+    ecole.horloge.poser(essai_agenda::instant(MERCREDI.addDays(1), QTime(10, 0)));
+    soutien::cliquer(e->bouton_aujourdhui);
     EXPECT_EQ(e->reference, MERCREDI.addDays(1));
     EXPECT_EQ(e->mode, "jour");
 }
@@ -264,23 +289,26 @@ TEST(EcranEmploi, AnneeArchiveEtRechargement) {
     annees::AnneeRegardee archive;
     archive.libelle = "2025-2026";
     archive.ids = {"an-1"};
+    // The open year viewed, as the workspace's year chooser sets it once the workspace is up.
+    ecole.poste.ouvrir();
     ecole.client.annee = ouverte;
     auto e = ecole.ecran();
     EXPECT_EQ(e->reference, MERCREDI);
     EXPECT_FALSE(essai::acces(*e)._cale_sur_une_archive());
     // Navigated, then reloaded by a synchronisation: the week stays.
-    essai::acces(*e)._naviguer(1);
-    e->recharger();
+    Ecole::naviguer(*e, 1);
+    ecole.appuyer_f5();
     EXPECT_EQ(e->reference, MERCREDI.addDays(7));
 
+    // The year viewed, as the workspace's year chooser sets it, then read again (F5).
     ecole.client.annee = archive;
-    e->charger();
+    ecole.appuyer_f5();
     EXPECT_EQ(e->reference, QDate(2026, 7, 31));
     EXPECT_TRUE(essai::acces(*e)._cale_sur_une_archive());
     EXPECT_EQ(e->periode->text(), "Du 27 juillet au 1 août 2026");
 
     ecole.client.annee = ouverte;
-    e->charger();
+    ecole.appuyer_f5();
     EXPECT_EQ(e->reference, MERCREDI);
     EXPECT_FALSE(essai::acces(*e)._cale_sur_une_archive());
 }
@@ -301,10 +329,10 @@ TEST(EcranEmploi, CoursMontresChangementsEtConges) {
     EXPECT_EQ(sous_titre(*e), "6e A · 11 créneaux par semaine · 22 h · 1 cours daté · 2 changements sur la période");
     EXPECT_EQ(e->agenda->teinte_par, "matiere");
     // Wednesday alone: the cancelled lesson is one change, and neither a slot nor hours.
-    essai::acces(*e)._changer_mode("jour");
+    Ecole::mode(*e, "jour");
     EXPECT_EQ(sous_titre(*e), "6e A · 1 créneau par semaine · 2 h · 1 changement sur la période");
     ASSERT_TRUE(trouver(e->agenda->creneaux, "a4", "2026-12-16"));
-    essai::acces(*e)._changer_mode("semaine");
+    Ecole::mode(*e, "semaine");
     annule = trouver(cours, "a4", "2026-12-16");  // the agenda holds the lessons of the new placing
 
     // The lower-school cycle's holiday closes Friday in the class view: nothing drawn there.
@@ -337,12 +365,12 @@ TEST(EcranEmploi, CoursMontresChangementsEtConges) {
 TEST(EcranEmploi, RangsHeuresEtHeuresIllisibles) {
     Ecole ecole;
     auto e = ecole.ecran();
-    essai::acces(*e)._choix_classe()->setCurrentIndex(0);  // everybody
+    soutien::prendre(essai::acces(*e)._choix_classe(), 0, e->window());  // everybody
     // Ranks by level order, level name and class name: stable whatever week is shown.
     const QHash<QString, int> rangs{{"c1", 0}, {"c2", 1}, {"c3", 2}};
     EXPECT_EQ(e->agenda->rangs, rangs);
-    essai::acces(*e)._naviguer(1);
-    essai::acces(*e)._changer_mode("mois");
+    Ecole::naviguer(*e, 1);
+    Ecole::mode(*e, "mois");
     EXPECT_EQ(e->agenda->rangs, rangs);
     EXPECT_EQ(e->agenda->teinte_par, "classe");
 
@@ -359,8 +387,8 @@ TEST(EcranEmploi, RangsHeuresEtHeuresIllisibles) {
 
     ecole.banc.poser("creneaux", {creneau("c3-1", "c3", "lundi", "8h30", "10:00", "e2", "m4"),
                                   creneau("c3-2", "c3", "mardi", "10:00", "11:30", "e2", "m4")});
-    essai::acces(*e)._changer_mode("semaine");
-    e->recharger();
+    Ecole::mode(*e, "semaine");
+    ecole.appuyer_f5();
     choisir(essai::acces(*e)._choix_classe(), "c3");
     EXPECT_EQ(sous_titre(*e), "5e A · 2 créneaux par semaine · 1 h 30");
 }

@@ -1,12 +1,18 @@
 // The timetable screen over a mirror pulled from mirevo-instance as the head of the demo school
 // sees it: the choosers list the instance's classes and teachers, the first class is viewed, its
 // weekly slots are unfolded on the week and the subtitle counts them.
+#include "api/instance.h"
 #include "api/annees.h"
+#include "api/capacites.h"
 #include "api/client.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_sur_miroir.h"
 #include "soutien/instance_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "synchro/synchro.h"
+#include "ui/cadre/espace.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/banc.h"
@@ -26,15 +32,18 @@ TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
     ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join('\n').toStdString();
     const std::vector<Json> creneaux = banc.miroir->lister("creneaux");
     ASSERT_FALSE(creneaux.empty());
-    // The year the workspace views when none was chosen: the open one.
-    const std::vector<Json> annees_ = banc.miroir->lister("annees-scolaires");
-    client.annee = annees::par_defaut(annees::regardables(annees_), annees_);
+    // The head's workspace on that mirror (no write queue: no synchronisation beside the test),
+    // the timetable opened from its panel; the year it views when none was chosen: the open one.
+    const capacites::Capacites capacites =
+        capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
+    api::instance::Marque marque;
+    espace::Espace espace(&client, &capacites, &marque, nullptr, nullptr, banc.miroir.get());
+    espace.resize(1280, 800);
+    soutien::montrer(espace);
     ASSERT_TRUE(client.annee && client.annee->active);
-
-    emploi::EcranEmploiDuTemps e(&client, nullptr, nullptr);
-    e.miroir = banc.miroir.get();
-    e.resize(1280, 800);
-    e.charger();
+    auto* ecran = soutien::ouvrir_du_panneau<emploi::EcranEmploiDuTemps>(espace, QStringLiteral("emploi_du_temps"));
+    ASSERT_NE(ecran, nullptr);
+    emploi::EcranEmploiDuTemps& e = *ecran;
     ASSERT_TRUE(e.servi.has_value());
     EXPECT_EQ(e.entete->titre->text(), "Emploi du temps");
     EXPECT_EQ(essai::acces(e)._choix_classe()->count(),
@@ -58,7 +67,8 @@ TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
             const QString statut = valeurs::texte_de(c, "statut");
             if (statut != "annule" && statut != "ajoute") semaine.insert(valeurs::texte_de(c, "id"));
         }
-        if (semaine.isEmpty()) essai::acces(e)._naviguer(-1);  // a week of holidays or past the year: the one before
+        if (semaine.isEmpty())
+            soutien::cliquer(e.bouton_precedent);  // a week of holidays or past the year: the one before
     }
     ASSERT_FALSE(semaine.isEmpty());
     const QString attendu = essai::acces(e)._choix_classe()->currentText() + " · " + QString::number(semaine.size()) +
@@ -66,7 +76,7 @@ TEST(EmploiInstance, LaSemaineDUneClasseDeLaDemo) {
     EXPECT_TRUE(e.entete->sous_titre->text().startsWith(attendu)) << e.entete->sous_titre->text().toStdString();
 
     // Everybody: every class tinted by its rank.
-    essai::acces(e)._choix_classe()->setCurrentIndex(0);
+    soutien::prendre(essai::acces(e)._choix_classe(), 0, &espace);
     EXPECT_EQ(e.agenda->teinte_par, "classe");
     EXPECT_EQ(e.agenda->rangs.size(), essai::acces(e)._choix_classe()->count() - 1);
     EXPECT_TRUE(e.entete->sous_titre->text().startsWith("toutes les classes · "));
