@@ -129,6 +129,14 @@ clavier::Regles regles() {
         {QStringLiteral("agenda"), QStringLiteral("_du_jour()"), u("une lecture : les cours qu'il tient pour un jour")},
         {QStringLiteral("agenda_suite/mois.cpp"), QStringLiteral("_peindre_mois()"),
          u("un dessin dans un enregistreur : ce que le mois trace, lu trait par trait"), 1},
+        {QStringLiteral("emploi_ecran_suite/ics.cpp"), QStringLiteral("_fuseau()"),
+         u("une lecture : le fuseau que l'export retient de la réponse gardée"), 2},
+        {QStringLiteral("emploi_ecran_suite/pdf.cpp"), QStringLiteral("_qui_regarde()"),
+         u("une lecture : ce que la vue regarde, tel que le titre l'écrit"), 1},
+        {QStringLiteral("emploi_ecran_suite/pdf.cpp"), QStringLiteral("_filtre() ="),
+         u("une classe que le serveur ne connaît pas, qu'aucun choix n'offre : son refus, puis la vue remise"), 2},
+        {QStringLiteral("emploi_ecran_suite/legende.cpp"), QStringLiteral("_choisir_la_classe()"),
+         u("une clé qu'aucun lien de la légende ne porte : ce que ce cas vérifie, aucun clic ne la donne"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -192,8 +200,6 @@ clavier::Regles regles() {
         litteral::u("15 gestes, 6 appels directs (arreter(), reject(), trigger()…)");
     r.a_convertir[QStringLiteral("editeur_modele")] =
         litteral::u("78 gestes, 11 appels directs (reject(), _vignettes(), enregistrer()…)");
-    r.a_convertir[QStringLiteral("emploi_ecran_suite")] =
-        litteral::u("aucun geste, 27 appels directs (setCurrentIndex(), charger(), _naviguer()…)");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("enseignant_usage_suite")] =

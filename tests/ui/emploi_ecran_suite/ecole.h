@@ -5,10 +5,12 @@
 #pragma once
 
 #include "api/client.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_sur_miroir.h"
+#include "soutien/selecteur_clavier.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
-#include "ui/ressource/banc.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +40,24 @@ inline Json creneau(const std::string& id, const std::string& classe, const std:
                 {"ecole", "E1"}};
 }
 
+// The school on the mirror of a workstation without network, whose workspace lists the timetable
+// (the instance serving the weekly slots); the clock on Wednesday 10:00.
 struct Ecole {
-    essai_ressource::Banc banc;
-    api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
+    soutien::EspaceSurMiroir poste{{QStringLiteral("accueil"), QStringLiteral("emploi_du_temps")}};
+    // The mirror, filled as a synchronisation fills it, in the workstation's folder.
+    struct {
+        soutien::EspaceSurMiroir* poste;
+        miroir::Miroir* miroir;
+        soutien::DossierTemporaire& dossier;
+        void poser(const char* nom, const std::vector<Json>& lignes) const {
+            miroir->poser(QString::fromLatin1(nom), lignes);
+        }
+    } banc{&poste, poste.miroir.get(), poste.dossier};
+    api::client::ClientApi& client = *poste.client;
     soutien::HorlogeFactice horloge{essai_agenda::instant(MERCREDI, QTime(10, 0))};
 
     explicit Ecole(bool avec_cours = true) {
+        poste.capacites.ressources << QStringLiteral("creneaux");
         emploi::poser_l_horloge(&horloge);
         banc.poser("niveaux", {Json{{"id", "n5"}, {"nom", "5e"}, {"ordre", 2}, {"cycle", "college-2"}},
                                Json{{"id", "n6"}, {"nom", "6e"}, {"ordre", 1}, {"cycle", "college"}}});
@@ -93,19 +107,23 @@ struct Ecole {
     }
     ~Ecole() { emploi::poser_l_horloge(nullptr); }
 
-    std::unique_ptr<emploi::EcranEmploiDuTemps> ecran(cache::Cache* cache = nullptr) {
-        auto e = std::make_unique<emploi::EcranEmploiDuTemps>(&client, nullptr, cache);
-        e->miroir = banc.miroir.get();
-        e->resize(1280, 800);
-        e->charger();
-        return e;
+    // The workspace opened and the timetable opened from its panel (its answers kept in the
+    // workstation's cache).
+    emploi::EcranEmploiDuTemps* ecran() {
+        return poste.ouvrir_le_code<emploi::EcranEmploiDuTemps>(QStringLiteral("emploi_du_temps"));
+    }
+    // The button of that mode clicked.
+    static void mode(emploi::EcranEmploiDuTemps& e, const QString& code) {
+        for (const auto& [c, b] : e.boutons_mode)
+            if (c == code) soutien::cliquer(b);
     }
 };
 
-inline void choisir(QComboBox* choix, const QString& donnee) {
+// The entry of that value taken from the chooser by the keyboard.
+inline void choisir(selecteur::Selecteur* choix, const QString& donnee) {
     const int i = choix->findData(donnee);
     ASSERT_GE(i, 0) << donnee.toStdString();
-    choix->setCurrentIndex(i);
+    soutien::prendre(choix, i, choix->window());
 }
 
 }  // namespace essai_emploi

@@ -86,9 +86,11 @@ TEST(ExportIcs, UneClasseDontLeSeulCoursEstAnnule) {
 
 TEST(ExportIcs, LeFuseauDuCacheEstVerifie) {
     Ecole ecole;
+    // The school viewed, as the workspace's chooser sets it; the answers kept in the workstation's cache.
+    ecole.poste.ouvrir();
     ecole.client.ecole = "E1";
-    cache::Cache cache(ecole.banc.dossier.chemin(), essai_ressource::COMPTE);
-    auto e = ecole.ecran(&cache);
+    cache::Cache& cache = ecole.poste.cache;
+    auto e = ecole.ecran();
     choisir(essai::acces(*e)._choix_classe(), "c1");
     struct Cas {
         Json reponse;
@@ -103,7 +105,7 @@ TEST(ExportIcs, LeFuseauDuCacheEstVerifie) {
                          Cas{Json{{"fuseau", "Europe/Paris:20261214"}}, "Africa/Bamako"},
                          Cas{Json{{"fuseau", "Europe/Zürich"}}, "Africa/Bamako"}}) {
         cache.poser(ecole.client.racine(), "/moi/agenda/", c.reponse, "E1");
-        EXPECT_EQ(essai::acces(*e)._fuseau(), c.attendu) << c.reponse.dump();
+        EXPECT_EQ(essai::acces(*e)._fuseau(), c.attendu) << c.reponse.dump();  // a read
         const QString texte = e->contenu_ics();
         EXPECT_TRUE(texte.contains(QStringLiteral("TZID:") + c.attendu + "\r\n")) << c.reponse.dump();
         EXPECT_FALSE(texte.contains("X-FAUX")) << c.reponse.dump();

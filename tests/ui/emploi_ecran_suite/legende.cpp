@@ -3,11 +3,14 @@
 #include "ecole.h"
 
 #include "soutien/acces/enseignant.h"
+#include "soutien/attente.h"
 #include "ui/kit/theme.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 using essai_emploi::choisir;
 using essai_emploi::Ecole;
@@ -40,12 +43,32 @@ QLabel* rangee(calendrier::Legende& l, const QString& nom) {
     return nullptr;
 }
 
+// The middle of the `rang`-th link of a label, found as the pointer finds it: moved over the label
+// line after line, the link under it turns the pointer into a hand. A null point when there is none.
+QPoint lien_de(QLabel* label, int rang) {
+    int vu = -1;
+    for (int y = 2; y < label->height(); y += 4) {
+        bool dedans = false;
+        int debut = 0;
+        for (int x = 0; x < label->width(); x += 2) {
+            QTest::mouseMove(label, QPoint(x, y));
+            const bool main = label->cursor().shape() == Qt::PointingHandCursor;
+            if (main && !dedans) debut = x;
+            if (!main && dedans && ++vu == rang) return QPoint((debut + x) / 2, y);
+            dedans = main;
+        }
+        if (dedans && ++vu == rang) return QPoint((debut + label->width()) / 2, y);
+        if (vu >= 0) return {};  // the links of the first line that holds any
+    }
+    return {};
+}
+
 }  // namespace
 
 TEST(LegendeEmploi, ToutesLesClassesParNiveauAvecLeursHeures) {
     Ecole ecole;
     auto e = ecole.ecran();
-    essai::acces(*e)._choix_classe()->setCurrentIndex(0);  // everybody
+    soutien::prendre(essai::acces(*e)._choix_classe(), 0, e->window());  // everybody
     const theme::Theme& t = theme::Theme::actuel();
     const calendrier::Legende& l = *e->legende;
     // Level groups in the class order (6e before 5e by its level order), the cancelled class at
@@ -76,7 +99,7 @@ TEST(LegendeEmploi, ToutesLesClassesParNiveauAvecLeursHeures) {
 
     // The month: each weekly slot once, not once per Monday or Tuesday of December; the first
     // Tuesday of the month was not changed, so its three hours count.
-    essai::acces(*e)._changer_mode("mois");
+    Ecole::mode(*e, "mois");
     EXPECT_EQ(lignes(l).first(), "6e: 6e A 8 h | 6e B 2 h");
 }
 
@@ -84,7 +107,7 @@ TEST(LegendeEmploi, SansCoursLaLegendeSeCache) {
     // No lesson in view and no change: every group empty, the legend hidden.
     Ecole ecole(false);
     auto e = ecole.ecran();
-    essai::acces(*e)._choix_classe()->setCurrentIndex(0);
+    soutien::prendre(essai::acces(*e)._choix_classe(), 0, e->window());
     EXPECT_TRUE(e->legende->groupes.empty());
     EXPECT_TRUE(e->legende->texte.isEmpty());
     EXPECT_TRUE(e->legende->isHidden());
@@ -117,15 +140,19 @@ TEST(LegendeEmploi, UnClicSurUneClasseLaChoisit) {
     ASSERT_EQ(e->agenda->teinte_par, "classe");
     QLabel* label = rangee(*e->legende, "6e B");
     ASSERT_TRUE(label);
-    // The link as the label hands it out when clicked.
-    Q_EMIT label->linkActivated("c2");
+    // A click on its link: the second of the row (6e A, then 6e B), once the legend is laid out.
+    soutien::attendre([&] { return label->height() > 4; }, 2000);
+    const QPoint lien = lien_de(label, 1);
+    ASSERT_FALSE(lien.isNull());
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, lien);
+    QApplication::processEvents();
     EXPECT_EQ(essai::acces(*e)._choix_classe()->currentData().toString(), "c2");
     EXPECT_EQ(e->choix_enseignant->currentIndex(), 0);
     EXPECT_EQ(essai::acces(*e)._filtre(), (std::map<QString, QString>{{"classe", "c2"}}));
     EXPECT_EQ(e->agenda->teinte_par, "matiere");
     EXPECT_EQ(e->legende->groupes.front().titre, "Changements");
 
-    // A key the chooser does not hold changes nothing.
+    // A key the chooser does not hold changes nothing (no link carries one: the legend's contract).
     const int redessins = e->redessins;
     essai::acces(*e)._choisir_la_classe("x9");
     EXPECT_EQ(essai::acces(*e)._filtre(), (std::map<QString, QString>{{"classe", "c2"}}));

@@ -2,10 +2,15 @@
 // offline, the sentence for a document never fetched, a refusal, and copies kept apart per
 // school for views of equal title.
 #include "api/annees.h"
+#include "api/capacites.h"
 #include "api/client.h"
+#include "api/instance.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_sur_miroir.h"
 #include "soutien/instance_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "stockage/config.h"
 #include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
@@ -30,12 +35,19 @@
 
 namespace {
 
+// The head of the demo school: the mirror pulled from the instance, the workspace on it (no
+// write queue: no synchronisation beside the test), the timetable's clock standing now.
 struct Demo {
     soutien::InstanceDemo instance;
     essai_ressource::Banc banc;
     api::client::ClientApi client{instance.racine_api()};
+    capacites::Capacites capacites;
+    api::instance::Marque marque;
+    soutien::HorlogeFactice horloge{QDateTime::currentMSecsSinceEpoch()};
+    std::unique_ptr<espace::Espace> espace;
 
     Demo() {
+        emploi::poser_l_horloge(&horloge);
         client.connecter(instance.identifiant(), instance.mot_de_passe());
         const synchro::Rapport rapport = synchro::tirer(
             client, *banc.miroir,
@@ -43,10 +55,45 @@ struct Demo {
         EXPECT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join('\n').toStdString();
         const std::vector<Json> annees_ = banc.miroir->lister("annees-scolaires");
         client.annee = annees::par_defaut(annees::regardables(annees_), annees_);
+        capacites = capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
+    }
+    ~Demo() {
+        espace.reset();
+        emploi::poser_l_horloge(nullptr);
+    }
+
+    // The workspace shown at `largeur` × `hauteur` and the timetable opened from its panel.
+    emploi::EcranEmploiDuTemps& ecran(int largeur = 1280, int hauteur = 800) {
+        espace = std::make_unique<espace::Espace>(&client, &capacites, &marque, nullptr, nullptr, banc.miroir.get());
+        espace->resize(largeur, hauteur);
+        soutien::montrer(*espace);
+        auto* e = soutien::ouvrir_du_panneau<emploi::EcranEmploiDuTemps>(*espace, QStringLiteral("emploi_du_temps"));
+        EXPECT_NE(e, nullptr);
+        return *e;
+    }
+    // The clock on that day (no person sets it), then « Aujourd'hui » clicked.
+    void aller(emploi::EcranEmploiDuTemps& e, const QDate& jour) {
+        horloge.poser(QDateTime(jour, QTime(10, 0)).toMSecsSinceEpoch());
+        soutien::cliquer(e.bouton_aujourdhui);
     }
 };
 
-QList<QWidget*> apercus(QWidget& ecran) { return ecran.findChildren<QWidget*>("ApercuPdf"); }
+// « ‹ » or « › » clicked.
+void naviguer(emploi::EcranEmploiDuTemps& e, int sens) {
+    soutien::cliquer(sens < 0 ? e.bouton_precedent : e.bouton_suivant);
+}
+void mode(emploi::EcranEmploiDuTemps& e, const QString& code) {
+    for (const auto& [c, b] : e.boutons_mode)
+        if (c == code) soutien::cliquer(b);
+}
+
+// The viewers open over the screen, in its window.
+QList<QWidget*> apercus(QWidget& ecran) {
+    QList<QWidget*> r;
+    for (QWidget* a : ecran.window()->findChildren<QWidget*>("ApercuPdf"))
+        if (a->isVisible()) r << a;
+    return r;
+}
 
 // The viewer shown last, its document read to the end.
 QPdfDocument* document_de(QWidget* apercu) {
@@ -66,10 +113,7 @@ void fermer_les_apercus(QWidget& ecran) {
 TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     Demo demo;
     ASSERT_TRUE(demo.client.annee);
-    emploi::EcranEmploiDuTemps e(&demo.client, nullptr, nullptr);
-    e.miroir = demo.banc.miroir.get();
-    e.resize(1280, 800);
-    e.charger();
+    emploi::EcranEmploiDuTemps& e = demo.ecran();
     ASSERT_EQ(essai::acces(e)._filtre().count("classe"), 1u);
     const QString classe = essai::acces(e)._filtre().at("classe");
     std::vector<std::pair<bool, QString>> reseau;  // what the workspace is told
@@ -78,24 +122,24 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
 
     // The address: the mode, the date and the class, in that order; everybody in the month:
     // only the mode and the date.
-    essai::acces(e)._aller(QDate(2026, 3, 2));
+    demo.aller(e, QDate(2026, 3, 2));
     EXPECT_EQ(e.chemin_du_pdf(), "/emploi-du-temps/pdf/?vue=semaine&date=2026-03-02&classe=" +
                                      QString::fromLatin1(QUrl::toPercentEncoding(classe)));
-    essai::acces(e)._choix_classe()->setCurrentIndex(0);
-    essai::acces(e)._changer_mode("mois");
+    soutien::prendre(essai::acces(e)._choix_classe(), 0, demo.espace.get());
+    mode(e, "mois");
     EXPECT_EQ(e.chemin_du_pdf(), "/emploi-du-temps/pdf/?vue=mois&date=2026-03-02");
-    EXPECT_EQ(essai::acces(e)._qui_regarde(), "Toute l'école");
-    e.ouvrir_pdf_de_la_vue();
+    EXPECT_EQ(essai::acces(e)._qui_regarde(), "Toute l'école");  // a read
+    soutien::cliquer(e.bouton_pdf_agenda);
     ASSERT_EQ(apercus(e).size(), 1);
     EXPECT_EQ(apercus(e).front()->windowTitle(), "Emploi du temps · Toute l'école · Mars 2026");
     EXPECT_TRUE(document_de(apercus(e).front()));
     fermer_les_apercus(e);
-    essai::acces(e)._changer_mode("semaine");
-    essai::acces(e)._choix_classe()->setCurrentIndex(1);
+    mode(e, "semaine");
+    soutien::prendre(essai::acces(e)._choix_classe(), 1, demo.espace.get());
     ASSERT_EQ(essai::acces(e)._filtre().at("classe"), classe);
 
     // Online: the server's PDF of the view, shown in the viewer titled after the view.
-    e.ouvrir_pdf_de_la_vue();
+    soutien::cliquer(e.bouton_pdf_agenda);
     ASSERT_EQ(apercus(e).size(), 1);
     EXPECT_EQ(apercus(e).front()->windowTitle(),
               "Emploi du temps · " + essai::acces(e)._choix_classe()->currentText() + " · Du 2 au 7 mars 2026");
@@ -106,23 +150,23 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     fermer_les_apercus(e);
     EXPECT_TRUE(apercus(e).isEmpty());
 
-    // A class the server does not know: its refusal, the server was reached.
+    // A class the server does not know, which no chooser offers: its refusal, the server was reached.
     essai::acces(e)._filtre() = {{"classe", "classe-inconnue"}};
     reseau.clear();
-    e.ouvrir_pdf_de_la_vue();
+    soutien::cliquer(e.bouton_pdf_agenda);
     EXPECT_TRUE(apercus(e).isEmpty());
     EXPECT_TRUE(e.bandeau->texte().startsWith("L'établissement a répondu : Aucune classe « classe-inconnue »"))
         << e.bandeau->texte().toStdString();
     EXPECT_EQ(e.bandeau->ton, "erreur");
     ASSERT_EQ(reseau.size(), 1);
     EXPECT_TRUE(reseau.front().first);
-    essai::acces(e)._filtre() = {{"classe", classe}};
+    essai::acces(e)._filtre() = {{"classe", classe}};  // the view as it was
 
     // Offline: the copy of the same view opens, twice, and nothing is said.
     demo.instance.arreter();
     e.bandeau->poser(QString());
     for (int fois = 0; fois < 2; ++fois) {
-        e.ouvrir_pdf_de_la_vue();
+        soutien::cliquer(e.bouton_pdf_agenda);
         ASSERT_EQ(apercus(e).size(), 1) << fois;
         EXPECT_TRUE(document_de(apercus(e).front())) << fois;
         EXPECT_TRUE(e.bandeau->texte().isEmpty()) << e.bandeau->texte().toStdString();
@@ -130,9 +174,9 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
     }
 
     // Another week, never fetched: the sentence, the network missing.
-    essai::acces(e)._naviguer(1);
+    naviguer(e, 1);
     reseau.clear();
-    e.ouvrir_pdf_de_la_vue();
+    soutien::cliquer(e.bouton_pdf_agenda);
     EXPECT_TRUE(apercus(e).isEmpty());
     EXPECT_EQ(e.bandeau->texte(), emploi::DOCUMENT_SANS_RESEAU);
     EXPECT_EQ(e.bandeau->ton, "alerte");
@@ -142,21 +186,22 @@ TEST(PdfEmploi, AdresseVueEnLigneCopieHorsLigneEtRefus) {
 
     // The week fetched online, seen from another school: same path and same title, yet not the
     // same document; the other school's copy is never shown.
-    essai::acces(e)._naviguer(-1);
+    naviguer(e, -1);
+    // The school viewed, as the workspace's chooser sets it.
     demo.client.ecole = "autre-ecole";
     e.bandeau->poser(QString());
-    e.ouvrir_pdf_de_la_vue();
+    soutien::cliquer(e.bouton_pdf_agenda);
     EXPECT_TRUE(apercus(e).isEmpty());
     EXPECT_EQ(e.bandeau->texte(), emploi::DOCUMENT_SANS_RESEAU);
     demo.client.ecole.clear();
-    e.ouvrir_pdf_de_la_vue();
+    soutien::cliquer(e.bouton_pdf_agenda);
     EXPECT_EQ(apercus(e).size(), 1);
     fermer_les_apercus(e);
 
     // No mirror: the button does nothing.
     e.miroir = nullptr;
     e.bandeau->poser(QString());
-    e.bouton_pdf_agenda->click();
+    soutien::cliquer(e.bouton_pdf_agenda);
     EXPECT_TRUE(apercus(e).isEmpty());
     EXPECT_TRUE(e.bandeau->texte().isEmpty());
 }
@@ -228,22 +273,18 @@ TEST(PdfEmploi, CaptureDeLaSemaineDUneClasse) {
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_EMPLOI");
     const QString chemin = demande.isEmpty() ? dossier.fichier(QStringLiteral("emploi.png")) : demande;
     theme::appliquer(*qobject_cast<QApplication*>(QCoreApplication::instance()), QStringLiteral("sombre"));
-    emploi::EcranEmploiDuTemps e(&demo.client, nullptr, nullptr);
-    e.miroir = demo.banc.miroir.get();
-    e.resize(1460, 800);
-    e.show();
-    e.charger();
+    emploi::EcranEmploiDuTemps& e = demo.ecran(1460 + widgets::Rail::LARGEUR + espace::LARGEUR_VOLET, 800);
     // A week where the first class has lessons painted (the next one while holidays close it).
     for (int pas = 0; pas < 12; ++pas) {
         e.grab();
         if (!e.agenda->blocs.empty()) break;
-        essai::acces(e)._naviguer(1);
+        naviguer(e, 1);
     }
     ASSERT_FALSE(e.agenda->blocs.empty());
     QCoreApplication::processEvents();
     // As tall as the whole grid, from its first hour to its last: nothing of it cut off.
     for (int fois = 0; fois < 3 && e.defilement->verticalScrollBar()->maximum() > 0; ++fois) {
-        e.resize(e.width(), e.height() + e.defilement->verticalScrollBar()->maximum());
+        demo.espace->resize(demo.espace->width(), demo.espace->height() + e.defilement->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
     }
     EXPECT_GE(e.agenda->height(), e.agenda->sizeHint().height());
@@ -260,13 +301,9 @@ TEST(PdfEmploi, CaptureDeLaSemaineDUneClasse) {
 // the screen never scrolls sideways and every button stays inside the view.
 TEST(PdfEmploi, LaBarreDeLAgendaPasseALaLigneSurUnPetitEcran) {
     Demo demo;
-    emploi::EcranEmploiDuTemps e(&demo.client, nullptr, nullptr);
-    e.miroir = demo.banc.miroir.get();
-    e.charger();
+    emploi::EcranEmploiDuTemps& e = demo.ecran(1024, 600);
     for (const int fenetre : {1024, 1280}) {
-        const int largeur = fenetre - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET;
-        e.resize(largeur, 600);
-        e.show();
+        demo.espace->resize(fenetre, 600);
         QCoreApplication::processEvents();
         QWidget* vue = e.defilement->viewport();
         EXPECT_EQ(e.defilement->horizontalScrollBar()->maximum(), 0) << fenetre;
@@ -277,16 +314,16 @@ TEST(PdfEmploi, LaBarreDeLAgendaPasseALaLigneSurUnPetitEcran) {
         }
     }
     // At 1024 the bar takes two lines or more: its first and last buttons are not on one line.
-    e.resize(1024 - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET, 600);
+    demo.espace->resize(1024, 600);
     QCoreApplication::processEvents();
     EXPECT_GT(e.bouton_ics->mapTo(&e, QPoint(0, 0)).y(), e.boutons_mode.front().second->mapTo(&e, QPoint(0, 0)).y());
     // Week after week, and over the new year, the arrows stay under the mouse.
-    essai::acces(e)._aller(QDate(2026, 12, 21));
+    demo.aller(e, QDate(2026, 12, 21));
     QCoreApplication::processEvents();
     const QPoint suivant = e.bouton_suivant->mapTo(&e, QPoint(0, 0));
     const int place = e.periode->sizeHint().width();
     for (int fois = 0; fois < 3; ++fois) {
-        essai::acces(e)._naviguer(1);
+        naviguer(e, 1);
         QCoreApplication::processEvents();
         EXPECT_EQ(e.bouton_suivant->mapTo(&e, QPoint(0, 0)), suivant) << e.periode->text().toStdString();
         EXPECT_EQ(e.periode->sizeHint().width(), place) << e.periode->text().toStdString();
