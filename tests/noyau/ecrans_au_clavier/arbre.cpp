@@ -137,6 +137,24 @@ clavier::Regles regles() {
          u("une classe que le serveur ne connaît pas, qu'aucun choix n'offre : son refus, puis la vue remise"), 2},
         {QStringLiteral("emploi_ecran_suite/legende.cpp"), QStringLiteral("_choisir_la_classe()"),
          u("une clé qu'aucun lien de la légende ne porte : ce que ce cas vérifie, aucun clic ne la donne"), 1},
+        {QStringLiteral("changement/page.cpp"), QStringLiteral("_grille()"),
+         u("les usines des champs de la page, essayées hors de tout panneau : ce que ce cas vérifie"), 1},
+        {QStringLiteral("changement/page.cpp"), QStringLiteral("_motif()"),
+         u("les usines des champs de la page, essayées hors de tout panneau : ce que ce cas vérifie"), 1},
+        {QStringLiteral("changement/page.cpp"), QStringLiteral("_date()"),
+         u("les usines des champs de la page, essayées hors de tout panneau : ce que ce cas vérifie"), 1},
+        {QStringLiteral("changement/page.cpp"), QStringLiteral("_heure()"),
+         u("les usines des champs de la page, essayées hors de tout panneau : ce que ce cas vérifie"), 1},
+        {QStringLiteral("changement/page.cpp"), QStringLiteral("_salle()"),
+         u("les usines des champs de la page, essayées hors de tout panneau : ce que ce cas vérifie"), 1},
+        {QStringLiteral("changement/page.cpp"), QStringLiteral("_choix_matiere()"),
+         u("les usines des champs de la page, essayées hors de tout panneau : ce que ce cas vérifie"), 2},
+        {QStringLiteral("changement/page.cpp"), QStringLiteral("_choix_enseignant()"),
+         u("les usines des champs de la page, essayées hors de tout panneau : ce que ce cas vérifie"), 2},
+        {QStringLiteral("changement/page.cpp"), QStringLiteral("_matieres()"),
+         u("une lecture : les matières que la page propose"), 2},
+        {QStringLiteral("changement/ecriture.cpp"), QStringLiteral("_libelles()"),
+         u("une lecture : les libellés que l'écriture ajoute à une ligne du miroir"), 2},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -184,7 +202,9 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("carte_ecran")] =
         litteral::u("37 gestes, 9 appels directs (_pixmap(), _point_sous(), charger()…)");
     r.a_convertir[QStringLiteral("changement")] =
-        litteral::u("aucun geste, 68 appels directs (Q_EMIT, click(), arreter()…)");
+        u("la page et son écriture au clavier et à la souris ; reste entrees.cpp : l'écran chargé hors de l'espace "
+          "(charger()), les gestes de l'agenda émis à la main (Q_EMIT), la vue posée (_changer_mode(), _aller(), "
+          "_filtre() =)");
     r.a_convertir[QStringLiteral("changement_suite")] =
         litteral::u("aucun geste, 81 appels directs (choisir(), setText(), setCurrentIndex()…)");
     r.a_convertir[QStringLiteral("chiffres")] =

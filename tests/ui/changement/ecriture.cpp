@@ -64,7 +64,8 @@ TEST(EcritureChangement, une_creation_hors_ligne_garde_la_ligne_et_ses_libelles)
     EXPECT_TRUE(ops[0].corps.contains("fait_le")) << "the road dates what it queues";
     EXPECT_EQ(ops[0].corps["reference_client"], json::utf8(id));
 
-    // The display fields on their own: a slot without subject name, a slot missing, empty values.
+    // The display fields on their own: a slot without subject name, a slot missing, empty values
+    // (read through the accessor).
     const Json libelles = essai::acces(e)._libelles(
         Json{{"creneau", "s-nu"}, {"classe", ""}, {"jour", "mERCREDI"}, {"nature", "inconnue"}});
     EXPECT_EQ(libelles["creneau_libelle"], "Mardi 09:05– · Cours");

@@ -4,6 +4,8 @@
 #include "banc.h"
 
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/selecteur_clavier.h"
 #include "ui/enseignant/creneau.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <algorithm>
@@ -49,6 +52,22 @@ void taper(QWidget* widget, const QString& texte) {
         QKeyEvent appui(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &appui);
     }
+}
+
+// A click on the button, its page shown first as the active window when it is not yet.
+void cliquer(QAbstractButton* bouton) {
+    QWidget* fenetre = bouton->window();
+    if (!fenetre->isVisible()) {
+        fenetre->resize(1100, 800);
+        soutien::montrer(*fenetre);
+    }
+    soutien::cliquer(bouton);
+}
+
+// The scenario button of that key clicked.
+void choisir_le_scenario(PageChangement& page, const QString& cle) {
+    for (const auto& [k, b] : page.scenarios)
+        if (k == cle) cliquer(b);
 }
 
 QStringList textes(const QList<QLabel*>& etiquettes) {
@@ -141,11 +160,11 @@ TEST(PageChangement, la_vue_depend_du_cours_touche) {
     EXPECT_EQ(g.page->titre_apercu->text(), QStringLiteral("Ce qui est pris le ") + longue);
     EXPECT_TRUE(g.page->apercu->propose.is_null());
     EXPECT_EQ(g.page->apercu->pistes.size(), 3u) << "the class, the teacher and the room";
-    g.page->scenarios[1].second->click();
+    cliquer(g.page->scenarios[1].second);
     EXPECT_FALSE(g.page->apercu->propose.is_null()) << "a replacement draws the lesson over the tracks";
     un_seul(QStringLiteral("remplacer"));
     const int avant = g.page->actualisations;
-    g.page->scenarios[1].second->click();
+    cliquer(g.page->scenarios[1].second);
     un_seul(QStringLiteral("remplacer"));
     EXPECT_EQ(g.page->actualisations, avant + 1) << "the same scenario refreshes again";
 
@@ -218,7 +237,7 @@ TEST(PageChangement, un_deplacement_se_montre_et_se_retire_avec_ses_deux_lignes)
 
     // Declined: nothing written.
     reponses.reponse = QDialog::Rejected;
-    g.page->bouton_retirer->click();
+    cliquer(g.page->bouton_retirer);
     EXPECT_EQ(reponses.questions,
               QStringList{QStringLiteral("Le cours reviendra tel que la semaine type le prévoit — et les autres lignes "
                                          "du même geste avec lui.")});
@@ -226,7 +245,7 @@ TEST(PageChangement, un_deplacement_se_montre_et_se_retire_avec_ses_deux_lignes)
     EXPECT_FALSE(g.page->est_finie());
 
     reponses.reponse = QDialog::Accepted;
-    g.page->bouton_retirer->click();
+    cliquer(g.page->bouton_retirer);
     ASSERT_EQ(fait.recus.size(), 1u);
     EXPECT_EQ(fait.recus[0].first, QStringLiteral("Changement retiré."));
     EXPECT_EQ(fait.recus[0].second, false);
@@ -254,7 +273,7 @@ TEST(PageChangement, retirer_hors_ligne_ou_refuse_a_la_seconde_ligne) {
         Garde g{new PageChangement(b.contexte(), b.lecon())};
         Fait fait(g.page.data());
         ASSERT_NE(g.page->bouton_retirer, nullptr);
-        g.page->bouton_retirer->click();
+        cliquer(g.page->bouton_retirer);
         EXPECT_TRUE(fait.recus.empty());
         EXPECT_FALSE(g.page->est_finie());
         EXPECT_TRUE(g.page->bandeau->texte().startsWith(QStringLiteral("L'établissement a répondu : ")))
@@ -273,7 +292,7 @@ TEST(PageChangement, retirer_hors_ligne_ou_refuse_a_la_seconde_ligne) {
     Garde g{new PageChangement(b.contexte(), lecon)};
     Fait fait(g.page.data());
     reponses.questions.clear();
-    g.page->bouton_retirer->click();
+    cliquer(g.page->bouton_retirer);
     EXPECT_EQ(reponses.questions,
               QStringList{QStringLiteral("Le cours reviendra tel que la semaine type le prévoit.")});
     ASSERT_EQ(fait.recus.size(), 1u);
@@ -291,7 +310,7 @@ TEST(PageChangement, le_bouton_du_creneau_passe_la_main_sans_fermer) {
     QObject::connect(g.page.data(), &PageChangement::modifier_le_creneau, [&](const QString& id) { demande << id; });
     ASSERT_NE(g.page->bouton_creneau, nullptr);
     EXPECT_EQ(g.page->bouton_creneau->text(), QStringLiteral("Modifier le créneau, toutes les semaines…"));
-    g.page->bouton_creneau->click();
+    cliquer(g.page->bouton_creneau);
     ASSERT_EQ(demande.size(), 1);
     EXPECT_EQ(demande[0], id_de(b.creneau["id"]));
     EXPECT_FALSE(g.page->est_finie());
@@ -322,7 +341,8 @@ TEST(PageChangement, les_champs_des_panneaux) {
     EXPECT_EQ(etiquette->text(), QStringLiteral("C"));
     EXPECT_EQ(etiquette->property("role").toString(), QStringLiteral("discret"));
 
-    // Building fields refreshes nothing; each later change refreshes once; the reason never.
+    // Building fields refreshes nothing; each later change refreshes once; the reason never. The
+    // page's field builders are tried on their own, through the accessor (no panel holds them).
     const int avant = p.actualisations;
     std::unique_ptr<QLineEdit> motif(essai::acces(p)._motif());
     std::unique_ptr<QDateEdit> date(essai::acces(p)._date(b.jour()));
@@ -346,12 +366,26 @@ TEST(PageChangement, les_champs_des_panneaux) {
     taper(motif.get(), QString(201, QLatin1Char('x')));
     EXPECT_EQ(motif->text().size(), 200) << "no 201st character";
     EXPECT_EQ(p.actualisations, avant);
-    date->setDate(b.jour().addDays(1));
-    heure->setTime(QTime(9, 30));
-    matiere->setCurrentIndex(1);
-    salle->setText(QStringLiteral("B12"));
-    enseignant->setCurrentIndex(0);
-    EXPECT_EQ(p.actualisations, avant + 5);
+    // Each field changed from the keyboard: the day and the hour one step up, a subject and the
+    // first teacher entry taken from their lists, a room typed (one refresh per key).
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{date.get(), heure.get(), salle.get(), matiere.get(), enseignant.get()}) {
+        w->resize(w->sizeHint());
+        soutien::montrer(*w);
+    }
+    QTest::keyClick(date.get(), Qt::Key_Up);  // on its first section, the day
+    EXPECT_EQ(date->date(), b.jour().addDays(1));
+    EXPECT_EQ(p.actualisations, avant + 1);
+    QTest::keyClick(heure.get(), Qt::Key_Up);  // on its first section, the hour
+    EXPECT_EQ(heure->time(), QTime(9, 0));
+    EXPECT_EQ(p.actualisations, avant + 2);
+    soutien::prendre(matiere.get(), 1);
+    EXPECT_EQ(p.actualisations, avant + 3);
+    soutien::taper(salle.get(), QStringLiteral("B12"));
+    EXPECT_EQ(salle->text(), QStringLiteral("B12"));
+    EXPECT_EQ(p.actualisations, avant + 6);
+    soutien::prendre(enseignant.get(), 0);
+    EXPECT_EQ(p.actualisations, avant + 7);
 
     // No teacher at all: the single entry "—", with empty data.
     p.enseignants.clear();
@@ -402,13 +436,13 @@ TEST(PageChangement, les_matieres_du_niveau_et_la_pile_des_panneaux) {
     EXPECT_EQ(choix->itemText(1), QStringLiteral("m-sans-nom")) << "a subject without name shows its id";
 
     // The stack is as tall as the panel shown; a message goes when another scenario is chosen.
-    g.page->choisir(QStringLiteral("remplacer"));
+    choisir_le_scenario(*g.page, QStringLiteral("remplacer"));
     const int haute = g.page->pile->height();
-    g.page->choisir(QStringLiteral("annuler"));
+    choisir_le_scenario(*g.page, QStringLiteral("annuler"));
     EXPECT_LT(g.page->pile->height(), haute);
     EXPECT_EQ(g.page->pile->height(), g.page->panneaux.value(QStringLiteral("annuler"))->sizeHint().height());
     g.page->dire(QStringLiteral("Un message"));
-    g.page->choisir(QStringLiteral("remplacer"));
+    choisir_le_scenario(*g.page, QStringLiteral("remplacer"));
     EXPECT_TRUE(g.page->bandeau->texte().isEmpty());
     EXPECT_TRUE(g.page->bouton_enregistrer->isEnabled());
 
@@ -418,7 +452,7 @@ TEST(PageChangement, les_matieres_du_niveau_et_la_pile_des_panneaux) {
     for (QPushButton* bouton : g.page->findChildren<QPushButton*>())
         if (bouton->text() == QStringLiteral("Annuler")) annuler = bouton;
     ASSERT_NE(annuler, nullptr);
-    annuler->click();
+    cliquer(annuler);
     EXPECT_TRUE(g.page->est_finie());
     EXPECT_EQ(b.file.nombre(), attente);
 }
@@ -443,7 +477,7 @@ TEST(PageChangement, un_changement_jamais_envoye_se_retire_sans_rien_envoyer) {
     const QStringList lu = textes(g.page->findChildren<QLabel*>());
     EXPECT_TRUE(lu.contains(QStringLiteral("Annulation · gardé sur ce poste, à envoyer")))
         << lu.join('|').toStdString();
-    g.page->bouton_retirer->click();
+    cliquer(g.page->bouton_retirer);
     ASSERT_EQ(fait.recus.size(), 1u);
     EXPECT_EQ(fait.recus[0], std::make_pair(QStringLiteral("Changement retiré."), false));
     EXPECT_EQ(b.file.nombre(), 0) << "the waiting creation is withdrawn";
