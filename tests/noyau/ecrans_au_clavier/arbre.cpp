@@ -70,6 +70,14 @@ clavier::Regles regles() {
          u("la fin d'une page telle que l'écran qui l'ouvre l'appelle")},
         {QStringLiteral("navigation/recherche.cpp"), QStringLiteral("reject()"),
          u("la fin d'une page telle que l'écran qui l'ouvre l'appelle")},
+        {QStringLiteral("navigation/recherche.cpp"), QStringLiteral("Q_EMIT"),
+         u("la demande d'ouverture qu'un écran envoie à l'espace, aux clés qu'aucun lien ne réunit : l'ordre où "
+           "l'espace les lit est ce que ces cas vérifient"),
+         1},
+        {QStringLiteral("navigation/recherche.cpp"), QStringLiteral("ouvrir_ressource()"),
+         u("la demande d'ouverture qu'un écran envoie à l'espace, aux clés qu'aucun lien ne réunit : l'ordre où "
+           "l'espace les lit est ce que ces cas vérifient"),
+         1},
         {QStringLiteral("saisie_notes/grille.cpp"), QStringLiteral("charger()"),
          u("reste à passer par l'espace : la grille sur une file d'attente à elle, qu'un espace synchroniserait à côté "
            "de l'essai ; chargée comme l'espace la charge"),
@@ -129,9 +137,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("notes")] =
         u("les choix, les champs, les onglets et la grille au clavier et à la souris ; l'écran reste chargé hors de "
           "l'espace (charger()) et ses panneaux relus à la main (relire())");
-    r.a_convertir[QStringLiteral("navigation")] = u(
-        "les demandes d'ouverture des écrans appelées à la main (_ouvrir_ressource_avec, _ouvrir_la_liste) et l'école "
-        "regardée posée à la main (_regrouper_le_volet)");
     r.a_convertir[QStringLiteral("accueil")] =
         litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
     r.a_convertir[QStringLiteral("actions")] =
