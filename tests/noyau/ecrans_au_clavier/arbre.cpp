@@ -78,6 +78,22 @@ clavier::Regles regles() {
          u("la demande d'ouverture qu'un écran envoie à l'espace, aux clés qu'aucun lien ne réunit : l'ordre où "
            "l'espace les lit est ce que ces cas vérifient"),
          1},
+        {QStringLiteral("commandes/poste.cpp"), QStringLiteral("_annees_proposees() ="),
+         u("la réponse du serveur : les années scolaires que l'instance propose"), 1},
+        {QStringLiteral("commandes/touches.cpp"), QStringLiteral("reject()"),
+         u("le formulaire fermé à la fin de chaque cas, comme l'écran qui l'a ouvert le ferme"), 1},
+        {QStringLiteral("compte/espace.cpp"), QStringLiteral("_premier_chargement_necessaire()"),
+         u("la révision des lignes que l'instance annonce, une réponse du serveur que ce cas fait varier"), 2},
+        {QStringLiteral("compte/jeton_et_verrou.cpp"), QStringLiteral("_garder_les_jetons()"),
+         u("un renouvellement rapporté par un fil du poste pour un autre compte ou après la déconnexion, "
+           "qu'aucune personne ne fait"),
+         2},
+        {QStringLiteral("compte/jeton_et_verrou.cpp"), QStringLiteral("_sur_verrou_ouvert()"),
+         u("le contenu qu'un trousseau abîmé descelle, qu'aucune personne n'écrit"), 1},
+        {QStringLiteral("compte/jeton_et_verrou.cpp"), QStringLiteral("Q_EMIT"),
+         u("la perte de la session signalée une fois de plus par un client, sur le refus du serveur"), 1},
+        {QStringLiteral("compte/oubli.cpp"), QStringLiteral("_sur_session_perdue()"),
+         u("la session perdue, que le serveur refuse : aucune personne ne la perd depuis l'écran"), 1},
         {QStringLiteral("saisie_notes/grille.cpp"), QStringLiteral("charger()"),
          u("reste à passer par l'espace : la grille sur une file d'attente à elle, qu'un espace synchroniserait à côté "
            "de l'essai ; chargée comme l'espace la charge"),
@@ -160,10 +176,6 @@ clavier::Regles regles() {
         litteral::u("4 gestes, 22 appels directs (montrer(), charger(), _identifiant_du_rang()…)");
     r.a_convertir[QStringLiteral("classes_cahier")] =
         litteral::u("aucun geste, 40 appels directs (charger(), exporter(), recharger()…)");
-    r.a_convertir[QStringLiteral("commandes")] =
-        litteral::u("aucun geste, 21 appels directs (reject(), Q_EMIT, trigger()…)");
-    r.a_convertir[QStringLiteral("compte")] =
-        litteral::u("aucun geste, 49 appels directs (click(), _verrouiller(), setText()…)");
     r.a_convertir[QStringLiteral("conseil")] =
         litteral::u("aucun geste, 27 appels directs (setEditText(), enregistrer(), setText()…)");
     r.a_convertir[QStringLiteral("creneaux")] =

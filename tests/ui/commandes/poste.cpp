@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace essai_commandes;
@@ -61,7 +62,8 @@ TEST(Poste, changer_d_ecole_puis_tout_le_perimetre) {
     // The plain word opens the palette on the schools.
     EXPECT_TRUE(espace->executer(QStringLiteral("ecole")));
     ASSERT_NE(espace->palette, nullptr);
-    espace->palette->reject();
+    QTest::keyClick(espace->palette->champ, Qt::Key_Escape);
+    EXPECT_FALSE(espace->palette->isVisible());
 
     EXPECT_TRUE(espace->executer(QStringLiteral("ecole:") + seconde.id));
     EXPECT_EQ(poste.client->ecole, seconde.id);
@@ -87,11 +89,13 @@ TEST(Poste, changer_d_annee_parmi_celles_proposees) {
     const std::vector<annees::AnneeRegardee> proposees =
         annees::regardables(poste.miroir->lister(QStringLiteral("annees-scolaires")));
     ASSERT_GE(proposees.size(), 2u);
+    // The server's answer: the years the instance offers.
     essai::acces(*espace)._annees_proposees() = QList<annees::AnneeRegardee>(proposees.begin(), proposees.end());
     const annees::AnneeRegardee ancienne = proposees.back();
     EXPECT_TRUE(espace->executer(QStringLiteral("annee")));
     ASSERT_NE(espace->palette, nullptr);
-    espace->palette->reject();
+    QTest::keyClick(espace->palette->champ, Qt::Key_Escape);
+    EXPECT_FALSE(espace->palette->isVisible());
     EXPECT_TRUE(espace->executer(QStringLiteral("annee:") + ancienne.libelle));
     ASSERT_TRUE(poste.client->annee.has_value());
     EXPECT_EQ(poste.client->annee->libelle, ancienne.libelle);
