@@ -94,6 +94,46 @@ clavier::Regles regles() {
          u("la perte de la session signalée une fois de plus par un client, sur le refus du serveur"), 1},
         {QStringLiteral("compte/oubli.cpp"), QStringLiteral("_sur_session_perdue()"),
          u("la session perdue, que le serveur refuse : aucune personne ne la perd depuis l'écran"), 1},
+        {QStringLiteral("fond/ecran.cpp"), QStringLiteral("_sur_avance()"),
+         u("l'avance que rapporte le fil du premier téléchargement, qu'aucune personne ne donne")},
+        {QStringLiteral("fond/ecran.cpp"), QStringLiteral("_sur_fini()"),
+         u("la fin, complète ou interrompue, que rapporte le fil du premier téléchargement, qu'aucune personne ne "
+           "donne")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_sur_reseau()"),
+         u("l'état du réseau que dit la liaison, en ligne ou hors ligne : une panne, qu'aucune personne ne fait")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_tic_de_synchro()"),
+         u("le tic périodique de l'horloge, qu'aucune personne ne donne")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_sur_fin_synchro()"),
+         u("le rapport que rend le fil d'une synchronisation, fait des réponses du serveur")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_synchro_a_refaire() ="),
+         u("une demande notée pendant une synchronisation, dont ce cas donne la fin")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_sur_avance_synchro()"),
+         u("l'avance que rapporte le fil d'une synchronisation, qu'aucune personne ne donne")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_sur_avance_chargement()"),
+         u("l'avance que rapporte le fil du premier téléchargement, qu'aucune personne ne donne")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_rafraichir_file()"),
+         u("la file relue quand un écran la dit changée, sur un espace sans file : aucun geste ne la relit")},
+        {QStringLiteral("fond"), QStringLiteral("_rejeu_en_cours() ="),
+         u("une synchronisation en cours, dont ce cas donne la fin, ou le téléchargement que la fenêtre remet à "
+           "l'espace qu'elle bâtit")},
+        {QStringLiteral("fond"), QStringLiteral("_suivre_le_chargement()"),
+         u("le téléchargement que la fenêtre remet à l'espace qu'elle bâtit, comme elle le remet")},
+        {QStringLiteral("retour_reseau/ecrans.cpp"), QStringLiteral("_sur_avance()"),
+         u("l'avance que rapporte le fil du premier téléchargement, qu'aucune personne ne donne"), 1},
+        {QStringLiteral("retour_reseau/ecrans.cpp"), QStringLiteral("_sur_fini()"),
+         u("la fin que rapporte le fil du premier téléchargement, qu'aucune personne ne donne"), 1},
+        {QStringLiteral("retour_reseau/ecrans.cpp"), QStringLiteral("setText()"),
+         u("les phrases que l'écran de connexion pose lui-même (panne, adresse, compte de démonstration), toutes "
+           "à la fois pour ce cas de mise en page : aucune personne ne les écrit"),
+         3},
+        {QStringLiteral("retour_reseau/liaison.cpp"), QStringLiteral("_tic_de_synchro()"),
+         u("le tic périodique de l'horloge, qu'aucune personne ne donne"), 1},
+        {QStringLiteral("retour_reseau/liaison.cpp"), QStringLiteral("_sur_joignabilite()"),
+         u("le signal du système qui dit le réseau revenu, qu'aucune personne ne donne"), 1},
+        {QStringLiteral("retour_reseau/liaison.cpp"), QStringLiteral("_rafraichir_file()"),
+         u("une écriture que l'essai pose dans la file, signalée comme l'écran qui écrit la signale : la mise en "
+           "place de l'attente, non ce que ce cas vérifie"),
+         1},
         {QStringLiteral("saisie_notes/grille.cpp"), QStringLiteral("charger()"),
          u("reste à passer par l'espace : la grille sur une file d'attente à elle, qu'un espace synchroniserait à côté "
            "de l'essai ; chargée comme l'espace la charge"),
@@ -211,8 +251,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
-    r.a_convertir[QStringLiteral("fond")] =
-        litteral::u("aucun geste, 51 appels directs (_sur_reseau(), synchroniser_maintenant(), _sur_fin_synchro()…)");
     r.a_convertir[QStringLiteral("formulaire")] =
         litteral::u("aucun geste, 51 appels directs (_lire_valeur(), setText(), valider()…)");
     r.a_convertir[QStringLiteral("gestes")] =
@@ -230,8 +268,6 @@ clavier::Regles regles() {
         litteral::u("39 gestes, 6 appels directs (reject(), setCurrentIndex(), charger()…)");
     r.a_convertir[QStringLiteral("import_suite")] = litteral::u("12 gestes, 9 appels directs (choisir(), reject()…)");
     r.a_convertir[QStringLiteral("imprimes_demo")] = litteral::u("2 gestes, 4 appels directs (reject(), trigger()…)");
-    r.a_convertir[QStringLiteral("instance_robuste")] =
-        litteral::u("aucun geste, 7 appels directs (setText(), entrer()…)");
     r.a_convertir[QStringLiteral("listes")] =
         litteral::u("aucun geste, 24 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
@@ -259,16 +295,12 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
     r.a_convertir[QStringLiteral("ressource")] =
         litteral::u("aucun geste, 47 appels directs (charger(), setText(), recharger()…)");
-    r.a_convertir[QStringLiteral("retour_reseau")] =
-        litteral::u("aucun geste, 17 appels directs (setText(), arreter(), entrer_par_le_navigateur()…)");
     r.a_convertir[QStringLiteral("saisie")] =
         litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
     r.a_convertir[QStringLiteral("series_catalogue")] = litteral::u("aucun geste, 3 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("series_ecrans")] = litteral::u("2 gestes, 3 appels directs (charger(), _periode()…)");
     r.a_convertir[QStringLiteral("series_scolaires")] = litteral::u("1 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("singe")] = litteral::u("19 gestes, 2 appels directs (reject()…)");
-    r.a_convertir[QStringLiteral("terrain")] =
-        litteral::u("aucun geste, 19 appels directs (setText(), entrer(), click()…)");
     return r;
 }
 
