@@ -5,6 +5,7 @@
 
 #include "api/annees.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/gestes_cadre.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/theme.h"
 
@@ -140,10 +141,13 @@ TEST(Poste, se_deconnecter_avec_des_saisies_en_attente_demande_d_abord) {
     int sorties = 0;
     QObject::connect(espace.get(), &espace::Espace::deconnexion, [&] { ++sorties; });
     QStringList questions;
+    // The warning answered from the keyboard: Escape cancels; Tab to the destructive answer and
+    // Return confirm.
     int reponse = QDialog::Rejected;
     modale::GuichetTemporaire guichet(modale::Guichet{.executer = [&](QDialog& d) {
         for (QLabel* l : d.findChildren<QLabel*>()) questions << l->text();
-        return reponse;
+        if (reponse == QDialog::Accepted) return soutien::repondre_au_clavier(d, {Qt::Key_Tab, Qt::Key_Return});
+        return soutien::repondre_au_clavier(d, {Qt::Key_Escape});
     }});
     EXPECT_TRUE(espace->executer(QStringLiteral("deconnexion")));
     EXPECT_EQ(sorties, 0);
