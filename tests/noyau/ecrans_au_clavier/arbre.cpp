@@ -70,6 +70,70 @@ clavier::Regles regles() {
          u("la fin d'une page telle que l'écran qui l'ouvre l'appelle")},
         {QStringLiteral("navigation/recherche.cpp"), QStringLiteral("reject()"),
          u("la fin d'une page telle que l'écran qui l'ouvre l'appelle")},
+        {QStringLiteral("navigation/recherche.cpp"), QStringLiteral("Q_EMIT"),
+         u("la demande d'ouverture qu'un écran envoie à l'espace, aux clés qu'aucun lien ne réunit : l'ordre où "
+           "l'espace les lit est ce que ces cas vérifient"),
+         1},
+        {QStringLiteral("navigation/recherche.cpp"), QStringLiteral("ouvrir_ressource()"),
+         u("la demande d'ouverture qu'un écran envoie à l'espace, aux clés qu'aucun lien ne réunit : l'ordre où "
+           "l'espace les lit est ce que ces cas vérifient"),
+         1},
+        {QStringLiteral("commandes/poste.cpp"), QStringLiteral("_annees_proposees() ="),
+         u("la réponse du serveur : les années scolaires que l'instance propose"), 1},
+        {QStringLiteral("commandes/touches.cpp"), QStringLiteral("reject()"),
+         u("le formulaire fermé à la fin de chaque cas, comme l'écran qui l'a ouvert le ferme"), 1},
+        {QStringLiteral("compte/espace.cpp"), QStringLiteral("_premier_chargement_necessaire()"),
+         u("la révision des lignes que l'instance annonce, une réponse du serveur que ce cas fait varier"), 2},
+        {QStringLiteral("compte/jeton_et_verrou.cpp"), QStringLiteral("_garder_les_jetons()"),
+         u("un renouvellement rapporté par un fil du poste pour un autre compte ou après la déconnexion, "
+           "qu'aucune personne ne fait"),
+         2},
+        {QStringLiteral("compte/jeton_et_verrou.cpp"), QStringLiteral("_sur_verrou_ouvert()"),
+         u("le contenu qu'un trousseau abîmé descelle, qu'aucune personne n'écrit"), 1},
+        {QStringLiteral("compte/jeton_et_verrou.cpp"), QStringLiteral("Q_EMIT"),
+         u("la perte de la session signalée une fois de plus par un client, sur le refus du serveur"), 1},
+        {QStringLiteral("compte/oubli.cpp"), QStringLiteral("_sur_session_perdue()"),
+         u("la session perdue, que le serveur refuse : aucune personne ne la perd depuis l'écran"), 1},
+        {QStringLiteral("fond/ecran.cpp"), QStringLiteral("_sur_avance()"),
+         u("l'avance que rapporte le fil du premier téléchargement, qu'aucune personne ne donne")},
+        {QStringLiteral("fond/ecran.cpp"), QStringLiteral("_sur_fini()"),
+         u("la fin, complète ou interrompue, que rapporte le fil du premier téléchargement, qu'aucune personne ne "
+           "donne")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_sur_reseau()"),
+         u("l'état du réseau que dit la liaison, en ligne ou hors ligne : une panne, qu'aucune personne ne fait")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_tic_de_synchro()"),
+         u("le tic périodique de l'horloge, qu'aucune personne ne donne")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_sur_fin_synchro()"),
+         u("le rapport que rend le fil d'une synchronisation, fait des réponses du serveur")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_synchro_a_refaire() ="),
+         u("une demande notée pendant une synchronisation, dont ce cas donne la fin")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_sur_avance_synchro()"),
+         u("l'avance que rapporte le fil d'une synchronisation, qu'aucune personne ne donne")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_sur_avance_chargement()"),
+         u("l'avance que rapporte le fil du premier téléchargement, qu'aucune personne ne donne")},
+        {QStringLiteral("fond/espace.cpp"), QStringLiteral("_rafraichir_file()"),
+         u("la file relue quand un écran la dit changée, sur un espace sans file : aucun geste ne la relit")},
+        {QStringLiteral("fond"), QStringLiteral("_rejeu_en_cours() ="),
+         u("une synchronisation en cours, dont ce cas donne la fin, ou le téléchargement que la fenêtre remet à "
+           "l'espace qu'elle bâtit")},
+        {QStringLiteral("fond"), QStringLiteral("_suivre_le_chargement()"),
+         u("le téléchargement que la fenêtre remet à l'espace qu'elle bâtit, comme elle le remet")},
+        {QStringLiteral("retour_reseau/ecrans.cpp"), QStringLiteral("_sur_avance()"),
+         u("l'avance que rapporte le fil du premier téléchargement, qu'aucune personne ne donne"), 1},
+        {QStringLiteral("retour_reseau/ecrans.cpp"), QStringLiteral("_sur_fini()"),
+         u("la fin que rapporte le fil du premier téléchargement, qu'aucune personne ne donne"), 1},
+        {QStringLiteral("retour_reseau/ecrans.cpp"), QStringLiteral("setText()"),
+         u("les phrases que l'écran de connexion pose lui-même (panne, adresse, compte de démonstration), toutes "
+           "à la fois pour ce cas de mise en page : aucune personne ne les écrit"),
+         3},
+        {QStringLiteral("retour_reseau/liaison.cpp"), QStringLiteral("_tic_de_synchro()"),
+         u("le tic périodique de l'horloge, qu'aucune personne ne donne"), 1},
+        {QStringLiteral("retour_reseau/liaison.cpp"), QStringLiteral("_sur_joignabilite()"),
+         u("le signal du système qui dit le réseau revenu, qu'aucune personne ne donne"), 1},
+        {QStringLiteral("retour_reseau/liaison.cpp"), QStringLiteral("_rafraichir_file()"),
+         u("une écriture que l'essai pose dans la file, signalée comme l'écran qui écrit la signale : la mise en "
+           "place de l'attente, non ce que ce cas vérifie"),
+         1},
         {QStringLiteral("saisie_notes/grille.cpp"), QStringLiteral("charger()"),
          u("reste à passer par l'espace : la grille sur une file d'attente à elle, qu'un espace synchroniserait à côté "
            "de l'essai ; chargée comme l'espace la charge"),
@@ -187,9 +251,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("encaissements")] =
         u("les lignes choisies d'un clic ; les écrans restent chargés hors de l'espace (charger()) et la recherche "
           "posée (setText())");
-    r.a_convertir[QStringLiteral("navigation")] = u(
-        "les demandes d'ouverture des écrans appelées à la main (_ouvrir_ressource_avec, _ouvrir_la_liste) et l'école "
-        "regardée posée à la main (_regrouper_le_volet)");
     r.a_convertir[QStringLiteral("accueil")] =
         litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
     r.a_convertir[QStringLiteral("actions")] =
@@ -209,10 +270,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 81 appels directs (choisir(), setText(), setCurrentIndex()…)");
     r.a_convertir[QStringLiteral("chiffres")] =
         litteral::u("4 gestes, 22 appels directs (montrer(), charger(), _identifiant_du_rang()…)");
-    r.a_convertir[QStringLiteral("commandes")] =
-        litteral::u("aucun geste, 21 appels directs (reject(), Q_EMIT, trigger()…)");
-    r.a_convertir[QStringLiteral("compte")] =
-        litteral::u("aucun geste, 49 appels directs (click(), _verrouiller(), setText()…)");
     r.a_convertir[QStringLiteral("direction")] =
         litteral::u("1 gestes, 14 appels directs (charger(), _peut(), _identifiant_du_rang()…)");
     r.a_convertir[QStringLiteral("documents_suite")] = litteral::u("19 gestes, 1 appels directs (charger()…)");
@@ -240,8 +297,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
-    r.a_convertir[QStringLiteral("fond")] =
-        litteral::u("aucun geste, 51 appels directs (_sur_reseau(), synchroniser_maintenant(), _sur_fin_synchro()…)");
     r.a_convertir[QStringLiteral("formulaire")] =
         litteral::u("aucun geste, 51 appels directs (_lire_valeur(), setText(), valider()…)");
     r.a_convertir[QStringLiteral("gestes")] =
@@ -259,8 +314,6 @@ clavier::Regles regles() {
         litteral::u("39 gestes, 6 appels directs (reject(), setCurrentIndex(), charger()…)");
     r.a_convertir[QStringLiteral("import_suite")] = litteral::u("12 gestes, 9 appels directs (choisir(), reject()…)");
     r.a_convertir[QStringLiteral("imprimes_demo")] = litteral::u("2 gestes, 4 appels directs (reject(), trigger()…)");
-    r.a_convertir[QStringLiteral("instance_robuste")] =
-        litteral::u("aucun geste, 7 appels directs (setText(), entrer()…)");
     r.a_convertir[QStringLiteral("listes")] =
         litteral::u("aucun geste, 24 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
@@ -288,16 +341,12 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
     r.a_convertir[QStringLiteral("ressource")] =
         litteral::u("aucun geste, 47 appels directs (charger(), setText(), recharger()…)");
-    r.a_convertir[QStringLiteral("retour_reseau")] =
-        litteral::u("aucun geste, 17 appels directs (setText(), arreter(), entrer_par_le_navigateur()…)");
     r.a_convertir[QStringLiteral("saisie")] =
         litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
     r.a_convertir[QStringLiteral("series_catalogue")] = litteral::u("aucun geste, 3 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("series_ecrans")] = litteral::u("2 gestes, 3 appels directs (charger(), _periode()…)");
     r.a_convertir[QStringLiteral("series_scolaires")] = litteral::u("1 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("singe")] = litteral::u("19 gestes, 2 appels directs (reject()…)");
-    r.a_convertir[QStringLiteral("terrain")] =
-        litteral::u("aucun geste, 19 appels directs (setText(), entrer(), click()…)");
     return r;
 }
 

@@ -2,7 +2,7 @@
 // never past a hidden or disabled one; and the page keys Esc, Ctrl+F, Ctrl+S, Ctrl+PgDown.
 #include "banc.h"
 
-#include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "ui/kit/modale.h"
 
 #include <QLineEdit>
@@ -92,25 +92,45 @@ TEST(Gestes, echap_et_ctrl_f_sur_une_page_qui_porte_un_ecran) {
     const std::vector<Json> classes = poste.miroir->lister(QStringLiteral("classes"));
     ASSERT_FALSE(classes.empty());
     espace->aller_a(QStringLiteral("r:classes"));
-    essai::acces(*espace)._ouvrir_ressource_avec(
-        QStringLiteral("eleves"),
-        {{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("classe"), valeurs::texte_de(classes[0], "id")}}},
-         {QStringLiteral("_titre"), valeurs::texte_de(classes[0], "nom")}});
+    QApplication::processEvents();
+    auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:classes")));
+    ASSERT_NE(liste, nullptr);
+    // The first class's record, from its row and the record button; its « Ouvrir » menu takes
+    // « Élèves de la classe ».
+    ASSERT_GT(liste->tableau->rowCount(), 0);
+    soutien::cliquer_la_cellule(liste->tableau, liste->tableau->model()->index(0, 0));
+    ASSERT_NE(liste->bouton_fiche, nullptr);
+    soutien::cliquer(liste->bouton_fiche);
+    QWidget* fiche = liste->fiche.data();
+    ASSERT_NE(fiche, nullptr);
+    ASSERT_EQ(espace->ecran_courant(), fiche);
+    QPushButton* ouvrir = nullptr;
+    for (QPushButton* b : fiche->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Ouvrir") && b->menu()) ouvrir = b;
+    ASSERT_NE(ouvrir, nullptr);
+    QAction* eleves = nullptr;
+    for (QAction* a : ouvrir->menu()->actions())
+        if (a->text() == QStringLiteral("Élèves de la classe")) eleves = a;
+    ASSERT_NE(eleves, nullptr);
+    ASSERT_TRUE(
+        soutien::prendre_dans_le_menu(ouvrir->menu(), eleves, ouvrir->mapToGlobal(ouvrir->rect().bottomLeft())));
     auto* page = qobject_cast<ressource::PageDesEnfants*>(espace->ecran_courant());
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(espace->repartiteur().cible_des_gestes(), page->ecran);
     EXPECT_TRUE(espace->executer(QStringLiteral("chercher")));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), page->ecran->recherche);
-    page->ecran->recherche->setText(QStringLiteral("ab"));
+    soutien::taper(page->ecran->recherche, QStringLiteral("ab"));
     EXPECT_TRUE(espace->executer(QStringLiteral("echap")));
     EXPECT_TRUE(page->ecran->recherche->text().isEmpty());
     EXPECT_EQ(espace->ecran_courant(), page);
+    // Escape closes the page, then the record it was opened from.
+    EXPECT_TRUE(espace->executer(QStringLiteral("echap")));
+    EXPECT_EQ(espace->ecran_courant(), fiche);
     EXPECT_TRUE(espace->executer(QStringLiteral("echap")));
     EXPECT_EQ(espace->code_courant(), QStringLiteral("r:classes"));
     // On the list itself: the search emptied once, then nothing more to do.
-    auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:classes")));
-    liste->recherche->setText(QStringLiteral("zz"));
+    soutien::taper(liste->recherche, QStringLiteral("zz"));
     EXPECT_TRUE(espace->executer(QStringLiteral("echap")));
     EXPECT_FALSE(espace->executer(QStringLiteral("echap")));
     EXPECT_FALSE(espace->executer(QStringLiteral("fermer")));

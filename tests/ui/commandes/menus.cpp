@@ -2,6 +2,8 @@
 // order, the separators between sections, and the keys written only where they act the same.
 #include "banc.h"
 
+#include "soutien/clavier_souris.h"
+
 #include "ui/cadre/repartiteur.h"
 
 #include <QAction>
@@ -54,8 +56,12 @@ TEST(Menus, le_menu_d_un_groupe_du_rail_suit_ses_sections) {
     EXPECT_EQ(lecture(*menu), attendu);
     for (const QAction* a : menu->actions())
         if (!a->isSeparator() && a != menu->actions().last()) EXPECT_TRUE(touche(a).isEmpty());
-    // An entry goes to its screen.
-    menu->entree(entrees.last().libelle)->trigger();
+    // An entry goes to its screen, taken in the menu shown by the right click.
+    montrer(*espace);
+    QWidget* bouton = espace->rail->bouton(groupe.cle);
+    ASSERT_NE(bouton, nullptr);
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(menu.get(), menu->entree(entrees.last().libelle),
+                                              bouton->mapToGlobal(bouton->rect().center())));
     EXPECT_EQ(espace->code_courant(), entrees.last().code);
 
     // The third group's own entry shows Ctrl+3 and opens its first screen from anywhere.
@@ -64,7 +70,7 @@ TEST(Menus, le_menu_d_un_groupe_du_rail_suit_ses_sections) {
     QAction* ouvrir = trois->entree(QStringLiteral("Ouvrir « "));
     ASSERT_NE(ouvrir, nullptr);
     EXPECT_EQ(touche(ouvrir), widgets::texte_de_touche(QStringLiteral("Ctrl+3")));
-    ouvrir->trigger();
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(trois.get(), ouvrir, bouton->mapToGlobal(bouton->rect().center())));
     EXPECT_EQ(espace->rail->active(), troisieme.cle);
     EXPECT_EQ(espace->code_courant(), siennes.first().code);
     // A key that names no group gives an empty menu.
@@ -108,9 +114,10 @@ TEST(Menus, le_menu_d_une_entree_du_volet) {
     ASSERT_NE(ferme, nullptr);
     for (const QAction* a : ferme->actions()) EXPECT_TRUE(touche(a).isEmpty()) << a->text().toStdString();
     // Its refresh opens it first; its creation counts as the command and opens its form.
-    ferme->entree(QStringLiteral("Actualiser"))->trigger();
+    const QPoint ou = liste->viewport()->mapToGlobal(point_de(autre));
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(ferme.get(), ferme->entree(QStringLiteral("Actualiser")), ou));
     EXPECT_EQ(espace->code_courant(), autre);
-    ferme->entree(QStringLiteral("Nouveau"))->trigger();
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(ferme.get(), ferme->entree(QStringLiteral("Nouveau")), ou));
     EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("nouveau:") + autre), 1);
 
     // A section title, or the empty space under the last row, gives no menu.
@@ -119,7 +126,7 @@ TEST(Menus, le_menu_d_une_entree_du_volet) {
         for (const menu::Entree& e : g.second)
             if (!titre && !e.section.isEmpty()) titre = &g;
     ASSERT_NE(titre, nullptr);
-    espace->sur_groupe(titre->first.cle);
+    soutien::cliquer(espace->rail->bouton(titre->first.cle));
     QApplication::processEvents();
     const int rang_titre = static_cast<int>(espace->volet->codes_des_lignes.indexOf(QString()));
     ASSERT_GE(rang_titre, 0);

@@ -5,11 +5,13 @@
 
 #include "api/annees.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/gestes_cadre.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/theme.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace essai_commandes;
@@ -61,7 +63,8 @@ TEST(Poste, changer_d_ecole_puis_tout_le_perimetre) {
     // The plain word opens the palette on the schools.
     EXPECT_TRUE(espace->executer(QStringLiteral("ecole")));
     ASSERT_NE(espace->palette, nullptr);
-    espace->palette->reject();
+    QTest::keyClick(espace->palette->champ, Qt::Key_Escape);
+    EXPECT_FALSE(espace->palette->isVisible());
 
     EXPECT_TRUE(espace->executer(QStringLiteral("ecole:") + seconde.id));
     EXPECT_EQ(poste.client->ecole, seconde.id);
@@ -87,11 +90,13 @@ TEST(Poste, changer_d_annee_parmi_celles_proposees) {
     const std::vector<annees::AnneeRegardee> proposees =
         annees::regardables(poste.miroir->lister(QStringLiteral("annees-scolaires")));
     ASSERT_GE(proposees.size(), 2u);
+    // The server's answer: the years the instance offers.
     essai::acces(*espace)._annees_proposees() = QList<annees::AnneeRegardee>(proposees.begin(), proposees.end());
     const annees::AnneeRegardee ancienne = proposees.back();
     EXPECT_TRUE(espace->executer(QStringLiteral("annee")));
     ASSERT_NE(espace->palette, nullptr);
-    espace->palette->reject();
+    QTest::keyClick(espace->palette->champ, Qt::Key_Escape);
+    EXPECT_FALSE(espace->palette->isVisible());
     EXPECT_TRUE(espace->executer(QStringLiteral("annee:") + ancienne.libelle));
     ASSERT_TRUE(poste.client->annee.has_value());
     EXPECT_EQ(poste.client->annee->libelle, ancienne.libelle);
@@ -136,10 +141,13 @@ TEST(Poste, se_deconnecter_avec_des_saisies_en_attente_demande_d_abord) {
     int sorties = 0;
     QObject::connect(espace.get(), &espace::Espace::deconnexion, [&] { ++sorties; });
     QStringList questions;
+    // The warning answered from the keyboard: Escape cancels; Tab to the destructive answer and
+    // Return confirm.
     int reponse = QDialog::Rejected;
     modale::GuichetTemporaire guichet(modale::Guichet{.executer = [&](QDialog& d) {
         for (QLabel* l : d.findChildren<QLabel*>()) questions << l->text();
-        return reponse;
+        if (reponse == QDialog::Accepted) return soutien::repondre_au_clavier(d, {Qt::Key_Tab, Qt::Key_Return});
+        return soutien::repondre_au_clavier(d, {Qt::Key_Escape});
     }});
     EXPECT_TRUE(espace->executer(QStringLiteral("deconnexion")));
     EXPECT_EQ(sorties, 0);

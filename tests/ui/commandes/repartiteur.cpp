@@ -2,8 +2,10 @@
 // and their refusals, and the words handed whole to the screen in view.
 #include "banc.h"
 
+#include "soutien/clavier_souris.h"
 #include "ui/ressource/formulaire.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace essai_commandes;
@@ -82,7 +84,8 @@ TEST(Repartiteur, commandes_a_prefixe_et_leurs_refus) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(espace->ecran_courant(), f);
     EXPECT_EQ(espace->historique.at(espace->position - 1).code, QStringLiteral("r:classes"));
-    f->reject();
+    soutien::cliquer(f->bouton_annuler);
+    EXPECT_EQ(classes->formulaire_ouvert(), nullptr);
 
     // The pupils list holds no class council: false, and the list stays open.
     EXPECT_FALSE(espace->executer(QStringLiteral("conseil:r:eleves")));
@@ -116,7 +119,8 @@ TEST(Repartiteur, les_mots_du_poste_rendent_vrai_meme_sans_effet) {
     EXPECT_EQ(verrous, 1);
     EXPECT_TRUE(espace->executer(QStringLiteral("palette")));
     ASSERT_NE(espace->palette, nullptr);
-    espace->palette->reject();
+    QTest::keyClick(espace->palette->champ, Qt::Key_Escape);
+    EXPECT_FALSE(espace->palette->isVisible());
     // Nothing in view: no target, no sentence.
     espace::Espace vide;
     EXPECT_FALSE(vide.executer(QStringLiteral("nouveau")));

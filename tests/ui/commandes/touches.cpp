@@ -4,6 +4,7 @@
 #include "banc.h"
 
 #include "socle/raccourcis.h"
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/repartiteur.h"
 #include "ui/kit/modale.h"
 #include "ui/ressource/formulaire.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace essai_commandes;
@@ -49,6 +51,8 @@ TEST(Touches, chaque_touche_des_lignes_de_l_espace_est_branchee_une_fois) {
 
 TEST(Touches, la_premiere_ligne_d_une_touche_la_garde_et_retour_va_a_precedent) {
     QWidget parent;
+    parent.setAttribute(Qt::WA_DontShowOnScreen);
+    soutien::montrer(parent);
     QStringList recus;
     const auto branches = repartiteur::brancher(
         &parent,
@@ -58,12 +62,13 @@ TEST(Touches, la_premiere_ligne_d_une_touche_la_garde_et_retour_va_a_precedent) 
          {QStringLiteral("F7"), QStringLiteral("autre")}},
         [&](const QString& touche, const QString& commande) { recus << touche + QLatin1Char('=') + commande; });
     EXPECT_EQ(branches.keys(), (QStringList{QStringLiteral("Ctrl+J"), QStringLiteral("F7")}));
-    Q_EMIT branches.value(QStringLiteral("Ctrl+J"))->activated();
+    QTest::keyClick(&parent, Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(recus, QStringList{QStringLiteral("Ctrl+J=premiere")});
 
     // The platform's Back key that the table already holds stays the table's, once.
     Hors poste;
     auto espace = poste.espace();
+    montrer(*espace);
     const QStringList retour = [] {
         QStringList l;
         for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Back))
@@ -78,24 +83,25 @@ TEST(Touches, la_premiere_ligne_d_une_touche_la_garde_et_retour_va_a_precedent) 
         sur_alt_gauche += s->key() == QKeySequence(QStringLiteral("Alt+Left")) ? 1 : 0;
     EXPECT_EQ(sur_alt_gauche, 1);
     const int avant = espace->repartiteur().usage(QStringLiteral("precedent"));
-    Q_EMIT alt->activated();
+    QTest::keyClick(espace.get(), Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(espace->repartiteur().usage(QStringLiteral("precedent")), avant + 1);
 }
 
 TEST(Touches, derriere_le_verrou_aucune_touche_n_agit) {
     Hors poste;
     auto espace = poste.espace();
+    montrer(*espace);
     QShortcut* repli = espace->repartiteur().raccourcis.value(QStringLiteral("Ctrl+B"));
     ASSERT_NE(repli, nullptr);
     const bool avant = espace->replie;
-    espace->setProperty("verrouille", true);
-    Q_EMIT repli->activated();
-    Q_EMIT espace->repartiteur().raccourcis.value(QStringLiteral("Ctrl+K"))->activated();
+    espace->setProperty("verrouille", true);  // as the window marks it while its lock screen is up
+    QTest::keyClick(espace.get(), Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(espace.get(), Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(espace->replie, avant);
     EXPECT_TRUE(espace->repartiteur().usages.isEmpty());
     EXPECT_EQ(espace->palette, nullptr);
     espace->setProperty("verrouille", false);
-    Q_EMIT repli->activated();
+    QTest::keyClick(espace.get(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_NE(espace->replie, avant);
 }
 
@@ -142,7 +148,7 @@ TEST(Touches, suppr_et_echap_dans_les_champs_d_un_formulaire_restent_au_champ) {
         espace->aller_a(code);
         ASSERT_GT(liste->tableau->rowCount(), 1) << cas.champ;
         const int lignes = liste->tableau->rowCount();
-        liste->selectionner(valeurs::texte_de(liste->lignes.front(), "id"));
+        soutien::cliquer_la_cellule(liste->tableau, liste->tableau->model()->index(0, 0));
         ASSERT_FALSE(liste->courant.isEmpty());
         ASSERT_TRUE(espace->executer(QStringLiteral("nouveau"))) << cas.champ;
         auto* f = liste->formulaire_ouvert();
@@ -157,8 +163,8 @@ TEST(Touches, suppr_et_echap_dans_les_champs_d_un_formulaire_restent_au_champ) {
         auto* ligne = qobject_cast<QLineEdit*>(focus);
         const bool texte_libre = ligne && (qobject_cast<QLineEdit*>(champ) != nullptr);
         if (texte_libre) {
-            ligne->setText(QStringLiteral("1234"));
-            ligne->setCursorPosition(0);
+            soutien::taper(ligne, QStringLiteral("1234"));
+            QTest::keyClick(ligne, Qt::Key_Home);
         }
         Compteur compteur(Qt::Key_Delete);
         focus->installEventFilter(&compteur);
@@ -179,6 +185,7 @@ TEST(Touches, suppr_et_echap_dans_les_champs_d_un_formulaire_restent_au_champ) {
         EXPECT_EQ(echap.recues, 1) << cas.champ;
         EXPECT_EQ(confirmations, 0) << cas.champ;
         EXPECT_EQ(liste->tableau->rowCount(), lignes) << cas.champ;
+        // The form closed at the end of the case, as the screen that opened it closes it.
         if (liste->formulaire_ouvert()) liste->formulaire_ouvert()->reject();
         QApplication::processEvents();
     }

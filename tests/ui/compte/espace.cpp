@@ -38,6 +38,7 @@ TEST(PremierChargement, FormeDesLignesAncienneOublieLesHorodatages) {
             m.fermer();
         }
         fenetre.capacites.revision = cas.instance;
+        // The revision the instance announces, a server's answer: the decision read for each one.
         EXPECT_EQ(essai::acces(fenetre)._premier_chargement_necessaire(cle), cas.oublie);
         miroir::Miroir m(dossier, cle);
         EXPECT_EQ(m.ressources_tirees().isEmpty(), cas.oublie);
@@ -52,6 +53,7 @@ TEST(PremierChargement, FormeDesLignesAncienneOublieLesHorodatages) {
         m.vider();
         m.fermer();
     }
+    // The instance's answer again: no resource declared.
     EXPECT_FALSE(essai::acces(fenetre)._premier_chargement_necessaire(cle));
     fenetre.capacites.ressources = ressources;
 
@@ -92,8 +94,9 @@ TEST(Mode, LaBasculeReconstruitLEspaceSurLEcranOuvert) {
     QPointer<espace::Espace> garde(ancien);
 
     {
+        // The mode's key: from dark to light.
         const QString mode = QStringLiteral("clair");
-        Q_EMIT poste.espace()->mode_demande(mode);
+        soutien::presser(*poste.espace(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
         laisser_passer();
         espace::Espace* nouveau = poste.espace();
         ASSERT_NE(nouveau, nullptr);
@@ -109,6 +112,6 @@ TEST(Mode, LaBasculeReconstruitLEspaceSurLEcranOuvert) {
     }
     EXPECT_TRUE(garde.isNull());  // the first one is gone
     // The signals of the rebuilt workspace still reach the window.
-    essai::acces(fenetre)._verrouiller();
+    poste.verrouiller();
     EXPECT_NE(essai::page<ui::verrou::EcranVerrou>(fenetre), nullptr);
 }

@@ -79,7 +79,8 @@ TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
     }
     EXPECT_FALSE(poste.trousseau.magasin->entrees().contains(cle + api::trousseau::SUFFIXE_TYPE));
 
-    // A rotation reported for another account than the open one writes nothing.
+    // A rotation reported for another account than the open one writes nothing (a background
+    // thread's report, which no person makes).
     const QMap<QString, QString> tenues = poste.trousseau.magasin->entrees();
     essai::acces(fenetre)._garder_les_jetons(api::client::Jetons(QStringLiteral("a"), QStringLiteral("r-autre")),
                                              QStringLiteral("ailleurs|quelqu-un"));
@@ -87,9 +88,9 @@ TEST(JetonScelle, PremiereConnexionScelleEtChaqueRotationRescelle) {
 
     // After logout a late rotation (a thread that reports it after the erasure) writes nothing
     // back: the account it belongs to is no longer the open one, and no key is held.
-    essai::acces(fenetre)._sur_deconnexion();
-    laisser_passer();
+    poste.deconnecter();
     EXPECT_FALSE(poste.trousseau.magasin->entrees().contains(cle));
+    // A thread's late report, which no person makes.
     essai::acces(fenetre)._garder_les_jetons(api::client::Jetons(QStringLiteral("a"), QStringLiteral("r-tardif")), cle);
     EXPECT_TRUE(poste.trousseau.magasin->entrees().isEmpty());
     // The copy made before shares the emptied pair: it can no longer refresh.
@@ -105,7 +106,7 @@ TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
     poste.connecter();
     auto* definition = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(definition, nullptr);
-    definition->secondaire->click();  // "Plus tard"
+    soutien::cliquer(definition->secondaire);  // "Plus tard"
     ASSERT_TRUE(poste.attendre_l_espace());
     EXPECT_FALSE(fenetre.cle_scellement());
     EXPECT_TRUE(poste.trousseau.magasin->entrees().isEmpty());
@@ -113,7 +114,7 @@ TEST(JetonScelle, PlusTardNeScelleRienEtLaSessionNeGardeAucuneCle) {
     ASSERT_TRUE(fenetre.client->rafraichir());
     EXPECT_TRUE(poste.trousseau.magasin->entrees().isEmpty());
     // No code: the lock does not lock, and the status bar says why.
-    essai::acces(fenetre)._verrouiller();
+    poste.verrouiller();
     ASSERT_NE(poste.espace(), nullptr);
     EXPECT_TRUE(poste.espace()->barre->texte().contains(Fenetre::PAS_DE_CODE));
 }
@@ -128,14 +129,14 @@ TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
                           Json{{"montant", 1000}});
 
     // Locked, then given back by the right code: the same workspace, nothing rebuilt.
-    essai::acces(fenetre)._verrouiller();
+    poste.verrouiller();
     auto* verrou_ = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(verrou_, nullptr);
     QStringList textes;
     for (QLabel* label : verrou_->findChildren<QLabel*>()) textes << label->text();
     EXPECT_TRUE(textes.contains(QStringLiteral("Poste verrouillé. Saisissez le code de ") + poste.identifiant +
                                 QStringLiteral(" pour reprendre là où vous en étiez.")));
-    essai::acces(fenetre)._verrouiller();  // a second request over the lock screen does nothing
+    poste.verrouiller();  // a second request over the lock screen does nothing
     EXPECT_EQ(essai::page<ui::verrou::EcranVerrou>(fenetre), verrou_);
     poste.taper(CODE);
     EXPECT_EQ(poste.espace(), espace);
@@ -145,7 +146,7 @@ TEST(Verrou, VerrouRepriseEtCinqMauvaisCodes) {
     // the previous client holds no token; the queue stays.
     poste.trousseau.magasin->poser(cle + api::trousseau::SUFFIXE_TYPE, QStringLiteral("jwt"));
     api::client::ClientApi* ancien = fenetre.client.get();
-    essai::acces(fenetre)._verrouiller();
+    poste.verrouiller();
     for (int i = 0; i < verrou::MAX_ECHECS; ++i) poste.taper(QStringLiteral("11112222"));
     EXPECT_EQ(poste.message_de_connexion(), Fenetre::TROP_D_ESSAIS);
     EXPECT_FALSE(poste.trousseau.magasin->entrees().contains(cle));
@@ -224,6 +225,7 @@ TEST(Verrou, JetonEnClairDUneAncienneVersionEtContenusIllisibles) {
     // Unsealed contents that are not an object: an empty pair of type jwt, the workspace opens.
     Fenetre& fenetre = *poste.fenetre;
     for (const QString& secret : {QStringLiteral("[1,2]"), QStringLiteral("pas du JSON"), QString()}) {
+        // What a damaged keyring unseals, which no person writes.
         essai::acces(fenetre)._sur_verrou_ouvert(cle, secret, std::nullopt);
         laisser_passer();
         ASSERT_NE(poste.espace(), nullptr);
@@ -266,7 +268,7 @@ TEST(SessionPerdue, DiteUneFoisRienNEstEffaceEtLesSaisiesRestent) {
     auto* connexion = essai::page<ui::connexion::EcranConnexion>(fenetre);
     ASSERT_NE(connexion, nullptr);
     EXPECT_EQ(connexion->message->text(), Fenetre::SESSION_PERDUE);
-    Q_EMIT fenetre.session_perdue();
+    Q_EMIT fenetre.session_perdue();  // the loss reported once more by a client, as the server refused it
     laisser_passer();
     EXPECT_EQ(essai::page<ui::connexion::EcranConnexion>(fenetre), connexion);
 

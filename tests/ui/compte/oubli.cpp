@@ -3,6 +3,8 @@
 // the account's workspace is locked behind the sign-in screen; a thread that outlived its stop.
 #include "socle/json.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/gestes_cadre.h"
 #include "soutien_compte.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -114,8 +116,12 @@ TEST(Oubli, DeconnexionEnLigneEtHorsLigneEffaceLeCompteEtRienDUnAutre) {
         const QString refresh = fenetre.client->jetons()->rafraichissement;
         if (hors_ligne) instance.arreter();
 
-        Q_EMIT poste.espace()->deconnexion();
-        laisser_passer();
+        // Signed out from the palette; the write that waits is given up on the warning: Tab from
+        // « Annuler » to the destructive answer, Return.
+        modale::GuichetTemporaire guichet(modale::Guichet{.executer = [](QDialog& d) {
+            return soutien::repondre_au_clavier(d, {Qt::Key_Tab, Qt::Key_Return});
+        }});
+        poste.deconnecter();
 
         auto* connexion = essai::page<ui::connexion::EcranConnexion>(fenetre);
         ASSERT_NE(connexion, nullptr);
@@ -164,17 +170,20 @@ TEST(Oubli, ChangementDEtablissementAvertitEtAnnulerGardeLesSaisies) {
     semer_le_compte(poste, notre);
     fenetre.file->empiler(QStringLiteral("Absence"), QStringLiteral("POST"), QStringLiteral("/ressources/absences/"),
                           Json{{"eleve", "e1"}});
-    // The session is lost: the sign-in screen, the workspace hidden behind it with its queue open.
+    // The session is lost (the server refuses it): the sign-in screen, the workspace hidden behind
+    // it with its queue open.
     essai::acces(fenetre)._sur_session_perdue();
     ASSERT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
 
     QStringList questions;
-    int reponse = QDialog::Rejected;
+    // The warning answered from the keyboard: Escape cancels, then Tab and Return confirm.
+    bool confirmer = false;
     modale::GuichetTemporaire guichet(modale::Guichet{.executer = [&](QDialog& d) {
         for (QLabel* l : d.findChildren<QLabel*>()) questions << l->text();
-        return reponse;
+        return confirmer ? soutien::repondre_au_clavier(d, {Qt::Key_Tab, Qt::Key_Return})
+                         : soutien::repondre_au_clavier(d, {Qt::Key_Escape});
     }});
-    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    soutien::cliquer(essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer);
     laisser_passer();
     EXPECT_TRUE(questions.contains(QStringLiteral("2 saisie(s) faite(s) sans réseau n'ont pas encore été envoyées à "
                                                   "l'établissement. Elles seront perdues.")));
@@ -183,8 +192,8 @@ TEST(Oubli, ChangementDEtablissementAvertitEtAnnulerGardeLesSaisies) {
     EXPECT_TRUE(notre.lignes());
     EXPECT_EQ(config::charger(poste.dossier.chemin()).instance_url, poste.adresse);
 
-    reponse = QDialog::Accepted;
-    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    confirmer = true;
+    soutien::cliquer(essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer);
     laisser_passer();
     EXPECT_NE(essai::page<ui::rattachement::EcranRattachement>(fenetre), nullptr);
     EXPECT_EQ(poste.espaces(), 0);
@@ -205,37 +214,37 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
     const Traces notre{poste.dossier.chemin(), poste.cle()};
     semer_le_compte(poste, notre);
     int questions = 0;
-    modale::GuichetTemporaire guichet(modale::Guichet{.executer = [&](QDialog&) {
+    modale::GuichetTemporaire guichet(modale::Guichet{.executer = [&](QDialog& d) {
         ++questions;
-        return int(QDialog::Accepted);
+        return soutien::repondre_au_clavier(d, {Qt::Key_Tab, Qt::Key_Return});
     }});
 
     // Locked, then "Se connecter au serveur": the workspace waits, locked, behind the sign-in.
-    essai::acces(fenetre)._verrouiller();
-    essai::page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
+    poste.verrouiller();
+    soutien::cliquer(essai::page<ui::verrou::EcranVerrou>(fenetre)->secondaire);
     laisser_passer();
     ASSERT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
 
     // The change of school asks for the account's code before anything else.
-    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    soutien::cliquer(essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer);
     laisser_passer();
     auto* code = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->compte, notre.cle);
     EXPECT_EQ(questions, 0);
     // Giving up on it returns to the sign-in, nothing lost.
-    code->secondaire->click();
+    soutien::cliquer(code->secondaire);
     laisser_passer();
     ASSERT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
     EXPECT_EQ(notre.attentes(), 1);
 
     // A passer-by's five wrong codes erase the code but not the writes; without a code the
     // change of school is refused until someone signs in.
-    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    soutien::cliquer(essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer);
     laisser_passer();
     for (int i = 0; i < verrou::MAX_ECHECS; ++i) poste.taper(QStringLiteral("11112222"));
     EXPECT_EQ(poste.message_de_connexion(), Fenetre::TROP_D_ESSAIS);
-    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    soutien::cliquer(essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer);
     laisser_passer();
     EXPECT_TRUE(poste.message_de_connexion().startsWith(QStringLiteral("Des saisies faites sans réseau attendent")));
     EXPECT_EQ(questions, 0);
@@ -249,10 +258,10 @@ TEST(Oubli, DerriereUnVerrouLeChangementDEtablissementDemandeLeCode) {
     ASSERT_TRUE(poste.attendre_l_espace());  // its synchronisation sent the write that waited
     fenetre.file->empiler(QStringLiteral("Absence"), QStringLiteral("POST"), QStringLiteral("/ressources/absences/"),
                           Json{{"eleve", "e1"}});
-    essai::acces(fenetre)._verrouiller();
-    essai::page<ui::verrou::EcranVerrou>(fenetre)->secondaire->click();
+    poste.verrouiller();
+    soutien::cliquer(essai::page<ui::verrou::EcranVerrou>(fenetre)->secondaire);
     laisser_passer();
-    essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer->click();
+    soutien::cliquer(essai::page<ui::connexion::EcranConnexion>(fenetre)->bouton_changer);
     laisser_passer();
     poste.taper(CODE);
     EXPECT_EQ(questions, 1);
@@ -282,8 +291,7 @@ TEST(Oubli, UnFilQuiSurvitASonArretEstEfface) {
     fil->start();
     QPointer<QThread> garde(fil);
 
-    Q_EMIT poste.espace()->deconnexion();
-    laisser_passer();
+    poste.deconnecter();
     ASSERT_TRUE(chargement::en_cours(garde));  // outlived the bounded wait
     relache = true;
     fil->wait();

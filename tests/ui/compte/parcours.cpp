@@ -5,7 +5,8 @@
 // set, the window is saved there as a picture right after the first download.
 #include "socle/json.h"
 #include "socle/valeurs.h"
-#include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/gestes_cadre.h"
 #include "soutien_compte.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
@@ -39,24 +40,21 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     soutien::DossierTemporaire dossier;
     Fenetre fenetre(dossier.chemin());
     fenetre.resize(1280, 800);
-    fenetre.show();
+    soutien::montrer(fenetre);
 
     // Attach.
     auto* rattachement = essai::page<ui::rattachement::EcranRattachement>(fenetre);
     ASSERT_NE(rattachement, nullptr);
-    rattachement->champ->setText(QStringLiteral("127.0.0.1:") + QString::number(instance.port()));
-    rattachement->verifier();
+    soutien::taper_et_entrer(rattachement->champ, QStringLiteral("127.0.0.1:") + QString::number(instance.port()));
     auto* connexion = essai::page<ui::connexion::EcranConnexion>(fenetre);
     ASSERT_NE(connexion, nullptr);
 
     // Sign in, define the code.
-    connexion->identifiant->setText(instance.identifiant());
-    connexion->mot_de_passe->setText(instance.mot_de_passe());
-    connexion->entrer();
+    soutien::taper(connexion->identifiant, instance.identifiant());
+    soutien::taper_et_entrer(connexion->mot_de_passe, instance.mot_de_passe());
     auto* code = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(code, nullptr);
-    code->code->setText(CODE);
-    code->valider();
+    soutien::taper_et_entrer(code->code, CODE);
 
     // The first download of the whole school, then the workspace.
     auto* premier = essai::page<chargement::EcranPremierChargement>(fenetre);
@@ -100,16 +98,15 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
 
     // The instance stops: the next synchronisation finds nobody, the status bar says so.
     ASSERT_EQ(instance.arreter(), 0);
-    espace->synchroniser_maintenant();
+    soutien::presser(*espace, Qt::Key_F9);
     ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Hors ligne")));
 
     // Lock and unlock with the code while it is away: the same workspace comes back.
-    essai::acces(fenetre)._verrouiller();
+    soutien::presser(fenetre, Qt::Key_L, Qt::ControlModifier);
     auto* verrou_ = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(verrou_, nullptr);
-    verrou_->code->setText(CODE);
-    verrou_->valider();
+    soutien::taper_et_entrer(verrou_->code, CODE);
     laisser_passer();
     EXPECT_EQ(essai::page<espace::Espace>(fenetre), espace);
 
@@ -122,7 +119,7 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     // The instance starts again on the same port and base: the write goes, the status bar says
     // the workspace is up to date.
     instance.redemarrer();
-    espace->synchroniser_maintenant();
+    soutien::presser(*espace, Qt::Key_F9);
     ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("En ligne")));
     EXPECT_EQ(fenetre.file->nombre(), 0);

@@ -5,6 +5,8 @@
 
 #include "api/client.h"
 #include "api/trousseau.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/gestes_cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "soutien/trousseau_memoire.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -77,7 +80,7 @@ struct Poste {
         fenetre = std::make_unique<Fenetre>(dossier.chemin());
         fenetre->horloge_verrou = &horloge;
         fenetre->attente_des_fils_ms = 200;
-        fenetre->show();
+        soutien::montrer(*fenetre);
         return *fenetre;
     }
     QString cle() const { return config::charger(dossier.chemin()).cle_compte(identifiant); }
@@ -96,18 +99,26 @@ struct Poste {
     void connecter() {
         auto* ecran = page<ui::connexion::EcranConnexion>(*fenetre);
         ASSERT_NE(ecran, nullptr);
-        ecran->identifiant->setText(identifiant);
-        ecran->mot_de_passe->setText(mot_de_passe);
-        ecran->entrer();
+        QApplication::setActiveWindow(fenetre.get());
+        soutien::taper(ecran->identifiant, identifiant);
+        soutien::taper_et_entrer(ecran->mot_de_passe, mot_de_passe);
         laisser_passer();
     }
     // Types `code` on the unlock screen shown.
     void taper(const QString& code) {
         auto* ecran = page<ui::verrou::EcranVerrou>(*fenetre);
         ASSERT_NE(ecran, nullptr);
-        horloge.avancer(3600 * 1000);  // past any wait between two attempts
-        ecran->code->setText(code);
-        ecran->valider();
+        // The clock, past any wait between two attempts; the screen's own timer of that wait
+        // ends at once.
+        horloge.avancer(3600 * 1000);
+        if (auto* attente = ecran->findChild<QTimer*>(QStringLiteral("rallumage")); attente && attente->isActive()) {
+            attente->start(0);
+            QDeadlineTimer limite(5000);
+            while (!ecran->code->isEnabled() && !limite.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        QApplication::setActiveWindow(fenetre.get());
+        soutien::taper_et_entrer(ecran->code, code);
         laisser_passer();
     }
     // Lets the first download run until the workspace is shown (at most 60 s); false when it
@@ -147,6 +158,18 @@ struct Poste {
         deja_tire();
         entrer_avec_un_code();
         return f;
+    }
+    // The lock's key, pressed in the window.
+    void verrouiller() {
+        soutien::presser(*fenetre, Qt::Key_L, Qt::ControlModifier);
+        laisser_passer();
+    }
+    // The sign-out taken from the palette of the workspace shown.
+    void deconnecter() {
+        espace::Espace* e = espace();
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(soutien::commander(*e, QStringLiteral("Se déconnecter")));
+        laisser_passer();
     }
     espace::Espace* espace() const { return page<espace::Espace>(*fenetre); }
     int espaces() const {

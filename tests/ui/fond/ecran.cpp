@@ -2,6 +2,7 @@
 // interrupted end, and its two buttons.
 #include "outils.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/soutien.h"
 #include "ui/cadre/chargement.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 using chargement::EcranPremierChargement;
 
+// The download thread's reports (its progress, its end) reach the screen by its handlers, called
+// here as the thread calls them: no person makes them.
 struct Ecran {
     soutien::DossierTemporaire dossier;
     api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
@@ -113,13 +116,14 @@ TEST(EcranPremierChargement, UneFinInterrompueExpliqueEtOffreLesDeuxBoutons) {
     EXPECT_EQ(e.ecran.message->text(), QStringLiteral("X. Ce qui est déjà descendu est gardé (3 ressources)") + suite);
 
     // "Entrer avec ce qui est déjà là": the user enters; there is no thread to follow.
-    e.ecran.bouton_entrer->click();
+    soutien::montrer(e.ecran);
+    soutien::cliquer(e.ecran.bouton_entrer);
     EXPECT_EQ(e.termines, 1);
     EXPECT_EQ(e.ecran.confier_le_fil(), nullptr);
 
     // "Réessayer": the message goes, the buttons hide, a new thread starts; the bar keeps its
     // value until the first progress of the new thread.
-    e.ecran.bouton_reessayer->click();
+    soutien::cliquer(e.ecran.bouton_reessayer);
     EXPECT_TRUE(e.ecran.message->text().isEmpty());
     EXPECT_TRUE(e.ecran.bouton_reessayer->isHidden());
     EXPECT_EQ(e.ecran.etape->text(), QStringLiteral("Préparation…"));

@@ -7,6 +7,8 @@
 #include "api/capacites.h"
 #include "outils.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/gestes_cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
@@ -87,7 +89,8 @@ struct Poste {
         espace::poser_le_temps(nullptr, {});
     }
 
-    // A bare workspace with what the synchronisation control reads.
+    // A bare workspace with what the synchronisation control reads, its rail button and its
+    // keys wired as the workspace wires them, shown as the active window.
     std::unique_ptr<Espace> espace(bool avec_miroir = true, bool avec_file = true) {
         auto e = std::make_unique<Espace>();
         e->client = client.get();
@@ -96,6 +99,10 @@ struct Poste {
         e->miroir = avec_miroir ? miroir.get() : nullptr;
         e->barre = new widgets::BarreEtat(QString(), e.get());
         e->bouton_synchro = new QPushButton(QStringLiteral("⟳"), e.get());
+        QObject::connect(e->bouton_synchro, &QPushButton::clicked, e.get(), &Espace::synchroniser_maintenant);
+        e->repartiteur().brancher_les_raccourcis();
+        e->setAttribute(Qt::WA_DontShowOnScreen);
+        soutien::montrer(*e);
         return e;
     }
 };
@@ -116,6 +123,9 @@ QString infobulle() {
            QStringLiteral(")");
 }
 
+// The network's reports (`_sur_reseau`), the periodic tick, the synchronisation thread's progress
+// and end, and the state of a run whose end a case gives: what no person makes, handed to the
+// workspace's handlers as the link, the clock and the threads hand them.
 TEST(EspaceSynchro, UnRetourDuReseauLanceUneSynchroAuPlusUneParVingtSecondesSansRienPerdre) {
     Poste poste;
     auto e = poste.espace();
@@ -164,7 +174,7 @@ TEST(EspaceSynchro, UnRetourDuReseauLanceUneSynchroAuPlusUneParVingtSecondesSans
 
     // A forced request 5 s after a start (the rail button) starts at once.
     poste.horloge.avancer(5000);
-    e->synchroniser_maintenant();
+    soutien::cliquer(e->bouton_synchro);
     EXPECT_TRUE(essai::acces(*e)._rejeu_en_cours());
     EXPECT_EQ(poste.armees.size(), 1U);
     ASSERT_TRUE(fin_du_fil(*e));
@@ -187,10 +197,12 @@ TEST(EspaceSynchro, UneDemandePendantUneSynchroEstRefaiteUneSeuleFoisASaFin) {
     essai::acces(*e)._sur_reseau(true, QString());
     ASSERT_TRUE(essai::acces(*e)._rejeu_en_cours());
     const QPointer<QThread> premier = e->fil_synchro;
-    // A tick, a return, the rail button: all noted, none starts a second thread.
+    // A tick, a return, the synchronisation's key (the rail button is greyed meanwhile): all
+    // noted, none starts a second thread.
     essai::acces(*e)._tic_de_synchro();
     essai::acces(*e)._rejouer();
-    e->synchroniser_maintenant();
+    EXPECT_FALSE(e->bouton_synchro->isEnabled());
+    soutien::presser(*e, Qt::Key_F9);
     EXPECT_TRUE(essai::acces(*e)._synchro_a_refaire());
     EXPECT_EQ(e->fil_synchro, premier);
     EXPECT_TRUE(poste.armees.empty());
@@ -220,11 +232,11 @@ TEST(EspaceSynchro, CeQuiNeLanceRienEtLaSynchroSansMiroirQuiNeFaitQueRejouer) {
     // Without a mirror a synchronisation starts only when the queue holds writes, and replays.
     poste.capacites.ressources = {QStringLiteral("ecoles")};
     auto sans_miroir = poste.espace(false);
-    sans_miroir->synchroniser_maintenant();
+    soutien::cliquer(sans_miroir->bouton_synchro);
     EXPECT_FALSE(essai::acces(*sans_miroir)._rejeu_en_cours());
     poste.file->empiler(QStringLiteral("Nouvelle classe"), QStringLiteral("POST"),
                         QStringLiteral("/ressources/classes/"), Json{{"nom", "6e A"}});
-    sans_miroir->synchroniser_maintenant();
+    soutien::cliquer(sans_miroir->bouton_synchro);
     ASSERT_TRUE(essai::acces(*sans_miroir)._rejeu_en_cours());
     auto* fil = qobject_cast<chargement::Synchronisation*>(sans_miroir->fil_synchro.data());
     ASSERT_NE(fil, nullptr);
@@ -236,9 +248,9 @@ TEST(EspaceSynchro, CeQuiNeLanceRienEtLaSynchroSansMiroirQuiNeFaitQueRejouer) {
     // Without a queue nothing starts and the counters are cleared.
     auto sans_file = poste.espace(true, false);
     sans_file->barre->file(3, 1);
-    sans_file->synchroniser_maintenant();
+    soutien::cliquer(sans_file->bouton_synchro);
     EXPECT_FALSE(essai::acces(*sans_file)._rejeu_en_cours());
-    essai::acces(*sans_file)._rafraichir_file();
+    essai::acces(*sans_file)._rafraichir_file();  // as a screen that says the queue changed
     EXPECT_TRUE(sans_file->barre->zone_file()->text().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "api/capacites.h"
 #include "outils.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -123,6 +124,7 @@ TEST(PremierChargement, LEcranConfieLeFilEnCoursALEspaceQuiLeSuitJusquASaFin) {
     e.miroir = &miroir;
     e.barre = new widgets::BarreEtat(QString(), &e);
     e.bouton_synchro = new QPushButton(&e);
+    // Handed over as the window does when it builds the workspace.
     essai::acces(e)._rejeu_en_cours() = true;
     e.fil_synchro = confie;
     essai::acces(e)._suivre_le_chargement(confie);
@@ -167,7 +169,8 @@ TEST(PremierChargement, LeReseauQuiTombeEnRouteLeDitEtGardeLesPagesDescendues) {
     EXPECT_LT(ecran.barre->value(), ecran.barre->maximum());
     // Every page received before the fall is in the mirror.
     EXPECT_GE(poste.lignes_du_miroir(), lignes_vues);
-    ecran.bouton_entrer->click();
+    soutien::montrer(ecran);
+    soutien::cliquer(ecran.bouton_entrer);
     EXPECT_EQ(termines, 1);
     EXPECT_EQ(ecran.confier_le_fil(), nullptr);
 }
@@ -212,7 +215,9 @@ TEST(Synchronisation, DeuxEspacesDUnMemeCompteNeRejouentJamaisEnMemeTemps) {
         e->file = files.back().get();
         e->barre = new widgets::BarreEtat(QString(), e.get());
         e->bouton_synchro = new QPushButton(e.get());
-        e->synchroniser_maintenant();
+        // The rail button, wired as the workspace wires it.
+        QObject::connect(e->bouton_synchro, &QPushButton::clicked, e.get(), &espace::Espace::synchroniser_maintenant);
+        soutien::cliquer(e->bouton_synchro);
         ASSERT_TRUE(essai::acces(*e)._rejeu_en_cours());
         QObject::connect(qobject_cast<chargement::Synchronisation*>(e->fil_synchro.data()),
                          &chargement::Synchronisation::fini, e.get(),

@@ -2,6 +2,7 @@
 // it shows the instance's sentence (never "Identifiant ou mot de passe incorrect.", which a 429
 // is not), even for the right password, and signs in once the delay has passed.
 #include "api/client.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "ui/cadre/connexion.h"
 
@@ -19,20 +20,18 @@ TEST(ConnexionFreinee, LEcranMontreLaPhraseDeLInstanceEtNonUnMauvaisMotDePasse) 
     InstanceDemo instance;
     ClientApi client(instance.racine_api());
     EcranConnexion ecran(client, QStringLiteral("École de démonstration"));
-    ecran.show();
+    soutien::montrer(ecran);
     int connectes = 0;
     QObject::connect(&ecran, &EcranConnexion::connecte, [&] { ++connectes; });
     const QString arret = QStringLiteral("Trop d'essais de connexion manqués : réessayez dans 1 minute.");
 
-    ecran.identifiant->setText(instance.identifiant());
+    soutien::taper(ecran.identifiant, instance.identifiant());
     for (int i = 0; i < 10; ++i) {
-        ecran.mot_de_passe->setText(QStringLiteral("faux-%1").arg(i));
-        ecran.entrer();
+        soutien::taper_et_entrer(ecran.mot_de_passe, QStringLiteral("faux-%1").arg(i));
         ASSERT_EQ(ecran.message->text(), QStringLiteral("Identifiant ou mot de passe incorrect.")) << i;
     }
     for (const QString& mot_de_passe : {QStringLiteral("faux"), instance.mot_de_passe()}) {
-        ecran.mot_de_passe->setText(mot_de_passe);
-        ecran.entrer();
+        soutien::taper_et_entrer(ecran.mot_de_passe, mot_de_passe);
         EXPECT_EQ(ecran.message->text(), arret);
         // Held back is no verdict on the password: it stays for the next try.
         EXPECT_EQ(ecran.mot_de_passe->text(), mot_de_passe);
@@ -41,9 +40,9 @@ TEST(ConnexionFreinee, LEcranMontreLaPhraseDeLInstanceEtNonUnMauvaisMotDePasse) 
     }
     EXPECT_EQ(connectes, 0);
 
-    instance.avancer_horloge(61 * 1000);
-    ecran.mot_de_passe->setText(instance.mot_de_passe());
-    ecran.entrer();
+    instance.avancer_horloge(61 * 1000);  // the instance's clock, past its delay
+    // The password still in the field: the main button signs in.
+    soutien::cliquer(ecran.bouton);
     EXPECT_EQ(connectes, 1);
     EXPECT_TRUE(ecran.message->text().isEmpty());
     EXPECT_TRUE(client.jetons()->presents());

@@ -44,6 +44,9 @@ protected:
         auto* f = qobject_cast<fiche::FicheEleve*>(eleves->fiche.data());
         return f && espace->ecran_courant() == f && valeurs::texte_de(f->ligne, "id") == identifiant;
     }
+    // A screen's request to the workspace, as its links send it: the keys no single link puts
+    // together, and the order the workspace reads them in, are what these cases check.
+    void demander(const QString& nom, const QVariantMap& defauts) { Q_EMIT eleves->ouvrir_ressource(nom, defauts); }
     QString banniere() const {
         auto* e = qobject_cast<ecran::EcranMetier*>(espace->ecran_courant());
         return e ? e->bandeau->texte() : QString();
@@ -103,28 +106,24 @@ TEST_F(Recherche, sait_ouvrir_repond_pour_l_ecran_demande) {
 
 TEST_F(Recherche, les_demandes_d_ouverture_dans_leur_ordre) {
     // _entree first: the home screen, whatever the rest says; a code without screen is said.
-    essai::acces(*espace)._ouvrir_ressource_avec(
-        QStringLiteral("eleves"),
-        {{QStringLiteral("_entree"), QStringLiteral("accueil")}, {QStringLiteral("_voir"), QStringLiteral("22")}});
+    demander(QStringLiteral("eleves"),
+             {{QStringLiteral("_entree"), QStringLiteral("accueil")}, {QStringLiteral("_voir"), QStringLiteral("22")}});
     EXPECT_EQ(espace->code_courant(), QStringLiteral("accueil"));
     EXPECT_NE(eleves->bandeau->texte(), LIGNE_ABSENTE);
-    essai::acces(*espace)._ouvrir_ressource_avec(QStringLiteral("eleves"),
-                                                 {{QStringLiteral("_entree"), QStringLiteral("appel")}});
+    demander(QStringLiteral("eleves"), {{QStringLiteral("_entree"), QStringLiteral("appel")}});
     EXPECT_EQ(banniere(), QStringLiteral("Cet écran n'est pas ouvert à votre rôle sur ce poste."));
 
     // _voir before _filtre.
-    essai::acces(*espace)._ouvrir_ressource_avec(
-        QStringLiteral("eleves"),
-        {{QStringLiteral("_voir"), QStringLiteral("11")},
-         {QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("classe"), QStringLiteral("4")}}}});
+    demander(QStringLiteral("eleves"),
+             {{QStringLiteral("_voir"), QStringLiteral("11")},
+              {QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("classe"), QStringLiteral("4")}}}});
     EXPECT_TRUE(fiche_de(QStringLiteral("11")));
     EXPECT_EQ(eleves->courant, QStringLiteral("11"));
 
     // A _filtre that is not a dictionary is a field like any other: the resource's screen opens.
     espace->aller_a(QStringLiteral("accueil"));
     const qsizetype etapes = espace->historique.size();
-    essai::acces(*espace)._ouvrir_ressource_avec(QStringLiteral("eleves"),
-                                                 {{QStringLiteral("_filtre"), QStringLiteral("classe")}});
+    demander(QStringLiteral("eleves"), {{QStringLiteral("_filtre"), QStringLiteral("classe")}});
     // The screen, and over it the creation form its "Nouveau" opens with those defaults.
     ASSERT_TRUE(eleves->formulaire_ouvert());
     EXPECT_EQ(espace->ecran_courant(), eleves->formulaire_ouvert());
@@ -136,9 +135,8 @@ TEST_F(Recherche, les_demandes_d_ouverture_dans_leur_ordre) {
 // A _filtre opens the resource restricted to one row of another, as a page over the current view.
 TEST_F(Recherche, un_filtre_ouvre_la_page_des_sous_lignes) {
     espace->aller_a(QStringLiteral("accueil"));
-    essai::acces(*espace)._ouvrir_ressource_avec(
-        QStringLiteral("eleves"),
-        {{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("ecole"), QStringLiteral("2")}}}});
+    demander(QStringLiteral("eleves"),
+             {{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("ecole"), QStringLiteral("2")}}}});
     auto* page = qobject_cast<ressource::PageDesEnfants*>(espace->ecran_courant());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(espace->code_courant().isEmpty());
@@ -146,11 +144,15 @@ TEST_F(Recherche, un_filtre_ouvre_la_page_des_sous_lignes) {
     EXPECT_EQ(page->windowTitle(), QStringLiteral("Élèves · —"));
     EXPECT_EQ(espace->contexte_courant(), QStringLiteral("eleves"));
     EXPECT_TRUE(espace->historique.last().code.isEmpty());
-    // An empty filter, or a resource the catalogue lacks: nothing.
+    // An empty filter, or a resource the catalogue lacks (its screen registered all the same):
+    // nothing.
     const qsizetype etapes = espace->historique.size();
-    essai::acces(*espace)._ouvrir_la_liste(eleves, QStringLiteral("eleves"), {}, {});
-    essai::acces(*espace)._ouvrir_la_liste(eleves, QStringLiteral("xyz"), {{QStringLiteral("a"), 1}}, {});
+    espace->ecrans.insert(QStringLiteral("r:xyz"), eleves);
+    demander(QStringLiteral("eleves"), {{QStringLiteral("_filtre"), QVariantMap{}}});
+    demander(QStringLiteral("xyz"), {{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("a"), 1}}}});
+    espace->ecrans.remove(QStringLiteral("r:xyz"));
     EXPECT_EQ(espace->historique.size(), etapes);
+    EXPECT_EQ(espace->ecran_courant(), page);
     page->reject();
 }
 
@@ -272,20 +274,17 @@ TEST(ChoixDeClasse, par_la_donnee_ou_par_les_classes) {
     EXPECT_FALSE(espace::choisir_la_classe(&sans, QStringLiteral("9")));
 }
 
-TEST(ChoixDeClasse, aller_a_la_classe_ouvre_l_ecran_sur_la_classe) {
-    Espace espace;
-    espace.pages = new espace::PileDesEcrans(&espace);
+TEST_F(Recherche, aller_a_la_classe_ouvre_l_ecran_sur_la_classe) {
     auto* appel = new EcranDeClasse(false);
-    espace.pages->addWidget(appel);
-    espace.ecrans.insert(QStringLiteral("appel"), appel);
-    essai::acces(espace)._ouvrir_ressource_avec(
-        QStringLiteral("eleves"),
-        {{QStringLiteral("_entree"), QStringLiteral("appel")}, {QStringLiteral("classe"), QStringLiteral("8")}});
-    EXPECT_EQ(espace.code_courant(), QStringLiteral("appel"));
+    espace->pages->addWidget(appel);
+    espace->ecrans.insert(QStringLiteral("appel"), appel);
+    demander(QStringLiteral("eleves"),
+             {{QStringLiteral("_entree"), QStringLiteral("appel")}, {QStringLiteral("classe"), QStringLiteral("8")}});
+    EXPECT_EQ(espace->code_courant(), QStringLiteral("appel"));
     EXPECT_EQ(appel->choix->currentIndex(), 1);
     // An empty class only opens the screen; an unknown one leaves it on its class.
-    espace.aller_a_la_classe(QStringLiteral("appel"), QString());
-    espace.aller_a_la_classe(QStringLiteral("appel"), QStringLiteral("4"));
+    espace->aller_a_la_classe(QStringLiteral("appel"), QString());
+    espace->aller_a_la_classe(QStringLiteral("appel"), QStringLiteral("4"));
     EXPECT_EQ(appel->choix->currentIndex(), 1);
 }
 

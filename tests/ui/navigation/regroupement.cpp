@@ -4,6 +4,7 @@
 
 #include "soutien/acces/cadre.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/selecteur_clavier.h"
 #include "ui/kit/widgets.h"
 
 #include <QListWidget>
@@ -29,16 +30,29 @@ QString groupe_de(const QList<espace::GroupeEtEntrees>& groupes, const QString& 
     return {};
 }
 
+// The profile of an account that sees both schools, and so chooses the one it views.
+Json profil_des_deux_ecoles() {
+    Json moi = profil();
+    moi["ecoles"] = Json::parse(R"([{"id": "1", "nom": "Lycée Senghor"}, {"id": "2", "nom": "Université"}])");
+    return moi;
+}
+
 class Regroupement : public ::testing::Test {
 protected:
     void SetUp() override {
         banc.capacites.ressources.append(QStringLiteral("lmd-composantes"));
-        banc.remplir();
+        banc.remplir(true, profil_des_deux_ecoles());
+        banc.client->ecole = QStringLiteral("1");
         espace = banc.construire();
+        soutien::montrer(*espace);
     }
+    // The school taken in the header's chooser, as a person takes it ("" for the whole scope).
     void regarder(const QString& ecole) {
-        banc.client->ecole = ecole;
-        essai::acces(*espace)._regrouper_le_volet();
+        ASSERT_NE(espace->selecteur, nullptr);
+        const int rang = ecole.isEmpty() ? 0 : espace->selecteur->findData(ecole);
+        ASSERT_GE(rang, 0);
+        soutien::prendre(espace->selecteur, rang, espace.get());
+        ASSERT_EQ(banc.client->ecole, ecole);
     }
 
     Banc banc;
@@ -82,14 +96,14 @@ TEST_F(Regroupement, le_volet_suit_le_changement_d_ecole) {
     regarder(QStringLiteral("2"));
     ASSERT_TRUE(liste(espace->groupes, COMPOSANTES));
     const QString groupe = groupe_de(espace->groupes, COMPOSANTES);
-    soutien::montrer(*espace);
     soutien::cliquer(espace->rail->bouton(groupe));
     EXPECT_TRUE(espace->volet->codes().contains(COMPOSANTES));
     espace->aller_a(COMPOSANTES);
     const qsizetype etapes = espace->historique.size();
 
-    // The same school again: the open screen stays chosen in the panel, nothing opens again.
-    regarder(QStringLiteral("2"));
+    // The whole scope, which teaches the LMD cycle too: the open screen stays chosen in the
+    // panel, nothing opens again.
+    regarder(QString());
     EXPECT_EQ(espace->code_courant(), COMPOSANTES);
     const int rang = espace->volet->liste->currentRow();
     ASSERT_GE(rang, 0);

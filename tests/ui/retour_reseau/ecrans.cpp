@@ -5,6 +5,7 @@
 #include "socle/compte_fr.h"
 #include "socle/mise_de_cote.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/stockage.h"
 #include "stockage/attente.h"
 #include "stockage/verrou.h"
@@ -178,10 +179,10 @@ TEST(RetourReseau, ApresUnRedemarrageLaMarqueEstLaAvantToutReseau) {
     {
         // First launch: attached by the screen, the brand kept with the configuration.
         Fenetre fenetre(dossier.chemin());
+        soutien::montrer(fenetre);
         auto* rattachement = essai::page<ui::rattachement::EcranRattachement>(fenetre);
         ASSERT_NE(rattachement, nullptr);
-        rattachement->champ->setText(instance.adresse());
-        rattachement->verifier();
+        soutien::taper_et_entrer(rattachement->champ, instance.adresse());
         ASSERT_NE(essai::page<EcranConnexion>(fenetre), nullptr);
         const auto retenue = marque_retenue::depuis(config::charger(dossier.chemin()));
         ASSERT_TRUE(retenue.has_value());
@@ -230,7 +231,7 @@ TEST(RetourReseau, LeCompteDeDemonstrationQueLInstanceAnnonceEstPropose) {
             // The demonstration offer takes the place of the browser, as on the public demo.
             EXPECT_TRUE(ecran->bouton_navigateur->isHidden());
             // One press of the main button signs in.
-            ecran->entrer();
+            soutien::cliquer(ecran->bouton);
             laisser_passer();
             EXPECT_EQ(essai::page<EcranConnexion>(fenetre), nullptr);
         } else {
@@ -266,6 +267,7 @@ TEST(RetourReseau, ComptesALaFrancaiseEtTitresDuCatalogue) {
     soutien::DossierTemporaire dossier;
     chargement::EcranPremierChargement premier(&client, dossier.chemin(), QStringLiteral("compte"),
                                                {QStringLiteral("eleves"), QStringLiteral("lmd-types-noeud")});
+    // The download thread's reports, which no person makes.
     essai::acces(premier)._sur_avance(2, 2, QStringLiteral("lmd-types-noeud"), 3221);
     EXPECT_EQ(premier.compteur->text(), QStringLiteral("3") + fine + QStringLiteral("221 lignes reçues"));
     EXPECT_FALSE(premier.etape->text().startsWith(QStringLiteral("Lmd types noeud")));
@@ -323,7 +325,7 @@ TEST(RetourReseau, AnnulerFinitLAttenteDuNavigateurEtSansNavigateurLAdresseEstOf
     ecran->ouvreur = [](const QString&) {};
     pendant_l_attente([&] { return fenetre.findChild<QPushButton*>(QStringLiteral("AnnulerAttente")) != nullptr; },
                       [&] { cliquer(fenetre.findChild<QPushButton*>(QStringLiteral("AnnulerAttente"))); });
-    ecran->entrer_par_le_navigateur();
+    cliquer(ecran->bouton_navigateur);
     EXPECT_EQ(ecran->message->text(), QStringLiteral("La connexion par le navigateur a été annulée."));
     EXPECT_TRUE(ecran->bouton_navigateur->isEnabled());
     EXPECT_EQ(occupation::profondeur(), 0);
@@ -341,7 +343,7 @@ TEST(RetourReseau, AnnulerFinitLAttenteDuNavigateurEtSansNavigateurLAdresseEstOf
                           if (QClipboard* presse = QGuiApplication::clipboard()) copiee = presse->text();
                           cliquer(fenetre.findChild<QPushButton*>(QStringLiteral("AnnulerAttente")));
                       });
-    ecran->entrer_par_le_navigateur();
+    cliquer(ecran->bouton_navigateur);
     EXPECT_TRUE(ecran->message->text().startsWith(QStringLiteral("La connexion par le navigateur a été annulée.")));
     EXPECT_EQ(vu_sur_le_voile, EcranConnexion::SANS_NAVIGATEUR);
     ASSERT_FALSE(ecran->adresse_a_copier.isEmpty());
@@ -362,6 +364,7 @@ TEST(RetourReseau, LesBoutonsDeConnexionNeSeChevauchentJamais) {
     auto* ecran = essai::page<EcranConnexion>(fenetre);
     ASSERT_NE(ecran, nullptr);
     ASSERT_FALSE(ecran->bouton_navigateur->isHidden());
+    // Every sentence the screen can show at once, posed as only the screen poses them.
     ecran->message->setText(EcranConnexion::INJOIGNABLE + QLatin1Char(' ') + EcranConnexion::SANS_NAVIGATEUR_MESSAGE);
     ecran->adresse_navigateur->setText(QStringLiteral("http://127.0.0.1/oauth/autoriser/?client_id=x"));
     ecran->adresse_navigateur->show();

@@ -119,8 +119,8 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
         if (indice == Indice::requete) {
             EXPECT_THROW(fenetre.client->get(QStringLiteral("/moi/")), HorsLigne);
         } else {
-            temps.horloge.avancer(60000);  // past the anti-bounce of the last start
-            essai::acces(e)._tic_de_synchro();
+            temps.horloge.avancer(60000);       // past the anti-bounce of the last start
+            essai::acces(e)._tic_de_synchro();  // the periodic tick of the clock
             ASSERT_TRUE(attendre_que([&] { return !essai::acces(e)._rejeu_en_cours(); }));
         }
         ASSERT_TRUE(attendre_que([&] { return !essai::acces(e)._etait_en_ligne(); }));
@@ -137,7 +137,7 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
             EXPECT_EQ(temps.sondes(avant), std::vector<int>({5000, 10000, 20000, 40000, 60000, 60000}));
             EXPECT_FALSE(essai::acces(e)._etait_en_ligne());
             // The system's reachability signal starts the ladder again from its first step.
-            essai::acces(e)._sur_joignabilite();
+            essai::acces(e)._sur_joignabilite();  // what the system says, no person
             EXPECT_EQ(temps.sondes(avant).back(), 5000);
         }
 
@@ -145,7 +145,7 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
         fenetre.file->empiler(QStringLiteral("Modifier l'élève"), QStringLiteral("PATCH"), eleve.chemin,
                               Json{{"lieu_naissance", indice == Indice::requete ? "Kindia" : "Labé"}}, QString(),
                               QStringLiteral("eleves"), eleve.id);
-        essai::acces(e)._rafraichir_file();
+        essai::acces(e)._rafraichir_file();  // as the screen that writes tells the workspace
         EXPECT_TRUE(e->barre->texte().contains(QStringLiteral("1 écriture en attente")));
 
         // The instance comes back: the next probe hears it, the bar turns online by itself and

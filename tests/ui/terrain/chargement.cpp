@@ -4,13 +4,14 @@
 // incomplete until then, and a synchronisation pulls what is missing first.
 #include "outils.h"
 
-#include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "synchro/instantane.h"
 #include "ui/kit/widgets.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using essai::CODE;
@@ -157,7 +158,7 @@ TEST(Reprise, LaBarreDitLaCopieIncompleteJusquALaFinEtLaSynchroCommenceParCeQuiM
     ASSERT_NE(premier, nullptr);
     ASSERT_TRUE(terrain::attendre([&] { return premier->etape->text() == QStringLiteral("Reconnexion…"); }));
     ASSERT_TRUE(premier->bouton_entrer->isVisibleTo(premier));
-    premier->bouton_entrer->click();
+    soutien::cliquer(premier->bouton_entrer);
     ASSERT_TRUE(terrain::attendre([&] { return essai::page<espace::Espace>(fenetre) != nullptr; }));
     espace::Espace* espace = essai::page<espace::Espace>(fenetre);
     ASSERT_TRUE(chargement::en_cours(espace->fil_synchro));
@@ -175,10 +176,12 @@ TEST(Reprise, LaBarreDitLaCopieIncompleteJusquALaFinEtLaSynchroCommenceParCeQuiM
     // A mirror that lost a resource: the bar says it, and the next synchronisation starts there.
     const QString perdue = fenetre.capacites.ressources.last();
     fenetre.miroir->oublier_depuis(perdue);
-    EXPECT_EQ(essai::acces(espace)._verifier_la_copie(), QStringList{perdue});
+    EXPECT_EQ(chargement::manquantes(*fenetre.miroir, fenetre.capacites.ressources), QStringList{perdue});
+    // The synchronisation's key: the copy checked as it starts, before its thread has run.
+    QApplication::setActiveWindow(&fenetre);
+    QTest::keyClick(espace, Qt::Key_F9);
     EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("ncomplète")));
     QStringList ordre;
-    espace->synchroniser_maintenant();
     auto* synchro = qobject_cast<chargement::Synchronisation*>(espace->fil_synchro.data());
     ASSERT_NE(synchro, nullptr);
     ordre = synchro->ressources;
@@ -204,7 +207,8 @@ TEST(Reprise, EntrerPendantLaReconnexionConfieLeFilALEspaceQuiLeSuit) {
     ecran.demarrer();
     ASSERT_TRUE(terrain::attendre([&] { return ecran.etape->text() == QStringLiteral("Reconnexion…"); }));
     EXPECT_TRUE(ecran.bouton_entrer->isVisibleTo(&ecran));
-    ecran.bouton_entrer->click();
+    soutien::montrer(ecran);
+    soutien::cliquer(ecran.bouton_entrer);
     EXPECT_EQ(termines, 1);
     QPointer<chargement::Telechargement> fil = ecran.confier_le_fil();
     ASSERT_FALSE(fil.isNull());

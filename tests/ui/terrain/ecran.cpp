@@ -5,6 +5,7 @@
 // comes from the icon set.
 #include "outils.h"
 
+#include "soutien/clavier_souris.h"
 #include "soutien/serveur_brut.h"
 #include "ui/cadre/recherche.h"
 #include "ui/kit/logo.h"
@@ -101,7 +102,7 @@ TEST(Ecran, TabSortDuTableauLesFlechesVontDeCelluleEnCellule) {
     disposition->addWidget(table);
     disposition->addWidget(apres);
     montrer(fenetre, table);
-    table->setCurrentCell(0, 0);
+    soutien::cliquer_la_cellule(table, table->model()->index(0, 0));
     ASSERT_EQ(QApplication::focusWidget(), table);
     taper(table, Qt::Key_Right);
     EXPECT_EQ(table->currentColumn(), 1);

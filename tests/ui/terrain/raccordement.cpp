@@ -4,11 +4,13 @@
 // always ends with its whole first download.
 #include "outils.h"
 
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/rattachement.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using essai::CODE;
@@ -45,11 +47,11 @@ TEST(Raccordement, LesPannesPassageresSeDisentPassageresEtGardentLeMotDePasse) {
     };
     for (const Cas& cas : {Cas{1.0, 0.0}, Cas{0.0, 1.0}}) {
         ui::rattachement::EcranRattachement ecran;
+        soutien::montrer(ecran);
         instance.poser_pannes(0, cas.panne_5xx, cas.coupure);
-        ecran.champ->setText(instance.adresse());
         bool rattache = false;
         QObject::connect(&ecran, &ui::rattachement::EcranRattachement::rattache, [&] { rattache = true; });
-        ecran.verifier();
+        soutien::taper_et_entrer(ecran.champ, instance.adresse());
         EXPECT_FALSE(rattache);
         EXPECT_EQ(ecran.message->text(), api::instance::PANNE_PASSAGERE) << cas.panne_5xx;
     }
@@ -62,16 +64,14 @@ TEST(Raccordement, LesPannesPassageresSeDisentPassageresEtGardentLeMotDePasse) {
     ASSERT_NE(connexion, nullptr);
     for (const Cas& cas : {Cas{1.0, 0.0}, Cas{0.0, 1.0}}) {
         instance.poser_pannes(0, cas.panne_5xx, cas.coupure);
-        connexion->identifiant->setText(instance.identifiant());
-        connexion->mot_de_passe->setText(instance.mot_de_passe());
-        connexion->entrer();
+        soutien::taper(connexion->identifiant, instance.identifiant());
+        soutien::taper_et_entrer(connexion->mot_de_passe, instance.mot_de_passe());
         EXPECT_EQ(connexion->message->text(), api::instance::PANNE_PASSAGERE) << cas.panne_5xx;
         EXPECT_EQ(connexion->mot_de_passe->text(), instance.mot_de_passe()) << cas.panne_5xx;
         EXPECT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
     }
     instance.poser_pannes(0, 0.0, 0.0);
-    connexion->mot_de_passe->setText(QStringLiteral("pas-le-bon"));
-    connexion->entrer();
+    soutien::taper_et_entrer(connexion->mot_de_passe, QStringLiteral("pas-le-bon"));
     EXPECT_EQ(connexion->message->text(), QStringLiteral("Identifiant ou mot de passe incorrect."));
     EXPECT_TRUE(connexion->mot_de_passe->text().isEmpty());
 }
@@ -120,14 +120,13 @@ TEST(Raccordement, SousLatenceCoupuresEt5xxLeRattachementEtLaConnexionFinissentP
     soutien::DossierTemporaire dossier;
     Fenetre fenetre(dossier.chemin());
     fenetre.attente_des_fils_ms = 200;
-    fenetre.show();
+    soutien::montrer(fenetre);
 
     // A person tries again as long as the sentence says the fault is passing.
     auto* rattachement = essai::page<ui::rattachement::EcranRattachement>(fenetre);
     ASSERT_NE(rattachement, nullptr);
     for (int essai = 0; essai < 40 && essai::page<ui::rattachement::EcranRattachement>(fenetre); ++essai) {
-        rattachement->champ->setText(instance.adresse());
-        rattachement->verifier();
+        soutien::taper_et_entrer(rattachement->champ, instance.adresse());
         laisser_passer();
         if (essai::page<ui::rattachement::EcranRattachement>(fenetre)) {
             EXPECT_EQ(rattachement->message->text(), api::instance::PANNE_PASSAGERE);
@@ -136,15 +135,16 @@ TEST(Raccordement, SousLatenceCoupuresEt5xxLeRattachementEtLaConnexionFinissentP
     ASSERT_NE(essai::page<ui::connexion::EcranConnexion>(fenetre), nullptr);
     for (int essai = 0; essai < 40 && essai::page<ui::connexion::EcranConnexion>(fenetre); ++essai) {
         auto* connexion = essai::page<ui::connexion::EcranConnexion>(fenetre);
-        connexion->identifiant->setText(instance.identifiant());
-        if (connexion->mot_de_passe->text().isEmpty()) connexion->mot_de_passe->setText(instance.mot_de_passe());
-        connexion->entrer();
+        soutien::taper(connexion->identifiant, instance.identifiant());
+        if (connexion->mot_de_passe->text().isEmpty())
+            soutien::taper_et_entrer(connexion->mot_de_passe, instance.mot_de_passe());
+        else
+            QTest::keyClick(connexion->mot_de_passe, Qt::Key_Return);
         laisser_passer();
     }
     auto* code = essai::page<ui::verrou::EcranVerrou>(fenetre);
     ASSERT_NE(code, nullptr);
-    code->code->setText(CODE);
-    code->valider();
+    soutien::taper_et_entrer(code->code, CODE);
     laisser_passer();
 
     // No key from here on: the first download reaches its end by itself.
