@@ -123,9 +123,6 @@ clavier::Regles regles() {
     // Partly converted: what is left said.
     r.a_convertir[QStringLiteral("appel")] =
         u("les gestes passent au clavier et à la souris ; l'écran reste bâti et chargé hors de l'espace (charger())");
-    r.a_convertir[QStringLiteral("encaissements")] =
-        u("les lignes choisies d'un clic ; les écrans restent chargés hors de l'espace (charger()) et la recherche "
-          "posée (setText())");
     r.a_convertir[QStringLiteral("notes")] =
         u("les choix, les champs, les onglets et la grille au clavier et à la souris ; l'écran reste chargé hors de "
           "l'espace (charger()) et ses panneaux relus à la main (relire())");
