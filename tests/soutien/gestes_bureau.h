@@ -154,4 +154,16 @@ inline bool prendre_l_entree(widgets::MenuContextuel* menu, const QString& debut
     return pris;
 }
 
+// A screen outside any workspace (over a bare server, or offline with nothing kept, where no menu
+// opens it) read by the « Actualiser » entry of its right-click menu: a right click under its
+// rows, else on its first row, the entry taken by the arrows and Return. `Ecran` has a `tableau`
+// and builds its menu by `menu_contextuel` (the office's list screens).
+template <class Ecran> bool actualiser_par_le_menu(Ecran& e) {
+    QPoint ici(20, e.tableau->viewport()->height() - 2);
+    if (e.tableau->rowAt(ici.y()) >= 0) ici = e.tableau->visualRect(e.tableau->model()->index(0, 0)).center();
+    const bool pris = prendre_l_entree(e.menu_contextuel(ici), QStringLiteral("Actualiser"), e.tableau, ici);
+    if (pris) attendre([&] { return !e.en_chargement(); }, 20000);
+    return pris;
+}
+
 }  // namespace soutien

@@ -92,6 +92,22 @@ clavier::Regles regles() {
          2},
         {QStringLiteral("grande_ecole_suite/poste_recherche.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte ses dessins"), 1},
+        // The office's screens: a gesture called where its greyed button leaves no click to reach it,
+        // and the end of a synchronisation.
+        {QStringLiteral("impayes/lecture.cpp"), QStringLiteral("_enregistrer()"),
+         u("l'encaissement d'une ligne qui ne doit rien, dont le bouton est grisé : aucun clic ne l'atteint, ce cas "
+           "vérifie que le geste lui-même ne compose rien"),
+         1},
+        {QStringLiteral("impayes/lecture.cpp"), QStringLiteral("_enregistrer_sans_miroir()"),
+         u("l'encaissement d'une ligne qui ne doit rien, dont le bouton est grisé : aucun clic ne l'atteint, ce cas "
+           "vérifie que le geste lui-même ne compose rien"),
+         1},
+        {QStringLiteral("impayes/poste.cpp"), QStringLiteral("_enregistrer()"),
+         u("l'encaissement d'une ligne sans mois, dont le bouton est grisé : aucun clic ne l'atteint, ce cas vérifie "
+           "que le geste lui-même ne compose rien"),
+         1},
+        {QStringLiteral("impayes/poste.cpp"), QStringLiteral("_sur_fin_synchro()"),
+         u("la fin d'une synchronisation qui a tiré des lignes, que seul le fil de synchronisation annonce"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -204,8 +220,6 @@ clavier::Regles regles() {
         litteral::u("4 gestes, 13 appels directs (enregistrer_image(), trigger(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("graphiques_genres")] =
         litteral::u("7 gestes, 5 appels directs (_graphes(), montrer(), charger()…)");
-    r.a_convertir[QStringLiteral("impayes")] =
-        litteral::u("aucun geste, 26 appels directs (charger(), selectRow(), recharger()…)");
     r.a_convertir[QStringLiteral("import_execution")] =
         litteral::u("39 gestes, 6 appels directs (reject(), setCurrentIndex(), charger()…)");
     r.a_convertir[QStringLiteral("import_suite")] = litteral::u("12 gestes, 9 appels directs (choisir(), reject()…)");

@@ -93,10 +93,8 @@ void montrer(EcranTableau& e) {
 
 // A right click under the rows, « Actualiser » taken by the arrows and Return: the screen reads again.
 void actualiser(EcranTableau& e) {
-    const QPoint dessous(20, e.tableau->viewport()->height() - 2);
-    ASSERT_LT(e.tableau->rowAt(dessous.y()), 0);
-    ASSERT_TRUE(
-        soutien::prendre_l_entree(e.menu_contextuel(dessous), QStringLiteral("Actualiser"), e.tableau, dessous));
+    ASSERT_LT(e.tableau->rowAt(e.tableau->viewport()->height() - 2), 0);
+    ASSERT_TRUE(soutien::actualiser_par_le_menu(e));
 }
 
 TEST_F(Squelette, pas_de_barre_sans_champ_ni_filtre) {
