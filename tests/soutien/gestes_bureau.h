@@ -21,12 +21,14 @@
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace soutien {
@@ -116,6 +118,9 @@ inline void actualiser(espace::Espace& e) {
     if (auto* metier = qobject_cast<ecran::EcranMetier*>(e.ecran_courant()))
         attendre([&] { return !metier->en_chargement(); }, 20000);
 }
+
+// A check box or a radio button clicked on its mark (its label may end before its middle).
+inline void cocher(QAbstractButton* b) { cliquer(b, QPoint(std::min(8, b->width() / 2), b->height() / 2)); }
 
 // A click on row `rang` of a table (on its first visible column), the keyboard then in it.
 inline void cliquer_la_ligne(QAbstractItemView* vue, int rang) {

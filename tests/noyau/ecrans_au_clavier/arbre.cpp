@@ -108,6 +108,13 @@ clavier::Regles regles() {
          1},
         {QStringLiteral("impayes/poste.cpp"), QStringLiteral("_sur_fin_synchro()"),
          u("la fin d'une synchronisation qui a tiré des lignes, que seul le fil de synchronisation annonce"), 1},
+        {QStringLiteral("relances/envoi.cpp"), QStringLiteral("_envoyer_la_relance()"),
+         u("des familles que la page de relance ne propose pas (un choix précis de familles, une inscription inconnue "
+           "ou d'une autre école) et les réponses d'un serveur nu : la page ne relance que la ligne choisie ou toutes "
+           "les lignes montrées"),
+         6},
+        {QStringLiteral("relances/paiement.cpp"), QStringLiteral("_enregistrer_sans_miroir()"),
+         u("une inscription que l'instance ne connaît pas, qu'aucune ligne servie ne porte"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -247,8 +254,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 13 appels directs (setText(), _lire_valeur(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("regard")] =
         litteral::u("aucun geste, 34 appels directs (setChecked(), charger(), _trier_par()…)");
-    r.a_convertir[QStringLiteral("relances")] =
-        litteral::u("aucun geste, 34 appels directs (click(), selectRow(), _envoyer_la_relance()…)");
     r.a_convertir[QStringLiteral("rentabilite")] =
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
     r.a_convertir[QStringLiteral("ressource")] =

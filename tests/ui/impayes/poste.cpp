@@ -73,7 +73,7 @@ TEST(PosteImpayes, une_instance_de_revision_8_ne_laisse_pas_encaisser_ici) {
             return page != nullptr;
         },
         5000));
-    soutien::cliquer(page->option_choisie);
+    soutien::cocher(page->option_choisie);
     ASSERT_TRUE(page->option_choisie->isChecked());
     soutien::cliquer(page->message);
     QTest::keyClick(page->message, Qt::Key_A, Qt::ControlModifier);
