@@ -239,8 +239,6 @@ clavier::Regles regles() {
         litteral::u("13 gestes, 8 appels directs (choisir(), _menu_de_l_apercu(), charger()…)");
     r.a_convertir[QStringLiteral("menu_ligne")] =
         litteral::u("aucun geste, 36 appels directs (charger(), trigger(), setText()…)");
-    r.a_convertir[QStringLiteral("notifications")] =
-        litteral::u("aucun geste, 10 appels directs (selectRow(), Q_EMIT, arreter()…)");
     r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("pages_speciales")] =
         litteral::u("aucun geste, 22 appels directs (reject(), _vignettes(), selectRow()…)");
