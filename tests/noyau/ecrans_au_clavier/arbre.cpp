@@ -115,6 +115,10 @@ clavier::Regles regles() {
          6},
         {QStringLiteral("relances/paiement.cpp"), QStringLiteral("_enregistrer_sans_miroir()"),
          u("une inscription que l'instance ne connaît pas, qu'aucune ligne servie ne porte"), 1},
+        {QStringLiteral("listes/eleves.cpp"), QStringLiteral("charger()"),
+         u("l'écran rouvert alors que rien n'a changé, comme l'espace le rouvre à chaque passage : ce cas vérifie "
+           "qu'il ne relit rien, ce que l'entrée « Actualiser » ferait"),
+         1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -233,8 +237,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("imprimes_demo")] = litteral::u("2 gestes, 4 appels directs (reject(), trigger()…)");
     r.a_convertir[QStringLiteral("instance_robuste")] =
         litteral::u("aucun geste, 7 appels directs (setText(), entrer()…)");
-    r.a_convertir[QStringLiteral("listes")] =
-        litteral::u("aucun geste, 24 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
         litteral::u("13 gestes, 8 appels directs (choisir(), _menu_de_l_apercu(), charger()…)");
     r.a_convertir[QStringLiteral("menu_ligne")] =
