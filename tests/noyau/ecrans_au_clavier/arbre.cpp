@@ -119,6 +119,14 @@ clavier::Regles regles() {
          u("l'écran rouvert alors que rien n'a changé, comme l'espace le rouvre à chaque passage : ce cas vérifie "
            "qu'il ne relit rien, ce que l'entrée « Actualiser » ferait"),
          1},
+        {QStringLiteral("chiffres"), QStringLiteral("montrer()"),
+         u("les données d'un bloc (les séances du jour, l'échéancier), que seul l'écran qui le remplit lui donne : ce "
+           "que ces cas vérifient")},
+        {QStringLiteral("chiffres/terrain.cpp"), QStringLiteral("_identifiant_du_rang()"),
+         u("une lecture : la séance d'une rangée du tableau"), 1},
+        {QStringLiteral("chiffres/squelette.cpp"), QStringLiteral("charger()"),
+         u("le squelette des écrans de chiffres sur un écran d'essai qu'aucun menu n'ouvre : chargé comme l'espace le "
+           "charge à l'ouverture et au changement d'école, ce contrat est ce que ce fichier vérifie")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -175,8 +183,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 68 appels directs (Q_EMIT, click(), arreter()…)");
     r.a_convertir[QStringLiteral("changement_suite")] =
         litteral::u("aucun geste, 81 appels directs (choisir(), setText(), setCurrentIndex()…)");
-    r.a_convertir[QStringLiteral("chiffres")] =
-        litteral::u("4 gestes, 22 appels directs (montrer(), charger(), _identifiant_du_rang()…)");
     r.a_convertir[QStringLiteral("classes_cahier")] =
         litteral::u("aucun geste, 40 appels directs (charger(), exporter(), recharger()…)");
     r.a_convertir[QStringLiteral("commandes")] =
