@@ -16,6 +16,7 @@
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
+#include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/widgets.h"
@@ -29,15 +30,21 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace soutien {
+
+struct Bureau;
 
 // What the workspace of an account is built with besides its client.
 struct OptionsBureau {
     bool file = false;    // a write queue, so that a save goes to the server
     bool miroir = false;  // a mirror (empty until something pulls into it)
     QSize taille{1280, 800};
+    // Called once signed in and the stores made, before the workspace is built (a pull into the
+    // mirror, the school the client views).
+    std::function<void(Bureau&)> avant{};
 };
 
 // An account of the demo instance in its whole workspace, shown as the active window. The client
@@ -64,6 +71,7 @@ struct Bureau {
         cache = std::make_unique<cache::Cache>(dossier.chemin(), identifiant);
         if (options.file) file = std::make_unique<attente::FileDattente>(dossier.chemin(), cle);
         if (options.miroir) miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), cle);
+        if (options.avant) options.avant(*this);
         ouvrir(options.taille);
     }
     ~Bureau() {
@@ -84,6 +92,9 @@ struct Bureau {
                                                   nullptr, options);
         espace->resize(taille);
         montrer(*espace);
+        // The synchronisation a workspace with a mirror starts on opening, let to its end.
+        attendre([&] { return !chargement::en_cours(espace->fil_synchro); }, 60000);
+        QApplication::processEvents();
         return *espace;
     }
 };

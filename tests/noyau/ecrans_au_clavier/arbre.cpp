@@ -127,6 +127,12 @@ clavier::Regles regles() {
         {QStringLiteral("chiffres/squelette.cpp"), QStringLiteral("charger()"),
          u("le squelette des écrans de chiffres sur un écran d'essai qu'aucun menu n'ouvre : chargé comme l'espace le "
            "charge à l'ouverture et au changement d'école, ce contrat est ce que ce fichier vérifie")},
+        {QStringLiteral("equipe_pedagogique/lecture.cpp"), QStringLiteral("charger()"),
+         u("l'écran sans instance ni miroir, qu'aucun menu n'offre alors : chargé comme l'espace le charge"), 1},
+        {QStringLiteral("equipe_pedagogique/lecture.cpp"), QStringLiteral("recharger()"),
+         u("le même écran muni d'un miroir vide, qu'aucun menu n'offre non plus : relu comme l'espace le relit"), 1},
+        {QStringLiteral("equipe_pedagogique/ecritures.cpp"), QStringLiteral("_nom()"),
+         u("une lecture : le nom qu'une ligne montre d'un enseignant"), 2},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -208,8 +214,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("enseignant_usage_suite")] =
         litteral::u("27 gestes, 5 appels directs (arreter(), _jours_montres()…)");
-    r.a_convertir[QStringLiteral("equipe_pedagogique")] =
-        litteral::u("20 gestes, 28 appels directs (montrer(), enregistrer(), recharger()…)");
     r.a_convertir[QStringLiteral("export_fidele_suite")] =
         litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
     r.a_convertir[QStringLiteral("fiabilite_suite")] = litteral::u("4 gestes, 1 appels directs (charger()…)");
