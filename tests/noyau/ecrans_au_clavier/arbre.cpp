@@ -133,6 +133,18 @@ clavier::Regles regles() {
          u("le même écran muni d'un miroir vide, qu'aucun menu n'offre non plus : relu comme l'espace le relit"), 1},
         {QStringLiteral("equipe_pedagogique/ecritures.cpp"), QStringLiteral("_nom()"),
          u("une lecture : le nom qu'une ligne montre d'un enseignant"), 2},
+        {QStringLiteral("administration/administration.cpp"), QStringLiteral("charger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("administration/administration.cpp"), QStringLiteral("recharger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("administration/configuration.cpp"), QStringLiteral("charger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("administration/configuration.cpp"), QStringLiteral("recharger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "et relu comme l'espace le charge à son ouverture et le relit par F5")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -174,8 +186,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
     r.a_convertir[QStringLiteral("actions")] =
         litteral::u("aucun geste, 16 appels directs (Q_EMIT, reject(), charger()…)");
-    r.a_convertir[QStringLiteral("administration")] =
-        litteral::u("5 gestes, 16 appels directs (charger(), recharger()…)");
     r.a_convertir[QStringLiteral("agenda")] =
         litteral::u("1 gestes, 19 appels directs (_police(), _y(), _titre_de()…)");
     r.a_convertir[QStringLiteral("agenda_suite")] =
