@@ -145,6 +145,15 @@ clavier::Regles regles() {
         {QStringLiteral("administration/configuration.cpp"), QStringLiteral("recharger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("direction/vues.cpp"), QStringLiteral("charger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "comme l'espace le charge à son ouverture et au changement d'école")},
+        {QStringLiteral("direction/vues.cpp"), QStringLiteral("recharger()"),
+         u("les vues d'un serveur nu, sur lequel aucun espace ne s'ouvre : l'écran relu comme l'espace le relit par "
+           "F5"),
+         1},
+        {QStringLiteral("direction/vues.cpp"), QStringLiteral("_peut()"),
+         u("une lecture : les droits du compte ouvrent-ils ces graphiques")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -210,7 +219,8 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("creneaux")] =
         litteral::u("aucun geste, 14 appels directs (valider(), _hauteur(), _y()…)");
     r.a_convertir[QStringLiteral("direction")] =
-        litteral::u("1 gestes, 14 appels directs (charger(), _peut(), _identifiant_du_rang()…)");
+        u("le tableau de bord sur l'instance de démonstration (demo.cpp) reste chargé hors de l'espace (charger()), "
+          "l'école et l'année posées sur le client au lieu des choix de l'espace");
     r.a_convertir[QStringLiteral("documents_suite")] = litteral::u("19 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("donnees_justes")] =
         litteral::u("15 gestes, 6 appels directs (arreter(), reject(), trigger()…)");
