@@ -85,7 +85,11 @@ TEST(PaiementImpaye, avec_le_formulaire_l_espace_ouvre_les_encaissements_remplis
     ASSERT_EQ(ouvertures.size(), 1);
     EXPECT_EQ(ouvertures[0].first, QStringLiteral("encaissements"));
     const QVariantMap& d = ouvertures[0].second;
-    EXPECT_EQ(d.keys(), (QStringList{"annee", "inscription", "mois", "montant", "type_paiement"}));
+    // The workspace's mirror, pulled when it opened, holds the enrolment: its school comes too.
+    const std::optional<Json> inscription = caisse.poste.miroir->lire(QStringLiteral("inscriptions"), l.inscription);
+    ASSERT_TRUE(inscription.has_value());
+    EXPECT_EQ(d.keys(), (QStringList{"annee", "ecole", "inscription", "mois", "montant", "type_paiement"}));
+    EXPECT_EQ(d.value("ecole").toString(), valeurs::texte_ou_vide(*inscription, "ecole"));
     EXPECT_EQ(d.value("inscription").toString(), l.inscription);
     EXPECT_EQ(d.value("type_paiement").toString(), l.type_paiement);
     EXPECT_EQ(d.value("mois").toLongLong(), l.mois);
