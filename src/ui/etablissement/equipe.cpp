@@ -179,6 +179,15 @@ void EcranEquipe::_dessiner() {
                                     {tableau::Cellule{.texte = g.matiere_nom}, tableau::Cellule{.fixe = true}});
     }
     tableau->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The keyboard's road, redrawn with the choosers: from the grid to each subject's teacher in
+    // the rows' order. New choosers would otherwise come last in the window, after the workspace's
+    // rail and everything around the screen.
+    QWidget* precedent = tableau;
+    for (int r = 0; r < tableau->rowCount(); ++r)
+        if (QWidget* choix = tableau->cellWidget(r, 1)) {
+            QWidget::setTabOrder(precedent, choix);
+            precedent = choix;
+        }
 
     choix_principal->clear();
     remplir(choix_principal, enseignants);

@@ -219,6 +219,68 @@ clavier::Regles regles() {
          u("une lecture : les matières que la page propose"), 2},
         {QStringLiteral("changement/ecriture.cpp"), QStringLiteral("_libelles()"),
          u("une lecture : les libellés que l'écriture ajoute à une ligne du miroir"), 2},
+        // The office's screens: a gesture called where its greyed button leaves no click to reach it,
+        // and the end of a synchronisation.
+        {QStringLiteral("impayes/lecture.cpp"), QStringLiteral("_enregistrer()"),
+         u("l'encaissement d'une ligne qui ne doit rien, dont le bouton est grisé : aucun clic ne l'atteint, ce cas "
+           "vérifie que le geste lui-même ne compose rien"),
+         1},
+        {QStringLiteral("impayes/lecture.cpp"), QStringLiteral("_enregistrer_sans_miroir()"),
+         u("l'encaissement d'une ligne qui ne doit rien, dont le bouton est grisé : aucun clic ne l'atteint, ce cas "
+           "vérifie que le geste lui-même ne compose rien"),
+         1},
+        {QStringLiteral("impayes/poste.cpp"), QStringLiteral("_enregistrer()"),
+         u("l'encaissement d'une ligne sans mois, dont le bouton est grisé : aucun clic ne l'atteint, ce cas vérifie "
+           "que le geste lui-même ne compose rien"),
+         1},
+        {QStringLiteral("impayes/poste.cpp"), QStringLiteral("_sur_fin_synchro()"),
+         u("la fin d'une synchronisation qui a tiré des lignes, que seul le fil de synchronisation annonce"), 1},
+        {QStringLiteral("relances/envoi.cpp"), QStringLiteral("_envoyer_la_relance()"),
+         u("des familles que la page de relance ne propose pas (un choix précis de familles, une inscription inconnue "
+           "ou d'une autre école) et les réponses d'un serveur nu : la page ne relance que la ligne choisie ou toutes "
+           "les lignes montrées"),
+         6},
+        {QStringLiteral("relances/paiement.cpp"), QStringLiteral("_enregistrer_sans_miroir()"),
+         u("une inscription que l'instance ne connaît pas, qu'aucune ligne servie ne porte"), 1},
+        {QStringLiteral("listes/eleves.cpp"), QStringLiteral("charger()"),
+         u("l'écran rouvert alors que rien n'a changé, comme l'espace le rouvre à chaque passage : ce cas vérifie "
+           "qu'il ne relit rien, ce que l'entrée « Actualiser » ferait"),
+         1},
+        {QStringLiteral("chiffres"), QStringLiteral("montrer()"),
+         u("les données d'un bloc (les séances du jour, l'échéancier), que seul l'écran qui le remplit lui donne : ce "
+           "que ces cas vérifient")},
+        {QStringLiteral("chiffres/terrain.cpp"), QStringLiteral("_identifiant_du_rang()"),
+         u("une lecture : la séance d'une rangée du tableau"), 1},
+        {QStringLiteral("chiffres/squelette.cpp"), QStringLiteral("charger()"),
+         u("le squelette des écrans de chiffres sur un écran d'essai qu'aucun menu n'ouvre : chargé comme l'espace le "
+           "charge à l'ouverture et au changement d'école, ce contrat est ce que ce fichier vérifie")},
+        {QStringLiteral("equipe_pedagogique/lecture.cpp"), QStringLiteral("charger()"),
+         u("l'écran sans instance ni miroir, qu'aucun menu n'offre alors : chargé comme l'espace le charge"), 1},
+        {QStringLiteral("equipe_pedagogique/lecture.cpp"), QStringLiteral("recharger()"),
+         u("le même écran muni d'un miroir vide, qu'aucun menu n'offre non plus : relu comme l'espace le relit"), 1},
+        {QStringLiteral("equipe_pedagogique/ecritures.cpp"), QStringLiteral("_nom()"),
+         u("une lecture : le nom qu'une ligne montre d'un enseignant"), 2},
+        {QStringLiteral("administration/administration.cpp"), QStringLiteral("charger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("administration/administration.cpp"), QStringLiteral("recharger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("administration/configuration.cpp"), QStringLiteral("charger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("administration/configuration.cpp"), QStringLiteral("recharger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("direction/vues.cpp"), QStringLiteral("charger()"),
+         u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
+           "comme l'espace le charge à son ouverture et au changement d'école")},
+        {QStringLiteral("direction/vues.cpp"), QStringLiteral("recharger()"),
+         u("les vues d'un serveur nu, sur lequel aucun espace ne s'ouvre : l'écran relu comme l'espace le relit par "
+           "F5"),
+         1},
+        {QStringLiteral("direction/vues.cpp"), QStringLiteral("_peut()"),
+         u("une lecture : les droits du compte ouvrent-ils ces graphiques")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -248,15 +310,10 @@ clavier::Regles regles() {
     // Still to convert: their tests still do by hand what a person does by keys and clicks. A
     // folder leaves this list once converted, and the check then keeps it so.
     // Partly converted: what is left said.
-    r.a_convertir[QStringLiteral("encaissements")] =
-        u("les lignes choisies d'un clic ; les écrans restent chargés hors de l'espace (charger()) et la recherche "
-          "posée (setText())");
     r.a_convertir[QStringLiteral("accueil")] =
         litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
     r.a_convertir[QStringLiteral("actions")] =
         litteral::u("aucun geste, 16 appels directs (Q_EMIT, reject(), charger()…)");
-    r.a_convertir[QStringLiteral("administration")] =
-        litteral::u("5 gestes, 16 appels directs (charger(), recharger()…)");
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
@@ -268,10 +325,9 @@ clavier::Regles regles() {
           "_filtre() =)");
     r.a_convertir[QStringLiteral("changement_suite")] =
         litteral::u("aucun geste, 81 appels directs (choisir(), setText(), setCurrentIndex()…)");
-    r.a_convertir[QStringLiteral("chiffres")] =
-        litteral::u("4 gestes, 22 appels directs (montrer(), charger(), _identifiant_du_rang()…)");
     r.a_convertir[QStringLiteral("direction")] =
-        litteral::u("1 gestes, 14 appels directs (charger(), _peut(), _identifiant_du_rang()…)");
+        u("le tableau de bord sur l'instance de démonstration (demo.cpp) reste chargé hors de l'espace (charger()), "
+          "l'école et l'année posées sur le client au lieu des choix de l'espace");
     r.a_convertir[QStringLiteral("documents_suite")] = litteral::u("19 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("donnees_justes")] =
         litteral::u("15 gestes, 6 appels directs (arreter(), reject(), trigger()…)");
@@ -281,8 +337,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("enseignant_usage_suite")] =
         litteral::u("27 gestes, 5 appels directs (arreter(), _jours_montres()…)");
-    r.a_convertir[QStringLiteral("equipe_pedagogique")] =
-        litteral::u("20 gestes, 28 appels directs (montrer(), enregistrer(), recharger()…)");
     r.a_convertir[QStringLiteral("export_fidele_suite")] =
         litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
     r.a_convertir[QStringLiteral("fiabilite_suite")] = litteral::u("4 gestes, 1 appels directs (charger()…)");
@@ -308,20 +362,14 @@ clavier::Regles regles() {
         litteral::u("4 gestes, 13 appels directs (enregistrer_image(), trigger(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("graphiques_genres")] =
         litteral::u("7 gestes, 5 appels directs (_graphes(), montrer(), charger()…)");
-    r.a_convertir[QStringLiteral("impayes")] =
-        litteral::u("aucun geste, 26 appels directs (charger(), selectRow(), recharger()…)");
     r.a_convertir[QStringLiteral("import_execution")] =
         litteral::u("39 gestes, 6 appels directs (reject(), setCurrentIndex(), charger()…)");
     r.a_convertir[QStringLiteral("import_suite")] = litteral::u("12 gestes, 9 appels directs (choisir(), reject()…)");
     r.a_convertir[QStringLiteral("imprimes_demo")] = litteral::u("2 gestes, 4 appels directs (reject(), trigger()…)");
-    r.a_convertir[QStringLiteral("listes")] =
-        litteral::u("aucun geste, 24 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
         litteral::u("13 gestes, 8 appels directs (choisir(), _menu_de_l_apercu(), charger()…)");
     r.a_convertir[QStringLiteral("menu_ligne")] =
         litteral::u("aucun geste, 36 appels directs (charger(), trigger(), setText()…)");
-    r.a_convertir[QStringLiteral("notifications")] =
-        litteral::u("aucun geste, 10 appels directs (selectRow(), Q_EMIT, arreter()…)");
     r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("pages_speciales")] =
         litteral::u("aucun geste, 22 appels directs (reject(), _vignettes(), selectRow()…)");
@@ -335,8 +383,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 13 appels directs (setText(), _lire_valeur(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("regard")] =
         litteral::u("aucun geste, 34 appels directs (setChecked(), charger(), _trier_par()…)");
-    r.a_convertir[QStringLiteral("relances")] =
-        litteral::u("aucun geste, 34 appels directs (click(), selectRow(), _envoyer_la_relance()…)");
     r.a_convertir[QStringLiteral("rentabilite")] =
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
     r.a_convertir[QStringLiteral("ressource")] =

@@ -3,6 +3,8 @@
 // and active, none active, none at all; one account; nothing to say), the cards that never show
 // a figure, nine doors when the workspace has no year transition, and a failed reload that takes
 // the figures away and leaves the subtitle.
+// No workspace opens over a bare server: the screen is loaded and read again here as the workspace
+// loads it on opening and reads it again on F5; its doors are clicked.
 #include "ui/etablissement/administration.h"
 
 #include "portes.h"

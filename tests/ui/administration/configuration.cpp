@@ -3,6 +3,8 @@
 // steps of a served set-up as the table reads them (state badge and its tone, scope, the
 // explanation standing in for an empty detail), the subtitle with and without a year and a next
 // step, a view without steps, and rows that open nothing.
+// No workspace opens over a bare server: the screen is loaded and read again here as the workspace
+// loads it on opening and reads it again on F5; its doors are clicked.
 #include "ui/etablissement/configuration.h"
 
 #include "portes.h"

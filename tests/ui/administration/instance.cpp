@@ -2,7 +2,8 @@
 // the school's set-up as the instance computes them; every holiday of the open year deleted
 // through the write road, and the next load says that step is to do, with one step fewer done;
 // offline with a kept answer, the kept list, and the doors still open their screens in the
-// workspace; the head's menu holds the administration summary and the accountant's does not.
+// workspace; the head's menu holds the administration summary and the accountant's does not. The
+// screens are opened from the head's menu, read again by F5.
 #include "ui/etablissement/administration.h"
 #include "ui/etablissement/configuration.h"
 
@@ -12,6 +13,7 @@
 #include "api/etablissement.h"
 #include "api/instance.h"
 #include "portes.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -79,14 +81,15 @@ struct Tete {
 
 TEST(ConfigurationDemo, les_etapes_de_l_instance_et_des_conges_supprimes) {
     InstanceDemo instance;  // its own: its holidays go
-    Tete t(instance);
+    soutien::Bureau poste(instance, instance.identifiant(), instance.mot_de_passe(),
+                          soutien::OptionsBureau{.taille = {1280, 800}});
+    api::client::ClientApi* client = &poste.client;
     soutien::DossierTemporaire dossier;
-    EcranConfiguration e(t.client.get(), nullptr);
-    e.resize(1024, 600);
-    e.show();
-    e.charger();
+    auto* ouvert = soutien::ouvrir_du_menu<EcranConfiguration>(*poste.espace, QStringLiteral("configuration"));
+    ASSERT_NE(ouvert, nullptr);
+    EcranConfiguration& e = *ouvert;
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
-    const ae::Configuration avant = ae::configuration(*t.client).first;
+    const ae::Configuration avant = ae::configuration(*client).first;
     ASSERT_EQ(avant.etapes.size(), 10);
     comparer(e, avant);
     const QString conges = QStringLiteral("Vacances et jours fériés");
@@ -95,13 +98,13 @@ TEST(ConfigurationDemo, les_etapes_de_l_instance_et_des_conges_supprimes) {
     ASSERT_EQ(e.tableau->item(r, 1)->text(), QStringLiteral("Fait"));
 
     // Every holiday of the open year, deleted through the write road.
-    const QString ouverte = soutien::id(soutien::annees_de(*t.client, t.client->ecole).first["id"]);
+    const QString ouverte = soutien::id(soutien::annees_de(*client, client->ecole).first["id"]);
     attente::FileDattente file(dossier.chemin(), QStringLiteral("conges"));
     int supprimes = 0;
-    for (const Json& c : soutien::de_l_ecole(*t.client, QStringLiteral("conges"), t.client->ecole)) {
+    for (const Json& c : soutien::de_l_ecole(*client, QStringLiteral("conges"), client->ecole)) {
         if (soutien::id(valeurs::champ(c, "annee_scolaire")) != ouverte) continue;
         const QString ident = soutien::id(c["id"]);
-        const auto fait = api::envoi::poser(*t.client, file,
+        const auto fait = api::envoi::poser(*client, file,
                                             {.libelle = QStringLiteral("Congé supprimé"),
                                              .methode = "DELETE",
                                              .url = "/ressources/conges/" + ident + "/",
@@ -111,8 +114,8 @@ TEST(ConfigurationDemo, les_etapes_de_l_instance_et_des_conges_supprimes) {
         ++supprimes;
     }
     ASSERT_GT(supprimes, 0);
-    e.recharger();
-    const ae::Configuration apres = ae::configuration(*t.client).first;
+    soutien::actualiser(*poste.espace);
+    const ae::Configuration apres = ae::configuration(*client).first;
     comparer(e, apres);
     EXPECT_EQ(apres.faites, avant.faites - 1);
     const int s = rang_de(e.tableau, conges);
@@ -135,11 +138,11 @@ TEST(ConfigurationDemo, hors_ligne_la_liste_gardee_et_les_portes_ouvrent) {
                           std::move(options));
     espace.setAttribute(Qt::WA_DontShowOnScreen);
     espace.resize(1024, 600);
-    espace.show();
+    soutien::montrer(espace);
     auto* e = dynamic_cast<EcranConfiguration*>(espace.ecrans.value(QStringLiteral("configuration")));
     ASSERT_NE(e, nullptr);
     ASSERT_NE(dynamic_cast<EcranAdministration*>(espace.ecrans.value(QStringLiteral("administration"))), nullptr);
-    espace.aller_a(QStringLiteral("configuration"));
+    ASSERT_EQ(soutien::ouvrir_du_menu<EcranConfiguration>(espace, QStringLiteral("configuration")), e);
     ASSERT_EQ(espace.ecran_courant(), e);
     ASSERT_TRUE(e->servi.has_value()) << e->bandeau->texte().toStdString();
     const ae::Configuration servie = ae::configuration(*t.client).first;
@@ -155,7 +158,7 @@ TEST(ConfigurationDemo, hors_ligne_la_liste_gardee_et_les_portes_ouvrent) {
 
     t.relais.coupe = true;
     QSignalSpy reseau(e, &ecran::EcranMetier::reseau);
-    e->recharger();
+    soutien::actualiser(espace);
     ASSERT_FALSE(reseau.isEmpty());
     EXPECT_FALSE(reseau.last()[0].toBool());
     EXPECT_TRUE(reseau.last()[1].toString().startsWith(QStringLiteral("dernière mise à jour ")))
@@ -184,14 +187,19 @@ TEST(AdministrationDemo, le_menu_de_la_tete_la_porte_celui_du_comptable_non) {
     EXPECT_FALSE(siennes.isEmpty());
     EXPECT_FALSE(siennes.contains(QStringLiteral("administration")));
 
-    // The head's summary, read from the instance: its figures and subtitle.
-    EcranAdministration e(t.client.get(), nullptr);
-    e.charger();
+    // The head's summary, opened from his menu and read from the instance: its figures and subtitle
+    // (a workstation with a mirror, whose lists the doors open).
+    soutien::Bureau poste(demo(), demo().identifiant(), demo().mot_de_passe(), soutien::OptionsBureau{.miroir = true});
+    auto* ouvert = soutien::ouvrir_du_menu<EcranAdministration>(*poste.espace, QStringLiteral("administration"));
+    ASSERT_NE(ouvert, nullptr);
+    EcranAdministration& e = *ouvert;
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
     const ae::Administration a = ae::administration(*t.client).first;
     const auto active = EcranAdministration::active(a);
     ASSERT_TRUE(active.has_value());
     EXPECT_EQ(sous_titre(e), a.ecole + QStringLiteral(" · %1 comptes · année ").arg(a.utilisateurs) + active->libelle);
+    for (const char* titre : {"Utilisateurs", "Années scolaires", "Périodes de notation", "Rôles et accès"})
+        ASSERT_NE(portes::carte(e.grille, QString::fromUtf8(titre)), nullptr) << titre;
     EXPECT_EQ(portes::chiffre(portes::carte(e.grille, QStringLiteral("Utilisateurs"))),
               QString::number(a.utilisateurs));
     EXPECT_EQ(portes::chiffre(portes::carte(e.grille, QStringLiteral("Années scolaires"))), active->libelle);

@@ -1,5 +1,6 @@
 // The figure-screen skeleton through a small screen of its own: the subtitle it writes, the
-// cards it lays in reading order, and what a failed read leaves on screen.
+// cards it lays in reading order, and what a failed read leaves on screen. No menu opens a test
+// screen: each read is the load the workspace calls on opening it and on a change of school.
 #include <gtest/gtest.h>
 
 #include "api/client.h"

@@ -130,7 +130,7 @@ TEST(BlocTerrain, LesPointsLeursInfobullesEtLeTableau) {
     EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("12 m"));
     EXPECT_EQ(t->item(3, 4)->text(), QString());
     EXPECT_EQ(t->item(3, 3)->text(), QStringLiteral("Pointé, sans position"));
-    EXPECT_EQ(essai::acces(b)._identifiant_du_rang(3), QStringLiteral("c4"));
+    EXPECT_EQ(essai::acces(b)._identifiant_du_rang(3), QStringLiteral("c4"));  // a read
     EXPECT_EQ(t->item(2, 0)->data(Qt::UserRole).toString(), QStringLiteral("c3"));
 }
 

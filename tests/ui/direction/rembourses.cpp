@@ -7,6 +7,7 @@
 #include "api/enseignant.h"
 #include "api/instance.h"
 #include "socle/monnaie.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
@@ -39,33 +40,37 @@ std::vector<Json> recus(const QString& ecole) {
 TEST(RecusRembourses, NiLAccueilNiLeTableauDeBordNeLesComptent) {
     monnaie::definir();
     soutien::InstanceDemo instance;
+    // The head's workspace; each screen, opened from his menu, handed a mirror that holds only
+    // this month's payments written here, then read again by F5.
+    soutien::Bureau poste(instance, instance.identifiant(), instance.mot_de_passe());
     soutien::DossierTemporaire dossier;
-    api::client::ClientApi client(instance.racine_api());
-    client.connecter(instance.identifiant(), instance.mot_de_passe());
-    const capacites::Capacites capacites = api::instance::demander_capacites(client).value();
-    const auto [compte, _] = api::enseignant::qui_suis_je(client);
-    client.ecole = compte.ecoles.first().id;
     miroir::Miroir miroir(dossier.chemin(), instance.identifiant());
-    miroir.poser(QStringLiteral("encaissements"), recus(client.ecole));
+    miroir.poser(QStringLiteral("encaissements"), recus(poste.client.ecole));
+    espace::Espace& espace = *poste.espace;
 
-    accueil::EcranAccueil accueil(&client, &capacites, nullptr);
-    accueil.miroir = &miroir;
-    accueil.charger();
+    auto* accueil = soutien::ouvrir_du_menu<accueil::EcranAccueil>(espace, QStringLiteral("accueil"));
+    ASSERT_NE(accueil, nullptr);
+    accueil->miroir = &miroir;
+    soutien::actualiser(espace);
     QString encaisse;
-    for (QWidget* w : accueil.bord->cartes)
+    for (QWidget* w : accueil->bord->cartes)
         if (auto* c = qobject_cast<widgets::CarteChiffre*>(w);
             c && c->etiquette->text() == QStringLiteral("ENCAISSÉ CE MOIS"))
             encaisse = c->valeur->text();
     EXPECT_EQ(encaisse, graphiques::montant_long(50000));
 
-    ui::etablissement::EcranDirection tableau(&client, &capacites, nullptr);
-    tableau.miroir = &miroir;
-    tableau.charger();
-    graphiques::Toile* vue = toile_de(tableau, QStringLiteral("Encaissements"));
+    auto* tableau = soutien::ouvrir_du_menu<ui::etablissement::EcranDirection>(espace, QStringLiteral("direction"));
+    ASSERT_NE(tableau, nullptr);
+    tableau->miroir = &miroir;
+    soutien::actualiser(espace);
+    graphiques::Toile* vue = toile_de(*tableau, QStringLiteral("Encaissements"));
     ASSERT_NE(vue, nullptr);
     const QStringList lignes = vue->tsv.split(QLatin1Char('\n'));
     ASSERT_FALSE(lignes.isEmpty());
     EXPECT_TRUE(lignes.last().endsWith(QStringLiteral("\t50000"))) << vue->tsv.toStdString();
+    accueil->miroir = nullptr;
+    tableau->miroir = nullptr;
+    miroir.fermer();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The dashboard on views played by a local server: a view naming no school, an amount served
-// without its rate, a refusal with the charts still drawn, and rights not declared.
+// without its rate, a refusal with the charts still drawn, and rights not declared. No workspace
+// opens over a bare server: the screen is loaded as the workspace loads it on opening and on a
+// change of school, and read again as on F5.
 #include "commun.h"
 
 #include "ui/ressource/banc.h"

@@ -1,17 +1,21 @@
-// The list skeleton on a small test screen whose rows are texts: the search bar only with a field
-// or a filter, one request per pause in typing, the count phrase, the double-click towards the
-// workspace, the right-click menu, and a failed load that keeps what was shown.
+// The list skeleton on a small test screen whose rows are texts, loaded and read again by the
+// « Actualiser » entry of its right-click menu: the search bar only with a field or a filter, one
+// request per pause in typing, the count phrase, the double-click towards the workspace, the
+// right-click menu, and a failed load that keeps what was shown.
 #include "ui/etablissement/etablissement.h"
 
 #include "api/client.h"
 #include "socle/erreurs.h"
 #include "soutien/acces/etablissement.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/gestes_bureau.h"
 #include "ui/kit/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,6 +85,18 @@ void patienter(int ms) {
 
 QString sous_titre(const EcranTableau& e) { return e.entete->sous_titre->text(); }
 
+// The test screen shown as its own window (no menu of a workspace lists it).
+void montrer(EcranTableau& e) {
+    e.resize(800, 600);
+    soutien::montrer(e);
+}
+
+// A right click under the rows, « Actualiser » taken by the arrows and Return: the screen reads again.
+void actualiser(EcranTableau& e) {
+    ASSERT_LT(e.tableau->rowAt(e.tableau->viewport()->height() - 2), 0);
+    ASSERT_TRUE(soutien::actualiser_par_le_menu(e));
+}
+
 TEST_F(Squelette, pas_de_barre_sans_champ_ni_filtre) {
     Essai nu(reglages(), &client);
     EXPECT_EQ(nu.champ, nullptr);
@@ -100,11 +116,12 @@ TEST_F(Squelette, pas_de_barre_sans_champ_ni_filtre) {
 
 TEST_F(Squelette, une_requete_par_pause_de_frappe_et_aucune_pour_une_lettre_effacee) {
     Essai e(reglages(QStringLiteral("Chercher")), &client);
-    e.show();
-    e.charger();
+    montrer(e);
+    actualiser(e);
     ASSERT_EQ(e.requetes, 1);
     EXPECT_EQ(essai::acces<ui::etablissement::EcranTableau>(e)._minuterie()->interval(), 250);
-    for (const char* lettre : {"a", "b", "c"}) e.champ->insert(QString::fromLatin1(lettre));
+    soutien::cliquer(e.champ);
+    QTest::keyClicks(e.champ, QStringLiteral("abc"));
     EXPECT_EQ(e.requetes, 1);  // nothing while typing
     EXPECT_TRUE(essai::acces<ui::etablissement::EcranTableau>(e)._minuterie()->isActive());
     ASSERT_TRUE(attendre([&] { return e.requetes == 2; }));
@@ -113,8 +130,8 @@ TEST_F(Squelette, une_requete_par_pause_de_frappe_et_aucune_pour_une_lettre_effa
     EXPECT_EQ(e.demandes.back().recherche, QStringLiteral("abc"));
 
     // A letter typed then erased: the demand is the one served, nothing is asked.
-    e.champ->insert(QStringLiteral("d"));
-    e.champ->backspace();
+    QTest::keyClick(e.champ, Qt::Key_D);
+    QTest::keyClick(e.champ, Qt::Key_Backspace);
     ASSERT_TRUE(attendre([&] { return !essai::acces<ui::etablissement::EcranTableau>(e)._minuterie()->isActive(); }));
     patienter(100);
     EXPECT_EQ(e.requetes, 2);
@@ -128,10 +145,12 @@ TEST_F(Squelette, phrase_du_compte_et_sous_titres_des_listes_vides) {
     EXPECT_EQ(e.compte_rendu(200, 200, ecran::Demande{}), QStringLiteral("200 lignes"));
     EXPECT_EQ(e.compte_rendu(0, 50, terme), QString());
 
-    e.charger();
+    montrer(e);
+    actualiser(e);
     EXPECT_EQ(sous_titre(e), QStringLiteral("Rien à afficher."));
-    e.champ->setText(QStringLiteral("ab"));
-    e.charger();
+    soutien::taper(e.champ, QStringLiteral("ab"));
+    ASSERT_TRUE(attendre([&] { return e.requetes == 2; }));
+    EXPECT_EQ(e.demandes.back().recherche, QStringLiteral("ab"));
     EXPECT_EQ(sous_titre(e), QStringLiteral("Aucun résultat pour cette recherche."));
 }
 
@@ -139,7 +158,8 @@ TEST_F(Squelette, double_clic_vers_l_espace_ou_la_phrase_quand_la_fiche_ne_s_ouv
     Essai e(reglages(), &client);
     e.prochaines = {QStringLiteral("e1"), QStringLiteral("x2"), QStringLiteral("vide")};
     e.total = 3;
-    e.charger();
+    montrer(e);
+    actualiser(e);
     ASSERT_EQ(e.tableau->rowCount(), 3);
     EXPECT_EQ(sous_titre(e), QStringLiteral("3 lignes"));
     EXPECT_EQ(e.tableau->item(0, 0)->text(), QStringLiteral("e1"));
@@ -147,34 +167,37 @@ TEST_F(Squelette, double_clic_vers_l_espace_ou_la_phrase_quand_la_fiche_ne_s_ouv
     QObject::connect(&e, &EcranTableau::ouvrir_ressource,
                      [&](const QString& r, const QVariantMap& d) { ouvertures.emplace_back(r, d); });
 
-    // Nothing known of the workspace yet: it opens.
-    e.ouvrir_ligne(0);
+    // Nothing known of the workspace yet: a double click opens.
+    soutien::double_cliquer_la_ligne(e.tableau, 0);
     ASSERT_EQ(ouvertures.size(), 1u);
     EXPECT_EQ(ouvertures[0].first, QStringLiteral("eleves"));
     EXPECT_EQ(ouvertures[0].second, (QVariantMap{{QStringLiteral("_voir"), QStringLiteral("e1")}}));
-    // Rows leading nowhere, an empty identifier, a row outside: nothing.
-    for (int rang : {1, 2, 3, -1}) e.ouvrir_ligne(rang);
+    // Rows leading nowhere, an empty identifier, under the rows: nothing.
+    for (int rang : {1, 2}) soutien::double_cliquer_la_ligne(e.tableau, rang);
+    const QPoint dessous(20, e.tableau->viewport()->height() - 2);
+    ASSERT_LT(e.tableau->rowAt(dessous.y()), 0);
+    QTest::mouseDClick(e.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, dessous);
     EXPECT_EQ(ouvertures.size(), 1u);
     EXPECT_TRUE(e.bandeau->isHidden());
 
-    // The workspace has no screen for the pupils: the sentence, and nothing emitted.
+    // The workspace has no screen for the pupils (the codes only a workspace hands over): the
+    // sentence, and nothing emitted.
     e.poser_codes_ouvrables({QStringLiteral("encaissements"), QStringLiteral("eleves")});
-    e.ouvrir_ligne(0);
+    soutien::double_cliquer_la_ligne(e.tableau, 0);
     EXPECT_EQ(ouvertures.size(), 1u);
     EXPECT_EQ(e.bandeau->texte(), NON_OUVRABLE);
     EXPECT_EQ(e.bandeau->ton, QStringLiteral("alerte"));
     e.poser_codes_ouvrables({QStringLiteral("r:eleves")});
-    e.ouvrir_ligne(0);
+    soutien::double_cliquer_la_ligne(e.tableau, 0);
     EXPECT_EQ(ouvertures.size(), 2u);
 }
 
 TEST_F(Squelette, menu_d_une_ligne_et_sous_les_lignes) {
     Essai e(reglages(), &client);
     e.prochaines = {QStringLiteral("e1"), QStringLiteral("vide")};
-    e.resize(800, 600);
-    e.show();
-    e.charger();
-    QApplication::processEvents();
+    montrer(e);
+    actualiser(e);
+    ASSERT_EQ(e.tableau->rowCount(), 2);
     const QRect premiere = e.tableau->visualRect(e.tableau->model()->index(0, 0));
     widgets::MenuContextuel* sur_la_ligne = e.menu_contextuel(premiere.center());
     const QStringList libelles = sur_la_ligne->libelles();
@@ -193,13 +216,14 @@ TEST_F(Squelette, un_chargement_manque_garde_les_lignes_et_le_sous_titre) {
     Essai e(reglages(), &client);
     e.prochaines = {QStringLiteral("a"), QStringLiteral("bb")};
     e.total = 40;
-    e.charger();
+    montrer(e);
+    actualiser(e);
     ASSERT_EQ(e.tableau->rowCount(), 2);
     const QString avant = sous_titre(e);
     EXPECT_EQ(avant, QStringLiteral("40 lignes — 2 affichés, affinez la recherche"));
     e.echouer = true;
     e.prochaines.clear();
-    e.recharger();
+    actualiser(e);
     EXPECT_EQ(e.requetes, 2);
     EXPECT_EQ(e.tableau->rowCount(), 2);
     EXPECT_EQ(e.affichees.size(), 2u);

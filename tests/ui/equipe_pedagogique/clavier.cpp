@@ -33,10 +33,10 @@ TEST(EquipeClavier, tout_s_atteint_et_s_utilise_au_clavier_en_1024_par_600) {
     soutien::InstanceDemo instance;
     Poste p(instance, true, 1);
     EcranEquipe& e = *p.ecran;
-    e.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.window()));
     const Json classe = p.classe_nommee(QStringLiteral("6e année A"));
-    p.montrer(t(classe, "id"));
+    p.voir_la_classe(t(classe, "id"));
     ASSERT_GT(e.tableau->rowCount(), 6);
 
     // The theme draws the focus of choosers and buttons.
@@ -53,7 +53,9 @@ TEST(EquipeClavier, tout_s_atteint_et_s_utilise_au_clavier_en_1024_par_600) {
         SCOPED_TRACE(i);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), ordre[i]);
+        ASSERT_EQ(QApplication::focusWidget(), ordre[i])
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "rien") << " "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
         EXPECT_TRUE(ordre[i]->hasFocus());
         // Shown where it is: in the scrolling body, and a row's chooser within the grid's view.
         EXPECT_TRUE(visible_dans(e.defilement, ordre[i]));
@@ -89,9 +91,11 @@ TEST(EquipeClavier, image_de_l_ecran_sur_l_ecole_de_demonstration) {
     soutien::ThemePose pose(QStringLiteral("clair"));
     soutien::InstanceDemo instance;
     Poste p(instance, true, 2);
-    p.ecran->resize(1280, 760);
-    p.montrer(t(p.classe_nommee(QStringLiteral("6e année A")), "id"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.ecran.get()));
+    // The window sized so that the screen has 1280 x 760 of it.
+    espace::Espace& fenetre = *p.bureau.espace;
+    fenetre.resize(QSize(1280, 760) + (fenetre.size() - p.ecran->size()));
+    p.voir_la_classe(t(p.classe_nommee(QStringLiteral("6e année A")), "id"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
     QApplication::processEvents();
     EXPECT_TRUE(p.ecran->grab().save(capture, "PNG"));
 }

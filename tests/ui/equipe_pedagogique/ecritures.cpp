@@ -49,11 +49,11 @@ TEST(EquipeEcritures, en_ligne_trois_changements_puis_rien) {
     Poste p(instance, true, 1);
     const Json classe = p.classe_nommee(CLASSE);
     const QString id = t(classe, "id");
-    p.montrer(id);
+    p.voir_la_classe(id);
     const QString premier = t(p.ecran->enseignants.front(), "id");
     const auto [retiree, matiere] = trois_changements(p);
     ASSERT_FALSE(retiree.isEmpty());
-    p.enregistrer();
+    p.cliquer_enregistrer();
     EXPECT_EQ(p.bandeau(), "3 changements enregistrés.");
     EXPECT_EQ(p.ecran->bandeau->ton, "info");
     EXPECT_EQ(p.file.nombre(), 0);
@@ -83,9 +83,9 @@ TEST(EquipeEcritures, en_ligne_trois_changements_puis_rien) {
 
     // Reloaded on the first class; the same class again: nothing left to change.
     EXPECT_EQ(p.ecran->choix_classe_->currentIndex(), 0);
-    p.montrer(id);
+    p.voir_la_classe(id);
     EXPECT_EQ(p.ecran->choix_principal->currentIndex(), 0);
-    p.enregistrer();
+    p.cliquer_enregistrer();
     EXPECT_EQ(p.bandeau(), "Rien n'a changé.");
 }
 
@@ -94,13 +94,13 @@ TEST(EquipeEcritures, sans_reseau_garde_montre_puis_rejoue_une_fois) {
     Poste p(instance, true, 1);
     const Json classe = p.classe_nommee(CLASSE);
     const QString id = t(classe, "id");
-    p.montrer(id);
+    p.voir_la_classe(id);
     const QString premier = t(p.ecran->enseignants.front(), "id");
     const QString nom_premier = essai::acces(*p.ecran)._nom(premier);
     instance.arreter();
     const auto [retiree, matiere] = trois_changements(p);
     ASSERT_FALSE(retiree.isEmpty());
-    p.enregistrer();
+    p.cliquer_enregistrer();
     EXPECT_EQ(p.bandeau(), "3 changements gardés sur ce poste, envoyés au retour de la connexion.");
     EXPECT_EQ(p.ecran->bandeau->ton, "alerte");
     EXPECT_EQ(p.files, 1);
@@ -139,7 +139,7 @@ TEST(EquipeEcritures, sans_reseau_garde_montre_puis_rejoue_une_fois) {
     EXPECT_TRUE(classe_locale["professeur_principal"].is_null());
     EXPECT_EQ(t(classe_locale, "professeur_principal_nom"), "");
     EXPECT_EQ(classe_locale["_local"], true);
-    p.montrer(id);
+    p.voir_la_classe(id);
     int rang = -1;
     for (int r = 0; r < p.ecran->tableau->rowCount(); ++r)
         if (p.ecran->rangees[static_cast<std::size_t>(r)].matiere == matiere) rang = r;
@@ -166,7 +166,7 @@ TEST(EquipeEcritures, classe_changee_sur_le_serveur_refusee_409) {
     Poste p(instance);
     const Json classe = p.classe_nommee(CLASSE);
     const QString id = t(classe, "id");
-    p.montrer(id);
+    p.voir_la_classe(id);
     // Someone else changes the class after it was read.
     const QString jeton = instance.jeton();
     ASSERT_EQ(instance.appeler("PATCH", "/ressources/classes/" + id + "/", Json{{"salle", "B12"}}, jeton).statut, 200);
@@ -178,7 +178,7 @@ TEST(EquipeEcritures, classe_changee_sur_le_serveur_refusee_409) {
     ASSERT_FALSE(phrase.isEmpty());
 
     Poste::prendre(p.ecran->choix_principal, 0);
-    p.enregistrer();
+    p.cliquer_enregistrer();
     EXPECT_EQ(p.bandeau(), "L'établissement a répondu : " + phrase);
     EXPECT_EQ(p.ecran->bandeau->ton, "erreur");
     EXPECT_EQ(p.file.nombre(), 0);
@@ -193,7 +193,7 @@ TEST(EquipeEcritures, enseignant_de_l_autre_ecole_refuse_400_sans_rien_creer_deu
     EcranEquipe& e = *p.ecran;
     const Json classe = p.classe_nommee(CLASSE);
     const QString id = t(classe, "id");
-    p.montrer(id);
+    p.voir_la_classe(id);
     // A teacher of each school among the listed ones.
     int d_ici = -1, d_ailleurs = -1;
     for (int i = 0; i < static_cast<int>(e.enseignants.size()); ++i) {
@@ -231,7 +231,7 @@ TEST(EquipeEcritures, enseignant_de_l_autre_ecole_refuse_400_sans_rien_creer_deu
         return std::count_if(l.begin(), l.end(), [&](const Json& a) { return t(a, "matiere") == matiere; });
     };
 
-    p.enregistrer();
+    p.cliquer_enregistrer();
     EXPECT_EQ(p.bandeau(), "L'établissement a répondu : " + phrase);
     EXPECT_EQ(e.bandeau->ton, "erreur");
     EXPECT_EQ(p.files, 0);
@@ -244,13 +244,13 @@ TEST(EquipeEcritures, enseignant_de_l_autre_ecole_refuse_400_sans_rien_creer_deu
               essai::acces(e)._nom(t(e.enseignants[static_cast<std::size_t>(d_ici)], "id")));
 
     // Saved again as it is: the first is not created twice, the refusal comes back.
-    p.enregistrer();
+    p.cliquer_enregistrer();
     EXPECT_EQ(p.bandeau(), "L'établissement a répondu : " + phrase);
     EXPECT_EQ(combien(m0), 1);
     EXPECT_EQ(combien(m2), 0);
     // The other school's teacher taken back: the third goes, the first still once.
     Poste::prendre(p.ligne(libres[1]), 0);
-    p.enregistrer();
+    p.cliquer_enregistrer();
     EXPECT_EQ(p.bandeau(), "1 changement enregistré.");
     EXPECT_EQ(combien(m0), 1);
     EXPECT_EQ(combien(m2), 1);

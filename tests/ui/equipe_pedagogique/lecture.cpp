@@ -58,7 +58,7 @@ TEST(EquipeLecture, la_classe_ses_matieres_ses_titulaires_et_les_absents_de_la_l
     // 6e année A: its level's subjects, counted here from the instance's own rows.
     const Json classe = p.classe_nommee(CLASSE);
     ASSERT_FALSE(classe.is_null());
-    p.montrer(t(classe, "id"));
+    p.voir_la_classe(t(classe, "id"));
     api::client::ClientApi lecteur = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
     std::set<QString> programme, tenues;
     for (const Json& m : soutien::toutes(lecteur, QStringLiteral("matieres-niveau")))
@@ -85,7 +85,7 @@ TEST(EquipeLecture, la_classe_ses_matieres_ses_titulaires_et_les_absents_de_la_l
     EXPECT_EQ(e.choix_principal->currentText(), t(classe, "professeur_principal_nom"));
 
     // Nothing touched: nothing to write.
-    p.enregistrer();
+    p.cliquer_enregistrer();
     EXPECT_EQ(p.bandeau(), "Rien n'a changé.");
     EXPECT_EQ(e.bandeau->ton, "info");
     EXPECT_EQ(p.file.nombre(), 0);
@@ -99,14 +99,14 @@ TEST(EquipeLecture, la_classe_ses_matieres_ses_titulaires_et_les_absents_de_la_l
     const QString titulaire = p.ligne(tenue)->currentData().toString();
     const QString nom_titulaire = p.ligne(tenue)->currentText();
     p.miroir.retirer(QStringLiteral("enseignants"), {titulaire, t(classe, "professeur_principal")});
-    e.recharger();
-    p.montrer(t(classe, "id"));
+    p.actualiser();
+    p.voir_la_classe(t(classe, "id"));
     EXPECT_EQ(p.ligne(tenue)->currentData().toString(), titulaire);
     EXPECT_EQ(p.ligne(tenue)->currentText(), nom_titulaire);
     EXPECT_EQ(e.choix_principal->currentData().toString(), t(classe, "professeur_principal"));
     EXPECT_EQ(e.choix_principal->currentText(), t(classe, "professeur_principal_nom"));
     const long long servies = instance.requetes_servies();
-    p.enregistrer();
+    p.cliquer_enregistrer();
     EXPECT_EQ(p.bandeau(), "Rien n'a changé.");
     EXPECT_EQ(instance.requetes_servies(), servies);
     EXPECT_EQ(affectations_du_serveur(lecteur, t(classe, "id")).size(),
@@ -121,8 +121,8 @@ TEST(EquipeLecture, la_classe_ses_matieres_ses_titulaires_et_les_absents_de_la_l
     QStringList ids;
     for (const Json& m : programme_du_niveau) ids << t(m, "id");
     p.miroir.retirer(QStringLiteral("matieres-niveau"), ids);
-    e.recharger();
-    p.montrer(t(classe, "id"));
+    p.actualiser();
+    p.voir_la_classe(t(classe, "id"));
     EXPECT_EQ(p.sous_titre(), CLASSE + " · aucune matière au programme de ce niveau");
     EXPECT_EQ(e.tableau->rowCount(), 0);
     EXPECT_TRUE(e.bouton_enregistrer->isEnabled());
@@ -133,6 +133,8 @@ TEST(EquipeLecture, sans_classe_et_sans_miroir) {
     miroir::Miroir vide(dossier.chemin(), QStringLiteral("personne"));
     api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
     capacites::Capacites capacites;
+    // No instance and no mirror: no menu offers the screen then; it is loaded as the workspace
+    // loads it, then given an empty mirror.
     EcranEquipe e(&client, &capacites);
     e.charger();
     EXPECT_EQ(e.entete->sous_titre->text(), EcranEquipe::RIEN_EN_MEMOIRE);

@@ -1,13 +1,14 @@
-// A workstation of the demonstration account with the teaching-team screen as the workspace makes
-// it: the mirror pulled from the demo instance (classes, teachers, programmes, assignments and
-// years), the write queue, the viewed year of a school; and the gestures of a person on it, with
-// the keyboard and the mouse only.
+// A workstation of the demonstration account with the teaching-team screen opened from the menu of
+// its workspace: the mirror pulled from the demo instance (classes, teachers, programmes,
+// assignments and years), the write queue, the viewed year of a school, the screen given 1024 x 600
+// of the window; and the gestures of a person on it, with the keyboard and the mouse only.
 #pragma once
 
 #include "api/annees.h"
 #include "api/capacites.h"
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/selecteur_clavier.h"
@@ -43,12 +44,12 @@ inline const QStringList TIREES = {QStringLiteral("ecoles"),          QStringLit
 inline QString t(const Json& o, const char* cle) { return valeurs::texte_ou_vide(o, cle); }
 
 struct Poste {
-    soutien::DossierTemporaire dossier;
-    miroir::Miroir miroir;
-    attente::FileDattente file;
-    capacites::Capacites capacites;
-    api::client::ClientApi client;
-    std::unique_ptr<EcranEquipe> ecran;
+    QString premiere_ecole, autre_ecole;
+    soutien::Bureau bureau;
+    miroir::Miroir& miroir;
+    attente::FileDattente& file;
+    api::client::ClientApi& client;
+    EcranEquipe* ecran = nullptr;
     std::vector<std::pair<bool, QString>> reseau;
     int files = 0;
 
@@ -57,35 +58,37 @@ struct Poste {
     // `classe` lose theirs on the server before the pull.
     explicit Poste(const soutien::InstanceDemo& instance, bool ecole_vue = true, int liberees = 0,
                    const QString& classe = QStringLiteral("6e année A"))
-        : miroir(dossier.chemin(), instance.identifiant()),
-          file(dossier.chemin(), instance.identifiant()),
-          client(instance.racine_api()) {
-        client.connecter(instance.identifiant(), instance.mot_de_passe());
-        if (liberees > 0) liberer(classe, liberees);
-        synchro::tirer(client, miroir, TIREES);
-        const std::vector<Json> ecoles =
-            miroir.lister(QStringLiteral("ecoles"), QString(), Json(), QStringLiteral("nom"));
-        if (!ecoles.empty()) premiere_ecole = t(ecoles.front(), "id");
-        if (ecoles.size() > 1) autre_ecole = t(ecoles.back(), "id");
-        const std::vector<Json> annees_ = miroir.lister(QStringLiteral("annees-scolaires"), premiere_ecole);
-        client.annee = annees::par_defaut(annees::regardables(annees_, premiere_ecole), annees_);
-        if (ecole_vue) client.ecole = premiere_ecole;
-        ecran = std::make_unique<EcranEquipe>(&client, &capacites, nullptr);
-        ecran->file = &file;
-        ecran->miroir = &miroir;
-        QObject::connect(ecran.get(), &ecran::EcranMetier::reseau,
+        : bureau(instance, instance.identifiant(), instance.mot_de_passe(),
+                 soutien::OptionsBureau{.file = true,
+                                        .miroir = true,
+                                        .avant =
+                                            [&](soutien::Bureau& b) {
+                                                if (liberees > 0) liberer(b.client, classe, liberees);
+                                                synchro::tirer(b.client, *b.miroir, TIREES);
+                                                const std::vector<Json> ecoles = b.miroir->lister(
+                                                    QStringLiteral("ecoles"), QString(), Json(), QStringLiteral("nom"));
+                                                if (!ecoles.empty()) premiere_ecole = t(ecoles.front(), "id");
+                                                if (ecoles.size() > 1) autre_ecole = t(ecoles.back(), "id");
+                                                // The school viewed, which the workspace's chooser then shows.
+                                                b.client.ecole = ecole_vue ? premiere_ecole : QString();
+                                            }}),
+          miroir(*bureau.miroir),
+          file(*bureau.file),
+          client(bureau.client) {
+        espace::Espace& e = *bureau.espace;
+        ecran = dynamic_cast<EcranEquipe*>(e.ecrans.value(QStringLiteral("equipe")));
+        EXPECT_NE(ecran, nullptr) << "the menu offers the teaching team";
+        if (!ecran) return;
+        QObject::connect(ecran, &ecran::EcranMetier::reseau,
                          [this](bool l, const QString& d) { reseau.emplace_back(l, d); });
-        QObject::connect(ecran.get(), &EcranEquipe::file_changee, [this] { ++files; });
-        ecran->resize(1024, 600);
-        ecran->show();
-        QApplication::setActiveWindow(ecran.get());
-        ecran->charger();
+        QObject::connect(ecran, &EcranEquipe::file_changee, [this] { ++files; });
+        EXPECT_EQ(soutien::ouvrir_du_menu<EcranEquipe>(e, QStringLiteral("equipe")), ecran);
+        // The window sized so that the screen has 1024 x 600 of it.
+        e.resize(QSize(1024, 600) + (e.size() - ecran->size()));
         QApplication::processEvents();
     }
 
-    QString premiere_ecole, autre_ecole;
-
-    void liberer(const QString& nom, int n) {
+    static void liberer(api::client::ClientApi& client, const QString& nom, int n) {
         QStringList classes;
         for (const Json& c : soutien::toutes(client, QStringLiteral("classes")))
             if (t(c, "nom") == nom) classes << t(c, "id");
@@ -107,14 +110,17 @@ struct Poste {
     // The item of that teacher (or class) in a chooser, as the person finds it in the list.
     static int rang(Selecteur* s, const QString& id) { return s->findData(id); }
     // Shows the class of that id, from the class chooser.
-    void montrer(const QString& classe) {
+    void voir_la_classe(const QString& classe) {
         prendre(ecran->choix_classe_, rang(ecran->choix_classe_, classe));
         QApplication::processEvents();
     }
-    void enregistrer() {
+    // « Enregistrer » clicked.
+    void cliquer_enregistrer() {
         QTest::mouseClick(ecran->bouton_enregistrer, Qt::LeftButton);
         QApplication::processEvents();
     }
+    // F5 in the workspace: the screen reads the mirror again.
+    void actualiser() { soutien::actualiser(*bureau.espace); }
 
     // The class of that name in the school shown, in the viewed year, from the mirror.
     Json classe_nommee(const QString& nom) {

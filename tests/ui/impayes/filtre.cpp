@@ -1,8 +1,9 @@
-// The chart filter over the demo school's unpaid list: a bar's triple keeps one class's rows in
-// order under their own subtitle without a request (counted on the instance), another replaces it,
+// The chart filter over the demo school's unpaid list, opened from the accountant's menu: a bar's triple keeps one
+// class's rows in order under their own subtitle without a request (counted on the instance), another replaces it,
 // "Tout voir" brings all back, a reload keeps it; and the chart zone's loop over the drawing hook:
 // one card per drawn chart with its stretch and height bound, cards emptied by deferred deletion,
-// a click on a canvas that filters with that chart's classifier.
+// a click on a canvas that filters with that chart's classifier. « Tout voir » is clicked, F5 reads
+// the screen again.
 #include "commun.h"
 
 #include "api/client.h"
@@ -14,6 +15,7 @@
 #include "stockage/miroir.h"
 
 #include "soutien/acces/etablissement.h"
+#include "soutien/gestes_bureau.h"
 #include "ui/kit/theme.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,23 +42,27 @@ InstanceDemo& demo() {
 QString par_classe(const Impaye& l) { return l.classe; }
 
 struct Filtre : ::testing::Test {
-    soutien::DossierTemporaire dossier;
-    api::client::ClientApi client{demo().racine_api()};
-    std::unique_ptr<cache::Cache> cache;
-    std::unique_ptr<EcranImpayes> e;
+    std::unique_ptr<soutien::Bureau> poste;
+    EcranImpayes* e = nullptr;
 
-    void SetUp() override {
-        client.connecter(QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
-        client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
-        cache = std::make_unique<cache::Cache>(dossier.chemin(), QStringLiteral("comptable"));
-        e = std::make_unique<EcranImpayes>(&client, nullptr, cache.get());
-        e->resize(1280, 800);
-        e->show();
+    void SetUp() override { entrer(false); }
+    // The accountant's workspace, with a mirror or not.
+    void entrer(bool avec_miroir) {
+        poste.reset();
+        soutien::OptionsBureau options;
+        options.miroir = avec_miroir;
+        poste = std::make_unique<soutien::Bureau>(demo(), QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
+                                                  QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE), options);
+        e = dynamic_cast<EcranImpayes*>(poste->espace->ecrans.value(QStringLiteral("impayes")));
+        ASSERT_NE(e, nullptr);
     }
     void TearDown() override {
-        e.reset();
+        poste.reset();
         poser_dessin_des_impayes({});
     }
+    // The unpaid list opened from the menu.
+    void ouvrir() { ASSERT_EQ(soutien::ouvrir_du_menu<EcranImpayes>(*poste->espace, QStringLiteral("impayes")), e); }
+    void actualiser() { soutien::actualiser(*poste->espace); }
     // The received rows of class `classe`, in order.
     std::vector<Impaye> de_la_classe(const QString& classe) const {
         std::vector<Impaye> r;
@@ -68,7 +74,7 @@ struct Filtre : ::testing::Test {
 };
 
 TEST_F(Filtre, une_barre_garde_sa_classe_sans_requete_et_tout_voir_rend_tout) {
-    e->charger();
+    ouvrir();
     ASSERT_TRUE(essai::acces(*e)._recouvrement().has_value()) << e->bandeau->texte().toStdString();
     const std::vector<Impaye> recues(essai::acces(*e)._recouvrement()->lignes.begin(),
                                      essai::acces(*e)._recouvrement()->lignes.end());
@@ -104,7 +110,7 @@ TEST_F(Filtre, une_barre_garde_sa_classe_sans_requete_et_tout_voir_rend_tout) {
         EXPECT_TRUE(e->bouton_relancer->isEnabled());
     }
     // Filtering, then "Tout voir": the list already received, no request.
-    e->bouton_tout_voir->click();
+    soutien::cliquer(e->bouton_tout_voir);
     EXPECT_EQ(demo().requetes_servies(), avant);
     EXPECT_FALSE(e->filtre_graphique.has_value());
     EXPECT_EQ(e->lignes, recues);
@@ -114,21 +120,21 @@ TEST_F(Filtre, une_barre_garde_sa_classe_sans_requete_et_tout_voir_rend_tout) {
 }
 
 TEST_F(Filtre, un_rechargement_garde_le_filtre_et_vide_le_tableau_quand_plus_rien_ne_correspond) {
-    e->charger();
+    ouvrir();
     ASSERT_TRUE(essai::acces(*e)._recouvrement().has_value()) << e->bandeau->texte().toStdString();
     const QString classe = essai::acces(*e)._recouvrement()->lignes.first().classe;
     e->filtrer_depuis_le_graphique(FiltreGraphique{QStringLiteral("Dû par classe"), par_classe, classe});
     const std::vector<Impaye> gardees = e->lignes;
 
     const long long avant = demo().requetes_servies();
-    e->recharger();  // "Actualiser": the instance is asked again, and the filter applies to the answer
+    actualiser();  // F5: the instance is asked again, and the filter applies to the answer
     EXPECT_GT(demo().requetes_servies(), avant);
     EXPECT_EQ(e->lignes, gardees);
     EXPECT_FALSE(e->bouton_tout_voir->isHidden());
 
     e->filtrer_depuis_le_graphique(
         FiltreGraphique{QStringLiteral("Dû par classe"), par_classe, QStringLiteral("Une classe qui n'existe pas")});
-    e->recharger();
+    actualiser();
     EXPECT_EQ(e->tableau->rowCount(), 0);
     EXPECT_TRUE(e->lignes.empty());
     EXPECT_EQ(sous_titre(), QStringLiteral("Aucune échéance en retard sur cette école."));
@@ -136,11 +142,12 @@ TEST_F(Filtre, un_rechargement_garde_le_filtre_et_vide_le_tableau_quand_plus_rie
     EXPECT_FALSE(e->bouton_relancer->isEnabled());
     // The zone still shows: rows were received.
     EXPECT_FALSE(e->zone_graphiques->isHidden());
-    e->bouton_tout_voir->click();
+    soutien::cliquer(e->bouton_tout_voir);
     EXPECT_EQ(e->tableau->rowCount(), static_cast<int>(essai::acces(*e)._recouvrement()->lignes.size()));
 }
 
 TEST_F(Filtre, sans_liste_recue_le_filtre_lit_l_instance_comme_un_premier_chargement) {
+    // The screen the workspace built, never opened yet.
     const long long avant = demo().requetes_servies();
     const QString classe = QStringLiteral("Une classe qui n'existe pas");
     e->filtrer_depuis_le_graphique(FiltreGraphique{QStringLiteral("Dû par classe"), par_classe, classe});
@@ -160,7 +167,7 @@ struct Traces {
 
 TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
     // By default the hook draws both charts of the demo school's debts.
-    e->charger();
+    ouvrir();
     ASSERT_TRUE(essai::acces(*e)._recouvrement().has_value()) << e->bandeau->texte().toStdString();
     EXPECT_FALSE(e->zone_graphiques->isHidden());
     EXPECT_EQ(e->rangee_graphiques->count(), 2);
@@ -182,7 +189,7 @@ TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
         return t;
     });
     const std::size_t recues = essai::acces(*e)._recouvrement()->lignes.size();
-    e->recharger();
+    actualiser();
     ASSERT_EQ(e->rangee_graphiques->count(), 2);
     EXPECT_EQ(e->rangee_graphiques->stretch(0), 3);
     EXPECT_EQ(e->rangee_graphiques->stretch(1), 2);
@@ -227,9 +234,10 @@ TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
 }
 
 TEST_F(Filtre, une_ligne_ouvre_l_eleve_de_son_inscription_quand_le_miroir_la_tient) {
-    miroir::Miroir m(dossier.chemin(), QStringLiteral("127.0.0.1|comptable"));
-    e->miroir = &m;
-    e->charger();
+    // A workstation with a mirror, which holds only the enrolment the test writes into it.
+    entrer(true);
+    ouvrir();
+    miroir::Miroir& m = *poste->miroir;
     ASSERT_TRUE(essai::acces(*e)._recouvrement().has_value()) << e->bandeau->texte().toStdString();
     const Impaye premiere = e->lignes.front();
     auto autre = std::find_if(e->lignes.begin(), e->lignes.end(),
@@ -240,33 +248,33 @@ TEST_F(Filtre, une_ligne_ouvre_l_eleve_de_son_inscription_quand_le_miroir_la_tie
             std::vector<Json>{Json{{"id", premiere.inscription.toStdString()}, {"eleve", "eleve-du-miroir"}}});
 
     QList<std::pair<QString, QVariantMap>> ouvertures;
-    QObject::connect(e.get(), &EcranTableau::ouvrir_ressource, e.get(), [&](const QString& r, const QVariantMap& v) {
+    QObject::connect(e, &EcranTableau::ouvrir_ressource, e, [&](const QString& r, const QVariantMap& v) {
         ouvertures.append({r, v});
     });
     EXPECT_EQ(essai_impayes::entree_active(*e, 0, QStringLiteral("Fiche de l'élève")), std::optional<bool>(true));
     EXPECT_EQ(essai_impayes::entree_active(*e, rang_autre, QStringLiteral("Fiche de l'élève")), std::nullopt);
-    e->ouvrir_ligne(rang_autre);
+    soutien::double_cliquer_la_ligne(e->tableau, rang_autre);
     EXPECT_TRUE(ouvertures.isEmpty());
-    e->ouvrir_ligne(0);
+    soutien::double_cliquer_la_ligne(e->tableau, 0);
     ASSERT_EQ(ouvertures.size(), 1);
     EXPECT_EQ(ouvertures[0].first, QStringLiteral("eleves"));
     EXPECT_EQ(ouvertures[0].second, (QVariantMap{{QStringLiteral("_voir"), QStringLiteral("eleve-du-miroir")}}));
-    // A workstation without the pupils screen says why nothing opens.
+    // Back to the unpaid list from the menu.
+    ouvrir();
+    // A workstation without the pupils screen (the codes its workspace hands over) says why nothing opens.
     e->poser_codes_ouvrables({QStringLiteral("r:encaissements")});
-    e->ouvrir_ligne(0);
+    soutien::double_cliquer_la_ligne(e->tableau, 0);
     EXPECT_EQ(ouvertures.size(), 1);
     EXPECT_EQ(e->bandeau->texte(), NON_OUVRABLE);
-    e->miroir = nullptr;
-    m.fermer();
 }
 
 // With MIREVO_CAPTURE_IMPAYES set, a picture of the screen on the demo school goes there.
 TEST_F(Filtre, capture_de_l_ecran_sur_l_ecole_de_demonstration) {
     auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
     theme::appliquer(app, QStringLiteral("sombre"));
-    e->charger();
+    ouvrir();
     ASSERT_GT(e->tableau->rowCount(), 0) << e->bandeau->texte().toStdString();
-    e->tableau->selectRow(0);
+    soutien::cliquer_la_ligne(e->tableau, 0);
     EXPECT_TRUE(e->bouton->isEnabled());
     EXPECT_TRUE(e->retour->text().isEmpty());
     if (const QString capture = qEnvironmentVariable("MIREVO_CAPTURE_IMPAYES"); !capture.isEmpty()) {

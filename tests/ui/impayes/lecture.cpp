@@ -1,12 +1,15 @@
-// The unpaid list read from the demo instance: a large school's subtitle from the answer's
-// totals (bounded rows), rows in the instance's order with their dates and badges; then, on a
-// bare server, amounts served as decimal texts, the empty answer, and which rows can be settled.
+// The unpaid list read from the demo instance, opened from the accountant's menu: a large school's
+// subtitle from the answer's totals (bounded rows), rows in the instance's order with their dates
+// and badges; then, on a bare server (where no workspace opens, the screen read by the «
+// Actualiser » entry of its right-click menu), amounts served as decimal texts, the empty answer,
+// and which rows can be settled, rows chosen by a click.
 #include "commun.h"
 
 #include "api/client.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/etablissement.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -27,21 +30,18 @@ TEST(LectureImpayes, une_grande_ecole_donne_ses_totaux_et_garde_l_ordre_de_l_ins
     soutien::OptionsInstance options;
     options.eleves = 2000;
     InstanceDemo instance(options);
-    api::client::ClientApi client(instance.racine_api());
-    client.connecter(QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
-    client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
+    soutien::Bureau poste(instance, QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
+                          QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
+    api::client::ClientApi& client = poste.client;
     const Json servi = client.get(QStringLiteral("/impayes/"));
     const Json& rangs = servi["impayes"];
     ASSERT_TRUE(rangs.is_array());
     const long long total = valeurs::entier_ou(servi["total_lignes"], 0);
     ASSERT_GT(total, static_cast<long long>(rangs.size())) << "the school must owe more than the bound";
 
-    soutien::DossierTemporaire dossier;
-    cache::Cache cache(dossier.chemin(), QStringLiteral("comptable"));
-    EcranImpayes e(&client, nullptr, &cache);
-    e.resize(1280, 800);
-    e.show();
-    e.charger();
+    auto* ouvert = soutien::ouvrir_du_menu<EcranImpayes>(*poste.espace, QStringLiteral("impayes"));
+    ASSERT_NE(ouvert, nullptr);
+    EcranImpayes& e = *ouvert;
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
     EXPECT_EQ(e.entete->sous_titre->text(), QString::number(total) + QStringLiteral(" échéances · ") +
                                                 somme(valeurs::entier_ou(servi["total_du"], 0)) + QLatin1Char(' ') +
@@ -98,14 +98,17 @@ TEST(LectureImpayes, une_reponse_vide_dit_qu_il_n_y_a_rien_et_ne_relance_pas) {
     Brut brut(Json{{"impayes", Json::array()}, {"total_lignes", 0}, {"total_du", 0}});
     api::client::ClientApi client = brut.nouveau_client();
     EcranImpayes e(&client, nullptr);
-    e.charger();
+    e.resize(1280, 800);
+    soutien::montrer(e);
+    ASSERT_TRUE(soutien::actualiser_par_le_menu(e));
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
     EXPECT_EQ(e.entete->sous_titre->text(), QStringLiteral("Aucune échéance en retard sur cette école."));
     EXPECT_EQ(e.tableau->rowCount(), 0);
     EXPECT_FALSE(e.bouton_relancer->isEnabled());
     EXPECT_FALSE(e.bouton->isEnabled());
     EXPECT_TRUE(e.zone_graphiques->isHidden());
-    e.relancer();  // no row: no page opens
+    soutien::cliquer(e.bouton_relancer);  // greyed: no page opens
+    e.relancer();                         // and the gesture itself opens none without rows
     EXPECT_TRUE(e.findChildren<ui::relance::Relance*>().isEmpty());
     EXPECT_TRUE(e.retour->text().isEmpty());
 }
@@ -136,8 +139,8 @@ TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_l
     api::client::ClientApi client = brut.nouveau_client();
     EcranImpayes e(&client, nullptr);
     e.resize(1280, 800);
-    e.show();
-    e.charger();
+    soutien::montrer(e);
+    ASSERT_TRUE(soutien::actualiser_par_le_menu(e));
     ASSERT_EQ(e.tableau->rowCount(), 5) << e.bandeau->texte().toStdString();
     // A decimal text is read as an amount (half to even), not as 0.
     EXPECT_EQ(e.lignes[3].montant, 12500);
@@ -154,12 +157,12 @@ TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_l
                {4, false, EcranImpayes::RIEN_A_ENCAISSER}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.rang);
-        e.tableau->selectRow(c.rang);
+        soutien::cliquer_la_ligne(e.tableau, c.rang);
         EXPECT_EQ(e.bouton->isEnabled(), c.actif);
         EXPECT_EQ(e.retour->text(), c.retour);
     }
     // A right click on a row not selected takes that row's state, not the chosen one's.
-    e.tableau->selectRow(0);
+    soutien::cliquer_la_ligne(e.tableau, 0);
     ASSERT_TRUE(e.bouton->isEnabled());
     EXPECT_EQ(essai_impayes::entree_active(e, 1, QStringLiteral("Encaisser")), std::optional<bool>(false));
     EXPECT_EQ(e.tableau->currentRow(), 1);
@@ -170,9 +173,12 @@ TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_l
     // Without mirror no row opens a record: no "Fiche de l'élève".
     EXPECT_EQ(essai_impayes::entree_active(e, 0, QStringLiteral("Fiche de l'élève")), std::nullopt);
 
-    // The gesture on a row that owes nothing composes no payment, even with the button pressed.
+    // The gesture on a row that owes nothing composes no payment: its button is greyed, and the
+    // gesture itself, which no click reaches then, sends nothing either.
     const int avant = brut.requetes();
-    e.tableau->selectRow(2);
+    soutien::cliquer_la_ligne(e.tableau, 2);
+    ASSERT_FALSE(e.bouton->isEnabled());
+    soutien::cliquer(e.bouton);
     essai::acces(e)._enregistrer();
     essai::acces(e)._enregistrer_sans_miroir(e.lignes[2]);
     EXPECT_EQ(brut.requetes(), avant);

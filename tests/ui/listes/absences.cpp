@@ -2,7 +2,8 @@
 // more than it sends, or sends no row but homework due), its wording in the singular and plural,
 // how a row reads (hours, a tone that follows the status code and never its label), where a row
 // leads (the pupil the mirror's absence names, or the absence itself), and the list of the demo
-// instance's school-life account.
+// instance's school-life account. Each screen shown, read by its menu's « Actualiser », its rows
+// double-clicked.
 #include "ui/etablissement/listes_bureau.h"
 
 #include "api/client.h"
@@ -44,7 +45,7 @@ TEST(AbsencesBrut, le_sous_titre_dit_les_comptes_du_serveur) {
     for (int i = 1; i <= 200; ++i) lignes.push_back(absence(i));
     Brut plein(Json{{"absences", lignes}, {"total", 240}, {"a_traiter", 3}, {"devoirs_a_rendre", 1}});
     EcranAbsences e(&plein.client, nullptr);
-    e.charger();
+    ASSERT_TRUE(listes::lire(e));
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
     EXPECT_EQ(sous_titre(e), QStringLiteral("240 absences · 3 justificatifs à traiter · 1 devoir à rendre · les 200 "
                                             "plus récentes sont affichées"));
@@ -55,14 +56,14 @@ TEST(AbsencesBrut, le_sous_titre_dit_les_comptes_du_serveur) {
     // No row, but homework due: an empty table under the counts.
     Brut devoirs(Json{{"absences", Json::array()}, {"total", 0}, {"a_traiter", 0}, {"devoirs_a_rendre", 2}});
     EcranAbsences d(&devoirs.client, nullptr);
-    d.charger();
+    ASSERT_TRUE(listes::lire(d));
     EXPECT_EQ(sous_titre(d), QStringLiteral("0 absences · 2 devoirs à rendre"));
     EXPECT_EQ(d.tableau->rowCount(), 0);
 
     // Nothing at all: the empty sentence.
     Brut rien(Json::object());
     EcranAbsences r(&rien.client, nullptr);
-    r.charger();
+    ASSERT_TRUE(listes::lire(r));
     EXPECT_EQ(sous_titre(r), QStringLiteral("Aucune absence enregistrée sur cette école."));
 }
 
@@ -174,7 +175,7 @@ TEST(AbsencesInstance, la_liste_du_compte_de_vie_scolaire) {
     std::vector<std::pair<bool, QString>> reseau;
     QObject::connect(&e, &ecran::EcranMetier::reseau, [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
     relais.adresses.clear();
-    e.charger();
+    ASSERT_TRUE(listes::lire(e));
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
     EXPECT_EQ(relais.vers(QStringLiteral("/absences/")).size(), 1);
     EXPECT_EQ(sous_titre(e), resume_des_absences(vie));
@@ -189,7 +190,7 @@ TEST(AbsencesInstance, la_liste_du_compte_de_vie_scolaire) {
     std::vector<QString> ouvertes;
     QObject::connect(&e, &EcranTableau::ouvrir_ressource,
                      [&](const QString& r, const QVariantMap&) { ouvertes.push_back(r); });
-    e.ouvrir_ligne(0);
+    soutien::double_cliquer_la_ligne(e.tableau, 0);
     EXPECT_EQ(ouvertes, std::vector<QString>{QStringLiteral("absences")});  // no mirror: the absence itself
 }
 

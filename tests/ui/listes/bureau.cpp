@@ -144,7 +144,7 @@ TEST(Brut, chaque_ecran_dit_sa_phrase_sur_une_liste_vide) {
     };
     for (const auto& [ecran, phrase] : cas) {
         SCOPED_TRACE(ecran->reglages.titre.toStdString());
-        ecran->charger();
+        ASSERT_TRUE(listes::lire(*ecran));
         ASSERT_TRUE(ecran->servi.has_value()) << ecran->bandeau->texte().toStdString();
         EXPECT_EQ(sous_titre(*ecran), phrase);
         EXPECT_EQ(ecran->tableau->rowCount(), 0);
@@ -168,7 +168,7 @@ TEST_F(Bureau, les_ecoles_sans_barre_comptent_des_ecoles) {
     EXPECT_EQ(e.filtre, nullptr);
     EXPECT_EQ(e.corps->itemAt(0)->widget(), e.tableau);
     EXPECT_EQ(e.reglages.titre, QStringLiteral("Écoles"));
-    e.charger();
+    ASSERT_TRUE(listes::lire(e));
     const auto [lues, total, p] = ae::ecoles(*client);
     ASSERT_FALSE(lues.isEmpty());
     ASSERT_EQ(e.tableau->rowCount(), lues.size());
@@ -180,14 +180,15 @@ TEST_F(Bureau, les_ecoles_sans_barre_comptent_des_ecoles) {
     }
     // Offline and nothing kept (no cache): the sentence, the rows kept.
     relais.coupe = true;
-    e.recharger();
+    ASSERT_TRUE(listes::lire(e));
     EXPECT_EQ(e.bandeau->texte(),
               QStringLiteral("Pas de connexion, et rien en mémoire : ouvrez une fois le poste avec du réseau."));
     EXPECT_EQ(e.tableau->rowCount(), lues.size());
 }
 
 // The two searchable screens: the server's list and count, a one-letter term not sent, a term of
-// two letters sent, nothing found, and offline the search sentence over the rows kept.
+// two letters sent, nothing found, and offline the search sentence over the rows kept. The terms
+// are typed into the search field.
 TEST_F(Bureau, familles_et_enseignants_cherchent_chez_le_serveur) {
     const auto [tuteurs, total_tuteurs, p1] = ae::parents(*client);
     const auto [profs, total_profs, p2] = ae::enseignants(*client);
@@ -213,29 +214,28 @@ TEST_F(Bureau, familles_et_enseignants_cherchent_chez_le_serveur) {
         EcranTableau& e = *c.ecran;
         ASSERT_NE(e.champ, nullptr);
         EXPECT_EQ(e.champ->placeholderText(), c.chercher);
-        e.show();
-        e.charger();
+        ASSERT_TRUE(listes::lire(e));
         ASSERT_EQ(e.tableau->rowCount(), c.lignes);
         EXPECT_EQ(e.tableau->item(0, 0)->text(), c.premier);
         const QString phrase = QString::number(c.total) + QLatin1Char(' ') + c.unite;
         EXPECT_TRUE(sous_titre(e).startsWith(phrase)) << sous_titre(e).toStdString();
 
-        e.champ->setText(QStringLiteral("x"));
+        soutien::taper(e.champ, QStringLiteral("x"));
         ASSERT_TRUE(listes::attendre([&] { return relais.vers(c.chemin).size() == 2; }));
         EXPECT_FALSE(listes::porte(relais.vers(c.chemin).last(), QStringLiteral("q")));
         EXPECT_EQ(e.tableau->rowCount(), c.lignes);
 
-        e.champ->setText(QStringLiteral("zzqq"));
+        soutien::taper(e.champ, QStringLiteral("zzqq"));
         ASSERT_TRUE(listes::attendre([&] { return relais.vers(c.chemin).size() == 3; }));
         EXPECT_EQ(listes::parametre(relais.vers(c.chemin).last(), QStringLiteral("q")), QStringLiteral("zzqq"));
         EXPECT_EQ(sous_titre(e), c.vide_cherche);
 
-        e.champ->clear();
+        soutien::taper(e.champ, QString());
         ASSERT_TRUE(listes::attendre([&] { return relais.vers(c.chemin).size() == 4; }));
         ASSERT_EQ(e.tableau->rowCount(), c.lignes);
 
         relais.coupe = true;
-        e.champ->setText(QStringLiteral("ab"));
+        soutien::taper(e.champ, QStringLiteral("ab"));
         ASSERT_TRUE(listes::attendre([&] { return e.bandeau->texte() == ecran::RECHERCHE_HORS_LIGNE; }))
             << e.bandeau->texte().toStdString();
         EXPECT_EQ(e.tableau->rowCount(), c.lignes);
@@ -266,9 +266,11 @@ TEST_F(Bureau, l_espace_du_compte_construit_les_listes_de_son_menu) {
     attendu("absences", static_cast<EcranAbsences*>(nullptr));
 
     // Opened from the menu, the families screen reads its list and opens a guardian's record.
+    espace.resize(1280, 800);
+    soutien::montrer(espace);
     relais.adresses.clear();
-    espace.aller_a(QStringLiteral("parents"));
-    auto* familles = dynamic_cast<EcranFamilles*>(espace.ecrans.value(QStringLiteral("parents")));
+    auto* familles = soutien::ouvrir_du_menu<EcranFamilles>(espace, QStringLiteral("parents"));
+    ASSERT_NE(familles, nullptr);
     ASSERT_EQ(espace.ecran_courant(), familles);
     EXPECT_EQ(relais.vers(QStringLiteral("/parents/")).size(), 1);
     ASSERT_GT(familles->tableau->rowCount(), 0);

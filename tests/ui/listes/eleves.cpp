@@ -3,6 +3,9 @@
 // school changes, with one refill and one read; the count phrase beyond the server's 200 rows;
 // the menu hidden without a word before the classes are served; a one-letter search that sends
 // no term; offline with a class chosen, the search sentence over the rows kept. And how one row reads.
+// Each screen is shown and read by its menu's « Actualiser » (after the viewed school, which the
+// workspace's chooser sets, is set on the client), its search typed, its class menu taken by the
+// keyboard, its rows double-clicked.
 #include "ui/etablissement/listes_bureau.h"
 
 #include "api/client.h"
@@ -53,11 +56,12 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
     ASSERT_FALSE(ecole.isEmpty());
     client->ecole.clear();  // the whole scope
     EcranScolarite e(client.get(), nullptr);
-    e.show();
+    e.resize(1100, 700);
+    soutien::montrer(e);
     EXPECT_FALSE(e.classes_pour.has_value());
     EXPECT_EQ(e.filtre->objectName(), QStringLiteral("filtre_classe"));
     EXPECT_TRUE(e.filtre->isHidden());
-    e.charger();
+    ASSERT_TRUE(listes::lire(e));
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
     EXPECT_EQ(relais.vers(QStringLiteral("/classes-etablissement/")).size(), 1);
     ASSERT_EQ(relais.vers(QStringLiteral("/eleves/")).size(), 1);
@@ -93,7 +97,7 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
         static_cast<int>(tout.indexOf(*std::find_if(tout.begin() + 1, tout.end(), [&](const QString& l) {
             return l.endsWith(api::etablissement::SEPARATEUR + nom_ecole);
         })));
-    e.filtre->setCurrentIndex(rang_choisi);
+    ASSERT_TRUE(soutien::choisir_au_clavier(e.filtre, rang_choisi));
     const QString classe = e.filtre->currentData().toString();
     ASSERT_EQ(relais.vers(QStringLiteral("/eleves/")).size(), 1);
     EXPECT_EQ(listes::parametre(relais.vers(QStringLiteral("/eleves/")).last(), QStringLiteral("classe")), classe);
@@ -106,7 +110,7 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
 
     // The school switched: no class sent, the menu refilled once for it, the list read once.
     client->ecole = ecole;
-    e.charger();
+    ASSERT_TRUE(listes::lire(e));
     ASSERT_EQ(relais.vers(QStringLiteral("/classes-etablissement/")).size(), 1);
     const QList<QUrl> lectures = relais.vers(QStringLiteral("/eleves/"));
     ASSERT_EQ(lectures.size(), 1);
@@ -119,7 +123,7 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
     for (const QString& l : d_une_ecole.mid(1))
         EXPECT_FALSE(l.contains(api::etablissement::SEPARATEUR)) << l.toStdString();
     EXPECT_TRUE(d_une_ecole.contains(nom_classe));
-    // Nothing changed since: nothing read.
+    // Nothing changed since: opened again as the workspace opens it, nothing read.
     e.charger();
     EXPECT_EQ(relais.vers(QStringLiteral("/eleves/")).size(), 1);
 
@@ -127,7 +131,7 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
     std::vector<std::pair<QString, QVariantMap>> ouvertures;
     QObject::connect(&e, &EcranTableau::ouvrir_ressource,
                      [&](const QString& r, const QVariantMap& d) { ouvertures.emplace_back(r, d); });
-    e.ouvrir_ligne(0);
+    soutien::double_cliquer_la_ligne(e.tableau, 0);
     ASSERT_EQ(ouvertures.size(), 1u);
     EXPECT_EQ(ouvertures[0].first, QStringLiteral("eleves"));
     EXPECT_EQ(ouvertures[0].second.value(QStringLiteral("_voir")).toString(), e.affichees.front().identifiant);
@@ -136,32 +140,32 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
 TEST_F(Eleves, une_lettre_n_envoie_pas_de_terme_et_hors_ligne_la_classe_garde_les_lignes) {
     client->ecole = ecole;
     EcranScolarite e(client.get(), nullptr);
-    e.show();
-    e.charger();
+    ASSERT_TRUE(listes::lire(e));
     ASSERT_TRUE(e.servi.has_value());
     const QString avant = sous_titre(e);
 
     // One letter: a new request, but no term sent, and the whole list again.
-    e.champ->setText(QStringLiteral("a"));
+    soutien::taper(e.champ, QStringLiteral("a"));
     ASSERT_TRUE(listes::attendre([&] { return relais.vers(QStringLiteral("/eleves/")).size() == 2; }));
     EXPECT_FALSE(listes::porte(relais.vers(QStringLiteral("/eleves/")).last(), QStringLiteral("q")));
     EXPECT_EQ(sous_titre(e), avant + QStringLiteral(" pour « a »"));
     // Two letters: the term goes to the server, trimmed.
-    e.champ->setText(QStringLiteral(" zq "));
+    soutien::taper(e.champ, QStringLiteral(" zq "));
     ASSERT_TRUE(listes::attendre([&] { return relais.vers(QStringLiteral("/eleves/")).size() == 3; }));
     EXPECT_EQ(listes::parametre(relais.vers(QStringLiteral("/eleves/")).last(), QStringLiteral("q")),
               QStringLiteral("zq"));
     EXPECT_EQ(sous_titre(e), QStringLiteral("Aucun élève de ce nom dans l'école regardée."));
-    e.champ->clear();
+    soutien::taper(e.champ, QString());
     ASSERT_TRUE(listes::attendre([&] { return relais.vers(QStringLiteral("/eleves/")).size() == 4; }));
 
     // A class chosen, then the network lost: the search sentence, the rows as they were.
-    e.filtre->setCurrentIndex(1);
+    ASSERT_TRUE(soutien::choisir_au_clavier(e.filtre, 1));
+    ASSERT_TRUE(listes::attendre([&] { return !e.en_chargement(); }));
     const int lignes = e.tableau->rowCount();
     ASSERT_GT(lignes, 0);
     const QString premiere = e.tableau->item(0, 0)->text();
     relais.coupe = true;
-    e.recharger();
+    ASSERT_TRUE(listes::lire(e));
     EXPECT_EQ(e.bandeau->texte(),
               QStringLiteral("La recherche demande le réseau. Effacez-la pour retrouver la dernière liste connue."));
     EXPECT_EQ(e.tableau->rowCount(), lignes);
@@ -176,8 +180,7 @@ TEST_F(Eleves, hors_ligne_sans_recherche_la_liste_gardee_et_son_age) {
     EcranScolarite e(client.get(), nullptr, &cache);
     std::vector<std::pair<bool, QString>> reseau;
     QObject::connect(&e, &ecran::EcranMetier::reseau, [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
-    e.show();
-    e.charger();
+    ASSERT_TRUE(listes::lire(e));
     ASSERT_TRUE(e.servi.has_value());
     ASSERT_FALSE(reseau.empty());
     EXPECT_EQ(reseau.back(), (std::pair{true, QString()}));
@@ -186,7 +189,7 @@ TEST_F(Eleves, hors_ligne_sans_recherche_la_liste_gardee_et_son_age) {
 
     relais.coupe = true;
     e.tableau->setRowCount(0);  // what is shown now can only come from the kept copy
-    e.recharger();
+    ASSERT_TRUE(listes::lire(e));
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
     EXPECT_EQ(e.tableau->rowCount(), lignes);
     EXPECT_EQ(sous_titre(e), phrase);
@@ -200,8 +203,7 @@ TEST(ElevesRevision10, sans_liste_des_classes_le_menu_reste_cache_et_rien_n_est_
     Relais relais;
     auto client = listes::client_de(ancienne, relais, ancienne.identifiant(), ancienne.mot_de_passe());
     EcranScolarite e(client.get(), nullptr);
-    e.show();
-    e.charger();
+    ASSERT_TRUE(listes::lire(e));
     ASSERT_TRUE(e.servi.has_value());
     EXPECT_EQ(relais.vers(QStringLiteral("/classes-etablissement/")).size(), 1);  // asked, refused with 404
     EXPECT_TRUE(e.filtre->isHidden());
@@ -209,7 +211,7 @@ TEST(ElevesRevision10, sans_liste_des_classes_le_menu_reste_cache_et_rien_n_est_
     EXPECT_TRUE(e.bandeau->isHidden()) << e.bandeau->texte().toStdString();
     EXPECT_GT(e.tableau->rowCount(), 0);
     // The menu is not asked for again while the school stays.
-    e.recharger();
+    ASSERT_TRUE(listes::lire(e));
     EXPECT_EQ(relais.vers(QStringLiteral("/classes-etablissement/")).size(), 1);
     EXPECT_EQ(relais.vers(QStringLiteral("/eleves/")).size(), 2);
 }

@@ -1,11 +1,13 @@
 // What the list screens' tests share: a transport that passes every request on to the network
 // while noting its address, and that stands for a lost network once `coupe` is set; a client of
-// the demo instance signed in through it; a wait that turns the event loop.
+// the demo instance signed in through it; a wait that turns the event loop; a list screen shown and
+// read by the « Actualiser » entry of its right-click menu.
 #pragma once
 
 #include "api/client.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 
 #include <QCoreApplication>
@@ -70,6 +72,16 @@ inline bool attendre(const std::function<bool()>& condition, int ms = 3000) {
         QThread::msleep(5);
     }
     return condition();
+}
+
+// The screen shown as the workspace builds it (no codes handed over: every row opens), then read
+// by its menu's « Actualiser ». False when the entry could not be taken.
+template <class Ecran> bool lire(Ecran& e) {
+    if (!e.isVisible()) {
+        e.resize(1100, 700);
+        soutien::montrer(e);
+    }
+    return soutien::actualiser_par_le_menu(e);
 }
 
 }  // namespace listes

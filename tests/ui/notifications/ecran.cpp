@@ -3,11 +3,14 @@
 // before opening what the link names, the gestures kept on this workstation while the instance is
 // stopped and replayed once it is back; then, on a raw server, a refusal, the right-click on a
 // row that was not selected, an identifier that stays one path segment, and a read notification
-// that sends nothing.
+// that sends nothing. Each screen is shown as the workspace builds it (no codes handed over: every
+// link opens) and read by its menu's « Actualiser »; rows clicked and double-clicked, its buttons
+// clicked, its menu's entries taken by the keyboard.
 #include "ui/etablissement/notifications.h"
 
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
@@ -17,8 +20,10 @@
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,8 +98,8 @@ struct Poste {
                          [this](const QString& ressource, const QVariantMap& defauts) {
                              ouverts.emplace_back(ressource, defauts.value(QStringLiteral("_voir")).toString());
                          });
-        e->show();
-        e->charger();
+        soutien::montrer(*e);
+        EXPECT_TRUE(soutien::actualiser_par_le_menu(*e));
         return e;
     }
     QStringList identifiants() {
@@ -110,8 +115,14 @@ std::unique_ptr<Poste> poste_de(const QString& compte) {
     return p;
 }
 
+// A double click on the title of row `rang`.
 void double_clic(EcranNotifications& e, int rang) {
-    Q_EMIT e.tableau->doubleClicked(e.tableau->model()->index(rang, 2));
+    const QModelIndex i = e.tableau->model()->index(rang, 2);
+    e.tableau->scrollTo(i);
+    const QPoint ici = e.tableau->visualRect(i).center();
+    QTest::mouseClick(e.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
+    QTest::mouseDClick(e.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
+    QApplication::processEvents();
 }
 
 TEST(Notifications, sous_titre_cellules_et_bouton_tout_selon_ce_que_l_instance_sert) {
@@ -182,7 +193,7 @@ TEST(Notifications, le_double_clic_marque_lue_puis_ouvre_l_eleve_du_lien) {
     const QString absence = e->lignes[0].identifiant, rapport = e->lignes[1].identifiant;
 
     // A link that cannot be translated: "Ouvrir" stays off; the double-click only marks it read.
-    e->tableau->selectRow(1);
+    soutien::cliquer_la_ligne(e->tableau, 1);
     EXPECT_TRUE(e->bouton_lue->isEnabled());
     EXPECT_FALSE(e->bouton_ouvrir->isEnabled());
     double_clic(*e, 1);
@@ -192,7 +203,7 @@ TEST(Notifications, le_double_clic_marque_lue_puis_ouvre_l_eleve_du_lien) {
     EXPECT_EQ(e->entete->sous_titre->text(), QStringLiteral("3 notifications · 1 non lue"));
 
     // The pupil's: read on the instance, then opened.
-    e->tableau->selectRow(0);
+    soutien::cliquer_la_ligne(e->tableau, 0);
     EXPECT_TRUE(e->bouton_ouvrir->isEnabled());
     double_clic(*e, 0);
     EXPECT_TRUE(servies(p->client)[absence.toStdString()]);
@@ -258,9 +269,9 @@ TEST(Notifications, sans_instance_les_gestes_restent_sur_le_poste_puis_sont_rejo
     } retour;
     demo().arreter();
 
-    e->tableau->selectRow(rang);
+    soutien::cliquer_la_ligne(e->tableau, rang);
     p->etats.clear();
-    e->marquer_lue();
+    soutien::cliquer(e->bouton_lue);
     ASSERT_GE(p->etats.size(), 2u);
     EXPECT_EQ(p->etats[0], (std::pair{false, QStringLiteral("gardé sur ce poste")}));
     EXPECT_FALSE(p->etats.back().first);  // then the cache's age
@@ -280,12 +291,12 @@ TEST(Notifications, sans_instance_les_gestes_restent_sur_le_poste_puis_sont_rejo
     EXPECT_EQ(non_lues(), avant - 1);
     EXPECT_EQ(e->entete->sous_titre->text(), apres_une);
 
-    e->tout_lu();
+    soutien::cliquer(e->bouton_tout);
     EXPECT_EQ(p->changements, 2);
     EXPECT_EQ(p->identifiants(), (QStringList{QStringLiteral("lue:") + une, QStringLiteral("lue:tout")}));
     EXPECT_EQ(e->entete->sous_titre->text(), QString::number(total) + QStringLiteral(" notifications · 0 non lue"));
     EXPECT_FALSE(e->bouton_tout->isEnabled());
-    // The same gesture again replaces the waiting one.
+    // The same gesture again (its button greyed now, the gesture itself) replaces the waiting one.
     e->tout_lu();
     EXPECT_EQ(p->file.file().size(), 2u);
 
@@ -299,8 +310,10 @@ TEST(Notifications, sans_instance_les_gestes_restent_sur_le_poste_puis_sont_rejo
 TEST(Notifications, sans_file_les_gestes_ne_font_rien) {
     auto p = poste_de(compte_avec(Json::array({avis("Un", false)})));
     auto e = p->ecran(false);
-    e->tableau->selectRow(0);
-    e->marquer_lue();
+    soutien::cliquer_la_ligne(e->tableau, 0);
+    soutien::cliquer(e->bouton_lue);
+    soutien::cliquer(e->bouton_tout);
+    e->marquer_lue();  // and the gestures themselves, whatever their buttons say
     e->tout_lu();
     EXPECT_FALSE(servies(p->client).begin()->second);
     EXPECT_TRUE(e->bandeau->isHidden());
@@ -351,16 +364,16 @@ TEST(Notifications, refus_clic_droit_identifiant_encode_et_lue_sans_envoi) {
     EXPECT_EQ(e->entete->sous_titre->text(), QStringLiteral("3 notifications · 2 non lues"));
 
     // A right-click on the second row, not selected, selects it; its "Marquer lue" acts on it.
-    e->tableau->selectRow(0);
+    soutien::cliquer_la_ligne(e->tableau, 0);
     const QRect deuxieme = e->tableau->visualRect(e->tableau->model()->index(1, 2));
-    widgets::MenuContextuel* menu = e->menu_contextuel(deuxieme.center());
+    QPointer<widgets::MenuContextuel> menu = e->menu_contextuel(deuxieme.center());
     EXPECT_EQ(widgets::lignes_choisies(e->tableau), QList<int>{1});
     EXPECT_FALSE(menu->libelles().contains(QStringLiteral("Ouvrir")));  // no link
     QAction* lue = menu->entree(QStringLiteral("Marquer lue"));
     ASSERT_NE(lue, nullptr);
     ASSERT_TRUE(lue->isEnabled());
     EXPECT_TRUE(menu->entree(QStringLiteral("Tout marquer lu"))->isEnabled());
-    lue->trigger();
+    ASSERT_TRUE(soutien::prendre_l_entree(menu, QStringLiteral("Marquer lue"), e->tableau, deuxieme.center()));
     ASSERT_EQ(brut.envoyes().size(), 1);
     EXPECT_EQ(brut.envoyes()[0], QByteArray("/api/v1/notifications/%2E%2E/lue/"));
     // Refused: still unread, nothing queued, the server's sentence in the banner.
@@ -369,11 +382,11 @@ TEST(Notifications, refus_clic_droit_identifiant_encode_et_lue_sans_envoi) {
     EXPECT_TRUE(p.file.file().empty());
     EXPECT_EQ(p.changements, 0);
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : Vous ne pouvez pas faire ça"));
-    delete menu;
+    delete menu.data();
 
     // An identifier holding "/", "?" and "#" stays one segment.
-    e->tableau->selectRow(0);
-    e->marquer_lue();
+    soutien::cliquer_la_ligne(e->tableau, 0);
+    soutien::cliquer(e->bouton_lue);
     ASSERT_EQ(brut.envoyes().size(), 2);
     EXPECT_EQ(brut.envoyes()[1], QByteArray("/api/v1/notifications/a%2Fb%3Fc%23d/lue/"));
 
@@ -382,7 +395,7 @@ TEST(Notifications, refus_clic_droit_identifiant_encode_et_lue_sans_envoi) {
     menu = e->menu_contextuel(troisieme.center());
     EXPECT_FALSE(menu->entree(QStringLiteral("Marquer lue"))->isEnabled());
     EXPECT_TRUE(menu->libelles().contains(QStringLiteral("Ouvrir")));
-    delete menu;
+    delete menu.data();
     EXPECT_FALSE(e->bouton_lue->isEnabled());
     double_clic(*e, 2);
     EXPECT_EQ(brut.envoyes().size(), 2);
@@ -394,7 +407,7 @@ TEST(Notifications, refus_clic_droit_identifiant_encode_et_lue_sans_envoi) {
         std::lock_guard<std::mutex> l(brut.garde);
         brut.reponse = http("200 OK", R"({"lues": 2})");
     }
-    e->tout_lu();
+    soutien::cliquer(e->bouton_tout);
     ASSERT_EQ(brut.envoyes().size(), 3);
     EXPECT_EQ(brut.envoyes()[2], QByteArray("/api/v1/notifications/tout_lu/"));
     EXPECT_TRUE(p.file.file().empty());

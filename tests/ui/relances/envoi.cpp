@@ -1,10 +1,13 @@
 // Reminding families from the unpaid list against the demo instance: the page opened over the
 // shown rows (the chart filter's included), the instance's count of notifications sent and the
 // pupils without guardian, the labels of the writes, two reminders kept offline as two writes,
-// the refusals of an unknown enrolment and of one outside the account's schools.
+// the refusals of an unknown enrolment and of one outside the account's schools. The list is opened
+// from the accountant's menu, a row clicked, « Relancer » clicked, the page's option clicked and «
+// Envoyer » clicked.
 #include "api/client.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/etablissement.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -37,11 +40,6 @@ api::client::ClientApi a_sa_premiere_ecole(const InstanceDemo& instance, const Q
     return client;
 }
 
-api::client::ClientApi comptable(const InstanceDemo& instance) {
-    return a_sa_premiere_ecole(instance, QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
-                               QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
-}
-
 std::vector<Json> toutes(api::client::ClientApi& client, const QString& ressource, const QString& ecole) {
     std::vector<Json> lignes;
     for (const Json& l :
@@ -51,24 +49,36 @@ std::vector<Json> toutes(api::client::ClientApi& client, const QString& ressourc
     return lignes;
 }
 
+// The accountant's workspace with a write queue, the unpaid list opened from his menu.
 struct Envoi : ::testing::Test {
     InstanceDemo instance;
-    api::client::ClientApi client = comptable(instance);
-    soutien::DossierTemporaire dossier;
-    cache::Cache cache{dossier.chemin(), QStringLiteral("comptable")};
-    attente::FileDattente file{dossier.chemin(), QStringLiteral("comptable")};
-    std::unique_ptr<EcranImpayes> e;
+    std::unique_ptr<soutien::Bureau> poste;
+    EcranImpayes* e = nullptr;
+    attente::FileDattente* f = nullptr;
     QList<std::pair<bool, QString>> etats;
 
     void SetUp() override {
-        e = std::make_unique<EcranImpayes>(&client, nullptr, &cache);
-        e->file = &file;
-        QObject::connect(e.get(), &ecran::EcranMetier::reseau, e.get(), [this](bool en_ligne, const QString& detail) {
+        poste = std::make_unique<soutien::Bureau>(instance, QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
+                                                  QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE),
+                                                  soutien::OptionsBureau{.file = true});
+        f = poste->file.get();
+        auto* liste = dynamic_cast<EcranImpayes*>(poste->espace->ecrans.value(QStringLiteral("impayes")));
+        ASSERT_NE(liste, nullptr);
+        QObject::connect(liste, &ecran::EcranMetier::reseau, liste, [this](bool en_ligne, const QString& detail) {
             etats.append({en_ligne, detail});
         });
-        e->charger();
+        e = soutien::ouvrir_du_menu<EcranImpayes>(*poste->espace, QStringLiteral("impayes"));
+        ASSERT_EQ(e, liste);
     }
-    ui::relance::Relance* page() const { return e->findChild<ui::relance::Relance*>(); }
+    void TearDown() override { poste.reset(); }
+    api::client::ClientApi& client() { return poste->client; }
+    attente::FileDattente& file() { return *f; }
+    // The reminder page shown over the list, nullptr when none is.
+    ui::relance::Relance* page() const {
+        for (ui::relance::Relance* p : poste->espace->findChildren<ui::relance::Relance*>())
+            if (p->isVisible() && !p->est_finie()) return p;
+        return nullptr;
+    }
 };
 
 TEST_F(Envoi, la_page_porte_les_lignes_affichees_et_l_instance_dit_ses_envois) {
@@ -76,13 +86,13 @@ TEST_F(Envoi, la_page_porte_les_lignes_affichees_et_l_instance_dit_ses_envois) {
     // The enrolments of the school with their pupil and their number of guardians.
     std::map<QString, int> tuteurs_de_l_eleve;
     // A family's children may be in both schools: the guardians of every school are read.
-    const Json profil = client.get(QStringLiteral("/moi/"));
+    const Json profil = client().get(QStringLiteral("/moi/"));
     for (const Json& ecole : profil["ecoles"])
-        for (const Json& t : toutes(client, QStringLiteral("parents"), valeurs::texte_de(ecole, "id")))
+        for (const Json& t : toutes(client(), QStringLiteral("parents"), valeurs::texte_de(ecole, "id")))
             for (const Json& enfant : t["enfants"]) ++tuteurs_de_l_eleve[valeurs::texte_de(Json{{"v", enfant}}, "v")];
     QStringList avec_un, sans;
     QStringList noms_sans;
-    for (const Json& i : toutes(client, QStringLiteral("inscriptions"), client.ecole)) {
+    for (const Json& i : toutes(client(), QStringLiteral("inscriptions"), client().ecole)) {
         const QString eleve = valeurs::texte_de(i, "eleve");
         const int n = tuteurs_de_l_eleve.count(eleve) ? tuteurs_de_l_eleve[eleve] : 0;
         if (n == 1 && avec_un.size() < 3) avec_un << valeurs::texte_de(i, "id");
@@ -94,10 +104,11 @@ TEST_F(Envoi, la_page_porte_les_lignes_affichees_et_l_instance_dit_ses_envois) {
     ASSERT_EQ(avec_un.size(), 3);
     ASSERT_EQ(sans.size(), 1) << "the demo school seeds pupils without guardian";
 
+    // Families the page does not offer together (three with one guardian, one without), reminded at once.
     essai::acces(*e)._envoyer_la_relance(avec_un + sans, QStringLiteral("Merci de passer à la caisse."));
     EXPECT_EQ(e->retour->text(),
               QStringLiteral("3 relances envoyées. Sans tuteur rattaché : ") + noms_sans[0] + QLatin1Char('.'));
-    EXPECT_EQ(file.nombre(), 0);
+    EXPECT_EQ(file().nombre(), 0);
     ASSERT_FALSE(etats.isEmpty());
     EXPECT_EQ(etats.back(), (std::pair<bool, QString>{true, QString()}));
 
@@ -105,55 +116,58 @@ TEST_F(Envoi, la_page_porte_les_lignes_affichees_et_l_instance_dit_ses_envois) {
     const QString classe = e->lignes.front().classe;
     e->filtrer_depuis_le_graphique(
         FiltreGraphique{QStringLiteral("Dû par classe"), [](const Impaye& l) { return l.classe; }, classe});
-    e->tableau->selectRow(0);
-    e->relancer();
+    soutien::cliquer_la_ligne(e->tableau, 0);
+    soutien::cliquer(e->bouton_relancer);
+    ASSERT_TRUE(soutien::attendre([&] { return page() != nullptr; }, 5000));
     ui::relance::Relance* p = page();
-    ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->option_choisie->text(), QStringLiteral("La ligne choisie : ") + e->lignes[0].eleve);
     std::set<QString> distinctes;
     for (const Impaye& l : e->lignes) distinctes.insert(l.inscription);
     EXPECT_EQ(p->option_toutes->text(), QStringLiteral("Toutes les familles affichées (") +
                                             QString::number(distinctes.size()) + QLatin1Char(')'));
-    p->option_toutes->setChecked(true);
+    soutien::cocher(p->option_toutes);
+    ASSERT_TRUE(p->option_toutes->isChecked());
     const QStringList designees = p->inscriptions();
     EXPECT_EQ(designees.size(), static_cast<qsizetype>(distinctes.size()));
-    p->bouton_envoyer->click();
+    soutien::cliquer(p->bouton_envoyer);
     EXPECT_TRUE(e->retour->text().contains(QStringLiteral(" envoyée"))) << e->retour->text().toStdString();
-    EXPECT_EQ(file.nombre(), 0);
+    EXPECT_EQ(file().nombre(), 0);
 }
 
 TEST_F(Envoi, hors_ligne_deux_relances_sont_deux_ecritures_et_les_refus_se_disent) {
     ASSERT_GT(e->tableau->rowCount(), 0) << e->bandeau->texte().toStdString();
     const QString une = e->lignes[0].inscription;
-    // An unknown enrolment: refused with the instance's sentence, the link state left as it was.
+    // An unknown enrolment (no row shows one): refused with the instance's sentence, the link state
+    // left as it was.
     const auto avant = etats.size();
     essai::acces(*e)._envoyer_la_relance({QStringLiteral("inscription-inconnue")}, QStringLiteral("Bonjour"));
     EXPECT_TRUE(e->retour->text().startsWith(QStringLiteral("Refusé : ")));
     EXPECT_TRUE(e->retour->text().contains(QStringLiteral("inscription-inconnue"))) << e->retour->text().toStdString();
     EXPECT_EQ(etats.size(), avant);
-    EXPECT_EQ(file.nombre(), 0);
+    EXPECT_EQ(file().nombre(), 0);
 
     // An enrolment of the other school, for an account of one school only.
-    const Json moi = client.get(QStringLiteral("/moi/"));
+    const Json moi = client().get(QStringLiteral("/moi/"));
     ASSERT_GE(moi["ecoles"].size(), 2u);
     const QString autre_ecole = valeurs::texte_de(moi["ecoles"][1], "id");
-    const std::vector<Json> autres = toutes(client, QStringLiteral("inscriptions"), autre_ecole);
+    const std::vector<Json> autres = toutes(client(), QStringLiteral("inscriptions"), autre_ecole);
     ASSERT_FALSE(autres.empty());
     instance.creer_compte(Json{{"identifiant", "caisse-une-ecole"},
                                {"mot_de_passe", "caisse-mdp"},
                                {"droits", Json::array({"compta_recouvrement"})},
-                               {"ecoles", Json::array({client.ecole.toStdString()})}});
+                               {"ecoles", Json::array({client().ecole.toStdString()})}});
     api::client::ClientApi restreint =
         a_sa_premiere_ecole(instance, QStringLiteral("caisse-une-ecole"), QStringLiteral("caisse-mdp"));
     EcranImpayes borne(&restreint, nullptr);
-    borne.file = &file;
+    borne.file = &file();
     essai::acces(borne)._envoyer_la_relance({valeurs::texte_de(autres.front(), "id")}, QStringLiteral("Bonjour"));
     EXPECT_TRUE(
         borne.retour->text().startsWith(QStringLiteral("Refusé : Cette inscription n'est pas dans votre périmètre")))
         << borne.retour->text().toStdString();
-    EXPECT_EQ(file.nombre(), 0);
+    EXPECT_EQ(file().nombre(), 0);
 
-    // Offline: each reminder waits on its own, labelled with its number of families.
+    // Offline: each reminder waits on its own, labelled with its number of families (the first
+    // one's family, then four of them, one unknown to the list).
     ASSERT_EQ(instance.arreter(), 0);
     essai::acces(*e)._envoyer_la_relance({une}, QStringLiteral("Premier rappel"));
     EXPECT_EQ(e->retour->text(),
@@ -161,7 +175,7 @@ TEST_F(Envoi, hors_ligne_deux_relances_sont_deux_ecritures_et_les_refus_se_disen
     EXPECT_EQ(etats.back(), (std::pair<bool, QString>{false, QStringLiteral("relance gardée sur ce poste")}));
     essai::acces(*e)._envoyer_la_relance({une, QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")},
                                          QStringLiteral("Second"));
-    const std::vector<attente::Operation> ops = file.file();
+    const std::vector<attente::Operation> ops = file().file();
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops[0].libelle, QStringLiteral("Relance de 1 famille"));
     EXPECT_EQ(ops[1].libelle, QStringLiteral("Relance de 4 familles"));
@@ -170,8 +184,10 @@ TEST_F(Envoi, hors_ligne_deux_relances_sont_deux_ecritures_et_les_refus_se_disen
     EXPECT_EQ(ops[0].corps["inscriptions"], Json::array({une.toStdString()}));
     EXPECT_EQ(ops[0].corps["message"], "Premier rappel");
 
-    // Without a queue the gesture opens nothing.
+    // Without a queue (a workspace that keeps none) the gesture opens nothing.
     e->file = nullptr;
+    soutien::cliquer(e->bouton_relancer);
+    EXPECT_EQ(page(), nullptr);
     e->relancer();
     EXPECT_EQ(page(), nullptr);
 }

@@ -1,5 +1,8 @@
 // The reminder page on its own: the two options and which is chosen, the families counted once
 // in first-seen order, the required message, Enter in the message editor, the trimmed message.
+// The page is shown, its options and buttons clicked, its message typed.
+#include "soutien/clavier_souris.h"
+#include "soutien/gestes_bureau.h"
 #include "ui/etablissement/relance.h"
 #include "ui/kit/widgets.h"
 
@@ -7,8 +10,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,37 +30,69 @@ struct Emis {
     }
 };
 
+// A page shown as its own window, as the screen that opens it shows it; done, it deletes itself.
+struct Montree {
+    QPointer<Relance> p;
+    Montree(QList<Famille> choisie, QList<Famille> toutes) : p(new Relance(std::move(choisie), std::move(toutes))) {
+        soutien::montrer(*p);
+    }
+    ~Montree() { delete p.data(); }
+    Montree(const Montree&) = delete;
+    Montree& operator=(const Montree&) = delete;
+    Relance* operator->() const { return p.data(); }
+    Relance& operator*() const { return *p; }
+    // Whether it is done with (or already gone).
+    bool finie() const { return !p || p->est_finie(); }
+};
+
+// The message typed over: its text selected and deleted, then typed key by key (Return for a
+// line break, Tab for a tab).
+void taper_le_message(Montree& page, const QString& texte) {
+    soutien::cliquer(page->message);
+    QTest::keyClick(page->message, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(page->message, Qt::Key_Delete);
+    for (const QChar c : texte) {
+        if (c == u'\n')
+            QTest::keyClick(page->message, Qt::Key_Return);
+        else if (c == u'\t')
+            QTest::keyClick(page->message, Qt::Key_Tab);
+        else
+            soutien::frapper(page->message, QString(c));
+    }
+}
+
 const QList<Famille> SEPT = {{"i1", "Awa"},   {"i2", "Binta"}, {"i1", "Awa"},   {"i3", "Cheikh"},
                              {"i2", "Binta"}, {"i4", "Dado"},  {"i3", "Cheikh"}};
 
 TEST(PageRelance, les_options_suivent_la_ligne_choisie_et_comptent_chaque_famille_une_fois) {
     {
-        Relance page({}, SEPT);
-        EXPECT_EQ(page.titre->text(), QStringLiteral("Relancer les familles"));
-        EXPECT_EQ(page.option_choisie->text(), QStringLiteral("La ligne choisie"));
-        EXPECT_FALSE(page.option_choisie->isEnabled());
-        EXPECT_TRUE(page.option_toutes->isChecked());
-        EXPECT_EQ(page.option_toutes->text(), QStringLiteral("Toutes les familles affichées (4)"));
-        EXPECT_EQ(page.inscriptions(), (QStringList{"i1", "i2", "i3", "i4"}));
-        EXPECT_EQ(page.message->toPlainText(), ui::relance::MESSAGE);
+        Montree page({}, SEPT);
+        EXPECT_EQ(page->titre->text(), QStringLiteral("Relancer les familles"));
+        EXPECT_EQ(page->option_choisie->text(), QStringLiteral("La ligne choisie"));
+        EXPECT_FALSE(page->option_choisie->isEnabled());
+        EXPECT_TRUE(page->option_toutes->isChecked());
+        EXPECT_EQ(page->option_toutes->text(), QStringLiteral("Toutes les familles affichées (4)"));
+        EXPECT_EQ(page->inscriptions(), (QStringList{"i1", "i2", "i3", "i4"}));
+        EXPECT_EQ(page->message->toPlainText(), ui::relance::MESSAGE);
         Emis emis;
-        emis.suivre(page);
-        page.bouton_envoyer->click();
+        emis.suivre(*page);
+        soutien::cliquer(page->bouton_envoyer);
         ASSERT_EQ(emis.envois.size(), 1);
         EXPECT_EQ(emis.envois[0].first, (QStringList{"i1", "i2", "i3", "i4"}));
         EXPECT_EQ(emis.envois[0].second, ui::relance::MESSAGE);
-        EXPECT_TRUE(page.est_finie());
+        EXPECT_TRUE(page.finie());
     }
     {
-        Relance page({{"i3", "Cheikh"}}, SEPT);
-        EXPECT_EQ(page.option_choisie->text(), QStringLiteral("La ligne choisie : Cheikh"));
-        EXPECT_TRUE(page.option_choisie->isEnabled());
-        EXPECT_TRUE(page.option_choisie->isChecked());
-        EXPECT_FALSE(page.option_toutes->isChecked());
-        EXPECT_EQ(page.inscriptions(), QStringList{"i3"});
-        page.option_toutes->setChecked(true);
-        EXPECT_FALSE(page.option_choisie->isChecked());
-        EXPECT_EQ(page.inscriptions(), (QStringList{"i1", "i2", "i3", "i4"}));
+        Montree page({{"i3", "Cheikh"}}, SEPT);
+        EXPECT_EQ(page->option_choisie->text(), QStringLiteral("La ligne choisie : Cheikh"));
+        EXPECT_TRUE(page->option_choisie->isEnabled());
+        EXPECT_TRUE(page->option_choisie->isChecked());
+        EXPECT_FALSE(page->option_toutes->isChecked());
+        EXPECT_EQ(page->inscriptions(), QStringList{"i3"});
+        soutien::cocher(page->option_toutes);
+        EXPECT_TRUE(page->option_toutes->isChecked());
+        EXPECT_FALSE(page->option_choisie->isChecked());
+        EXPECT_EQ(page->inscriptions(), (QStringList{"i1", "i2", "i3", "i4"}));
     }
 }
 
@@ -70,16 +107,17 @@ TEST(PageRelance, le_message_est_requis_rogne_et_entree_y_ajoute_une_ligne) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.saisi.toStdString());
-        Relance page({{"i1", "Awa"}}, {{"i1", "Awa"}});
+        Montree page({{"i1", "Awa"}}, {{"i1", "Awa"}});
         Emis emis;
-        emis.suivre(page);
-        page.message->setPlainText(c.saisi);
-        page.bouton_envoyer->click();
+        emis.suivre(*page);
+        taper_le_message(page, c.saisi);
+        ASSERT_EQ(page->message->toPlainText(), c.saisi);
+        soutien::cliquer(page->bouton_envoyer);
         if (!c.envoye) {
             EXPECT_TRUE(emis.envois.isEmpty());
-            EXPECT_FALSE(page.est_finie());
-            EXPECT_EQ(page.bandeau->texte(), QStringLiteral("Le message est requis."));
-            EXPECT_EQ(page.bandeau->ton, QStringLiteral("erreur"));
+            EXPECT_FALSE(page.finie());
+            EXPECT_EQ(page->bandeau->texte(), QStringLiteral("Le message est requis."));
+            EXPECT_EQ(page->bandeau->ton, QStringLiteral("erreur"));
         } else {
             ASSERT_EQ(emis.envois.size(), 1);
             EXPECT_EQ(emis.envois[0].second, *c.envoye);
@@ -88,29 +126,27 @@ TEST(PageRelance, le_message_est_requis_rogne_et_entree_y_ajoute_une_ligne) {
     }
 
     // Enter in the editor is a new line; elsewhere on the page it sends.
-    Relance page({}, {{"i1", "Awa"}});
+    Montree page({}, {{"i1", "Awa"}});
     Emis emis;
-    emis.suivre(page);
-    page.show();
-    page.message->setFocus();
-    page.message->moveCursor(QTextCursor::End);
-    QKeyEvent dans_le_message(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(page.message, &dans_le_message);
-    EXPECT_EQ(page.message->toPlainText(), ui::relance::MESSAGE + QLatin1Char('\n'));
+    emis.suivre(*page);
+    soutien::cliquer(page->message);
+    QTest::keyClick(page->message, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(page->message, Qt::Key_Return);
+    EXPECT_EQ(page->message->toPlainText(), ui::relance::MESSAGE + QLatin1Char('\n'));
     EXPECT_TRUE(emis.envois.isEmpty());
-    EXPECT_FALSE(page.est_finie());
-    page.message->clearFocus();
+    EXPECT_FALSE(page.finie());
+    page->message->clearFocus();
     QKeyEvent sur_la_page(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QCoreApplication::sendEvent(&page, &sur_la_page);
+    QCoreApplication::sendEvent(page.p.data(), &sur_la_page);
     ASSERT_EQ(emis.envois.size(), 1);
     EXPECT_EQ(emis.envois[0].second, ui::relance::MESSAGE);
 
     // "Annuler" sends nothing.
-    Relance annulee({}, {{"i1", "Awa"}});
+    Montree annulee({}, {{"i1", "Awa"}});
     Emis rien;
-    rien.suivre(annulee);
-    annulee.bouton_annuler->click();
-    EXPECT_TRUE(annulee.est_finie());
+    rien.suivre(*annulee);
+    soutien::cliquer(annulee->bouton_annuler);
+    EXPECT_TRUE(annulee.finie());
     EXPECT_TRUE(rien.envois.isEmpty());
 }
 
