@@ -92,6 +92,10 @@ clavier::Regles regles() {
          2},
         {QStringLiteral("grande_ecole_suite/poste_recherche.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte ses dessins"), 1},
+        {QStringLiteral("references/position.cpp"), QStringLiteral("Q_EMIT"),
+         u("la carte qui ne peut servir ses tuiles : une panne, que personne ne provoque depuis le formulaire"), 1},
+        {QStringLiteral("references/position.cpp"), QStringLiteral("indisponible()"),
+         u("la carte qui ne peut servir ses tuiles : une panne, que personne ne provoque depuis le formulaire"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -232,8 +236,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("passage_annee")] =
         litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");
     r.a_convertir[QStringLiteral("profil")] = litteral::u("13 gestes, 8 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("references")] =
-        litteral::u("aucun geste, 13 appels directs (setText(), _lire_valeur(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("regard")] =
         litteral::u("aucun geste, 34 appels directs (setChecked(), charger(), _trier_par()…)");
     r.a_convertir[QStringLiteral("relances")] =
