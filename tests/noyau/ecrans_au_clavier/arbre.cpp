@@ -96,6 +96,10 @@ clavier::Regles regles() {
          u("la carte qui ne peut servir ses tuiles : une panne, que personne ne provoque depuis le formulaire"), 1},
         {QStringLiteral("references/position.cpp"), QStringLiteral("indisponible()"),
          u("la carte qui ne peut servir ses tuiles : une panne, que personne ne provoque depuis le formulaire"), 1},
+        {QStringLiteral("gestes/nombre.cpp"), QStringLiteral("setText()"),
+         u("le presse-papiers rempli par un autre programme, hors du champ où l'on colle"), 2},
+        {QStringLiteral("gestes/outils.h"), QStringLiteral("setText()"),
+         u("le presse-papiers rempli par un autre programme, hors de la fenêtre"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -202,8 +206,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 51 appels directs (_sur_reseau(), synchroniser_maintenant(), _sur_fin_synchro()…)");
     r.a_convertir[QStringLiteral("formulaire")] =
         litteral::u("aucun geste, 51 appels directs (_lire_valeur(), setText(), valider()…)");
-    r.a_convertir[QStringLiteral("gestes")] =
-        litteral::u("aucun geste, 16 appels directs (trigger(), setText(), setCurrentIndex()…)");
     r.a_convertir[QStringLiteral("grand_livre")] =
         litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
     r.a_convertir[QStringLiteral("grande_ecole")] = litteral::u("aucun geste, 1 appels directs (connexion()…)");
