@@ -4,12 +4,16 @@
 #pragma once
 
 #include "soutien/clavier_souris.h"
+#include "ui/cadre/espace.h"
+#include "ui/cadre/palette.h"
 #include "ui/kit/selecteur.h"
+#include "ui/ressource/ressource.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
+#include <QListWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -38,6 +42,39 @@ inline bool prendre_au_rang(QComboBox* liste, int rang) {
 // The entry whose data is `donnee` taken so; false when the list offers none.
 inline bool prendre_la_donnee(QComboBox* liste, const QString& donnee) {
     return liste && prendre_au_rang(liste, liste->findData(donnee));
+}
+
+// Opens a list's screen from the palette as a person does: Ctrl+K, its title typed, the arrows
+// down to « Aller à <titre> », Return. The screen shown and loaded; nullptr when a step failed.
+inline ressource::EcranRessource* ouvrir_par_la_palette(espace::Espace& e, const QString& titre) {
+    if (!e.isVisible()) montrer(e);
+    // The workspace's window has the keyboard, as when the person works in it.
+    if (QApplication::activeWindow() != e.window()) QApplication::setActiveWindow(e.window());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &e, Qt::Key_K, Qt::ControlModifier);
+    QApplication::processEvents();
+    ui::recherche::PaletteRecherche* palette = e.palette;
+    if (!palette || !palette->isVisible()) return nullptr;
+    frapper(palette->champ, QStringLiteral("Aller à ") + titre);
+    QApplication::processEvents();
+    const QString voulue = QStringLiteral("Aller à ") + titre;
+    int rang = -1;
+    for (int i = 0; i < palette->liste->count() && rang < 0; ++i)
+        if (palette->liste->item(i)->text() == voulue) rang = i;
+    if (rang < 0) {
+        QTest::keyClick(palette->champ, Qt::Key_Escape);
+        QApplication::processEvents();
+        // The palette closed, the window manager gives the keyboard back to the workspace.
+        QApplication::setActiveWindow(&e);
+        return nullptr;
+    }
+    for (int k = 0; k < palette->liste->count() && palette->liste->currentRow() != rang; ++k)
+        QTest::keyClick(palette->champ, palette->liste->currentRow() < rang ? Qt::Key_Down : Qt::Key_Up);
+    if (palette->liste->currentRow() != rang) return nullptr;
+    QTest::keyClick(palette->champ, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&e);
+    auto* ecran = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    return ecran && ecran->ressource.titre == titre ? ecran : nullptr;
 }
 
 }  // namespace soutien

@@ -100,6 +100,26 @@ clavier::Regles regles() {
          u("le presse-papiers rempli par un autre programme, hors du champ où l'on colle"), 2},
         {QStringLiteral("gestes/outils.h"), QStringLiteral("setText()"),
          u("le presse-papiers rempli par un autre programme, hors de la fenêtre"), 1},
+        {QStringLiteral("ressource/lecture.cpp"), QStringLiteral("_tronque()"),
+         u("une lecture : la table coupée à ses premières lignes")},
+        {QStringLiteral("ressource/lecture.cpp"), QStringLiteral("charger()"),
+         u("une liste sans miroir, que l'espace n'offre jamais : chargée comme l'écran qui la bâtit hors de l'espace "
+           "la charge"),
+         1},
+        {QStringLiteral("ressource/construction.cpp"), QStringLiteral("charger()"),
+         u("à convertir : la liste d'enfants d'une année close, que la fiche d'une personne ouvre par ses gestes "
+           "décrits, chargée comme cette fiche la charge"),
+         1},
+        {QStringLiteral("ressource/construction.cpp"), QStringLiteral("selectionner()"),
+         u("la ligne que l'écran choisit lui-même après une écriture, disparue depuis : aucun clic ne la désigne"), 1},
+        {QStringLiteral("ressource/instance.cpp"), QStringLiteral("charger()"),
+         u("les listes de l'université, qu'aucune école de la démonstration n'offre à son menu, et une liste d'enfants "
+           "qu'aucune ligne n'ouvre : chargées comme l'espace qui les montre les charge"),
+         1},
+        {QStringLiteral("ressource/poste_demo.h"), QStringLiteral("charger()"),
+         u("à convertir avec les dossiers qui l'emploient (pages_speciales, page_import, import_execution…) : le poste "
+           "de ces essais, qu'aucun essai de ce dossier n'emploie"),
+         1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -244,8 +264,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 34 appels directs (click(), selectRow(), _envoyer_la_relance()…)");
     r.a_convertir[QStringLiteral("rentabilite")] =
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
-    r.a_convertir[QStringLiteral("ressource")] =
-        litteral::u("aucun geste, 47 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("retour_reseau")] =
         litteral::u("aucun geste, 17 appels directs (setText(), arreter(), entrer_par_le_navigateur()…)");
     r.a_convertir[QStringLiteral("saisie")] =
