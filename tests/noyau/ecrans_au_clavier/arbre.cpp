@@ -120,6 +120,10 @@ clavier::Regles regles() {
          u("à convertir avec les dossiers qui l'emploient (pages_speciales, page_import, import_execution…) : le poste "
            "de ces essais, qu'aucun essai de ce dossier n'emploie"),
          1},
+        {QStringLiteral("formulaire/cadre.cpp"), QStringLiteral("_annee_du_formulaire_champ()"),
+         u("une lecture : le champ d'année que le formulaire suit")},
+        {QStringLiteral("formulaire/corps.cpp"), QStringLiteral("charger()"),
+         u("le fichier que la personne choisit dans la fenêtre du système, qu'aucun essai ne mène"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -224,8 +228,6 @@ clavier::Regles regles() {
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
     r.a_convertir[QStringLiteral("fond")] =
         litteral::u("aucun geste, 51 appels directs (_sur_reseau(), synchroniser_maintenant(), _sur_fin_synchro()…)");
-    r.a_convertir[QStringLiteral("formulaire")] =
-        litteral::u("aucun geste, 51 appels directs (_lire_valeur(), setText(), valider()…)");
     r.a_convertir[QStringLiteral("grand_livre")] =
         litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
     r.a_convertir[QStringLiteral("grande_ecole")] = litteral::u("aucun geste, 1 appels directs (connexion()…)");
