@@ -7,6 +7,7 @@
 #include "ui/cadre/espace.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/selecteur.h"
+#include "ui/ressource/formulaire.h"
 #include "ui/ressource/ressource.h"
 
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -42,6 +44,29 @@ inline bool prendre_au_rang(QComboBox* liste, int rang) {
 // The entry whose data is `donnee` taken so; false when the list offers none.
 inline bool prendre_la_donnee(QComboBox* liste, const QString& donnee) {
     return liste && prendre_au_rang(liste, liste->findData(donnee));
+}
+
+// The fields of a resource form filled as a person fills them, then « Enregistrer » clicked: a list
+// takes the entry of that data from the keyboard, a field is typed over with the value's text (a
+// number as it is typed, a decimal comma). False when a field is missing or refused the value.
+inline bool remplir_et_enregistrer(formulaire::FormulaireRessource* f, const Json& valeurs) {
+    if (!f) return false;
+    if (!f->window()->isVisible()) montrer(*f->window());
+    QApplication::setActiveWindow(f->window());
+    for (auto it = valeurs.begin(); it != valeurs.end(); ++it) {
+        QWidget* w = f->widget(QString::fromStdString(it.key()));
+        const QString texte = it.value().is_string() ? QString::fromStdString(it.value().get<std::string>())
+                                                     : QString::fromStdString(it.value().dump());
+        if (auto* liste = qobject_cast<QComboBox*>(w)) {
+            if (!prendre_la_donnee(liste, texte)) return false;
+        } else if (auto* champ = qobject_cast<QLineEdit*>(w)) {
+            taper(champ, QString(texte).replace(QLatin1Char('.'), QLatin1Char(',')));
+        } else {
+            return false;
+        }
+    }
+    cliquer(f->bouton_enregistrer);
+    return true;
 }
 
 // Opens a list's screen from the palette as a person does: Ctrl+K, its title typed, the arrows
