@@ -196,41 +196,11 @@ TEST(Construction, la_vue_d_ensemble_se_souvient_et_n_ecrit_qu_au_changement) {
     EXPECT_EQ(config::charger(banc.dossier.chemin()).graphiques, (Json{{"classes", true}}));
 }
 
-namespace {
-
-// The school's two years, the closed one and the open one, for the workspace's year chooser.
-void deux_annees(Banc& banc) {
-    banc.poser(QStringLiteral("annees-scolaires"), {Json{{"id", "a1"},
-                                                         {"libelle", "2024-2025"},
-                                                         {"date_debut", "2024-10-01"},
-                                                         {"date_fin", "2025-06-30"},
-                                                         {"est_active", false},
-                                                         {"cloturee", true},
-                                                         {"ecole", "E1"}},
-                                                    Json{{"id", "a2"},
-                                                         {"libelle", "2025-2026"},
-                                                         {"date_debut", "2025-10-01"},
-                                                         {"date_fin", "2026-06-30"},
-                                                         {"est_active", true},
-                                                         {"cloturee", false},
-                                                         {"ecole", "E1"}}});
-}
-
-// The year of that label taken in the workspace's chooser, from the keyboard.
-bool regarder_l_annee(espace::Espace& e, const QString& libelle) {
-    if (!e.selecteur_annee) return false;
-    for (int i = 0; i < e.selecteur_annee->count(); ++i)
-        if (e.selecteur_annee->itemText(i).contains(libelle)) return soutien::prendre_au_rang(e.selecteur_annee, i);
-    return false;
-}
-
-}  // namespace
-
 TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
     BancOuvert banc;
-    deux_annees(banc);
+    essai_ressource::deux_annees(banc);
     espace::Espace& poste = banc.poste();
-    ASSERT_TRUE(regarder_l_annee(poste, QStringLiteral("2024-2025")));
+    ASSERT_TRUE(essai_ressource::regarder_l_annee(poste, QStringLiteral("2024-2025")));
     ASSERT_TRUE(banc.hors_ligne->annee && banc.hors_ligne->annee->cloturee);
     const QString raison = QStringLiteral("Année 2024-2025 clôturée : lecture seule");
     for (const char* nom : {"absences", "encaissements"}) {
@@ -255,7 +225,7 @@ TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
         EXPECT_TRUE(enfant->figee_par_l_annee().isEmpty());
     }
     // Another year: the tooltip comes back.
-    ASSERT_TRUE(regarder_l_annee(poste, QStringLiteral("2025-2026")));
+    ASSERT_TRUE(essai_ressource::regarder_l_annee(poste, QStringLiteral("2025-2026")));
     auto* paiements = qobject_cast<ressource::EcranRessource*>(poste.ecran_courant());
     ASSERT_NE(paiements, nullptr);
     ASSERT_EQ(paiements->ressource.nom, QStringLiteral("encaissements"));

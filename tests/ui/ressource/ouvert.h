@@ -39,6 +39,8 @@ struct BancOuvert : Banc {
     // What the account's profile says beyond its name and school (its rights, say), posed before
     // the first screen opens.
     Json profil = Json::object();
+    // The catalogue's resources the server does not serve this account.
+    QStringList sans;
 
     ~BancOuvert() { espace.reset(); }
 
@@ -50,7 +52,8 @@ struct BancOuvert : Banc {
                                                                   throw HorsLigne(QStringLiteral("Connexion refusée."));
                                                               });
         capacites.revision = 40;
-        for (const ressources::Ressource& r : ressources::CATALOGUE()) capacites.ressources << r.nom;
+        for (const ressources::Ressource& r : ressources::CATALOGUE())
+            if (!sans.contains(r.nom)) capacites.ressources << r.nom;
         Json moi = Json::parse(R"({
             "utilisateur": {"first_name": "Amina", "last_name": "Diallo", "username": "direction",
                             "role": "direction"},
@@ -96,6 +99,32 @@ inline bool cliquer_la_ligne(ressource::EcranRessource& e, const QString& id) {
             soutien::cliquer_la_cellule(e.tableau, e.tableau->model()->index(static_cast<int>(r), 1));
             return true;
         }
+    return false;
+}
+
+// The school's two years, the closed one and the open one, for the workspace's year chooser.
+inline void deux_annees(Banc& banc) {
+    banc.poser(QStringLiteral("annees-scolaires"), {Json{{"id", "a1"},
+                                                         {"libelle", "2024-2025"},
+                                                         {"date_debut", "2024-10-01"},
+                                                         {"date_fin", "2025-06-30"},
+                                                         {"est_active", false},
+                                                         {"cloturee", true},
+                                                         {"ecole", "E1"}},
+                                                    Json{{"id", "a2"},
+                                                         {"libelle", "2025-2026"},
+                                                         {"date_debut", "2025-10-01"},
+                                                         {"date_fin", "2026-06-30"},
+                                                         {"est_active", true},
+                                                         {"cloturee", false},
+                                                         {"ecole", "E1"}}});
+}
+
+// The year of that label taken in the workspace's chooser, from the keyboard.
+inline bool regarder_l_annee(espace::Espace& e, const QString& libelle) {
+    if (!e.selecteur_annee) return false;
+    for (int i = 0; i < e.selecteur_annee->count(); ++i)
+        if (e.selecteur_annee->itemText(i).contains(libelle)) return soutien::prendre_au_rang(e.selecteur_annee, i);
     return false;
 }
 
