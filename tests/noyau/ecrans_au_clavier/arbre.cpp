@@ -124,6 +124,10 @@ clavier::Regles regles() {
          u("une lecture : le champ d'année que le formulaire suit")},
         {QStringLiteral("formulaire/corps.cpp"), QStringLiteral("charger()"),
          u("le fichier que la personne choisit dans la fenêtre du système, qu'aucun essai ne mène"), 1},
+        {QStringLiteral("menu_ligne/menu.cpp"), QStringLiteral("charger()"),
+         u("une liste qu'aucun espace de travail ne porte, chargée comme la fenêtre qui la porte la charge : ce que ce "
+           "cas vérifie"),
+         1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -248,8 +252,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 24 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
         litteral::u("13 gestes, 8 appels directs (choisir(), _menu_de_l_apercu(), charger()…)");
-    r.a_convertir[QStringLiteral("menu_ligne")] =
-        litteral::u("aucun geste, 36 appels directs (charger(), trigger(), setText()…)");
     r.a_convertir[QStringLiteral("notifications")] =
         litteral::u("aucun geste, 10 appels directs (selectRow(), Q_EMIT, arreter()…)");
     r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");

@@ -3,6 +3,8 @@
 // read from the toolbar's rights, the per-pupil view and the gestures made in other screens.
 #include "ui/ressource/ouvert.h"
 
+#include "soutien/clavier_souris.h"
+
 #include "api/annees.h"
 #include "api/client.h"
 #include "soutien/acces/ressource.h"
