@@ -128,6 +128,14 @@ clavier::Regles regles() {
          u("une liste qu'aucun espace de travail ne porte, chargée comme la fenêtre qui la porte la charge : ce que ce "
            "cas vérifie"),
          1},
+        {QStringLiteral("regard/vue.cpp"), QStringLiteral("_trier_par()"),
+         u("le tri sans sens demandé, qu'aucun geste n'appelle (le filtre d'une colonne dit toujours le sens) : ce que "
+           "ce cas vérifie"),
+         3},
+        {QStringLiteral("regard/selecteurs.cpp"), QStringLiteral("selectRow()"),
+         u("la ligne rechoisie pendant un rechargement, pour le voir sous son voile : aucun clic n'a lieu à cet "
+           "instant"),
+         1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -263,8 +271,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("passage_annee")] =
         litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");
     r.a_convertir[QStringLiteral("profil")] = litteral::u("13 gestes, 8 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("regard")] =
-        litteral::u("aucun geste, 34 appels directs (setChecked(), charger(), _trier_par()…)");
     r.a_convertir[QStringLiteral("relances")] =
         litteral::u("aucun geste, 34 appels directs (click(), selectRow(), _envoyer_la_relance()…)");
     r.a_convertir[QStringLiteral("rentabilite")] =

@@ -128,13 +128,9 @@ inline bool regarder_l_annee(espace::Espace& e, const QString& libelle) {
     return false;
 }
 
-// The column of that key sorted as a person sorts it: a click on its header opens its filter, a
-// click on « Trier A → Z » or « Trier Z → A ». False when a step failed.
-inline bool trier(ressource::EcranRessource& e, const QString& cle, bool descendant) {
-    int colonne = -1;
-    for (int c = 0; c < e.colonnes().size(); ++c)
-        if (e.colonnes().at(c).first == cle) colonne = c;
-    if (colonne < 0) return false;
+// The filter of a column opened as a person opens it, by a click on its header; nullptr when
+// none showed.
+inline filtre::FiltreColonne* ouvrir_le_filtre(ressource::EcranRessource& e, int colonne) {
     QHeaderView* entetes = e.tableau->horizontalHeader();
     soutien::cliquer(
         entetes->viewport(),
@@ -142,14 +138,29 @@ inline bool trier(ressource::EcranRessource& e, const QString& cle, bool descend
     filtre::FiltreColonne* popup = nullptr;
     for (filtre::FiltreColonne* f : e.findChildren<filtre::FiltreColonne*>())
         if (f->isVisible()) popup = f;
+    return popup;
+}
+
+// The button of that text in a column's filter clicked; false when it has none.
+inline bool cliquer_dans_le_filtre(filtre::FiltreColonne* popup, const QString& texte) {
     if (!popup) return false;
-    const QString texte = descendant ? QStringLiteral("Trier Z → A") : QStringLiteral("Trier A → Z");
     for (QPushButton* b : popup->findChildren<QPushButton*>())
         if (b->text() == texte) {
             soutien::cliquer(b);
             return true;
         }
     return false;
+}
+
+// The column of that key sorted as a person sorts it: a click on its header opens its filter, a
+// click on « Trier A → Z » or « Trier Z → A ». False when a step failed.
+inline bool trier(ressource::EcranRessource& e, const QString& cle, bool descendant) {
+    int colonne = -1;
+    for (int c = 0; c < e.colonnes().size(); ++c)
+        if (e.colonnes().at(c).first == cle) colonne = c;
+    if (colonne < 0) return false;
+    return cliquer_dans_le_filtre(ouvrir_le_filtre(e, colonne),
+                                  descendant ? QStringLiteral("Trier Z → A") : QStringLiteral("Trier A → Z"));
 }
 
 }  // namespace essai_ressource
