@@ -136,6 +136,10 @@ clavier::Regles regles() {
          u("la ligne rechoisie pendant un rechargement, pour le voir sous son voile : aucun clic n'a lieu à cet "
            "instant"),
          1},
+        {QStringLiteral("pages_speciales/poste.cpp"), QStringLiteral("_vignettes()"),
+         u("une lecture : le cache des vignettes de l'écran et ses téléchargements en attente")},
+        {QStringLiteral("pages_speciales/poste.cpp"), QStringLiteral("reject()"),
+         u("l'éditeur de modèles fermé à la fin de son cas, comme l'écran qui l'a ouvert le ferme"), 4},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -264,7 +268,8 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 10 appels directs (selectRow(), Q_EMIT, arreter()…)");
     r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("pages_speciales")] =
-        litteral::u("aucun geste, 22 appels directs (reject(), _vignettes(), selectRow()…)");
+        u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
+          "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
     r.a_convertir[QStringLiteral("paie")] =
         litteral::u("8 gestes, 11 appels directs (choisir(), arreter(), reject()…)");
     r.a_convertir[QStringLiteral("parcours")] = litteral::u("86 gestes, 3 appels directs (_texte(), _jour_lisible()…)");
