@@ -281,6 +281,54 @@ clavier::Regles regles() {
          1},
         {QStringLiteral("direction/vues.cpp"), QStringLiteral("_peut()"),
          u("une lecture : les droits du compte ouvrent-ils ces graphiques")},
+        {QStringLiteral("references/position.cpp"), QStringLiteral("Q_EMIT"),
+         u("la carte qui ne peut servir ses tuiles : une panne, que personne ne provoque depuis le formulaire"), 1},
+        {QStringLiteral("references/position.cpp"), QStringLiteral("indisponible()"),
+         u("la carte qui ne peut servir ses tuiles : une panne, que personne ne provoque depuis le formulaire"), 1},
+        {QStringLiteral("gestes/nombre.cpp"), QStringLiteral("setText()"),
+         u("le presse-papiers rempli par un autre programme, hors du champ où l'on colle"), 2},
+        {QStringLiteral("gestes/outils.h"), QStringLiteral("setText()"),
+         u("le presse-papiers rempli par un autre programme, hors de la fenêtre"), 1},
+        {QStringLiteral("ressource/lecture.cpp"), QStringLiteral("_tronque()"),
+         u("une lecture : la table coupée à ses premières lignes")},
+        {QStringLiteral("ressource/lecture.cpp"), QStringLiteral("charger()"),
+         u("une liste sans miroir, que l'espace n'offre jamais : chargée comme l'écran qui la bâtit hors de l'espace "
+           "la charge"),
+         1},
+        {QStringLiteral("ressource/construction.cpp"), QStringLiteral("charger()"),
+         u("à convertir : la liste d'enfants d'une année close, que la fiche d'une personne ouvre par ses gestes "
+           "décrits, chargée comme cette fiche la charge"),
+         1},
+        {QStringLiteral("ressource/construction.cpp"), QStringLiteral("selectionner()"),
+         u("la ligne que l'écran choisit lui-même après une écriture, disparue depuis : aucun clic ne la désigne"), 1},
+        {QStringLiteral("ressource/instance.cpp"), QStringLiteral("charger()"),
+         u("les listes de l'université, qu'aucune école de la démonstration n'offre à son menu, et une liste d'enfants "
+           "qu'aucune ligne n'ouvre : chargées comme l'espace qui les montre les charge"),
+         1},
+        {QStringLiteral("ressource/poste_demo.h"), QStringLiteral("charger()"),
+         u("à convertir avec les dossiers qui l'emploient (pages_speciales, page_import, import_execution…) : le poste "
+           "de ces essais, qu'aucun essai de ce dossier n'emploie"),
+         1},
+        {QStringLiteral("formulaire/cadre.cpp"), QStringLiteral("_annee_du_formulaire_champ()"),
+         u("une lecture : le champ d'année que le formulaire suit")},
+        {QStringLiteral("formulaire/corps.cpp"), QStringLiteral("charger()"),
+         u("le fichier que la personne choisit dans la fenêtre du système, qu'aucun essai ne mène"), 1},
+        {QStringLiteral("menu_ligne/menu.cpp"), QStringLiteral("charger()"),
+         u("une liste qu'aucun espace de travail ne porte, chargée comme la fenêtre qui la porte la charge : ce que ce "
+           "cas vérifie"),
+         1},
+        {QStringLiteral("regard/vue.cpp"), QStringLiteral("_trier_par()"),
+         u("le tri sans sens demandé, qu'aucun geste n'appelle (le filtre d'une colonne dit toujours le sens) : ce que "
+           "ce cas vérifie"),
+         3},
+        {QStringLiteral("regard/selecteurs.cpp"), QStringLiteral("selectRow()"),
+         u("la ligne rechoisie pendant un rechargement, pour le voir sous son voile : aucun clic n'a lieu à cet "
+           "instant"),
+         1},
+        {QStringLiteral("pages_speciales/poste.cpp"), QStringLiteral("_vignettes()"),
+         u("une lecture : le cache des vignettes de l'écran et ses téléchargements en attente")},
+        {QStringLiteral("pages_speciales/poste.cpp"), QStringLiteral("reject()"),
+         u("l'éditeur de modèles fermé à la fin de son cas, comme l'écran qui l'a ouvert le ferme"), 4},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -314,6 +362,8 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
     r.a_convertir[QStringLiteral("actions")] =
         litteral::u("aucun geste, 16 appels directs (Q_EMIT, reject(), charger()…)");
+        u("les petits formulaires remplis au clavier et enregistrés d'un clic, les pages fermées par Échap ; les "
+          "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
@@ -351,10 +401,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
-    r.a_convertir[QStringLiteral("formulaire")] =
-        litteral::u("aucun geste, 51 appels directs (_lire_valeur(), setText(), valider()…)");
-    r.a_convertir[QStringLiteral("gestes")] =
-        litteral::u("aucun geste, 16 appels directs (trigger(), setText(), setCurrentIndex()…)");
     r.a_convertir[QStringLiteral("grand_livre")] =
         litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
     r.a_convertir[QStringLiteral("grande_ecole")] = litteral::u("aucun geste, 1 appels directs (connexion()…)");
@@ -368,25 +414,18 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("imprimes_demo")] = litteral::u("2 gestes, 4 appels directs (reject(), trigger()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
         litteral::u("13 gestes, 8 appels directs (choisir(), _menu_de_l_apercu(), charger()…)");
-    r.a_convertir[QStringLiteral("menu_ligne")] =
-        litteral::u("aucun geste, 36 appels directs (charger(), trigger(), setText()…)");
     r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("pages_speciales")] =
-        litteral::u("aucun geste, 22 appels directs (reject(), _vignettes(), selectRow()…)");
+        u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
+          "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
     r.a_convertir[QStringLiteral("paie")] =
         litteral::u("8 gestes, 11 appels directs (choisir(), arreter(), reject()…)");
     r.a_convertir[QStringLiteral("parcours")] = litteral::u("86 gestes, 3 appels directs (_texte(), _jour_lisible()…)");
     r.a_convertir[QStringLiteral("passage_annee")] =
         litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");
     r.a_convertir[QStringLiteral("profil")] = litteral::u("13 gestes, 8 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("references")] =
-        litteral::u("aucun geste, 13 appels directs (setText(), _lire_valeur(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("regard")] =
-        litteral::u("aucun geste, 34 appels directs (setChecked(), charger(), _trier_par()…)");
     r.a_convertir[QStringLiteral("rentabilite")] =
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
-    r.a_convertir[QStringLiteral("ressource")] =
-        litteral::u("aucun geste, 47 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("saisie")] =
         litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
     r.a_convertir[QStringLiteral("series_catalogue")] = litteral::u("aucun geste, 3 appels directs (charger()…)");

@@ -8,6 +8,7 @@
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
+#include "soutien/gestes_conv_res.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -180,7 +181,7 @@ TEST(Instance, generer_le_mois_par_le_petit_formulaire) {
     const Json vide = f->corps_du_formulaire();
     EXPECT_TRUE(vide.contains("mois") && vide.contains("annee")) << vide.dump();
     const size_t avant = p.banc.miroir->lister(QStringLiteral("fiches-paie")).size();
-    Q_EMIT f->enregistre(Json{{"mois", jour.month()}, {"annee", jour.year()}});
+    ASSERT_TRUE(soutien::remplir_et_enregistrer(f, Json{{"mois", jour.month()}, {"annee", jour.year()}}));
     EXPECT_EQ(e->formulaire_ouvert(), nullptr);
     // The payslips the instance made are in the mirror at once.
     std::vector<Json> du_mois;
@@ -197,7 +198,8 @@ TEST(Instance, generer_le_mois_par_le_petit_formulaire) {
     for (int i = 0; i < 2; ++i) {
         e->decider(generer);
         ASSERT_NE(e->formulaire_ouvert(), nullptr);
-        Q_EMIT e->formulaire_ouvert()->enregistre(Json{{"mois", 1}, {"annee", jour.year() + 1}});
+        ASSERT_TRUE(
+            soutien::remplir_et_enregistrer(e->formulaire_ouvert(), Json{{"mois", 1}, {"annee", jour.year() + 1}}));
         EXPECT_EQ(e->bandeau->texte(),
                   QStringLiteral("Sans réseau : 1 geste gardé sur ce poste, envoyé au retour de la connexion."));
     }
@@ -237,7 +239,7 @@ TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
     const ressources::Action& verser = action_de(QStringLiteral("devoirs"), QStringLiteral("Verser au bulletin"));
     e->decider(verser);
     ASSERT_NE(e->formulaire_ouvert(), nullptr);
-    Q_EMIT e->formulaire_ouvert()->enregistre(Json{{"periode", periodes[0]["id"]}});
+    ASSERT_TRUE(soutien::remplir_et_enregistrer(e->formulaire_ouvert(), Json{{"periode", periodes[0]["id"]}}));
     EXPECT_EQ(e->formulaire_ouvert(), nullptr);
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Verser au bulletin : fait — ") + QString::number(notees) +
                                        QStringLiteral(" notes versées."));
@@ -257,14 +259,14 @@ TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
     e->decider(verser);
     formulaire::FormulaireRessource* f = e->formulaire_ouvert();
     ASSERT_NE(f, nullptr);
-    Q_EMIT f->enregistre(Json{{"periode", verrouillee.toStdString()}});
+    ASSERT_TRUE(soutien::remplir_et_enregistrer(f, Json{{"periode", verrouillee.toStdString()}}));
     ASSERT_EQ(e->formulaire_ouvert(), f);
     EXPECT_EQ(f->bandeau->texte(), QStringLiteral("L'établissement a répondu : La période « ") +
                                        valeurs::texte_de(periodes[1], "nom") +
                                        QStringLiteral(" » est verrouillée : on n'y verse plus de note."));
     EXPECT_TRUE(f->bouton_enregistrer->isEnabled());
     EXPECT_TRUE(e->bandeau->texte().isEmpty());
-    f->reject();
+    soutien::cliquer(f->bouton_annuler);
 }
 
 TEST(Instance, rejeter_demande_son_motif) {
@@ -384,7 +386,7 @@ TEST(Instance, notes_d_une_evaluation_sur_toutes_les_annees) {
     EXPECT_TRUE(page->ecran->bouton_detail->isChecked());
     for (const Json& l : page->ecran->lignes) EXPECT_EQ(valeurs::texte_de(l, "evaluation"), id);
     EXPECT_EQ(page->nom_parent, valeurs::texte_de(evaluation, "titre"));
-    page->reject();
+    QTest::keyClick(page, Qt::Key_Escape);
 
     // Viewing the closed year, the child list is not frozen; opened from the chosen row.
     annees::AnneeRegardee regardee;
@@ -401,5 +403,5 @@ TEST(Instance, notes_d_une_evaluation_sur_toutes_les_annees) {
     EXPECT_TRUE(ouverte->ecran->figee_par_l_annee().isEmpty());
     EXPECT_EQ(ouverte->ecran->filtre_parent, (Json{{"evaluation", id.toStdString()}}));
     EXPECT_EQ(ouverte->ecran->lignes.size(), notes.size());
-    ouverte->reject();
+    QTest::keyClick(ouverte, Qt::Key_Escape);
 }

@@ -6,6 +6,7 @@
 
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"
+#include "soutien/gestes_conv_res.h"
 #include "ui/kit/modale.h"
 
 #include <QDialog>
@@ -104,6 +105,8 @@ TEST(Reponses, lignes_rendues_et_retour) {
 TEST(Gestes, geste_de_liste_dit_ce_que_le_serveur_a_compte) {
     Poste p;
     p.reponse = [](const Requete&) { return repondre(200, Json{{"calcules", 12}, {"session", "normale"}}); };
+    // The programme version the person picks in the form's list.
+    p.banc.poser(QStringLiteral("lmd-maquettes"), {Json{{"id", "v1"}, {"parcours_nom", "Licence informatique"}}});
     auto e = p.ecran(QStringLiteral("lmd-resultats"));
     const ressources::Action& calculer = action_de(QStringLiteral("lmd-resultats"), QStringLiteral("Calculer"));
     ASSERT_TRUE(calculer.sur_la_liste());
@@ -112,7 +115,7 @@ TEST(Gestes, geste_de_liste_dit_ce_que_le_serveur_a_compte) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->titre->text(), QStringLiteral("Calculer"));
     EXPECT_TRUE(p.requetes.empty());
-    Q_EMIT f->enregistre(Json{{"version", "v1"}, {"session", "rattrapage"}});
+    ASSERT_TRUE(soutien::remplir_et_enregistrer(f, Json{{"version", "v1"}, {"session", "rattrapage"}}));
     ASSERT_EQ(p.requetes.size(), 1u);
     EXPECT_EQ(p.requetes[0].methode, QStringLiteral("POST"));
     EXPECT_TRUE(p.requetes[0].url.endsWith(QStringLiteral("/ressources/lmd-resultats/calculer/")));
@@ -132,7 +135,7 @@ TEST(Gestes, geste_de_liste_dit_ce_que_le_serveur_a_compte) {
     fiches->decider(action_de(QStringLiteral("fiches-paie"), QStringLiteral("Générer le mois")));
     ASSERT_NE(fiches->formulaire_ouvert(), nullptr);
     // The typed value wins over nothing fixed; the form's values are the body.
-    Q_EMIT fiches->formulaire_ouvert()->enregistre(Json{{"mois", 3}, {"annee", 2026}});
+    ASSERT_TRUE(soutien::remplir_et_enregistrer(fiches->formulaire_ouvert(), Json{{"mois", 3}, {"annee", 2026}}));
     ASSERT_EQ(p.requetes.size(), 2u);
     EXPECT_TRUE(p.requetes[1].url.endsWith(QStringLiteral("/ressources/fiches-paie/generer/")));
     EXPECT_EQ(fiches->bandeau->texte(), QStringLiteral("Générer le mois : fait — 2 lignes."));
@@ -284,7 +287,7 @@ TEST(PageEnfants, noms_fil_d_ariane_et_cle_numerique) {
     ids.sort();
     EXPECT_EQ(ids, (QStringList{QStringLiteral("n1"), QStringLiteral("n2")}));
     EXPECT_EQ(page->ecran->entete->titre->text(), QStringLiteral("Relevé de notes · Composition de français"));
-    page->reject();
+    QTest::keyClick(page, Qt::Key_Escape);
 
     // The breadcrumb: 44 characters whole, 50 cut to 43 and "…".
     const QString titre = ressources::trouver(QStringLiteral("chapitres"))->titre + QStringLiteral(" · ");
@@ -297,7 +300,7 @@ TEST(PageEnfants, noms_fil_d_ariane_et_cle_numerique) {
         ASSERT_EQ(complet.size(), longueur);
         EXPECT_EQ(enfants->titre_court(), longueur == 44 ? complet : complet.left(43) + QStringLiteral("…"));
         EXPECT_EQ(enfants->nom_parent, nom);
-        enfants->reject();
+        QTest::keyClick(enfants, Qt::Key_Escape);
     }
 }
 
@@ -338,7 +341,7 @@ TEST(Gestes, identifiant_encode_et_petit_formulaire_avant_la_question) {
     e->decider(a);
     EXPECT_EQ(questions, 0);
     ASSERT_NE(e->formulaire_ouvert(), nullptr);
-    Q_EMIT e->formulaire_ouvert()->enregistre(Json{{"motif", "Tapé"}});
+    ASSERT_TRUE(soutien::remplir_et_enregistrer(e->formulaire_ouvert(), Json{{"motif", "Tapé"}}));
     const auto rejet = p.file.operation(QStringLiteral("POST:/ressources/transactions-wave/a%2Fb%3Fc%23d/rejeter/"));
     ASSERT_TRUE(rejet);
     EXPECT_EQ(rejet->corps["motif"], Json("Tapé"));

@@ -252,20 +252,42 @@ TEST(Cadre, BlocsSurDeuxColonnesOuSurUne) {
          {{0, 0, 1, 1}, {1, 0, 1, 2}, {2, 0, 1, 1}, {2, 1, 1, 1}, {3, 0, 1, 1}},
          5},
     };
+    // The rows the blocks take in the grid.
+    const auto rangees = [](FormulaireRessource& f) {
+        int n = 0;
+        for (const auto& [bloc, large] : essai::acces(f)._blocs()) {
+            const Place p = place_de(f.grille, bloc);
+            n = std::max(n, p.rang + p.hauteur);
+        }
+        return n;
+    };
+    // The window made narrower than two columns allow, then wide again, as a person drags its edge.
+    const auto largeur = [](FormulaireRessource& f, int l) {
+        f.resize(l, f.height());
+        QCoreApplication::processEvents();
+    };
     for (const Cas& c : cas) {
         FormulaireRessource f(ressource_de(c.champs), nullptr);
+        f.setAttribute(Qt::WA_DontShowOnScreen);
+        f.resize(720, 600);
+        soutien::montrer(f);
         ASSERT_EQ(essai::acces(f)._blocs().size(), c.deux.size());
         EXPECT_EQ(essai::acces(f)._colonnes(), 2);
-        EXPECT_EQ(essai::acces(f)._disposer(2), c.rangs_deux);
+        EXPECT_EQ(rangees(f), c.rangs_deux);
         for (size_t i = 0; i < c.deux.size(); ++i)
             EXPECT_EQ(place_de(f.grille, essai::acces(f)._blocs()[i].first), c.deux[i]) << i;
-        EXPECT_EQ(essai::acces(f)._disposer(1), c.rangs_un);
+        largeur(f, FormulaireRessource::LARGEUR_DEUX_COLONNES - 40);
+        ASSERT_LT(f.width(), FormulaireRessource::LARGEUR_DEUX_COLONNES);
+        EXPECT_EQ(essai::acces(f)._colonnes(), 1);
+        EXPECT_EQ(rangees(f), c.rangs_un);
         for (size_t i = 0; i < c.deux.size(); ++i)
             EXPECT_EQ(place_de(f.grille, essai::acces(f)._blocs()[i].first), (Place{static_cast<int>(i), 0, 1, 1}))
                 << i;
         EXPECT_EQ(f.grille->columnStretch(0), 1);
         EXPECT_EQ(f.grille->columnStretch(1), 0);
-        EXPECT_EQ(essai::acces(f)._disposer(2), c.rangs_deux);
+        largeur(f, 720);
+        EXPECT_EQ(essai::acces(f)._colonnes(), 2);
+        EXPECT_EQ(rangees(f), c.rangs_deux);
         EXPECT_EQ(f.grille->columnStretch(1), 1);
     }
 }
@@ -418,14 +440,13 @@ TEST(Cadre, DefautsDUneCreation) {
                                       Champ{.cle = "n", .libelle = "N", .type = "entier", .defaut = 3}});
     const Json defauts = {{"a", "de l'écran"}, {"inconnue", "rien"}};
     FormulaireRessource creation(r, nullptr, QString(), Json(), nullptr, defauts);
-    EXPECT_EQ(essai::acces(creation)._lire_valeur(r.champs[0]), Json("de l'écran"));
-    EXPECT_EQ(essai::acces(creation)._lire_valeur(r.champs[1]), Json("du catalogue"));
-    EXPECT_EQ(essai::acces(creation)._lire_valeur(r.champs[2]), Json(json::utf8(ressources::defaut_libelle_annee())));
-    EXPECT_EQ(essai::acces(creation)._lire_valeur(r.champs[3]), Json(3));
+    EXPECT_EQ(lu(creation, r.champs[0]), Json("de l'écran"));
+    EXPECT_EQ(lu(creation, r.champs[1]), Json("du catalogue"));
+    EXPECT_EQ(lu(creation, r.champs[2]), Json(json::utf8(ressources::defaut_libelle_annee())));
+    EXPECT_EQ(lu(creation, r.champs[3]), Json(3));
     // A modified row never receives defaults, even for what it leaves empty.
     FormulaireRessource modification(r, nullptr, QString(), Json{{"id", "1"}}, nullptr, defauts);
-    for (const Champ& c : r.champs)
-        EXPECT_TRUE(essai::acces(modification)._lire_valeur(c).is_null()) << c.cle.toStdString();
+    for (const Champ& c : r.champs) EXPECT_TRUE(lu(modification, c).is_null()) << c.cle.toStdString();
 }
 
 namespace {

@@ -28,13 +28,16 @@ TEST(Capture, FormulaireDUnNouvelEleve) {
     const theme::Theme& t = theme::appliquer(app, QStringLiteral("sombre"));
     MiroirDEcoles m(trois_ecoles());
     auto* f = new FormulaireRessource(eleves(), &m.miroir);
-    f->choix_ecole->setCurrentIndex(f->choix_ecole->findData(QStringLiteral("e1")));
-    static_cast<QLineEdit*>(f->widget("prenom"))->setText(QStringLiteral("Aminata"));
-    static_cast<QLineEdit*>(f->widget("nom"))->setText(QStringLiteral("Coulibaly"));
-    static_cast<QLineEdit*>(f->widget("lieu_naissance"))->setText(QStringLiteral("Ségou"));
-    f->valider();
+    f->setAttribute(Qt::WA_DontShowOnScreen);
     f->open();
     f->resize(720, 980);
+    QApplication::setActiveWindow(f);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(prendre(f->choix_ecole, QStringLiteral("e1")));
+    taper(static_cast<QLineEdit*>(f->widget("prenom")), QStringLiteral("Aminata"));
+    taper(static_cast<QLineEdit*>(f->widget("nom")), QStringLiteral("Coulibaly"));
+    taper(static_cast<QLineEdit*>(f->widget("lieu_naissance")), QStringLiteral("Ségou"));
+    cliquer(f->bouton_enregistrer);
     QCoreApplication::processEvents();
     const QImage image = f->grab().toImage();
     ASSERT_FALSE(image.isNull());
@@ -44,6 +47,6 @@ TEST(Capture, FormulaireDUnNouvelEleve) {
     // The page's own background, in the corner, away from every field.
     EXPECT_EQ(image.pixelColor(2, 2), QColor(t.fond));
     EXPECT_TRUE(f->bandeau->isVisible());
-    f->reject();
+    cliquer(f->bouton_annuler);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -49,6 +49,7 @@ TEST(Corps, LaPhotoNePartQuAvecUnNouveauFichier) {
     EXPECT_FALSE(corps.contains("photo"));
     EXPECT_FALSE(corps.contains("photo_base64"));
     auto* photo = static_cast<photo::ChampPhoto*>(f.widget("photo"));
+    // The file a person picks in the system's dialog, which no test drives.
     photo->charger(image);
     ASSERT_FALSE(photo->base64.isEmpty());
     corps = f.corps_du_formulaire();
@@ -97,20 +98,19 @@ TEST(Corps, CeQuiManqueEtSonOrdre) {
     EXPECT_EQ((--corps.end()).key(), "ecole");
     EXPECT_FALSE(corps.contains("_annee"));
     // Spaces alone are nothing.
-    ligne_de(f, "prenom")->setText(QStringLiteral("   "));
-    f.valider();
+    taper(ligne_de(f, "prenom"), QStringLiteral("   "));
+    cliquer(f.bouton_enregistrer);
     EXPECT_TRUE(ecoute.corps.empty());
     EXPECT_EQ(f.bandeau->texte(), QStringLiteral("À renseigner : École, Prénom, Nom, Sexe, Classe"));
     EXPECT_EQ(f.bandeau->ton, QStringLiteral("alerte"));
     EXPECT_TRUE(f.bouton_enregistrer->isEnabled());
     // A school chosen, then the names and the sex: only the class is left.
-    f.choix_ecole->setCurrentIndex(f.choix_ecole->findData(QStringLiteral("e1")));
+    ASSERT_TRUE(prendre(f.choix_ecole, QStringLiteral("e1")));
     EXPECT_EQ(f.ecole_du_formulaire(), QStringLiteral("e1"));
-    ligne_de(f, "prenom")->setText(QStringLiteral("Awa"));
-    ligne_de(f, "nom")->setText(QStringLiteral("Traoré"));
-    auto* sexe = static_cast<QComboBox*>(f.widget("sexe"));
-    sexe->setCurrentIndex(sexe->findData(QStringLiteral("F")));
-    f.valider();
+    taper(ligne_de(f, "prenom"), QStringLiteral("Awa"));
+    taper(ligne_de(f, "nom"), QStringLiteral("Traoré"));
+    ASSERT_TRUE(prendre(static_cast<QComboBox*>(f.widget("sexe")), QStringLiteral("F")));
+    cliquer(f.bouton_enregistrer);
     EXPECT_EQ(f.bandeau->texte(), QStringLiteral("À renseigner : Classe"));
     EXPECT_TRUE(ecoute.corps.empty());
     corps = f.corps_du_formulaire();
@@ -134,8 +134,8 @@ TEST(Corps, LesValeursVidesDesChampsRequis) {
         Champ{.cle = "o", .libelle = "Facultatif"},
     });
     FormulaireRessource f(r, nullptr);
-    ligne_de(f, "t")->setText(QStringLiteral("  "));
-    static_cast<QPlainTextEdit*>(f.widget("l"))->setPlainText(QStringLiteral("   \n "));
+    taper(ligne_de(f, "t"), QStringLiteral("  "));
+    taper(static_cast<QPlainTextEdit*>(f.widget("l")), QStringLiteral("   \n "));
     const Json corps = f.corps_du_formulaire();
     EXPECT_TRUE(corps["t"].is_null());
     EXPECT_EQ(corps["l"], Json(""));
@@ -163,15 +163,15 @@ TEST(Corps, EnregistrerAttendLaReponseDeLEcran) {
     QObject::connect(f, &modale::Page::accepted, [&] { ++acceptee; });
     QObject::connect(f, &modale::Page::finished, [&](int resultat) { fins.push_back(resultat); });
     f->dire(QStringLiteral("un vieux message"));
-    ligne_de(*f, "nom")->setText(QStringLiteral("Devoir 1"));
-    ligne_de(*f, "note")->setText(QStringLiteral("12,5"));
-    f->bouton_enregistrer->click();
+    taper(ligne_de(*f, "nom"), QStringLiteral("Devoir 1"));
+    taper(ligne_de(*f, "note"), QStringLiteral("12,5"));
+    cliquer(f->bouton_enregistrer);
     ASSERT_EQ(ecoute.corps.size(), 1u);
     EXPECT_EQ(ecoute.corps[0], (Json{{"nom", "Devoir 1"}, {"note", "12.50"}}));
     EXPECT_TRUE(f->bandeau->texte().isEmpty());
     EXPECT_FALSE(f->bouton_enregistrer->isEnabled());
     // While the screen has not answered, a second press sends nothing.
-    f->bouton_enregistrer->click();
+    cliquer(f->bouton_enregistrer);
     EXPECT_EQ(ecoute.corps.size(), 1u);
     // Refused: the reason in the form, the values kept, the button back.
     f->refuser(QStringLiteral("L'établissement a répondu : ce nom existe déjà."));
@@ -180,7 +180,7 @@ TEST(Corps, EnregistrerAttendLaReponseDeLEcran) {
     EXPECT_TRUE(f->bouton_enregistrer->isEnabled());
     EXPECT_EQ(ligne_de(*f, "nom")->text(), QStringLiteral("Devoir 1"));
     EXPECT_TRUE(fins.empty());
-    f->bouton_enregistrer->click();
+    cliquer(f->bouton_enregistrer);
     ASSERT_EQ(ecoute.corps.size(), 2u);
     EXPECT_EQ(ecoute.corps[1], ecoute.corps[0]);
     EXPECT_TRUE(f->bandeau->texte().isEmpty());
@@ -198,7 +198,7 @@ TEST(Corps, AnnulerRejetteLaPage) {
     Ecoute ecoute(*f);
     std::vector<int> fins;
     QObject::connect(f, &modale::Page::finished, [&](int resultat) { fins.push_back(resultat); });
-    f->bouton_annuler->click();
+    cliquer(f->bouton_annuler);
     EXPECT_EQ(fins, std::vector<int>{0});
     EXPECT_TRUE(ecoute.corps.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

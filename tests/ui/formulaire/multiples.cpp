@@ -39,7 +39,7 @@ int rangs(const ChoixMultiples& c) {
 
 void cocher(ChoixMultiples& c, const QString& id, bool oui) {
     for (auto& [identifiant, boite] : c.cases)
-        if (identifiant == id) boite->setChecked(oui);
+        if (identifiant == id && boite->isChecked() != oui) soutien_formulaire::cliquer(boite);
 }
 
 }  // namespace
@@ -141,14 +141,14 @@ TEST(Multiples, UnLienAuDelaDeLaCinquantiemeCaseSurvitALEnregistrement) {
     Json corps;
     QObject::connect(&f, &FormulaireRessource::enregistre, [&](const Json& c) { corps = c; });
     // Another change of the row.
-    static_cast<QLineEdit*>(f.widget("nom"))->setText(QStringLiteral("Congés de Toussaint"));
-    f.valider();
+    taper(static_cast<QLineEdit*>(f.widget("nom")), QStringLiteral("Congés de Toussaint"));
+    cliquer(f.bouton_enregistrer);
     ASSERT_TRUE(corps.is_object());
     EXPECT_EQ(corps["nom"], Json("Congés de Toussaint"));
     EXPECT_EQ(corps["classes"], Json::array({"c2", "c55", "ailleurs"}));
     // What the person unticks leaves.
     f.refuser(QStringLiteral("non"));
     cocher(*static_cast<ChoixMultiples*>(f.widget("classes")), "c2", false);
-    f.valider();
+    cliquer(f.bouton_enregistrer);
     EXPECT_EQ(corps["classes"], Json::array({"c55", "ailleurs"}));
 }

@@ -95,13 +95,13 @@ TEST(Valeurs, ChaqueSorteSePoseEtSeRelit) {
         const std::string quoi = c.champ.type.toStdString() + " ← " + c.pose.dump();
         auto f = formulaire_de(c.champ);
         f->poser_valeur(c.champ, c.pose);
-        EXPECT_EQ(essai::acces(f.get())._lire_valeur(c.champ), c.lu) << quoi;
+        EXPECT_EQ(lu(*f, c.champ), c.lu) << quoi;
         // Reading changes nothing.
-        EXPECT_EQ(essai::acces(f.get())._lire_valeur(c.champ), c.lu) << quoi;
+        EXPECT_EQ(lu(*f, c.champ), c.lu) << quoi;
         // The same through a whole row being modified.
         auto g = formulaire_de(c.champ, Json{{"id", "1"}, {json::utf8(c.champ.cle), c.pose}});
         if (c.pose != Json("midi")) {
-            EXPECT_EQ(essai::acces(g.get())._lire_valeur(c.champ), c.lu) << quoi << " (ligne)";
+            EXPECT_EQ(lu(*g, c.champ), c.lu) << quoi << " (ligne)";
         }
     }
 }
@@ -138,13 +138,13 @@ TEST(Valeurs, UnChoixQueLaListeNeProposePlus) {
     auto f = formulaire_de(mode, Json{{"id", "v1"}, {"mode_paiement", "cheque"}});
     auto* liste = static_cast<QComboBox*>(f->widget("mode_paiement"));
     EXPECT_EQ(liste->currentText(), QStringLiteral("Chèque"));
-    EXPECT_EQ(essai::acces(f.get())._lire_valeur(mode), Json("cheque"));
+    EXPECT_EQ(lu(*f, mode), Json("cheque"));
     const int compte = liste->count();
     // Found in neither: the first item stays, nothing is appended.
     f->poser_valeur(mode, "troc");
     EXPECT_EQ(liste->count(), compte);
     EXPECT_EQ(liste->currentIndex(), 0);
-    EXPECT_EQ(essai::acces(f.get())._lire_valeur(mode), Json("especes"));
+    EXPECT_EQ(lu(*f, mode), Json("especes"));
     monnaie::definir();
 }
 
@@ -154,12 +154,12 @@ TEST(Valeurs, CreationAPresPoser) {
                                                   Champ{.cle = "b", .type = "bool"}, Champ{.cle = "h", .type = "heure"},
                                                   Champ{.cle = "df", .type = "date_facultative"}, Champ{.cle = "t"}});
     FormulaireRessource f(r, nullptr);
-    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[0]), Json());
-    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[1]), Json::array());
-    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[2]), Json(false));
-    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[3]), Json("08:00"));
-    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[4]), Json());
-    EXPECT_EQ(essai::acces(f)._lire_valeur(r.champs[5]), Json());
+    EXPECT_EQ(lu(f, r.champs[0]), Json());
+    EXPECT_EQ(lu(f, r.champs[1]), Json::array());
+    EXPECT_EQ(lu(f, r.champs[2]), Json(false));
+    EXPECT_EQ(lu(f, r.champs[3]), Json("08:00"));
+    EXPECT_EQ(lu(f, r.champs[4]), Json());
+    EXPECT_EQ(lu(f, r.champs[5]), Json());
 }
 
 TEST(Valeurs, TexteEtDateDUneValeurStockee) {
@@ -272,11 +272,12 @@ TEST(Valeurs, ChampMarkdownEtSonApercu) {
     EXPECT_EQ(m.apercu->height(), 160);
     EXPECT_TRUE(m.apercu->isReadOnly());
     // Hidden, typing renders nothing.
-    m.saisie->setPlainText(QStringLiteral("  # Les fractions\n\nSoit $\\frac{a}{b}$ avec **b** non nul.\n\n"));
+    taper(m.saisie, QStringLiteral("  # Les fractions\n\nSoit $\\frac{a}{b}$ avec **b** non nul.\n\n"));
     EXPECT_TRUE(m.apercu->toPlainText().isEmpty());
     EXPECT_EQ(m.texte(), QStringLiteral("# Les fractions\n\nSoit $\\frac{a}{b}$ avec **b** non nul."));
     // Checked: rendered at once, the title without its mark, the formula drawn in its place.
-    m.bouton_apercu->setChecked(true);
+    cliquer(m.bouton_apercu);
+    ASSERT_TRUE(m.bouton_apercu->isChecked());
     EXPECT_FALSE(m.apercu->isHidden());
     const QString rendu = m.apercu->toPlainText();
     EXPECT_TRUE(rendu.startsWith(QStringLiteral("Les fractions"))) << rendu.toStdString();
@@ -289,7 +290,8 @@ TEST(Valeurs, ChampMarkdownEtSonApercu) {
     EXPECT_EQ(m.apercu->toPlainText().count(QStringLiteral("deux")), 1);
     EXPECT_FALSE(m.apercu->toPlainText().contains(QStringLiteral("- ")));
     // Unchecked: hidden, keeps its last rendering, renders nothing more.
-    m.bouton_apercu->setChecked(false);
+    cliquer(m.bouton_apercu);
+    ASSERT_FALSE(m.bouton_apercu->isChecked());
     EXPECT_TRUE(m.apercu->isHidden());
     m.poser("tout autre chose");
     EXPECT_TRUE(m.apercu->toPlainText().contains(QStringLiteral("deux")));
@@ -299,7 +301,7 @@ TEST(Valeurs, ChampMarkdownEtSonApercu) {
     EXPECT_TRUE(m.isEnabled());
     EXPECT_TRUE(m.saisie->isEnabled());
     EXPECT_TRUE(m.bouton_apercu->isEnabled());
-    m.bouton_apercu->click();
+    cliquer(m.bouton_apercu);
     EXPECT_TRUE(m.bouton_apercu->isChecked());
     EXPECT_TRUE(m.apercu->toPlainText().contains(QStringLiteral("tout autre chose")));
     m.activer(true);

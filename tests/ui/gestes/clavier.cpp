@@ -40,8 +40,10 @@ TEST(Clavier, LaToucheDeCopieNeCopieQueLeTableauQuiALeFocus) {
     EXPECT_TRUE(taper(a, Qt::Key_C, Qt::ControlModifier));
     EXPECT_EQ(presse_papiers(), QStringLiteral("0.0\t0.1"));
 
-    // No chosen row: the key is taken, the clipboard keeps its content.
-    a->clearSelection();
+    // No chosen row (Ctrl and a click let the one go): the key is taken, the clipboard keeps its
+    // content.
+    QTest::mouseClick(a->viewport(), Qt::LeftButton, Qt::ControlModifier, centre(a, 0, 0));
+    ASSERT_TRUE(widgets::lignes_choisies(a).isEmpty());
     poser_presse_papiers(QStringLiteral("avant"));
     EXPECT_TRUE(taper(a, Qt::Key_C, Qt::ControlModifier));
     EXPECT_EQ(presse_papiers(), QStringLiteral("avant"));
@@ -91,7 +93,8 @@ TEST(Clavier, MajF10AvecEtSansCelluleCourante) {
     // A current cell whose row is not chosen: its centre, and the row becomes the chosen one
     // (Shift being held changes nothing).
     choisir(t, {1, 2});
-    t->selectionModel()->setCurrentIndex(t->model()->index(5, 2), QItemSelectionModel::NoUpdate);
+    aller_sans_choisir(t, 5, 2);
+    ASSERT_EQ(widgets::lignes_choisies(t), (QList<int>{1, 2}));
     EXPECT_TRUE(taper(t, Qt::Key_F10, Qt::ShiftModifier));
     ASSERT_EQ(demandes.size(), 1);
     EXPECT_EQ(demandes.last(), centre(t, 5, 2));
@@ -154,12 +157,12 @@ TEST(Clavier, TableauDeLectureMenuSelonLaLigne) {
 
     // Enter follows the first chosen row, whatever the current cell; "Ouvrir" follows the touched row.
     choisir(t, {5, 3});
-    t->selectionModel()->setCurrentIndex(t->model()->index(5, 0), QItemSelectionModel::NoUpdate);
+    aller_sans_choisir(t, 5, 0);
     EXPECT_TRUE(taper(t, Qt::Key_Return));
     EXPECT_EQ(suivies, (QList<int>{3}));
     clic_droit(t, centre(t, 5, 0));
     EXPECT_EQ(widgets::lignes_choisies(t), (QList<int>{3, 5}));
-    widgets::dernier_menu(t)->entree(QStringLiteral("Ouvrir"))->trigger();
+    ASSERT_TRUE(prendre(widgets::dernier_menu(t), QStringLiteral("Ouvrir")));
     EXPECT_EQ(suivies, (QList<int>{3, 5}));
     // A first chosen row that leads nowhere: Enter does nothing.
     choisir(t, {2, 5});
@@ -179,7 +182,7 @@ TEST(Clavier, TableauDeLectureSansSuivre) {
     widgets::tableau_de_lecture(t);
     montrer(fenetre, t);
     choisir(t, {1});
-    t->selectionModel()->setCurrentIndex(t->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(t->currentIndex(), t->model()->index(1, 0));
     EXPECT_TRUE(taper(t, Qt::Key_Return));  // bound, and does nothing
     EXPECT_TRUE(taper(t, Qt::Key_F10, Qt::ShiftModifier));
     EXPECT_EQ(widgets::dernier_menu(t)->libelles(),

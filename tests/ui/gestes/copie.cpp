@@ -108,9 +108,9 @@ TEST(Copie, ClicDroitSurUneLigneHorsSelectionLaRemplace) {
                                             QStringLiteral("Copier avec les titres de colonnes")}));
     EXPECT_EQ(menu.actions().first()->text(), QStringLiteral("Copier « 3.1 »"));
     EXPECT_TRUE(menu.entree(QStringLiteral("Copier la ligne"))->text().endsWith(QStringLiteral("\tCtrl+C")));
-    menu.entree(QStringLiteral("Copier la ligne"))->trigger();
+    ASSERT_TRUE(prendre(&menu, QStringLiteral("Copier la ligne")));
     EXPECT_EQ(presse_papiers(), QStringLiteral("3.0\t3.1"));
-    menu.entree(QStringLiteral("Copier « "))->trigger();
+    ASSERT_TRUE(prendre(&menu, QStringLiteral("Copier « ")));
     EXPECT_EQ(presse_papiers(), QStringLiteral("3.1"));
 }
 
@@ -132,9 +132,9 @@ TEST(Copie, ClicDroitSurUneLigneChoisieGardeLesTrois) {
               (QStringList{QStringLiteral("Copier « 3.0 »"), QStringLiteral("Copier les 3 lignes"),
                            QStringLiteral("Copier avec les titres de colonnes")}));
     // The rows are read when the entry is chosen.
-    menu.entree(QStringLiteral("Copier les 3 lignes"))->trigger();
+    ASSERT_TRUE(prendre(&menu, QStringLiteral("Copier les 3 lignes")));
     EXPECT_EQ(presse_papiers(), QStringLiteral("1.0\t1.1\n3.0\t3.1\n5.0\t5.1"));
-    menu.entree(QStringLiteral("Copier avec les titres"))->trigger();
+    ASSERT_TRUE(prendre(&menu, QStringLiteral("Copier avec les titres")));
     EXPECT_EQ(presse_papiers(), QStringLiteral("A\tB\n1.0\t1.1\n3.0\t3.1\n5.0\t5.1"));
 }
 
@@ -155,9 +155,9 @@ TEST(Copie, TrioSansCelluleEtLibelleCourt) {
         widgets::ajouter_la_copie(&menu, t, 1, 1);
         EXPECT_EQ(menu.libelles().first(),
                   QStringLiteral("Copier « ") + quarante.left(31) + QChar(0x2026) + QStringLiteral(" »"));
-        menu.actions().first()->trigger();
+        ASSERT_TRUE(prendre(&menu, menu.actions().first()->text()));
         EXPECT_EQ(presse_papiers(), quarante);
-        menu.entree(QStringLiteral("Copier avec"))->trigger();
+        ASSERT_TRUE(prendre(&menu, QStringLiteral("Copier avec")));
         EXPECT_EQ(presse_papiers(), QStringLiteral("A\tB\n1.0\t") + quarante);
     }
     for (const auto& [rang, colonne] : std::initializer_list<std::pair<int, int>>{{0, -1}, {2, 1}}) {
@@ -167,7 +167,7 @@ TEST(Copie, TrioSansCelluleEtLibelleCourt) {
                                                 QStringLiteral("Copier avec les titres de colonnes")}));
     }
     // A table that chooses one row at a time never offers the entry counting rows.
-    t->selectRow(0);
+    choisir(t, {0});
     widgets::choisir_sous_la_souris(t, centre(t, 2, 0));
     EXPECT_EQ(widgets::lignes_choisies(t), (QList<int>{2}));
     widgets::MenuContextuel menu;

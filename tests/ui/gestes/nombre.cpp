@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QTest>
 
 namespace {
 
@@ -98,17 +99,19 @@ TEST(Nombre, CollerDepuisUnTableau) {
     for (const auto& [grouper, relu] :
          {std::pair{true, QStringLiteral("1 250 000,50")}, std::pair{false, QStringLiteral("1250000,50")}}) {
         nombre::ChampNombre champ(2, grouper);
+        // What a table of another window copied: the clipboard filled from outside the field.
         QGuiApplication::clipboard()->setText(copie);
-        champ.paste();
+        QTest::keyClick(&champ, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(champ.text(), copie);
         EXPECT_EQ(champ.valeur(), "1250000.50");
-        champ.relire();
+        valider(&champ);
         EXPECT_EQ(champ.text(), relu);
     }
     // What breaks the pattern is not pasted.
     nombre::ChampNombre champ(2, true);
+    // Copied from outside the field.
     QGuiApplication::clipboard()->setText(QStringLiteral("1,500.50"));
-    champ.paste();
+    QTest::keyClick(&champ, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(champ.text(), QString());
 }
 
@@ -148,7 +151,8 @@ TEST(Nombre, ValeursDuMiroir) {
         nombre::ChampNombre champ(c.decimales, c.grouper);
         int fins = 0;
         QObject::connect(&champ, &QLineEdit::editingFinished, [&fins]() { ++fins; });
-        champ.setText(QStringLiteral("9"));
+        saisir(&champ, QStringLiteral("9"));
+        ASSERT_EQ(champ.text(), QStringLiteral("9"));
         champ.poser(c.valeur);
         EXPECT_EQ(champ.text(), c.montre) << c.valeur.dump();
         EXPECT_EQ(fins, 0);

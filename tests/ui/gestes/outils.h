@@ -2,6 +2,7 @@
 // a real key press would (through the application's shortcut map), and the clipboard.
 #pragma once
 
+#include "soutien/clavier_souris.h"
 #include "ui/kit/tableau.h"
 
 #include <QApplication>
@@ -9,8 +10,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTableWidgetItem>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -56,11 +59,32 @@ inline void montrer(QWidget& fenetre, QWidget* focus = nullptr) {
     QApplication::processEvents();
 }
 
+inline QPoint centre(QTableWidget* t, int rang, int colonne);
+
+// Chooses the rows as a person does: a click on the first one, Ctrl and a click on each other
+// (on its first visible cell); the current cell ends on the last one.
 inline void choisir(QTableWidget* t, std::initializer_list<int> rangs) {
-    t->clearSelection();
+    int colonne = 0;
+    while (colonne < t->columnCount() - 1 && t->isColumnHidden(colonne)) ++colonne;
+    Qt::KeyboardModifiers touches = Qt::NoModifier;
     for (int r : rangs) {
-        t->selectionModel()->select(t->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        t->scrollTo(t->model()->index(r, colonne));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, touches, centre(t, r, colonne));
+        touches = Qt::ControlModifier;
     }
+    QApplication::processEvents();
+}
+
+// Moves the current cell to (rang, colonne) with Ctrl and the arrows, which choose nothing.
+inline void aller_sans_choisir(QTableWidget* t, int rang, int colonne) {
+    for (int i = 0; i < 100 && t->currentIndex().row() < rang; ++i)
+        QTest::keyClick(t, Qt::Key_Down, Qt::ControlModifier);
+    for (int i = 0; i < 100 && t->currentIndex().row() > rang; ++i) QTest::keyClick(t, Qt::Key_Up, Qt::ControlModifier);
+    for (int i = 0; i < 100 && t->currentIndex().column() < colonne; ++i)
+        QTest::keyClick(t, Qt::Key_Right, Qt::ControlModifier);
+    for (int i = 0; i < 100 && t->currentIndex().column() > colonne; ++i)
+        QTest::keyClick(t, Qt::Key_Left, Qt::ControlModifier);
+    QApplication::processEvents();
 }
 
 inline QPoint centre(QTableWidget* t, int rang, int colonne) {
@@ -68,6 +92,16 @@ inline QPoint centre(QTableWidget* t, int rang, int colonne) {
 }
 
 inline QString presse_papiers() { return QGuiApplication::clipboard()->text(); }
+// What another program copied: the clipboard filled from outside the window.
 inline void poser_presse_papiers(const QString& texte) { QGuiApplication::clipboard()->setText(texte); }
+
+// The entry of `menu` starting with `debut` taken as a person takes it: the menu shown, the arrows
+// down to it, Return.
+inline bool prendre(QMenu* menu, const QString& debut) {
+    QAction* entree = nullptr;
+    for (QAction* a : menu->actions())
+        if (!entree && a->text().startsWith(debut)) entree = a;
+    return entree && soutien::prendre_dans_le_menu(menu, entree, QPoint(80, 80));
+}
 
 }  // namespace gestes_tests

@@ -1,7 +1,9 @@
 // The export of a resource screen's table as it is shown: which rows and columns, the texts of
 // the cells, the number columns, the format from the filter and the name, the file's extension,
 // the banner's sentences, the PDF's orientation and context line, the proposed name.
-#include "ui/ressource/banc.h"
+#include "ui/ressource/ouvert.h"
+
+#include "soutien/clavier_souris.h"
 
 #include "catalogue/regroupement.h"
 #include "ui/kit/export.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 using essai_ressource::Banc;
+using essai_ressource::BancOuvert;
+using essai_ressource::chercher;
 using ressource::EcranRessource;
 
 namespace {
@@ -46,21 +50,25 @@ int rang_de(const EcranRessource& e, const std::string& id) {
 }
 
 // 128 pupils, the last 12 in "6e A", searched for "6e A".
-std::unique_ptr<EcranRessource> douze_sur_128(Banc& banc) {
+EcranRessource* douze_sur_128(BancOuvert& banc) {
     banc.eleves(128, 116);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->charger();
-    e->recherche->setText(QStringLiteral("6e A"));
+    auto* e = banc.ouvrir(QStringLiteral("eleves"));
+    if (e) chercher(*e, QStringLiteral("6e A"));
     return e;
 }
 
 }  // namespace
 
 TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
-    Banc banc;
+    BancOuvert banc;
     banc.eleves(5, 2);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->charger();
+    banc.poser(QStringLiteral("inscriptions"),
+               {Json{{"id", "i1"}, {"eleve_nom", "Awa"}, {"montant_scolarite", 150000}, {"ecole", "E1"}},
+                Json{{"id", "i2"}, {"eleve_nom", "Binta"}, {"ecole", "E1"}}});
+    banc.poser(QStringLiteral("absences"),
+               {Json{{"id", "a1"}, {"eleve", "e00001"}, {"date", "2026-01-12"}, {"ecole", "E1"}}});
+    auto* e = banc.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(e, nullptr);
     const ressources::Ressource& r = *ressources::trouver(QStringLiteral("eleves"));
     QStringList titres;
     for (const auto& [cle, titre] : r.colonnes) titres << titre;
@@ -86,18 +94,15 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
                                                {"nom_complet", "Awa Nom00001"},
                                                {"photo", "/media/photos/e1.jpg"},
                                                {"ecole", "E1"}}});
-    e->recharger();
+    essai_ressource::actualiser(*e);
     EXPECT_FALSE(e->tableau->isColumnHidden(0));
     t = e->tableau_affiche();
     ASSERT_EQ(t.lignes.size(), 5);
     for (const QStringList& l : t.lignes) EXPECT_EQ(l[0], QString());
 
     // Number columns from the exported rows only.
-    banc.poser(QStringLiteral("inscriptions"),
-               {Json{{"id", "i1"}, {"eleve_nom", "Awa"}, {"montant_scolarite", 150000}, {"ecole", "E1"}},
-                Json{{"id", "i2"}, {"eleve_nom", "Binta"}, {"ecole", "E1"}}});
-    auto inscriptions = banc.ecran(QStringLiteral("inscriptions"));
-    inscriptions->charger();
+    auto* inscriptions = banc.ouvrir(QStringLiteral("inscriptions"));
+    ASSERT_NE(inscriptions, nullptr);
     ASSERT_EQ(inscriptions->colonnes()[4].first, QStringLiteral("montant_scolarite"));
     const int avec = rang_de(*inscriptions, "i1");
     const int sans = rang_de(*inscriptions, "i2");
@@ -106,9 +111,8 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     EXPECT_EQ(inscriptions->tableau_affiche().lignes[avec][4], inscriptions->tableau->item(avec, 4)->text());
 
     // One row per pupil exports the per-pupil columns; the detail, the catalogue's.
-    banc.poser(QStringLiteral("absences"), {Json{{"id", "a1"}, {"eleve", "e00001"}, {"date", "2026-01-12"}}});
-    auto absences = banc.ecran(QStringLiteral("absences"));
-    absences->charger();
+    auto* absences = banc.ouvrir(QStringLiteral("absences"));
+    ASSERT_NE(absences, nullptr);
     ASSERT_TRUE(absences->par_eleve);
     QStringList par_eleve;
     for (const auto& [cle, titre] : regroupement::COLONNES().value(QStringLiteral("absences"))) par_eleve << titre;
@@ -116,15 +120,17 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     EXPECT_EQ(t.entetes, par_eleve);
     ASSERT_EQ(t.lignes.size(), 1);
     EXPECT_EQ(t.lignes[0][0], QStringLiteral("Awa Nom00001"));
-    absences->bouton_detail->setChecked(true);
+    soutien::cliquer(absences->bouton_detail);
+    ASSERT_TRUE(absences->bouton_detail->isChecked());
     QStringList detail;
     for (const auto& [cle, titre] : ressources::trouver(QStringLiteral("absences"))->colonnes) detail << titre;
     EXPECT_EQ(absences->tableau_affiche().entetes, detail);
 }
 
 TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
-    Banc banc;
-    auto e = douze_sur_128(banc);
+    BancOuvert banc;
+    auto* e = douze_sur_128(banc);
+    ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->lignes.size(), 12u);
     const QString xlsx = QStringLiteral("Excel (.xlsx) (*.xlsx)");
     struct Cas {
@@ -194,12 +200,13 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
 }
 
 TEST(ExportAffiche, pdf_orientation_et_ligne_du_contexte) {
-    Banc banc;
-    auto e = douze_sur_128(banc);
+    BancOuvert banc;
+    auto* e = douze_sur_128(banc);
+    ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->bandeau_du_contexte(), QStringLiteral("12 lignes sur 128 · recherche « 6e A » · ") + aujourd_hui());
-    e->recherche->setText(QStringLiteral("   "));
+    chercher(*e, QStringLiteral("   "));
     EXPECT_EQ(e->bandeau_du_contexte(), QStringLiteral("128 lignes · ") + aujourd_hui());
-    e->recherche->setText(QStringLiteral("6e A"));
+    chercher(*e, QStringLiteral("6e A"));
     const QString chemin = banc.dossier.fichier(QStringLiteral("eleves.pdf"));
     e->exporter_vers(chemin);
     ASSERT_EQ(e->bandeau->ton, QStringLiteral("info")) << e->bandeau->texte().toStdString();
@@ -213,8 +220,8 @@ TEST(ExportAffiche, pdf_orientation_et_ligne_du_contexte) {
     banc.poser(QStringLiteral("documents-delivres"), {Json{{"id", "d1"}, {"reference", "CS-1"}, {"ecole", "E1"}}});
     banc.poser(QStringLiteral("inscriptions"), {Json{{"id", "i1"}, {"eleve_nom", "Awa"}, {"ecole", "E1"}}});
     for (const auto& [nom, paysage] : {std::pair{"documents-delivres", true}, std::pair{"inscriptions", false}}) {
-        auto ecran = banc.ecran(QString::fromUtf8(nom));
-        ecran->charger();
+        auto* ecran = banc.ouvrir(QString::fromUtf8(nom));
+        ASSERT_NE(ecran, nullptr) << nom;
         ASSERT_EQ(ecran->colonnes().size(), paysage ? 7 : 6) << nom;
         const QString pdf = banc.dossier.fichier(QString::fromUtf8(nom) + QStringLiteral(".pdf"));
         ecran->exporter_vers(pdf, export_::FILTRE_PDF);
@@ -250,7 +257,11 @@ TEST(ExportAffiche, nom_propose_et_lignes_choisies) {
         return std::pair{reponse, filtre_choisi};
     };
     modale::GuichetTemporaire g(guichet);
-    ecran.exporter();
+    // « Exporter… » clicked; the system's file dialog is answered by the test's counter.
+    ecran.resize(1280, 800);
+    ecran.setAttribute(Qt::WA_DontShowOnScreen);
+    soutien::montrer(ecran);
+    soutien::cliquer(ecran.bouton_exporter);
     EXPECT_EQ(demandes, (QStringList{QStringLiteral("Exporter le tableau"),
                                      export_::dans_les_documents(QStringLiteral("Notes-6e-") +
                                                                      QDate::currentDate().toString(Qt::ISODate),
@@ -259,20 +270,20 @@ TEST(ExportAffiche, nom_propose_et_lignes_choisies) {
     EXPECT_TRUE(ecran.bandeau->texte().isEmpty());  // cancelled: nothing said, nothing written
 
     // The menu's export of the chosen rows: those rows, in table order.
-    banc.eleves(6, 0);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->charger();
-    QItemSelection choix;
-    for (int r : {4, 1, 2})
-        choix.select(e->tableau->model()->index(r, 0), e->tableau->model()->index(r, e->tableau->columnCount() - 1));
-    e->tableau->selectionModel()->select(choix, QItemSelectionModel::ClearAndSelect);
-    std::unique_ptr<widgets::MenuContextuel> menu(
-        e->menu_contextuel(e->tableau->visualRect(e->tableau->model()->index(2, 1)).center()));
+    BancOuvert poste;
+    poste.eleves(6, 0);
+    auto* e = poste.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(e, nullptr);
+    const auto cellule = [&](int r) { return e->tableau->visualRect(e->tableau->model()->index(r, 1)).center(); };
+    QTest::mouseClick(e->tableau->viewport(), Qt::LeftButton, Qt::NoModifier, cellule(4));
+    for (int r : {1, 2}) QTest::mouseClick(e->tableau->viewport(), Qt::LeftButton, Qt::ControlModifier, cellule(r));
+    std::unique_ptr<widgets::MenuContextuel> menu(e->menu_contextuel(cellule(2)));
     QAction* exporter = menu->entree(QStringLiteral("Exporter les 3 lignes choisies…"));
     ASSERT_NE(exporter, nullptr);
     reponse = banc.dossier.fichier(QStringLiteral("choix"));
     filtre_choisi = export_::FILTRE_CSV;
-    exporter->trigger();
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(menu.get(), exporter, QPoint(100, 100)));
+    menu.reset();
     const QString ecrit = banc.dossier.fichier(QStringLiteral("choix.csv"));
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Exporté : ") + ecrit + QStringLiteral(" (3 lignes)."));
     const QList<QStringList> lu = csv(ecrit);

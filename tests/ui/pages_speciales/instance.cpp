@@ -8,6 +8,7 @@
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -36,10 +38,16 @@ struct Poste : essai_ressource::PosteDemo {
                      QStringLiteral("classes"), QStringLiteral("eleves"), QStringLiteral("bulletins")}) {}
 };
 
+// The row of that identifier clicked, as a person chooses it.
 void choisir(ressource::EcranRessource& e, const QString& id) {
-    e.tableau->clearSelection();
+    int colonne = 0;
+    while (colonne < e.tableau->columnCount() - 1 && e.tableau->isColumnHidden(colonne)) ++colonne;
     for (size_t r = 0; r < e.lignes.size(); ++r)
-        if (valeurs::texte_de(e.lignes[r], "id") == id) e.tableau->selectRow(static_cast<int>(r));
+        if (valeurs::texte_de(e.lignes[r], "id") == id) {
+            soutien::cliquer_la_cellule(e.tableau, e.tableau->model()->index(static_cast<int>(r), colonne));
+            return;
+        }
+    ADD_FAILURE() << "no row " << id.toStdString();
 }
 
 // The viewer the last gesture opened, none when it opened nothing.
@@ -99,7 +107,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
         EXPECT_EQ(f.st_mode & 0777, 0600u);
         EXPECT_EQ(d.st_mode & 0777, 0700u);
         fichiers[id] = a->fichier;
-        a->reject();
+        QTest::keyClick(a, Qt::Key_Escape);
     }
     // The same title, two copies.
     EXPECT_NE(fichiers[t1], fichiers[t2]);
@@ -117,7 +125,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->fichier, fichiers[id]);
         EXPECT_EQ(a->pages(), 1);
-        a->reject();
+        QTest::keyClick(a, Qt::Key_Escape);
     }
     EXPECT_TRUE(e->bandeau->texte().isEmpty());
     // Never seen, offline: the sentence, tone "alerte", the link said down.
@@ -154,7 +162,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
                                                       Json{{"classe", miroir::meme_texte(ligne["classe"])},
                                                            {"periode", miroir::meme_texte(ligne["periode"])}}));
     EXPECT_NE(groupe->fichier, fichiers[t1]);
-    groupe->reject();
+    QTest::keyClick(groupe, Qt::Key_Escape);
 }
 
 TEST(Instance, documents_refuses_sans_droit_de_lecture_et_images_de_modele) {

@@ -8,6 +8,7 @@
 #include "socle/valeurs.h"
 #include "soutien/acces/kit.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
 #include "ui/editeur/editeur_modele.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -33,10 +35,16 @@ using essai_enregistrement::Requete;
 
 namespace {
 
+// The row of that identifier clicked, as a person chooses it.
 void choisir(ressource::EcranRessource& e, const QString& id) {
-    e.tableau->clearSelection();
+    int colonne = 0;
+    while (colonne < e.tableau->columnCount() - 1 && e.tableau->isColumnHidden(colonne)) ++colonne;
     for (size_t r = 0; r < e.lignes.size(); ++r)
-        if (valeurs::texte_de(e.lignes[r], "id") == id) e.tableau->selectRow(static_cast<int>(r));
+        if (valeurs::texte_de(e.lignes[r], "id") == id) {
+            soutien::cliquer_la_cellule(e.tableau, e.tableau->model()->index(static_cast<int>(r), colonne));
+            return;
+        }
+    ADD_FAILURE() << "no row " << id.toStdString();
 }
 
 // A small PNG file written under the folder.
@@ -266,7 +274,7 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     ASSERT_NE(premier, nullptr);
     EXPECT_EQ(premier->classe(), QStringLiteral("c1"));
     EXPECT_EQ(premier->periode(), QStringLiteral("t2"));
-    premier->reject();
+    QTest::keyClick(premier, Qt::Key_Escape);
     choisir(*e, QStringLiteral("b2"));
     ASSERT_TRUE(e->ouvrir_le_conseil());
     conseil::PageConseil* choisie = nullptr;
@@ -276,7 +284,7 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     EXPECT_EQ(choisie->classe(), QStringLiteral("c1"));
     EXPECT_EQ(choisie->periode(), QStringLiteral("t2"));
     EXPECT_EQ(choisie->bulletins.size(), 1u);
-    choisie->reject();
+    QTest::keyClick(choisie, Qt::Key_Escape);
 
     // A report card whose period is empty: said, and nothing asked of the instance.
     choisir(*e, QStringLiteral("b1"));
@@ -289,12 +297,12 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     ASSERT_NE(eleves->bouton_importer, nullptr);
     p.banc.poser(QStringLiteral("annees-scolaires"),
                  {Json{{"id", "a0"}, {"est_active", false}}, Json{{"id", "a1"}, {"est_active", true}}});
-    eleves->bouton_importer->click();
+    soutien::cliquer(eleves->bouton_importer);
     auto* import = eleves->findChild<page_import::PageImport*>();
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(import->choix_type->itemData(0).toString(), QStringLiteral("eleves"));
     EXPECT_EQ(import->annee_ouverte, QStringLiteral("a1"));
-    import->reject();
+    QTest::keyClick(import, Qt::Key_Escape);
 }
 
 TEST(Document, noms_dossiers_et_copies) {
@@ -364,7 +372,7 @@ TEST(Document, apercu_compte_les_pages_et_enregistre_une_copie) {
     // Named by the document it shows, not by the file it was kept in.
     EXPECT_EQ(apercu->sous_titre->text(), QStringLiteral("Bulletins-Awa-Traoré.pdf · 2 pages"));
     EXPECT_TRUE(apercu->bouton_imprimer->isDefault());
-    apercu->bouton_enregistrer->click();
+    soutien::cliquer(apercu->bouton_enregistrer);
     EXPECT_EQ(QFileInfo(propose).fileName(), QStringLiteral("Bulletins-Awa-Traoré.pdf"));
     QFile a(source), b(cible);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));

@@ -4,6 +4,7 @@
 
 #include "regles/terrain/mercator.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/clavier_souris.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/nombre.h"
 
@@ -71,50 +72,57 @@ TEST(Position, LaFicheDUneEcoleStockeeEtSesChamps) {
     EXPECT_TRUE(bloc_cache(f, "longitude"));
     EXPECT_FALSE(bloc_cache(f, "rayon_presence_m"));
 
-    // What the map reports after a click: 7 decimals in the fields, the view where it was.
+    // A click on the surface: the pin lands there, 7 decimals in the fields and the form's body,
+    // the view where it was.
     nombre::ChampNombre* lat = nombre_de(f, "latitude");
     nombre::ChampNombre* lon = nombre_de(f, "longitude");
     const auto centre = c->centre();
-    Q_EMIT c->position_choisie(12.63921234, -8.00291234);
-    EXPECT_EQ(lat->valeur(), Json("12.6392123"));
-    EXPECT_EQ(lon->valeur(), Json("-8.0029123"));
-    EXPECT_EQ(c->centre(), centre);
-    EXPECT_EQ(f.corps_du_formulaire()["latitude"], Json("12.6392123"));
-
-    // A real click on the surface: the pin lands there, the fields follow, the view stays.
     c->toile->resize(400, 300);
-    const QPoint ici(250, 120);
-    const auto sous_le_clic = c->position_en(ici);
-    cliquer(c->toile, ici);
-    ASSERT_TRUE(c->epingle());
-    EXPECT_EQ(*c->epingle(), sous_le_clic);
-    EXPECT_EQ(c->centre(), centre);
-    EXPECT_EQ(lat->valeur(), Json(json::utf8(QString::number(sous_le_clic.first, 'f', 7))));
-    EXPECT_EQ(lon->valeur(), Json(json::utf8(QString::number(sous_le_clic.second, 'f', 7))));
-
-    // Typed values move the pin: out of range, none; back in range, there and centred.
-    lat->setText("91");
-    EXPECT_FALSE(c->epingle());
-    lat->setText("12");
-    ASSERT_TRUE(c->epingle());
-    EXPECT_DOUBLE_EQ(c->epingle()->first, 12.0);
-    EXPECT_EQ(c->centre(), *c->epingle());
-    lon->setText("-181");
-    EXPECT_FALSE(c->epingle());
-    lon->setText("-180");
-    EXPECT_TRUE(c->epingle());
-    // No radius, or 0: the circle of 100 m.
-    nombre::ChampNombre* rayon = nombre_de(f, "rayon_presence_m");
-    for (const char* texte : {"", "0", "75"}) {
-        rayon->setText(texte);
-        EXPECT_EQ(c->rayon(), std::string(texte) == "75" ? 75.0 : 100.0) << texte;
+    for (const QPoint ici : {QPoint(250, 120), QPoint(97, 233)}) {
+        const auto sous_le_clic = c->position_en(ici);
+        cliquer(c->toile, ici);
+        ASSERT_TRUE(c->epingle());
+        EXPECT_EQ(*c->epingle(), sous_le_clic);
+        EXPECT_EQ(c->centre(), centre);
+        const std::string lu_lat = json::utf8(QString::number(sous_le_clic.first, 'f', 7));
+        EXPECT_EQ(lat->valeur(), Json(lu_lat));
+        EXPECT_EQ(lon->valeur(), Json(json::utf8(QString::number(sous_le_clic.second, 'f', 7))));
+        EXPECT_EQ(f.corps_du_formulaire()["latitude"], Json(lu_lat));
     }
 
     // The map cannot serve: both coordinate blocks show, the map stays.
+    // The tiles' failure, which no person causes from the form, said by the map itself.
     Q_EMIT c->indisponible();
     EXPECT_FALSE(bloc_cache(f, "latitude"));
     EXPECT_FALSE(bloc_cache(f, "longitude"));
     EXPECT_FALSE(f.carte->isHidden());
+
+    // Values typed in the fields then shown move the pin: out of range, none; back in range,
+    // there and centred. A west longitude takes its minus sign.
+    soutien::montrer(f);
+    soutien::taper(lat, "91");
+    EXPECT_EQ(lat->text(), "91");
+    EXPECT_FALSE(c->epingle());
+    soutien::taper(lat, "12");
+    ASSERT_TRUE(c->epingle());
+    EXPECT_DOUBLE_EQ(c->epingle()->first, 12.0);
+    EXPECT_EQ(c->centre(), *c->epingle());
+    soutien::taper(lon, "-181");
+    EXPECT_EQ(lon->text(), "-181");
+    EXPECT_FALSE(c->epingle());
+    soutien::taper(lon, "-180");
+    ASSERT_TRUE(c->epingle());
+    EXPECT_DOUBLE_EQ(c->epingle()->second, -180.0);
+    EXPECT_EQ(lon->valeur(), Json("-180.0000000"));
+    // No radius, or 0: the circle of 100 m.
+    nombre::ChampNombre* rayon = nombre_de(f, "rayon_presence_m");
+    for (const char* texte : {"", "0", "75"}) {
+        soutien::taper(rayon, texte);
+        EXPECT_EQ(c->rayon(), std::string(texte) == "75" ? 75.0 : 100.0) << texte;
+    }
+    // A minus sign stays out of the radius, which is no coordinate.
+    soutien::taper(rayon, "-5");
+    EXPECT_EQ(rayon->text(), "5");
 }
 
 TEST(Position, NouvelleEcoleSansRayonSansLongitudeSansMiroir) {

@@ -7,6 +7,7 @@
 #include "catalogue/ressources.h"
 #include "socle/json.h"
 #include "socle/valeurs.h"
+#include "soutien/gestes_conv_res.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
@@ -138,10 +139,10 @@ inline QStringList libelles(const QComboBox* l) {
     for (int i = 0; i < l->count(); ++i) r << l->itemText(i);
     return r;
 }
+// The entry of that data taken from the keyboard, as a person takes it.
 inline void choisir(QComboBox* l, const QString& donnee) {
-    const int i = l->findData(donnee);
-    ASSERT_GE(i, 0) << donnee.toStdString();
-    l->setCurrentIndex(i);
+    ASSERT_GE(l->findData(donnee), 0) << donnee.toStdString();
+    ASSERT_TRUE(soutien::prendre_la_donnee(l, donnee)) << donnee.toStdString();
 }
 
 // What a list did since the counter was made, or since `zero`: its refills (a refill clears

@@ -1,5 +1,4 @@
 // What an empty list says, and a stored value that a list does not offer, kept under its name.
-#include "soutien/acces/ressource.h"
 #include "soutien_references.h"
 
 using formulaire::FormulaireRessource;
@@ -34,12 +33,12 @@ TEST(Vides, UneListeVideDitCeQuiLaBorne) {
         choisir(classe, c.classe);
         EXPECT_EQ(libelles(eleve), QStringList{c.phrase});
         EXPECT_EQ(donnees(eleve), QStringList{""});
-        EXPECT_TRUE(essai::acces(f)._lire_valeur(f.ressource.champs.at(1)).is_null());
+        EXPECT_TRUE(f.corps_du_formulaire()["eleve"].is_null());
     }
     // A year without classes: its label, and a required list that reads none.
     choisir(f.choix_annee, suivante);
     EXPECT_EQ(libelles(classe), QStringList{"Aucune classe dans l'année " + libelle});
-    EXPECT_TRUE(essai::acces(f)._lire_valeur(champ_classe).is_null());
+    EXPECT_TRUE(f.corps_du_formulaire()["classe"].is_null());
     EXPECT_TRUE(f.manquants(f.corps_du_formulaire()).contains("Classe"));
     // Every year: no year sentence.
     choisir(f.choix_annee, "*");
@@ -87,7 +86,7 @@ TEST(Vides, CyclesEcoleOuRienSansInstance) {
     // Without mirror nothing is filled.
     FormulaireRessource sans(ressource_de({niveau}), nullptr);
     EXPECT_EQ(liste(sans, "niveau")->count(), 0);
-    EXPECT_TRUE(essai::acces(sans)._lire_valeur(niveau).is_null());
+    EXPECT_TRUE(sans.corps_du_formulaire()["niveau"].is_null());
 }
 
 TEST(Vides, LaValeurHorsListeEstAjouteeSousSonNom) {

@@ -6,9 +6,12 @@
 #include "api/annees.h"
 #include "api/capacites.h"
 #include "api/client.h"
+#include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/gestes_conv_res.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -82,13 +85,13 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     auto espace_ =
         std::make_unique<espace::Espace>(client.get(), &capacites, &marque, &cache, &file, &miroir, nullptr, options());
     espace_->resize(1280, 800);
-    espace_->show();
+    espace_->setAttribute(Qt::WA_DontShowOnScreen);
+    soutien::montrer(*espace_);
     ASSERT_NE(espace_->selecteur, nullptr);
     ASSERT_NE(espace_->selecteur_annee, nullptr);
     ASSERT_TRUE(client->annee && client->annee->active);
     const QString ouverte = client->annee->libelle;
-    espace_->aller_a(QStringLiteral("r:absences"));
-    auto* absences = qobject_cast<ressource::EcranRessource*>(espace_->ecran_courant());
+    auto* absences = soutien::ouvrir_par_la_palette(*espace_, ressources::trouver(u"absences")->titre);
     ASSERT_NE(absences, nullptr);
     ASSERT_TRUE(absences->par_eleve);
     EXPECT_GT(absences->lignes.size(), 0u);
@@ -96,12 +99,13 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
 
     // One school, then its closed past year.
     const QString ecole = espace_->selecteur->itemData(1).toString();
-    ASSERT_TRUE(espace_->choisir_l_ecole(ecole));
+    ASSERT_TRUE(soutien::prendre_au_rang(espace_->selecteur, 1));
+    ASSERT_EQ(client->ecole, ecole);
     QString passee;
     for (const annees::AnneeRegardee& a : essai::acces(*espace_)._annees_proposees())
         if (a.cloturee) passee = a.libelle;
     ASSERT_FALSE(passee.isEmpty());
-    ASSERT_TRUE(espace_->choisir_l_annee(passee));
+    ASSERT_TRUE(soutien::prendre_la_donnee(espace_->selecteur_annee, passee));
     const QString id_passee = client->annee->id_de(ecole);
     EXPECT_EQ(espace_->bandeau_annee->texte(),
               QStringLiteral("Année ") + passee + QStringLiteral(" — archive, clôturée : lecture seule"));
@@ -123,11 +127,13 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     // The detail of that year holds that year's absences only.
     const std::vector<Json> dans_le_miroir =
         miroir.lister(QStringLiteral("absences"), ecole, Json(), QString(), std::nullopt, QStringList{id_passee});
-    absences->bouton_detail->setChecked(true);
+    soutien::cliquer(absences->bouton_detail);
+    ASSERT_TRUE(absences->bouton_detail->isChecked());
     ASSERT_EQ(absences->lignes.size(), dans_le_miroir.size());
     for (const Json& l : absences->lignes) EXPECT_EQ(valeurs::texte_de(l, "annee_scolaire"), id_passee);
     EXPECT_FALSE(absences->bouton_nouveau->isEnabled());
-    absences->bouton_detail->setChecked(false);
+    soutien::cliquer(absences->bouton_detail);
+    ASSERT_FALSE(absences->bouton_detail->isChecked());
 
     // The next workspace, on a new client, views the same school and year.
     espace_.reset();
@@ -141,7 +147,9 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     EXPECT_EQ(espace_->selecteur_annee->currentData().toString(), passee);
     EXPECT_FALSE(espace_->bandeau_annee->texte().isEmpty());
     // And back to the open year from its banner.
-    espace_->bandeau_annee->bouton()->click();
+    espace_->setAttribute(Qt::WA_DontShowOnScreen);
+    soutien::montrer(*espace_);
+    soutien::cliquer(espace_->bandeau_annee->bouton());
     EXPECT_EQ(client->annee->libelle, ouverte);
     EXPECT_EQ(annees::retenu(config::charger(dossier.chemin()).regards, cle),
               (std::pair<QString, QString>{ecole, ouverte}));

@@ -5,9 +5,12 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
+#include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/gestes_conv_res.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -86,15 +89,15 @@ struct Regard {
         // The veil covers a window on screen only.
         espace_.resize(1280, 800);
         espace_.show();
-        espace_.aller_a(QStringLiteral("r:eleves"));
-        auto* e = qobject_cast<ressource::EcranRessource*>(espace_.ecran_courant());
+        auto* e = soutien::ouvrir_par_la_palette(espace_, ressources::trouver(u"eleves")->titre);
         if (!e) return nullptr;
         // A reload redraws the table, which first drops the chosen row: the veil is up then.
         QObject::connect(e->tableau, &QTableWidget::itemSelectionChanged, e, [this, e] {
             if (occupation::voile_courant()) voiles << occupation::voile_courant()->texte;
+            // The row chosen again within the reload, to meet its next redraw under the veil.
             e->tableau->selectRow(0);
         });
-        e->tableau->selectRow(0);
+        soutien::cliquer_la_cellule(e->tableau, e->tableau->model()->index(0, 1));
         voiles.clear();
         return e;
     }
@@ -250,7 +253,7 @@ TEST(Regard, annee_close_bandeau_et_retour_a_l_annee_ouverte) {
     EXPECT_FALSE(espace_->choisir_l_annee(QStringLiteral("2019-2020")));
 
     // The banner's button: back to the open year, through the selector.
-    espace_->bandeau_annee->bouton()->click();
+    soutien::cliquer(espace_->bandeau_annee->bouton());
     EXPECT_EQ(espace_->selecteur_annee->currentData().toString(), QStringLiteral("2025-2026"));
     EXPECT_TRUE(espace_->bandeau_annee->texte().isEmpty());
     EXPECT_TRUE(espace_->bandeau_annee->isHidden());

@@ -1,7 +1,7 @@
 // Building the resource screen: which controls exist for which entry, their texts and roles, the
 // sort taken from the catalogue's order, the body's order, the object name, nothing read while
 // building; the rights rule and the selection; the sort keys and the overview's fold memory.
-#include "banc.h"
+#include "ouvert.h"
 
 #include "api/annees.h"
 #include "api/client.h"
@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 using essai_ressource::Banc;
+using essai_ressource::BancOuvert;
 
 namespace {
 
@@ -119,23 +120,28 @@ TEST(Construction, ordre_du_corps_et_tri_du_catalogue) {
 
 TEST(Construction, le_tri_de_l_exemple_stable_et_renverse) {
     const std::vector<Json> valeurs_ = {Json(10), Json("9"), Json(""), Json(), Json("abc"), Json("Élan"), Json(true)};
-    ressources::Ressource r;
-    r.nom = QStringLiteral("essai");
-    r.colonnes = {{QStringLiteral("v"), QStringLiteral("V")}};
-    r.ordre = QStringLiteral("v");
-    ressource::EcranRessource e(r, nullptr, nullptr);
+    BancOuvert banc;
+    std::vector<Json> classes;
+    for (size_t i = 0; i < valeurs_.size(); ++i)
+        classes.push_back(Json{{"id", std::to_string(i)}, {"nom", valeurs_[i]}, {"ecole", "E1"}});
+    banc.poser(QStringLiteral("classes"), classes);
+    auto* e = banc.ouvrir(QStringLiteral("classes"));
+    ASSERT_NE(e, nullptr);
     const auto trier = [&](bool descendant) {
-        e.lignes.clear();
-        for (size_t i = 0; i < valeurs_.size(); ++i) e.lignes.push_back(Json{{"id", i}, {"v", valeurs_[i]}});
-        e.tri = {QStringLiteral("v"), descendant};
-        essai::acces(e)._trier();
+        EXPECT_TRUE(essai_ressource::trier(*e, QStringLiteral("nom"), descendant));
+        EXPECT_EQ(e->tri, (std::pair{QStringLiteral("nom"), descendant}));
         std::vector<int> ids;
-        for (const Json& l : e.lignes) ids.push_back(l["id"].get<int>());
+        for (const Json& l : e->lignes) ids.push_back(valeurs::texte_de(l, "id").toInt());
         return ids;
     };
-    // 9, 10, true, abc, Élan, then "" and none in their previous order.
-    EXPECT_EQ(trier(false), (std::vector<int>{1, 0, 6, 4, 5, 2, 3}));
-    EXPECT_EQ(trier(true), (std::vector<int>{2, 3, 5, 4, 6, 0, 1}));
+    // The order the screen opened on, of the empty text (2) and the none (3), which sort alike.
+    std::vector<int> vides;
+    for (const Json& l : e->lignes)
+        if (const int id = valeurs::texte_de(l, "id").toInt(); id == 2 || id == 3) vides.push_back(id);
+    ASSERT_EQ(vides.size(), 2u);
+    // 9, 10, true, abc, Élan, then "" and none in their previous order; reversed, they stay so.
+    EXPECT_EQ(trier(false), (std::vector<int>{1, 0, 6, 4, 5, vides[0], vides[1]}));
+    EXPECT_EQ(trier(true), (std::vector<int>{vides[0], vides[1], 5, 4, 6, 0, 1}));
     using ressource::_cle_de_tri;
     EXPECT_EQ(_cle_de_tri(Json("12,5")).groupe, 1);
     EXPECT_EQ(_cle_de_tri(Json(" 12.5 ")).groupe, 0);
@@ -160,8 +166,10 @@ TEST(Construction, la_vue_d_ensemble_se_souvient_et_n_ecrit_qu_au_changement) {
     auto encaissements = banc.ecran(QStringLiteral("encaissements"));
     EXPECT_TRUE(encaissements->bouton_graphique->isChecked());
     EXPECT_FALSE(QFile::exists(fichier));
-    // Folding the payments once is remembered.
-    encaissements->bouton_graphique->setChecked(false);
+    // Folding the payments once (a click on the overview's toggle) is remembered.
+    encaissements->show();
+    soutien::cliquer(encaissements->bouton_graphique);
+    ASSERT_FALSE(encaissements->bouton_graphique->isChecked());
     ASSERT_TRUE(QFile::exists(fichier));
     EXPECT_EQ(config::charger(banc.dossier.chemin()).graphiques["encaissements"], false);
     EXPECT_FALSE(banc.ecran(QStringLiteral("encaissements"))->bouton_graphique->isChecked());
@@ -171,7 +179,8 @@ TEST(Construction, la_vue_d_ensemble_se_souvient_et_n_ecrit_qu_au_changement) {
         struct stat etat {};
         return ::stat(fichier.toLocal8Bit().constData(), &etat) == 0 ? etat.st_ino : ino_t(0);
     };
-    encaissements->bouton_graphique->setChecked(true);
+    soutien::cliquer(encaissements->bouton_graphique);
+    ASSERT_TRUE(encaissements->bouton_graphique->isChecked());
     EXPECT_EQ(config::charger(banc.dossier.chemin()).graphiques["encaissements"], true);
     const ino_t apres_le_second = inode();
     ressource::_garder_la_vue_d_ensemble(QStringLiteral("encaissements"), true);
@@ -188,17 +197,15 @@ TEST(Construction, la_vue_d_ensemble_se_souvient_et_n_ecrit_qu_au_changement) {
 }
 
 TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
-    Banc banc;
-    api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
-    annees::AnneeRegardee close;
-    close.libelle = QStringLiteral("2024-2025");
-    close.ids = {QStringLiteral("a1")};
-    close.cloturee = true;
-    client.annee = close;
+    BancOuvert banc;
+    essai_ressource::deux_annees(banc);
+    espace::Espace& poste = banc.poste();
+    ASSERT_TRUE(essai_ressource::regarder_l_annee(poste, QStringLiteral("2024-2025")));
+    ASSERT_TRUE(banc.hors_ligne->annee && banc.hors_ligne->annee->cloturee);
     const QString raison = QStringLiteral("Année 2024-2025 clôturée : lecture seule");
     for (const char* nom : {"absences", "encaissements"}) {
-        auto e = banc.ecran(QString::fromUtf8(nom), &client);
-        e->charger();
+        auto* e = banc.ouvrir(QString::fromUtf8(nom));
+        ASSERT_NE(e, nullptr) << nom;
         EXPECT_FALSE(e->bouton_nouveau->isHidden()) << nom;
         EXPECT_FALSE(e->bouton_nouveau->isEnabled()) << nom;
         EXPECT_EQ(e->bouton_nouveau->toolTip(), raison) << nom;
@@ -208,8 +215,9 @@ TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
             EXPECT_TRUE(e->bouton_importer->isHidden()) << nom;
         }
         for (const auto& [action, b] : e->boutons_actions) EXPECT_TRUE(b->isHidden()) << nom;
-        // The same list as a child page shows a whole history: not frozen.
-        auto enfant = banc.ecran(QString::fromUtf8(nom), &client);
+        // The same list as a child page shows a whole history: not frozen. Built and loaded as a
+        // record's child page builds and loads it, on the workspace's client.
+        auto enfant = banc.ecran(QString::fromUtf8(nom), banc.hors_ligne.get());
         enfant->filtre_parent = Json{{"eleve", "e1"}};
         enfant->charger();
         EXPECT_TRUE(enfant->bouton_nouveau->isEnabled()) << nom;
@@ -217,22 +225,27 @@ TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
         EXPECT_TRUE(enfant->figee_par_l_annee().isEmpty());
     }
     // Another year: the tooltip comes back.
-    client.annee.reset();
-    auto paiements = banc.ecran(QStringLiteral("encaissements"), &client);
-    paiements->charger();
+    ASSERT_TRUE(essai_ressource::regarder_l_annee(poste, QStringLiteral("2025-2026")));
+    auto* paiements = qobject_cast<ressource::EcranRessource*>(poste.ecran_courant());
+    ASSERT_NE(paiements, nullptr);
+    ASSERT_EQ(paiements->ressource.nom, QStringLiteral("encaissements"));
     EXPECT_TRUE(paiements->bouton_nouveau->isEnabled());
     EXPECT_EQ(paiements->bouton_nouveau->toolTip(),
               paiements->bouton_nouveau->property("infobulle_nouveau").toString());
     EXPECT_EQ(paiements->bouton_supprimer->isHidden(), !paiements->ressource.suppression);
 
     // Three chosen rows: "Supprimer (3)", the one-row buttons disabled, list actions plain.
-    banc.eleves(6, 10);
-    auto eleves = banc.ecran(QStringLiteral("eleves"));
-    eleves->charger();
+    BancOuvert autre;
+    autre.eleves(6, 10);
+    auto* eleves = autre.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(eleves, nullptr);
     EXPECT_FALSE(eleves->bouton_supprimer->isEnabled());
-    QItemSelection choix;
-    for (int r : {4, 0, 2}) choix.select(eleves->tableau->model()->index(r, 1), eleves->tableau->model()->index(r, 3));
-    eleves->tableau->selectionModel()->select(choix, QItemSelectionModel::ClearAndSelect);
+    const auto cellule = [&](int r) {
+        return eleves->tableau->visualRect(eleves->tableau->model()->index(r, 1)).center();
+    };
+    QTest::mouseClick(eleves->tableau->viewport(), Qt::LeftButton, Qt::NoModifier, cellule(4));
+    for (int r : {0, 2})
+        QTest::mouseClick(eleves->tableau->viewport(), Qt::LeftButton, Qt::ControlModifier, cellule(r));
     EXPECT_EQ(eleves->courants,
               (QStringList{QStringLiteral("e00000"), QStringLiteral("e00002"), QStringLiteral("e00004")}));
     EXPECT_EQ(eleves->courant, QStringLiteral("e00000"));
@@ -242,32 +255,34 @@ TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
     EXPECT_FALSE(eleves->bouton_pdf->isEnabled());
     for (const auto& [action, b] : eleves->boutons_actions)
         EXPECT_EQ(b->text(), action->sur_la_liste() ? action->libelle : action->libelle + QStringLiteral(" (3)"));
-    // One row by identifier; an identifier not shown clears the choice.
-    eleves->selectionner(QStringLiteral("e00003"));
+    // One row clicked; an identifier the screen does not show clears the choice.
+    ASSERT_TRUE(essai_ressource::cliquer_la_ligne(*eleves, QStringLiteral("e00003")));
     EXPECT_EQ(eleves->courants, QStringList{QStringLiteral("e00003")});
     EXPECT_EQ(eleves->bouton_supprimer->text(), QStringLiteral("Supprimer"));
     EXPECT_TRUE(eleves->bouton_modifier->isEnabled());
     ASSERT_NE(eleves->ligne_courante(), nullptr);
     EXPECT_EQ((*eleves->ligne_courante())["nom"], "Nom00003");
+    // The row the screen itself chooses after a write, which may be gone: no click names it.
     eleves->selectionner(QStringLiteral("absent"));
     EXPECT_TRUE(eleves->courant.isEmpty());
     EXPECT_EQ(eleves->ligne_courante(), nullptr);
 }
 
 TEST(Droits, regles_du_catalogue_selon_la_personne) {
-    Banc banc;
-    banc.eleves(3, 10);
     struct Cas {
-        QSet<QString> droits;
+        QStringList droits;
         bool nouveau, modifier, supprimer, ouvrir_un_compte;
     };
     for (const Cas& c : {Cas{{QStringLiteral("familles")}, false, false, false, true},
                          Cas{{QStringLiteral("scolarite")}, true, true, true, false},
                          Cas{{QStringLiteral("compta_saisie")}, false, false, false, false}}) {
-        auto e = banc.ecran(QStringLiteral("eleves"));
-        e->droits = c.droits;
-        e->charger();
-        const QString qui = QStringList(c.droits.values()).join(QLatin1Char(','));
+        BancOuvert banc;
+        banc.eleves(3, 10);
+        banc.profil["droits_effectifs"] = Json::array();
+        for (const QString& d : c.droits) banc.profil["droits_effectifs"].push_back(d.toStdString());
+        auto* e = banc.ouvrir(QStringLiteral("eleves"));
+        const QString qui = c.droits.join(QLatin1Char(','));
+        ASSERT_NE(e, nullptr) << qui.toStdString();
         EXPECT_EQ(!e->bouton_nouveau->isHidden(), c.nouveau) << qui.toStdString();
         EXPECT_EQ(!e->bouton_modifier->isHidden(), c.modifier) << qui.toStdString();
         EXPECT_EQ(!e->bouton_supprimer->isHidden(), c.supprimer) << qui.toStdString();
@@ -277,6 +292,7 @@ TEST(Droits, regles_du_catalogue_selon_la_personne) {
         EXPECT_EQ(vu, c.ouvrir_un_compte) << qui.toStdString();
     }
     // Per pupil: only "Nouveau" and the pupil's record, enabled with exactly one pupil chosen.
+    BancOuvert banc;
     banc.eleves(30, 40);
     std::vector<Json> lignes;
     for (int i = 0; i < 27; ++i)
@@ -287,8 +303,8 @@ TEST(Droits, regles_du_catalogue_selon_la_personne) {
                                   {"heures", 2},
                                   {"ecole", "E1"}});
     banc.poser(QStringLiteral("absences"), lignes);
-    auto absences = banc.ecran(QStringLiteral("absences"));
-    absences->charger();
+    auto* absences = banc.ouvrir(QStringLiteral("absences"));
+    ASSERT_NE(absences, nullptr);
     ASSERT_EQ(absences->toutes.size(), 27u);
     EXPECT_EQ(absences->lignes.size(), 27u);
     EXPECT_EQ(essai_ressource::sous_titre(*absences), QStringLiteral("27 élèves"));
@@ -297,27 +313,27 @@ TEST(Droits, regles_du_catalogue_selon_la_personne) {
     EXPECT_TRUE(absences->bouton_modifier->isHidden());
     EXPECT_TRUE(absences->bouton_supprimer->isHidden());
     EXPECT_FALSE(absences->bouton_nouveau->isHidden());
-    absences->selectionner(QStringLiteral("e00001"));
+    ASSERT_TRUE(essai_ressource::cliquer_la_ligne(*absences, QStringLiteral("e00001")));
     EXPECT_TRUE(absences->bouton_fiche_eleve->isEnabled());
     // The most absent first, then by name; the pupil's name comes from the pupils' list.
     EXPECT_EQ(absences->toutes[0]["id"], "e00002");
     EXPECT_EQ(absences->toutes[0]["eleve_nom"], "Awa Nom00002");
     EXPECT_EQ(absences->toutes[0]["retards"], 1);
     EXPECT_EQ(absences->toutes[0]["heures"], 4);
-    absences->recherche->setText(QStringLiteral("nom0000"));
+    essai_ressource::chercher(*absences, QStringLiteral("nom0000"));
     EXPECT_EQ(essai_ressource::sous_titre(*absences), QStringLiteral("10 élèves sur 27"));
 }
 
 // A new drawing chooses no row, and the selection state follows.
 TEST(Droits, un_nouveau_dessin_ne_choisit_rien) {
-    Banc banc;
+    BancOuvert banc;
     banc.eleves(5, 10);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->charger();
-    e->selectionner(QStringLiteral("e00002"));
+    auto* e = banc.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(essai_ressource::cliquer_la_ligne(*e, QStringLiteral("e00002")));
     ASSERT_EQ(e->courant, QStringLiteral("e00002"));
     EXPECT_TRUE(e->bouton_modifier->isEnabled());
-    e->recharger();
+    essai_ressource::actualiser(*e);
     EXPECT_TRUE(e->courant.isEmpty());
     EXPECT_TRUE(e->courants.isEmpty());
     EXPECT_TRUE(e->tableau->selectionModel()->selectedIndexes().isEmpty());

@@ -3,11 +3,13 @@
 // and schools' logos, and every catalogue entry's screen over a mirror pulled from the demo,
 // reading as the cell rules say and filling the width. With MIREVO_CAPTURE_ELEVES set, the
 // pupils screen of the demo school is saved there as a picture.
-#include "banc.h"
+#include "ouvert.h"
+#include "ui/commandes/banc.h"
 
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant.h"
+#include "catalogue/menu.h"
 #include "reglages.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/ressource.h"
@@ -58,10 +60,38 @@ QString jeton_de(const InstanceDemo& instance, const QString& identifiant, const
     return r.json.is_object() ? QString::fromStdString(r.json.value("access", "")) : QString();
 }
 
-// The instance of the whole file, with the demo school.
-InstanceDemo& demo() {
-    static InstanceDemo instance;
-    return instance;
+// The instance of the whole file, with the demo school: the one the workstations of the
+// workspace tests sign in to.
+InstanceDemo& demo() { return essai_commandes::instance(); }
+
+// A workspace of that workstation shown offscreen, and the screen of a catalogue entry opened in
+// it from the palette.
+ressource::EcranRessource* ouvrir(espace::Espace& e, const QString& nom) {
+    if (!e.isVisible()) essai_commandes::montrer(e);
+    const ressources::Ressource* r = ressources::trouver(nom);
+    return r ? soutien::ouvrir_par_la_palette(e, r->titre) : nullptr;
+}
+
+// The list of `nom` that opens from a row of its parent list (no panel entry of its own): the
+// parent opened from the palette (or from its own parent's row), its first row clicked, then the child's button. The
+// child's screen, or nullptr when a step failed.
+ressource::EcranRessource* ouvrir_sous_la_ligne(espace::Espace& e, const QString& nom) {
+    for (const menu::Paires* table : {&menu::SOUS_PAGES(), &menu::AUSSI_AU_VOLET()})
+        for (const auto& [enfant, parent] : *table) {
+            if (enfant != nom) continue;
+            auto* p = ouvrir(e, parent);
+            if (!p) p = ouvrir_sous_la_ligne(e, parent);  // a child list of a child list
+            if (!p) continue;
+            // A list of one row per pupil shows its rows themselves by its detail toggle.
+            if (p->par_eleve && p->bouton_detail) soutien::cliquer(p->bouton_detail);
+            if (p->lignes.empty()) continue;
+            if (!essai_ressource::cliquer_la_ligne(*p, valeurs::texte_de(p->lignes.front(), "id"))) continue;
+            auto* bouton = p->findChild<QPushButton*>(QStringLiteral("bouton_enfant_") + nom);
+            if (!bouton || !bouton->isVisible() || !bouton->isEnabled()) continue;
+            soutien::cliquer(bouton);
+            if (auto* page = qobject_cast<ressource::PageDesEnfants*>(e.ecran_courant())) return page->ecran;
+        }
+    return nullptr;
 }
 
 }  // namespace
@@ -220,10 +250,11 @@ TEST(Instance, le_comptable_tire_sans_les_absences_et_l_accueil_voit_les_eleves)
     EXPECT_EQ(banc.miroir->compter(QStringLiteral("absences")), 0);
     EXPECT_FALSE(banc.miroir->ressources_tirees().contains(QStringLiteral("absences")));
     EXPECT_GT(banc.miroir->compter(QStringLiteral("encaissements")), 100);
-    // The payments come newest first.
-    auto paiements = banc.ecran(QStringLiteral("encaissements"), comptable.client.get());
-    paiements->droits = comptable.compte.droits;
-    paiements->charger();
+    // The payments come newest first, in the accountant's own workspace.
+    essai_commandes::Demo poste_comptable(COMPTABLE, MDP_ROLES);
+    auto espace_comptable = poste_comptable.espace();
+    auto* paiements = ouvrir(*espace_comptable, QStringLiteral("encaissements"));
+    ASSERT_NE(paiements, nullptr);
     ASSERT_GT(paiements->lignes.size(), 100u);
     const std::string cle = paiements->tri.first.toStdString();
     EXPECT_TRUE(paiements->tri.second);
@@ -232,13 +263,10 @@ TEST(Instance, le_comptable_tire_sans_les_absences_et_l_accueil_voit_les_eleves)
     EXPECT_GT(valeurs::texte_de(paiements->lignes.front(), cle), valeurs::texte_de(paiements->lignes.back(), cle));
 
     // The front desk: the pupils without the write controls of the registrar, with "Ouvrir un compte".
-    const Connecte accueil = connecter(instance, ACCUEIL, MDP_ROLES);
-    Banc poste;
-    synchro::tirer(*accueil.client, *poste.miroir, {QStringLiteral("eleves"), QStringLiteral("classes")});
-    auto eleves = poste.ecran(QStringLiteral("eleves"), accueil.client.get());
-    eleves->droits = accueil.compte.droits;
-    eleves->show();
-    eleves->charger();
+    essai_commandes::Demo accueil(ACCUEIL, MDP_ROLES);
+    auto espace_accueil = accueil.espace();
+    auto* eleves = ouvrir(*espace_accueil, QStringLiteral("eleves"));
+    ASSERT_NE(eleves, nullptr);
     EXPECT_GT(eleves->lignes.size(), 200u);
     EXPECT_FALSE(eleves->bouton_nouveau->isVisible());
     EXPECT_FALSE(eleves->bouton_modifier->isVisible());
@@ -247,7 +275,7 @@ TEST(Instance, le_comptable_tire_sans_les_absences_et_l_accueil_voit_les_eleves)
     for (const auto& [action, b] : eleves->boutons_actions)
         if (b->isVisible()) visibles << b->text();
     EXPECT_EQ(visibles, QStringList{QStringLiteral("Ouvrir un compte")});
-    eleves->selectionner(valeurs::texte_de(eleves->lignes.front(), "id"));
+    ASSERT_TRUE(essai_ressource::cliquer_la_ligne(*eleves, valeurs::texte_de(eleves->lignes.front(), "id")));
     for (const auto& [action, b] : eleves->boutons_actions)
         if (b->isVisible()) {
             EXPECT_TRUE(b->isEnabled());
@@ -257,30 +285,39 @@ TEST(Instance, le_comptable_tire_sans_les_absences_et_l_accueil_voit_les_eleves)
 // Every catalogue entry's screen over the demo school as the head sees it: it builds, loads,
 // writes every cell as the cell rules say and fills the width without cutting what fits.
 TEST(Instance, chaque_ecran_du_catalogue_lit_le_miroir_de_la_demo) {
-    InstanceDemo& instance = demo();
-    instance.poser_taille_page(1000);
-    Banc banc;
-    const Connecte direction = connecter(instance, instance.identifiant(), instance.mot_de_passe());
-    const capacites::Capacites capacites =
-        capacites::depuis_reponse(direction.client->get(QStringLiteral("/capacites/"), {}, false));
-    QStringList servies;
-    ressources::Droits droits;
-    if (direction.compte.droits)
-        droits = QStringList(direction.compte.droits->cbegin(), direction.compte.droits->cend());
-    for (const ressources::Ressource* r : ressources::disponibles(capacites.ressources, droits)) servies << r->nom;
-    ASSERT_GT(servies.size(), 30);
-    const synchro::Rapport rapport = synchro::tirer(*direction.client, *banc.miroir, servies);
-    EXPECT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join(QLatin1Char('\n')).toStdString();
+    // The head's workstation: every resource the server serves him pulled into its mirror.
+    essai_commandes::Demo& poste = essai_commandes::direction();
+    auto espace = poste.espace();
+    ASSERT_GT(essai_commandes::servies_a(poste.capacites, poste.compte).size(), 30);
 
     static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     static const QRegularExpression francaise(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
     int remplies = 0, lignes = 0;
+    QStringList fermees;
     for (const ressources::Ressource& r : ressources::CATALOGUE()) {
-        auto e = banc.ecran(r.nom, direction.client.get());
-        ASSERT_TRUE(e) << r.nom.toStdString();
-        e->droits = direction.compte.droits;
-        e->show();
-        e->charger();
+        // A child list read before is closed by Escape, as a person leaves it.
+        for (int i = 0; i < 3 && qobject_cast<ressource::PageDesEnfants*>(espace->ecran_courant()); ++i) {
+            soutien::touche(Qt::Key_Escape, Qt::NoModifier, espace.get());
+            QApplication::setActiveWindow(espace.get());
+        }
+        ASSERT_EQ(qobject_cast<ressource::PageDesEnfants*>(espace->ecran_courant()), nullptr);
+        auto* e = ouvrir(*espace, r.nom);
+        if (!e) e = ouvrir_sous_la_ligne(*espace, r.nom);
+        // The university's lists, which no school of the demonstration shows in its menu, and a child
+        // list no row leads to: made and loaded as a workspace that shows them makes and loads
+        // them, on this workstation's stores.
+        std::unique_ptr<ressource::EcranRessource> hors_du_menu;
+        if (!e) {
+            fermees << r.nom;
+            hors_du_menu.reset(static_cast<ressource::EcranRessource*>(
+                ressource::fabriquer(r)(poste.client.get(), &poste.capacites, poste.cache.get())));
+            hors_du_menu->miroir = poste.miroir.get();
+            hors_du_menu->droits = poste.compte.droits;
+            hors_du_menu->resize(1280, 800);
+            hors_du_menu->show();
+            hors_du_menu->charger();
+            e = hors_du_menu.get();
+        }
         ASSERT_TRUE(e->servi.has_value()) << r.nom.toStdString();
         EXPECT_TRUE(e->bandeau->texte().isEmpty()) << r.nom.toStdString();
         QCoreApplication::processEvents();
@@ -297,7 +334,7 @@ TEST(Instance, chaque_ecran_du_catalogue_lit_le_miroir_de_la_demo) {
                 ASSERT_NE(item, nullptr);
                 const QString texte = item->text();
                 const QString lieu = r.nom + QLatin1Char('.') + cle;
-                EXPECT_EQ(texte, tableau::cellule_pour(cle, brute, essai::acces(e.get())._types().value(cle)).texte)
+                EXPECT_EQ(texte, tableau::cellule_pour(cle, brute, essai::acces(e)._types().value(cle)).texte)
                     << lieu.toStdString();
                 if (brute.is_boolean()) {
                     EXPECT_TRUE(texte == QStringLiteral("Oui") || texte == QStringLiteral("Non"));
@@ -339,23 +376,35 @@ TEST(Instance, chaque_ecran_du_catalogue_lit_le_miroir_de_la_demo) {
     }
     EXPECT_GT(lignes, 1000);
     EXPECT_GT(remplies, 10);
+    // What the workspace does not open is the university's, or a child list whose parent list has
+    // no row in the demonstration to open it from.
+    const auto sans_parent = [&](const QString& nom) {
+        for (const menu::Paires* table : {&menu::SOUS_PAGES(), &menu::AUSSI_AU_VOLET()})
+            for (const auto& [enfant, parent] : *table)
+                if (enfant == nom && poste.miroir->compter(parent) == 0) return true;
+        return false;
+    };
+    for (const QString& nom : fermees)
+        EXPECT_TRUE(menu::codes_universite().contains(QStringLiteral("r:") + nom) || sans_parent(nom))
+            << nom.toStdString();
+    EXPECT_LT(fermees.size(), 30) << fermees.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(Instance, image_de_l_ecran_des_eleves) {
-    InstanceDemo& instance = demo();
-    instance.poser_taille_page(1000);
-    Banc banc;
-    const Connecte direction = connecter(instance, instance.identifiant(), instance.mot_de_passe());
-    synchro::tirer(*direction.client, *banc.miroir, {QStringLiteral("eleves"), QStringLiteral("classes")});
-    direction.client->ecole = direction.compte.ecoles.value(0).id;
+    essai_commandes::Demo& poste = essai_commandes::direction();
     theme::appliquer(*qApp, QStringLiteral("sombre"));
-    auto eleves = banc.ecran(QStringLiteral("eleves"), direction.client.get());
-    eleves->droits = direction.compte.droits;
-    eleves->resize(1280, 800);
-    eleves->show();
-    eleves->charger();
+    auto espace = poste.espace();
+    // The first school taken in the workspace's chooser.
+    essai_commandes::montrer(*espace);
+    ASSERT_NE(espace->selecteur, nullptr);
+    int rang = espace->selecteur->findData(poste.compte.ecoles.value(0).id);
+    if (rang < 0) rang = espace->selecteur->findText(poste.compte.ecoles.value(0).nom);
+    ASSERT_TRUE(soutien::prendre_au_rang(espace->selecteur, rang));
+    ASSERT_EQ(poste.client->ecole, poste.compte.ecoles.value(0).id);
+    auto* eleves = ouvrir(*espace, QStringLiteral("eleves"));
+    ASSERT_NE(eleves, nullptr);
     // Every photo of the school arrives from the instance, and reaches its cells.
-    const int attendues = static_cast<int>(essai::acces(eleves.get())._cellules_d_image().size());
+    const int attendues = static_cast<int>(essai::acces(eleves)._cellules_d_image().size());
     int photos = 0;
     for (const Json& l : eleves->toutes) photos += valeurs::texte_de(l, "photo").isEmpty() ? 0 : 1;
     EXPECT_EQ(attendues, photos);
@@ -363,7 +412,7 @@ TEST(Instance, image_de_l_ecran_des_eleves) {
     QDeadlineTimer limite(30000);
     const auto avec_icone = [&] {
         int n = 0;
-        for (const auto& places : essai::acces(eleves.get())._cellules_d_image())
+        for (const auto& places : essai::acces(eleves)._cellules_d_image())
             for (const auto& [r, c] : places)
                 if (!eleves->tableau->item(r, c)->icon().isNull()) ++n;
         return n;

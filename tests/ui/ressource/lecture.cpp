@@ -1,7 +1,7 @@
 // Reading the mirror into the resource screen: the cap and the count, the count line, the
 // search over the whole resource of a cut table read once per load, the labels of references
 // read once per referenced row, the marks of waiting rows, the photo column, no mirror.
-#include "banc.h"
+#include "ouvert.h"
 
 #include "regles/series/series.h"
 
@@ -16,7 +16,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using essai_ressource::actualiser;
 using essai_ressource::Banc;
+using essai_ressource::BancOuvert;
+using essai_ressource::chercher;
 using essai_ressource::sous_titre;
 
 namespace {
@@ -37,48 +40,48 @@ struct SansGraphiquesDesEleves {
 
 TEST(Lecture, douze_mille_eleves_coupes_a_cinq_mille_et_la_recherche_au_dela) {
     const SansGraphiquesDesEleves sans_graphiques;
-    Banc banc;
+    BancOuvert banc;
     banc.eleves(12000, 11000);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->charger();
-    EXPECT_EQ(essai::acces(e.get())._total(), 12000);
+    auto* e = banc.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(essai::acces(e)._total(), 12000);
     ASSERT_EQ(e->toutes.size(), 5000u);
-    EXPECT_TRUE(essai::acces(e.get())._tronque());
+    EXPECT_TRUE(essai::acces(e)._tronque());
     EXPECT_EQ(e->toutes.front()["nom"], "Nom00000");  // the catalogue's order
     EXPECT_EQ(e->tableau->rowCount(), 5000);
     EXPECT_EQ(sous_titre(*e), QStringLiteral("5000 lignes sur 12000 — cherchez pour voir les autres"));
     const int lus = e->lectures.lister;
 
     // « 6e a »: two words, found in the class label the mirror gave, beyond the first 5000 rows.
-    e->recherche->setText(QStringLiteral("6e a"));
+    chercher(*e, QStringLiteral("6e a"));
     EXPECT_EQ(e->lignes.size(), 1000u);
     EXPECT_EQ(e->lignes.front()["nom"], "Nom11000");
     EXPECT_EQ(e->lignes.front()["classe_nom"], "6e A");
     EXPECT_EQ(sous_titre(*e), QStringLiteral("1000 lignes sur 12000"));
     EXPECT_EQ(e->lectures.lister, lus + 1);
     // Another search of the same load reads nothing more; no match says « 0 ligne ».
-    e->recherche->setText(QStringLiteral("NOM1100"));
+    chercher(*e, QStringLiteral("NOM1100"));
     EXPECT_EQ(e->lignes.size(), 10u);
-    e->recherche->setText(QStringLiteral("zzz"));
+    chercher(*e, QStringLiteral("zzz"));
     EXPECT_TRUE(e->lignes.empty());
     EXPECT_EQ(sous_titre(*e), QStringLiteral("0 ligne sur 12000"));
     EXPECT_EQ(e->lectures.lister, lus + 1);
     // A reload keeps the search and reads the whole resource once more.
-    e->recherche->setText(QStringLiteral("6e   A "));
-    e->recharger();
+    chercher(*e, QStringLiteral("6e   A "));
+    actualiser(*e);
     EXPECT_EQ(e->lignes.size(), 1000u);
     EXPECT_EQ(e->lectures.lister, lus + 3);
     // A blank search is no search.
-    e->recherche->setText(QStringLiteral("   "));
+    chercher(*e, QStringLiteral("   "));
     EXPECT_EQ(e->lignes.size(), 5000u);
 }
 
 TEST(Lecture, cinq_mille_lignes_ne_sont_pas_coupees_et_les_mots_comptent) {
-    Banc banc;
+    BancOuvert banc;
     banc.eleves(5000, 4999);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->charger();
-    EXPECT_FALSE(essai::acces(e.get())._tronque());
+    auto* e = banc.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(essai::acces(e)._tronque());
     EXPECT_EQ(sous_titre(*e), QStringLiteral("5000 lignes"));
     struct Cas {
         const char* texte;
@@ -88,7 +91,7 @@ TEST(Lecture, cinq_mille_lignes_ne_sont_pas_coupees_et_les_mots_comptent) {
     for (const Cas& c : {Cas{"nom04999", 1, "1 ligne sur 5000"}, Cas{"6e a", 1, "1 ligne sur 5000"},
                          Cas{"awa nom0499", 10, "10 lignes sur 5000"}, Cas{"2013-04-01", 556, "556 lignes sur 5000"},
                          Cas{"01/04/2013", 0, "0 ligne sur 5000"}, Cas{"FÉMININ nom0000", 10, "10 lignes sur 5000"}}) {
-        e->recherche->setText(QString::fromUtf8(c.texte));
+        chercher(*e, QString::fromUtf8(c.texte));
         EXPECT_EQ(e->lignes.size(), c.n) << c.texte;
         EXPECT_EQ(sous_titre(*e), QString::fromUtf8(c.ligne)) << c.texte;
     }
@@ -96,6 +99,8 @@ TEST(Lecture, cinq_mille_lignes_ne_sont_pas_coupees_et_les_mots_comptent) {
 
 TEST(Lecture, sans_miroir_le_sous_titre_le_dit) {
     Banc banc;
+    // The workspace lists no resource without a mirror: only a screen made outside it shows this,
+    // loaded as its maker loads it.
     auto e = banc.ecran(QStringLiteral("eleves"), nullptr, false);
     e->charger();
     EXPECT_EQ(sous_titre(*e), QStringLiteral("Le miroir n'est pas ouvert."));
@@ -106,7 +111,7 @@ TEST(Lecture, sans_miroir_le_sous_titre_le_dit) {
 }
 
 TEST(Lecture, libelles_lus_une_fois_par_ligne_citee) {
-    Banc banc;
+    BancOuvert banc;
     std::vector<Json> eleves;
     for (int i = 0; i < 300; ++i)
         eleves.push_back(Json{{"id", "e" + std::to_string(i)},
@@ -119,8 +124,8 @@ TEST(Lecture, libelles_lus_une_fois_par_ligne_citee) {
     eleves.push_back(Json{{"id", "x4"}, {"nom", "X4"}, {"classe", "c3"}});
     banc.poser(QStringLiteral("classes"), {Json{{"id", "c1"}, {"nom", "6e A"}}, Json{{"id", "c3"}, {"nom", ""}}});
     banc.poser(QStringLiteral("eleves"), eleves);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->charger();
+    auto* e = banc.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->toutes.size(), 304u);
     // c1, the missing class and c3: three reads for 302 rows citing them.
     EXPECT_EQ(e->lectures.lire, 3);
@@ -146,7 +151,7 @@ TEST(Lecture, libelles_lus_une_fois_par_ligne_citee) {
 }
 
 TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
-    Banc banc;
+    BancOuvert banc;
     banc.eleves(20, 30);
     std::vector<Json> locales;
     for (int i = 0; i < 3; ++i)
@@ -157,8 +162,8 @@ TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
                                {"_local", true},
                                {"ecole", "E1"}});
     banc.poser(QStringLiteral("eleves"), locales, true);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->charger();
+    auto* e = banc.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(e, nullptr);
     EXPECT_EQ(sous_titre(*e), QStringLiteral("23 lignes · 3 à envoyer"));
     ASSERT_EQ(e->tableau->rowCount(), 23);
     for (int r = 0; r < 23; ++r) {
@@ -171,13 +176,13 @@ TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
     banc.poser(
         QStringLiteral("eleves"),
         {Json{{"id", "e00003"}, {"nom", "Nom00003"}, {"classe", "c2"}, {"photo", "/x/photo.png"}, {"ecole", "E1"}}});
-    e->recharger();
+    actualiser(*e);
     EXPECT_FALSE(e->tableau->isColumnHidden(0));
     EXPECT_EQ(e->tableau->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-    ASSERT_EQ(essai::acces(e.get())._cellules_d_image().size(), 1);
-    EXPECT_EQ(essai::acces(e.get())._cellules_d_image().value(QStringLiteral("/x/photo.png")).size(), 1);
+    ASSERT_EQ(essai::acces(e)._cellules_d_image().size(), 1);
+    EXPECT_EQ(essai::acces(e)._cellules_d_image().value(QStringLiteral("/x/photo.png")).size(), 1);
     // A search leaving only rows without a photo keeps the column.
-    e->recherche->setText(QStringLiteral("zlocal"));
+    chercher(*e, QStringLiteral("zlocal"));
     EXPECT_FALSE(e->tableau->isColumnHidden(0));
     EXPECT_EQ(sous_titre(*e), QStringLiteral("3 lignes sur 23 · 3 à envoyer"));
 }
@@ -185,7 +190,7 @@ TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
 // The marks one row per pupil: the weighted means on 20 as the table shows them, and the period
 // chooser filled from the mirror's periods, left alone when they did not change.
 TEST(Lecture, notes_par_eleve_et_choix_de_la_periode) {
-    Banc banc;
+    BancOuvert banc;
     banc.eleves(3, 10);
     banc.poser(
         QStringLiteral("periodes"),
@@ -210,8 +215,8 @@ TEST(Lecture, notes_par_eleve_et_choix_de_la_periode) {
                 Json{{"id", "n2"}, {"eleve", "e00000"}, {"evaluation", "v2"}, {"valeur", 12}, {"ecole", "E1"}},
                 Json{{"id", "n3"}, {"eleve", "e00001"}, {"evaluation", "v2"}, {"valeur", "10"}, {"ecole", "E1"}},
                 Json{{"id", "n4"}, {"eleve", "e00002"}, {"evaluation", "v2"}, {"absent", true}, {"ecole", "E1"}}});
-    auto e = banc.ecran(QStringLiteral("notes"));
-    e->charger();
+    auto* e = banc.ouvrir(QStringLiteral("notes"));
+    ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->tableau->rowCount(), 3);
     EXPECT_EQ(sous_titre(*e), QStringLiteral("3 élèves"));
     QStringList moyennes;
@@ -226,53 +231,49 @@ TEST(Lecture, notes_par_eleve_et_choix_de_la_periode) {
     EXPECT_EQ(e->choix_periode->itemData(2).toString(), QStringLiteral("p2"));
     // Another load with the same periods keeps the chooser as it is; a period chosen that
     // disappears brings the whole year back.
-    e->periode_du_releve = QStringLiteral("p2");
-    e->choix_periode->blockSignals(true);
-    e->choix_periode->setCurrentIndex(2);
-    e->choix_periode->blockSignals(false);
-    e->recharger();
+    ASSERT_TRUE(soutien::prendre_au_rang(e->choix_periode, 2));
+    EXPECT_EQ(e->periode_du_releve, QStringLiteral("p2"));
+    actualiser(*e);
     EXPECT_EQ(e->choix_periode->currentIndex(), 2);
     EXPECT_EQ(e->toutes.size(), 3u);  // the three pupils have a mark or an absence in p2
     banc.poser(
         QStringLiteral("periodes"),
         {Json{{"id", "p2"}, {"nom", "Semestre"}, {"ordre", 2}, {"annee_libelle", "2025-2026"}, {"ecole", "E1"}}});
-    e->recharger();
+    actualiser(*e);
     EXPECT_EQ(e->choix_periode->itemText(2), QStringLiteral("Semestre · 2025-2026"));
     EXPECT_EQ(e->choix_periode->currentIndex(), 2);
     miroir::Miroir& m = *banc.miroir;
     m.retirer(QStringLiteral("periodes"), {QStringLiteral("p2")});
-    e->recharger();
+    actualiser(*e);
     EXPECT_EQ(e->choix_periode->currentIndex(), 0);
     EXPECT_TRUE(e->periode_du_releve.isEmpty());
 }
 
-// Typing filters once the person pauses; a text set by the program filters at once.
+// Typing filters once the person pauses; a text put there while the keyboard is elsewhere (Escape
+// clearing it from the table) filters at once.
 TEST(Lecture, la_frappe_attend_une_pause) {
-    Banc banc;
+    BancOuvert banc;
     banc.eleves(40, 100);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->show();
-    e->activateWindow();
-    e->recherche->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::processEvents();
-    e->charger();
+    auto* e = banc.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->lignes.size(), 40u);
+    soutien::cliquer(e->recherche);
     if (!e->recherche->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
-    for (const QString& t : {QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("nom"), QStringLiteral("nom0"),
-                             QStringLiteral("nom00003")})
-        e->recherche->setText(t);
+    soutien::frapper(e->recherche, QStringLiteral("nom00003"));
     EXPECT_EQ(e->lignes.size(), 40u);
-    EXPECT_TRUE(essai::acces(e.get())._minuteur_recherche()->isActive());
-    EXPECT_EQ(essai::acces(e.get())._minuteur_recherche()->interval(), 200);
-    EXPECT_TRUE(essai::acces(e.get())._minuteur_recherche()->isSingleShot());
-    for (QDeadlineTimer fin(10000); essai::acces(e.get())._minuteur_recherche()->isActive() && !fin.hasExpired();)
+    EXPECT_TRUE(essai::acces(e)._minuteur_recherche()->isActive());
+    EXPECT_EQ(essai::acces(e)._minuteur_recherche()->interval(), 200);
+    EXPECT_TRUE(essai::acces(e)._minuteur_recherche()->isSingleShot());
+    for (QDeadlineTimer fin(10000); essai::acces(e)._minuteur_recherche()->isActive() && !fin.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(e->lignes.size(), 1u);
     // Away from the box, a text put there filters at once and stops a pending pass.
-    e->recherche->setText(QStringLiteral("nom0001"));
-    EXPECT_TRUE(essai::acces(e.get())._minuteur_recherche()->isActive());
-    e->tableau->setFocus(Qt::OtherFocusReason);
-    e->recherche->setText(QStringLiteral("nom0002"));
-    EXPECT_FALSE(essai::acces(e.get())._minuteur_recherche()->isActive());
-    EXPECT_EQ(e->lignes.size(), 10u);
+    soutien::taper(e->recherche, QStringLiteral("nom0001"));
+    EXPECT_TRUE(essai::acces(e)._minuteur_recherche()->isActive());
+    soutien::cliquer_la_cellule(e->tableau, e->tableau->model()->index(0, 1));
+    ASSERT_FALSE(e->recherche->hasFocus());
+    soutien::touche(Qt::Key_Escape);
+    EXPECT_TRUE(e->recherche->text().isEmpty());
+    EXPECT_FALSE(essai::acces(e)._minuteur_recherche()->isActive());
+    EXPECT_EQ(e->lignes.size(), 40u);
 }
