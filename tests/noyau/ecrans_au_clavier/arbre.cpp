@@ -361,7 +361,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("accueil")] =
         litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
     r.a_convertir[QStringLiteral("actions")] =
-        litteral::u("aucun geste, 16 appels directs (Q_EMIT, reject(), charger()…)");
         u("les petits formulaires remplis au clavier et enregistrés d'un clic, les pages fermées par Échap ; les "
           "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
     r.a_convertir[QStringLiteral("apercu")] =
