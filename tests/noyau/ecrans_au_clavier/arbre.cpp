@@ -92,6 +92,11 @@ clavier::Regles regles() {
          2},
         {QStringLiteral("grande_ecole_suite/poste_recherche.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte ses dessins"), 1},
+        {QStringLiteral("fiche_eleve/droits_hors_liste.cpp"), QStringLiteral("charger()"),
+         u("la fiche sous des droits qui n'ouvrent pas la liste des élèves (aucun, la direction seule, l'enseignant "
+           "devant un élève d'aucune de ses classes) : aucune personne ne l'ouvre ainsi, elle est lue comme son écran "
+           "la lit"),
+         2},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -187,8 +192,6 @@ clavier::Regles regles() {
         litteral::u("10 gestes, 13 appels directs (reject(), charger(), arreter()…)");
     r.a_convertir[QStringLiteral("fiche_decrite")] =
         litteral::u("11 gestes, 24 appels directs (charger(), reject(), trigger()…)");
-    r.a_convertir[QStringLiteral("fiche_eleve")] =
-        litteral::u("10 gestes, 25 appels directs (charger(), arreter(), trigger()…)");
     r.a_convertir[QStringLiteral("fiche_onglets")] =
         litteral::u("10 gestes, 6 appels directs (charger(), reject(), trigger()…)");
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
