@@ -11,6 +11,7 @@
 #include "soutien/attente.h"
 #include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
+#include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
 
 #include <QAction>
@@ -33,10 +34,12 @@ struct EspaceOuvert {
     api::instance::Marque marque;
     std::unique_ptr<espace::Espace> e;
 
+    // `servies`: what the server answered of its capacities, when the test gives it (else asked).
     EspaceOuvert(api::client::ClientApi* client, cache::Cache* cache, miroir::Miroir* miroir, const QString& dossier,
-                 QSize taille = QSize(1366, 768)) {
+                 QSize taille = QSize(1366, 768), const capacites::Capacites* servies = nullptr) {
         ressource::poser_le_dossier_de_configuration(dossier);
-        capacites = capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
+        capacites =
+            servies ? *servies : capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
         marque.nom = QStringLiteral("Mirevo");
         espace::OptionsEspace options;
         options.dossier = dossier;

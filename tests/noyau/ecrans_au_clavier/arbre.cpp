@@ -97,6 +97,16 @@ clavier::Regles regles() {
            "devant un élève d'aucune de ses classes) : aucune personne ne l'ouvre ainsi, elle est lue comme son écran "
            "la lit"),
          2},
+        {QStringLiteral("fiche_classe/hors_espace.cpp"), QStringLiteral("charger()"),
+         u("la fiche d'une classe hors de tout espace (sans les capacités de l'instance, d'une ligne sans identifiant, "
+           "dans une fenêtre à elle) : aucune liste ne l'ouvre ainsi, elle est lue comme son écran la lit"),
+         3},
+        {QStringLiteral("fiche_classe/hors_espace.cpp"), QStringLiteral("reject()"),
+         u("la fiche fermée à la fin de l'essai, comme l'écran qui l'a ouverte la ferme"), 1},
+        {QStringLiteral("fiche_classe/paiements.cpp"), QStringLiteral("charger()"),
+         u("la fiche d'une classe sous le compte de l'accueil, dont les droits n'ouvrent ni la liste des classes ni "
+           "l'onglet : elle est lue comme son écran la lit, pour rencontrer le refus du serveur"),
+         1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -188,8 +198,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("export_fidele_suite")] =
         litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
     r.a_convertir[QStringLiteral("fiabilite_suite")] = litteral::u("4 gestes, 1 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("fiche_classe")] =
-        litteral::u("10 gestes, 13 appels directs (reject(), charger(), arreter()…)");
     r.a_convertir[QStringLiteral("fiche_decrite")] =
         litteral::u("11 gestes, 24 appels directs (charger(), reject(), trigger()…)");
     r.a_convertir[QStringLiteral("fiche_onglets")] =
