@@ -107,6 +107,10 @@ clavier::Regles regles() {
          u("la fiche d'une classe sous le compte de l'accueil, dont les droits n'ouvrent ni la liste des classes ni "
            "l'onglet : elle est lue comme son écran la lit, pour rencontrer le refus du serveur"),
          1},
+        {QStringLiteral("fiche_decrite/instance.cpp"), QStringLiteral("charger()"),
+         u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
+           "son écran la lit, pour rencontrer le refus du serveur"),
+         1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -199,7 +203,8 @@ clavier::Regles regles() {
         litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
     r.a_convertir[QStringLiteral("fiabilite_suite")] = litteral::u("4 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("fiche_decrite")] =
-        litteral::u("11 gestes, 24 appels directs (charger(), reject(), trigger()…)");
+        u("les fiches de l'instance ouvertes de leur liste et leurs menus pris aux flèches ; celles servies par un "
+          "serveur nu, hors de tout espace, restent lues à la main (charger())");
     r.a_convertir[QStringLiteral("fiche_onglets")] =
         litteral::u("10 gestes, 6 appels directs (charger(), reject(), trigger()…)");
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
