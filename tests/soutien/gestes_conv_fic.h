@@ -44,7 +44,6 @@ struct EspaceOuvert {
         espace::OptionsEspace options;
         options.dossier = dossier;
         e = std::make_unique<espace::Espace>(client, &capacites, &marque, cache, nullptr, miroir, nullptr, options);
-        e->setAttribute(Qt::WA_DontShowOnScreen);
         e->resize(taille);
         montrer(*e);
     }

@@ -111,6 +111,11 @@ clavier::Regles regles() {
          u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
            "son écran la lit, pour rencontrer le refus du serveur"),
          1},
+        {QStringLiteral("carte_ecran/etat.cpp"), QStringLiteral("_pixmap()"),
+         u("la tuile que la peinture de la carte demande, demandée comme elle la demande : le cache des tuiles en "
+           "mémoire et sur le disque est ce que ces cas vérifient")},
+        {QStringLiteral("carte_ecran/ecrans.cpp"), QStringLiteral("_point_sous()"),
+         u("une lecture : le point que la carte trouve sous un pixel, pour y cliquer"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -164,8 +169,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
-    r.a_convertir[QStringLiteral("carte_ecran")] =
-        litteral::u("37 gestes, 9 appels directs (_pixmap(), _point_sous(), charger()…)");
     r.a_convertir[QStringLiteral("changement")] =
         litteral::u("aucun geste, 68 appels directs (Q_EMIT, click(), arreter()…)");
     r.a_convertir[QStringLiteral("changement_suite")] =
