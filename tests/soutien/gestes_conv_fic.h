@@ -7,15 +7,19 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
+#include "catalogue/ressources.h"
+#include "socle/raccourcis.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
 #include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
+#include "ui/cadre/palette.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -72,9 +76,41 @@ inline bool ouvrir_par_le_rail(espace::Espace& e, const QString& code) {
     return false;
 }
 
-// The list of resource `nom` opened from the rail, its rows shown; null when it did not open.
+// The palette opened by its key where the keyboard is, « Aller à » and the screen's title typed
+// in its field, the arrows down to that row if need be, Return; then lets the screen load. False
+// when the palette did not open, lists no such row or the screen did not open.
+inline bool ouvrir_par_la_palette(espace::Espace& e, const QString& code, const QString& titre) {
+    const QKeySequence touche_(raccourcis::touche(QStringLiteral("palette")), QKeySequence::PortableText);
+    QWidget* ici = QApplication::focusWidget();
+    QTest::keyClick(ici && e.isAncestorOf(ici) ? ici : &e, touche_[0].key(), touche_[0].keyboardModifiers());
+    ui::recherche::PaletteRecherche* p = nullptr;
+    attendre(
+        [&] {
+            for (ui::recherche::PaletteRecherche* montree : e.findChildren<ui::recherche::PaletteRecherche*>())
+                if (montree->isVisible()) p = montree;
+            return p != nullptr;
+        },
+        5000);
+    if (!p) return false;
+    const QString ligne = QStringLiteral("Aller à ") + titre;
+    frapper(p->champ, ligne);
+    QApplication::processEvents();
+    const auto choisie = [p, ligne] { return p->liste->currentItem() && p->liste->currentItem()->text() == ligne; };
+    for (int pas = 0; !choisie() && pas < p->liste->count(); ++pas) QTest::keyClick(p->champ, Qt::Key_Down);
+    if (!choisie()) {
+        QTest::keyClick(p->champ, Qt::Key_Escape);
+        return false;
+    }
+    QTest::keyClick(p->champ, Qt::Key_Return);
+    return attendre([&] { return e.code_courant() == code; }, 10000);
+}
+
+// The list of resource `nom` opened from the rail, or else (a page under another list) from the
+// palette, its rows shown; null when it did not open.
 inline ressource::EcranRessource* ouvrir_la_liste(espace::Espace& e, const QString& nom) {
-    if (!ouvrir_par_le_rail(e, QStringLiteral("r:") + nom)) return nullptr;
+    const QString code = QStringLiteral("r:") + nom;
+    const ressources::Ressource* r = ressources::PAR_NOM().value(nom, nullptr);
+    if (!ouvrir_par_le_rail(e, code) && !(r && ouvrir_par_la_palette(e, code, r->titre))) return nullptr;
     auto* liste = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     if (liste) attendre([&] { return !liste->en_chargement(); }, 10000);
     return liste;
@@ -87,15 +123,21 @@ inline int rang_de_la_ligne(const ressource::EcranRessource& liste, const QStrin
     return -1;
 }
 
+// The first visible cell of the table row `rang` of a list.
+inline QModelIndex premiere_cellule(const ressource::EcranRessource& liste, int rang) {
+    QTableWidget* t = liste.tableau;
+    int colonne = 0;
+    while (colonne < t->columnCount() && t->isColumnHidden(colonne)) ++colonne;
+    return t->model()->index(rang, colonne);
+}
+
 // The row of `id` clicked then double-clicked on its first visible cell, as a person opens its
 // record; what the workspace shows then (the record), null when the row is not shown.
 inline QWidget* ouvrir_la_ligne(espace::Espace& e, ressource::EcranRessource& liste, const QString& id) {
     const int rang = rang_de_la_ligne(liste, id);
     if (rang < 0) return nullptr;
     QTableWidget* t = liste.tableau;
-    int colonne = 0;
-    while (colonne < t->columnCount() && t->isColumnHidden(colonne)) ++colonne;
-    const QModelIndex index = t->model()->index(rang, colonne);
+    const QModelIndex index = premiere_cellule(liste, rang);
     cliquer_la_cellule(t, index);
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualRect(index).center());
     QApplication::processEvents();

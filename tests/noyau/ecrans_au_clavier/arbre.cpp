@@ -116,6 +116,8 @@ clavier::Regles regles() {
            "mémoire et sur le disque est ce que ces cas vérifient")},
         {QStringLiteral("carte_ecran/ecrans.cpp"), QStringLiteral("_point_sous()"),
          u("une lecture : le point que la carte trouve sous un pixel, pour y cliquer"), 1},
+        {QStringLiteral("graphiques_genres/catalogue.cpp"), QStringLiteral("_graphes()"),
+         u("une lecture : les graphiques du catalogue que la vue de l'écran doit montrer")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -224,8 +226,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("grande_ecole")] = litteral::u("aucun geste, 1 appels directs (connexion()…)");
     r.a_convertir[QStringLiteral("graphiques")] =
         litteral::u("4 gestes, 13 appels directs (enregistrer_image(), trigger(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("graphiques_genres")] =
-        litteral::u("7 gestes, 5 appels directs (_graphes(), montrer(), charger()…)");
     r.a_convertir[QStringLiteral("impayes")] =
         litteral::u("aucun geste, 26 appels directs (charger(), selectRow(), recharger()…)");
     r.a_convertir[QStringLiteral("import_execution")] =
