@@ -118,6 +118,8 @@ clavier::Regles regles() {
          u("une lecture : le point que la carte trouve sous un pixel, pour y cliquer"), 1},
         {QStringLiteral("graphiques_genres/catalogue.cpp"), QStringLiteral("_graphes()"),
          u("une lecture : les graphiques du catalogue que la vue de l'écran doit montrer")},
+        {QStringLiteral("graphiques/toile.cpp"), QStringLiteral("setText()"),
+         u("le presse-papiers rempli par un autre programme, avant que le graphique n'y copie rien"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -224,8 +226,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("grand_livre")] =
         litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
     r.a_convertir[QStringLiteral("grande_ecole")] = litteral::u("aucun geste, 1 appels directs (connexion()…)");
-    r.a_convertir[QStringLiteral("graphiques")] =
-        litteral::u("4 gestes, 13 appels directs (enregistrer_image(), trigger(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("impayes")] =
         litteral::u("aucun geste, 26 appels directs (charger(), selectRow(), recharger()…)");
     r.a_convertir[QStringLiteral("import_execution")] =
