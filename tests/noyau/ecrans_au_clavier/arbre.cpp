@@ -245,8 +245,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("pages_speciales")] =
         litteral::u("aucun geste, 22 appels directs (reject(), _vignettes(), selectRow()…)");
-    r.a_convertir[QStringLiteral("paie")] =
-        litteral::u("8 gestes, 11 appels directs (choisir(), arreter(), reject()…)");
     r.a_convertir[QStringLiteral("parcours")] = litteral::u("86 gestes, 3 appels directs (_texte(), _jour_lisible()…)");
     r.a_convertir[QStringLiteral("passage_annee")] =
         litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");
