@@ -120,6 +120,14 @@ clavier::Regles regles() {
          u("une lecture : les graphiques du catalogue que la vue de l'écran doit montrer")},
         {QStringLiteral("graphiques/toile.cpp"), QStringLiteral("setText()"),
          u("le presse-papiers rempli par un autre programme, avant que le graphique n'y copie rien"), 1},
+        {QStringLiteral("passage_annee/poste.h"), QStringLiteral("charger()"),
+         u("l'écran sous un compte dont le menu ne l'offre pas (le comptable) : chargé comme l'espace le chargerait, "
+           "pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("passage_annee"), QStringLiteral("_case()"),
+         u("une lecture : la case à cocher d'une ligne, pour y taper la barre d'espace")},
+        {QStringLiteral("passage_annee"), QStringLiteral("_choisi()"),
+         u("une lecture : l'identifiant de l'année ou de la classe qu'un sélecteur montre")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -246,8 +254,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("pages_speciales")] =
         litteral::u("aucun geste, 22 appels directs (reject(), _vignettes(), selectRow()…)");
     r.a_convertir[QStringLiteral("parcours")] = litteral::u("86 gestes, 3 appels directs (_texte(), _jour_lisible()…)");
-    r.a_convertir[QStringLiteral("passage_annee")] =
-        litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");
     r.a_convertir[QStringLiteral("profil")] = litteral::u("13 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("references")] =
         litteral::u("aucun geste, 13 appels directs (setText(), _lire_valeur(), Q_EMIT…)");
