@@ -32,22 +32,25 @@
 namespace soutien {
 
 // A workspace of the account `client` signs in as, over its read cache and mirror (either may be
-// null), without a write queue: no synchronisation runs beside the test.
+// null), without a write queue unless given: no synchronisation runs beside the test.
 struct EspaceOuvert {
     capacites::Capacites capacites;
     api::instance::Marque marque;
     std::unique_ptr<espace::Espace> e;
 
     // `servies`: what the server answered of its capacities, when the test gives it (else asked).
+    // `file`: the write queue, when the test's saves must go through it (the workspace then
+    // replays it as it does).
     EspaceOuvert(api::client::ClientApi* client, cache::Cache* cache, miroir::Miroir* miroir, const QString& dossier,
-                 QSize taille = QSize(1366, 768), const capacites::Capacites* servies = nullptr) {
+                 QSize taille = QSize(1366, 768), const capacites::Capacites* servies = nullptr,
+                 attente::FileDattente* file = nullptr) {
         ressource::poser_le_dossier_de_configuration(dossier);
         capacites =
             servies ? *servies : capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
         marque.nom = QStringLiteral("Mirevo");
         espace::OptionsEspace options;
         options.dossier = dossier;
-        e = std::make_unique<espace::Espace>(client, &capacites, &marque, cache, nullptr, miroir, nullptr, options);
+        e = std::make_unique<espace::Espace>(client, &capacites, &marque, cache, file, miroir, nullptr, options);
         e->resize(taille);
         montrer(*e);
     }

@@ -128,6 +128,14 @@ clavier::Regles regles() {
          u("une lecture : la case à cocher d'une ligne, pour y taper la barre d'espace")},
         {QStringLiteral("passage_annee"), QStringLiteral("_choisi()"),
          u("une lecture : l'identifiant de l'année ou de la classe qu'un sélecteur montre")},
+        {QStringLiteral("editeur_modele/enregistrement.cpp"), QStringLiteral("enregistrer()"),
+         u("la garde de l'enregistrement même, qu'aucun geste n'atteint quand son bouton est grisé : ce que ce cas "
+           "vérifie"),
+         1},
+        {QStringLiteral("editeur_modele/instance.cpp"), QStringLiteral("reject()"),
+         u("l'éditeur fermé à la fin de l'essai, comme l'écran qui l'a ouvert le ferme"), 4},
+        {QStringLiteral("editeur_modele/instance.cpp"), QStringLiteral("_vignettes()"),
+         u("l'attente du fil qui lit les vignettes, que personne n'attend : une lecture"), 2},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -202,8 +210,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("documents_suite")] = litteral::u("19 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("donnees_justes")] =
         litteral::u("15 gestes, 6 appels directs (arreter(), reject(), trigger()…)");
-    r.a_convertir[QStringLiteral("editeur_modele")] =
-        litteral::u("78 gestes, 11 appels directs (reject(), _vignettes(), enregistrer()…)");
     r.a_convertir[QStringLiteral("emploi_ecran")] =
         litteral::u("aucun geste, 32 appels directs (_naviguer(), _changer_mode(), charger()…)");
     r.a_convertir[QStringLiteral("emploi_ecran_suite")] =
