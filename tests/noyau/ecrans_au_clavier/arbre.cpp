@@ -329,6 +329,50 @@ clavier::Regles regles() {
          u("une lecture : le cache des vignettes de l'écran et ses téléchargements en attente")},
         {QStringLiteral("pages_speciales/poste.cpp"), QStringLiteral("reject()"),
          u("l'éditeur de modèles fermé à la fin de son cas, comme l'écran qui l'a ouvert le ferme"), 4},
+        {QStringLiteral("fiche_eleve/droits_hors_liste.cpp"), QStringLiteral("charger()"),
+         u("la fiche sous des droits qui n'ouvrent pas la liste des élèves (aucun, la direction seule, l'enseignant "
+           "devant un élève d'aucune de ses classes) : aucune personne ne l'ouvre ainsi, elle est lue comme son écran "
+           "la lit"),
+         2},
+        {QStringLiteral("fiche_classe/hors_espace.cpp"), QStringLiteral("charger()"),
+         u("la fiche d'une classe hors de tout espace (sans les capacités de l'instance, d'une ligne sans identifiant, "
+           "dans une fenêtre à elle) : aucune liste ne l'ouvre ainsi, elle est lue comme son écran la lit"),
+         3},
+        {QStringLiteral("fiche_classe/hors_espace.cpp"), QStringLiteral("reject()"),
+         u("la fiche fermée à la fin de l'essai, comme l'écran qui l'a ouverte la ferme"), 1},
+        {QStringLiteral("fiche_classe/paiements.cpp"), QStringLiteral("charger()"),
+         u("la fiche d'une classe sous le compte de l'accueil, dont les droits n'ouvrent ni la liste des classes ni "
+           "l'onglet : elle est lue comme son écran la lit, pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("fiche_decrite/instance.cpp"), QStringLiteral("charger()"),
+         u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
+           "son écran la lit, pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("carte_ecran/etat.cpp"), QStringLiteral("_pixmap()"),
+         u("la tuile que la peinture de la carte demande, demandée comme elle la demande : le cache des tuiles en "
+           "mémoire et sur le disque est ce que ces cas vérifient")},
+        {QStringLiteral("carte_ecran/ecrans.cpp"), QStringLiteral("_point_sous()"),
+         u("une lecture : le point que la carte trouve sous un pixel, pour y cliquer"), 1},
+        {QStringLiteral("graphiques_genres/catalogue.cpp"), QStringLiteral("_graphes()"),
+         u("une lecture : les graphiques du catalogue que la vue de l'écran doit montrer")},
+        {QStringLiteral("graphiques/toile.cpp"), QStringLiteral("setText()"),
+         u("le presse-papiers rempli par un autre programme, avant que le graphique n'y copie rien"), 1},
+        {QStringLiteral("passage_annee/poste.h"), QStringLiteral("charger()"),
+         u("l'écran sous un compte dont le menu ne l'offre pas (le comptable) : chargé comme l'espace le chargerait, "
+           "pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("passage_annee"), QStringLiteral("_case()"),
+         u("une lecture : la case à cocher d'une ligne, pour y taper la barre d'espace")},
+        {QStringLiteral("passage_annee"), QStringLiteral("_choisi()"),
+         u("une lecture : l'identifiant de l'année ou de la classe qu'un sélecteur montre")},
+        {QStringLiteral("editeur_modele/enregistrement.cpp"), QStringLiteral("enregistrer()"),
+         u("la garde de l'enregistrement même, qu'aucun geste n'atteint quand son bouton est grisé : ce que ce cas "
+           "vérifie"),
+         1},
+        {QStringLiteral("editeur_modele/instance.cpp"), QStringLiteral("reject()"),
+         u("l'éditeur fermé à la fin de l'essai, comme l'écran qui l'a ouvert le ferme"), 4},
+        {QStringLiteral("editeur_modele/instance.cpp"), QStringLiteral("_vignettes()"),
+         u("l'attente du fil qui lit les vignettes, que personne n'attend : une lecture"), 2},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -366,8 +410,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
-    r.a_convertir[QStringLiteral("carte_ecran")] =
-        litteral::u("37 gestes, 9 appels directs (_pixmap(), _point_sous(), charger()…)");
     r.a_convertir[QStringLiteral("changement")] =
         u("la page et son écriture au clavier et à la souris ; reste entrees.cpp : l'écran chargé hors de l'espace "
           "(charger()), les gestes de l'agenda émis à la main (Q_EMIT), la vue posée (_changer_mode(), _aller(), "
@@ -380,8 +422,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("documents_suite")] = litteral::u("19 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("donnees_justes")] =
         litteral::u("15 gestes, 6 appels directs (arreter(), reject(), trigger()…)");
-    r.a_convertir[QStringLiteral("editeur_modele")] =
-        litteral::u("78 gestes, 11 appels directs (reject(), _vignettes(), enregistrer()…)");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("enseignant_usage_suite")] =
@@ -389,12 +429,9 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("export_fidele_suite")] =
         litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
     r.a_convertir[QStringLiteral("fiabilite_suite")] = litteral::u("4 gestes, 1 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("fiche_classe")] =
-        litteral::u("10 gestes, 13 appels directs (reject(), charger(), arreter()…)");
     r.a_convertir[QStringLiteral("fiche_decrite")] =
-        litteral::u("11 gestes, 24 appels directs (charger(), reject(), trigger()…)");
-    r.a_convertir[QStringLiteral("fiche_eleve")] =
-        litteral::u("10 gestes, 25 appels directs (charger(), arreter(), trigger()…)");
+        u("les fiches de l'instance ouvertes de leur liste et leurs menus pris aux flèches ; celles servies par un "
+          "serveur nu, hors de tout espace, restent lues à la main (charger())");
     r.a_convertir[QStringLiteral("fiche_onglets")] =
         litteral::u("10 gestes, 6 appels directs (charger(), reject(), trigger()…)");
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
@@ -403,10 +440,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("grand_livre")] =
         litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
     r.a_convertir[QStringLiteral("grande_ecole")] = litteral::u("aucun geste, 1 appels directs (connexion()…)");
-    r.a_convertir[QStringLiteral("graphiques")] =
-        litteral::u("4 gestes, 13 appels directs (enregistrer_image(), trigger(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("graphiques_genres")] =
-        litteral::u("7 gestes, 5 appels directs (_graphes(), montrer(), charger()…)");
     r.a_convertir[QStringLiteral("import_execution")] =
         litteral::u("39 gestes, 6 appels directs (reject(), setCurrentIndex(), charger()…)");
     r.a_convertir[QStringLiteral("import_suite")] = litteral::u("12 gestes, 9 appels directs (choisir(), reject()…)");
@@ -417,11 +450,7 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("pages_speciales")] =
         u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
           "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
-    r.a_convertir[QStringLiteral("paie")] =
-        litteral::u("8 gestes, 11 appels directs (choisir(), arreter(), reject()…)");
     r.a_convertir[QStringLiteral("parcours")] = litteral::u("86 gestes, 3 appels directs (_texte(), _jour_lisible()…)");
-    r.a_convertir[QStringLiteral("passage_annee")] =
-        litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");
     r.a_convertir[QStringLiteral("profil")] = litteral::u("13 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("rentabilite")] =
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");

@@ -1,7 +1,7 @@
 // The map in the screens that show one, over the demo instance's rows: the school form at
 // 1024 × 600 reached from the keyboard alone, its pin following typed coordinates once the map
-// cannot serve; the lessons map, whose points light their rows and whose tooltips keep plain
-// digits.
+// cannot serve; the lessons map of the lessons list opened in a workspace, whose points light
+// their rows and whose tooltips keep plain digits.
 #include "tuiles_servies.h"
 
 #include "soutien/theme_pose.h"
@@ -11,6 +11,7 @@
 
 #include "api/client.h"
 #include "soutien/acces/kit.h"
+#include "soutien/gestes_conv_fic.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 
@@ -82,10 +83,10 @@ TEST(CarteDesEcrans, la_carte_des_seances_eclaire_la_ligne_du_point_clique) {
     const synchro::Rapport rapport = synchro::tirer(
         client, *banc.miroir, {QStringLiteral("ecoles"), QStringLiteral("classes"), QStringLiteral("seances")});
     ASSERT_TRUE(rapport.erreurs.isEmpty());
-    auto e = banc.ecran(QStringLiteral("seances"), &client);
-    e->resize(1280, 1000);
-    e->show();
-    e->charger();
+    // The lessons list of the head's workspace, reached by the rail.
+    soutien::EspaceOuvert poste(&client, nullptr, banc.miroir.get(), banc.dossier.chemin(), QSize(1280, 1000));
+    ressource::EcranRessource* e = soutien::ouvrir_la_liste(*poste.e, QStringLiteral("seances"));
+    ASSERT_NE(e, nullptr);
     carte::Carte* c = e->carte_positions;
     ASSERT_NE(c, nullptr);
     // The screen folds its map where the table's first rows would not show below it: the person
@@ -98,6 +99,7 @@ TEST(CarteDesEcrans, la_carte_des_seances_eclaire_la_ligne_du_point_clique) {
     std::optional<carte::Point> choisi;
     for (const carte::Point& p : c->points()) {
         const QPointF ici = c->point_de(p.lat, p.lon);
+        // A read: the point the canvas finds under that pixel, as a click there finds it.
         const std::optional<carte::Point> dessus = essai::acces(c->toile)._point_sous(ici.toPoint());
         if (!p.creux && c->toile->rect().adjusted(12, 12, -12, -12).contains(ici.toPoint()) && dessus &&
             dessus->identifiant == p.identifiant)

@@ -2,13 +2,14 @@
 // hit square, the dark veil over light tiles; and the mouse on a shown canvas.
 #include "tuiles_servies.h"
 
-#include "soutien/acces/kit.h"
 #include "soutien/theme_pose.h"
 #include "ui/kit/widgets.h"
 
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using carte::Toile;
 using essai_carte::TuilesServies;
@@ -91,26 +92,36 @@ TEST(PeintureDeLaToile, le_point_eclaire_a_un_rayon_de_9_les_autres_de_7) {
 }
 
 TEST(PeintureDeLaToile, un_point_touche_a_10_pixels_manque_a_11) {
-    Toile t(std::nullopt, false, true);
-    t.resize(400, 300);
-    t.centrer(LAT, LON, 16);
-    t.poser_points({carte::Point{.identifiant = QStringLiteral("dessous"), .lat = LAT, .lon = LON},
-                    carte::Point{.identifiant = QStringLiteral("dessus"), .lat = LAT, .lon = LON}},
-                   {}, false);
+    // Two points at one place, the second drawn over the first, on a shown canvas.
+    const auto toile = [] {
+        auto t = std::make_unique<Toile>(std::nullopt, false, true);
+        t->resize(400, 300);
+        t->centrer(LAT, LON, 16);
+        t->poser_points({carte::Point{.identifiant = QStringLiteral("dessous"), .lat = LAT, .lon = LON},
+                         carte::Point{.identifiant = QStringLiteral("dessus"), .lat = LAT, .lon = LON}},
+                        {}, false);
+        t->show();
+        return t;
+    };
+    // A click within 10 pixels of the point reaches the top one, a click past them none: each on a
+    // canvas of its own.
     struct Cas {
         QPoint ou;
         bool touche;
     };
     for (const Cas& c : {Cas{{210, 160}, true}, Cas{{190, 140}, true}, Cas{{211, 150}, false}, Cas{{200, 139}, false},
                          Cas{{189, 161}, false}}) {
-        const auto trouve = essai::acces(t)._point_sous(c.ou);
-        EXPECT_EQ(trouve.has_value(), c.touche) << c.ou.x() << "," << c.ou.y();
-        if (trouve) {
-            EXPECT_EQ(trouve->identifiant, QStringLiteral("dessus"));
+        const auto u = toile();
+        QSignalSpy cliques(u.get(), &Toile::point_clique);
+        QTest::mouseClick(u.get(), Qt::LeftButton, {}, c.ou);
+        EXPECT_EQ(cliques.count(), c.touche ? 1 : 0) << c.ou.x() << "," << c.ou.y();
+        if (c.touche && cliques.count() == 1) {
+            EXPECT_EQ(cliques.at(0).at(0).toString(), QStringLiteral("dessus"));
         }
     }
-    // With the mouse on a shown canvas: a click at 10 pixels lights the point, at 11 not.
-    t.show();
+    // A click at 10 pixels lights the point, at 11 not.
+    const auto une = toile();
+    Toile& t = *une;
     QSignalSpy cliques(&t, &Toile::point_clique);
     QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(211, 150));
     EXPECT_EQ(cliques.count(), 0);

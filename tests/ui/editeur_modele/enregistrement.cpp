@@ -43,7 +43,8 @@ TEST(Enregistrement, refuse_sans_ecole_ni_nom_et_n_emet_rien) {
     EXPECT_EQ(b.e->verdict->text(), QStringLiteral("Choisissez l'école. · Donnez un nom au modèle."));
     EXPECT_FALSE(b.e->bouton_enregistrer->isEnabled());
     b.cliquer(QStringLiteral("Enregistrer"));
-    // The save checks again by itself, whoever calls it.
+    // The save checks again by itself, whoever calls it: no gesture reaches it past the greyed
+    // button, so it is called as the button calls it.
     b.e->enregistrer();
     EXPECT_EQ(b.e->bandeau->texte(), QStringLiteral("Choisissez l'école. Donnez un nom au modèle."));
     EXPECT_TRUE(envois.empty());
@@ -136,7 +137,8 @@ TEST(Apercu, rendu_sans_nom_et_deux_erreurs_au_plus) {
     ASSERT_NE(vue, nullptr);
     EXPECT_EQ(vue->titre->text(), QStringLiteral("Aperçu — "));
     EXPECT_EQ(vue->pages(), 1);
-    vue->reject();
+    QTest::keyClick(vue, Qt::Key_Escape);
+    EXPECT_TRUE(vue->est_finie());
     delete vue;
 
     // Three faults: the first two, joined by one blank; nothing shown.

@@ -4,6 +4,7 @@
 // save and the image queued and shown at once, then sent once.
 #include "../ressource/poste_demo.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
@@ -11,6 +12,7 @@
 #include "soutien/acces/kit.h"
 #include "soutien/acces/ressource.h"
 #include "soutien/attente.h"
+#include "soutien/gestes_conv_fic.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -40,15 +42,25 @@ using soutien::InstanceDemo;
 namespace {
 
 // The account's workstation with the templates and their images in its mirror, on their screen.
+// The templates list is opened from the rail of the account's workspace, whose saves go through
+// the write queue; `sans_reseau`: the workspace's client reaches no server.
 struct Poste : essai_ressource::PosteDemo {
     explicit Poste(const QString& identifiant = demo().identifiant(), const QString& mot = demo().mot_de_passe())
         : PosteDemo({QStringLiteral("ecoles"), QStringLiteral("modeles-documents"), QStringLiteral("images-modeles")},
-                    identifiant, mot) {}
-    std::unique_ptr<ressource::EcranRessource> ecran() { return PosteDemo::ecran(QStringLiteral("modeles-documents")); }
+                    identifiant, mot),
+          servies(capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false))) {}
+    ~Poste() { poste.reset(); }
+    ressource::EcranRessource* ecran(bool sans_reseau = false) {
+        poste = std::make_unique<soutien::EspaceOuvert>(sans_reseau ? &hors : &client, nullptr, banc.miroir.get(),
+                                                        banc.dossier.chemin(), QSize(1366, 768), &servies, &file);
+        return soutien::ouvrir_la_liste(*poste->e, QStringLiteral("modeles-documents"));
+    }
+    capacites::Capacites servies;
+    std::unique_ptr<soutien::EspaceOuvert> poste;
 };
 
-// The editor the screen has open (the last one not finished).
-editeur_modele::EditeurModele* ouvert(ressource::EcranRessource& e) {
+// The editor open in the workspace (the last one not finished).
+editeur_modele::EditeurModele* ouvert(QWidget& e) {
     editeur_modele::EditeurModele* trouve = nullptr;
     soutien::attendre(
         [&] {
@@ -113,9 +125,10 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
     const QString fichier = png(p.banc.dossier.chemin());
     modale::GuichetTemporaire guichet(modale::Guichet{
         .fichier_a_ouvrir = [&](QWidget*, const QString&, const QString&, const QString&) { return fichier; }});
-    auto e = p.ecran();
+    ressource::EcranRessource* e = p.ecran();
+    ASSERT_NE(e, nullptr);
     QTest::mouseClick(e->bouton_nouveau, Qt::LeftButton);
-    editeur_modele::EditeurModele* ed = ouvert(*e);
+    editeur_modele::EditeurModele* ed = ouvert(*p.poste->e);
     ASSERT_NE(ed, nullptr);
     nommer(*ed, QStringLiteral("Certificat image"));
     ASSERT_TRUE(cliquer(ed, QStringLiteral("Enregistrer")));
@@ -151,11 +164,12 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
     const Json& blocs = change.json["mise_en_page"]["blocs"];
     ASSERT_TRUE(blocs.is_array());
     EXPECT_EQ(valeurs::champ(blocs.back(), "fichier"), Json(image.toStdString()));
-    ed->reject();
+    QTest::keyClick(ed, Qt::Key_Escape);
+    ASSERT_TRUE(ed->est_finie());
 
     // Opened again from the list once the image was fetched: drawn from the workstation's copy.
     synchro::tirer(p.client, *p.banc.miroir, {QStringLiteral("modeles-documents"), QStringLiteral("images-modeles")});
-    e->charger();
+    soutien::actualiser(*p.poste->e);
     const auto rangee = [&] {
         for (size_t r = 0; r < e->lignes.size(); ++r)
             if (valeurs::texte_de(e->lignes[r], "id") == id) return static_cast<int>(r);
@@ -166,12 +180,13 @@ TEST(Instance, cree_image_modifie_et_rouvre) {
         const QRect case_ = e->tableau->visualRect(e->tableau->model()->index(rangee(), 0));
         QTest::mouseClick(e->tableau->viewport(), Qt::LeftButton, {}, case_.center());
         QTest::mouseClick(e->bouton_modifier, Qt::LeftButton);
-        ed = ouvert(*e);
+        ed = ouvert(*p.poste->e);
         ASSERT_NE(ed, nullptr);
         if (ed->images.contains(QStringLiteral("fichier:") + image)) break;
-        ed->reject();
-        if (essai::acces(essai::acces(e.get())._vignettes())._fil())
-            essai::acces(essai::acces(e.get())._vignettes())._fil()->wait();
+        QTest::keyClick(ed, Qt::Key_Escape);
+        // The thread that reads the thumbnails, which no person waits for: its end awaited.
+        if (essai::acces(essai::acces(e)._vignettes())._fil())
+            essai::acces(essai::acces(e)._vignettes())._fil()->wait();
         QApplication::processEvents();
     }
     EXPECT_EQ(ed->identifiant, id);
@@ -185,9 +200,13 @@ TEST(Instance, refus_du_serveur_dit_sans_confirmation) {
     instance.creer_compte(
         Json{{"identifiant", "essai-lecteur-modeles"}, {"mot_de_passe", "m0t-de-passe"}, {"droits", {"scolarite"}}});
     Poste p(QStringLiteral("essai-lecteur-modeles"), QStringLiteral("m0t-de-passe"));
-    auto e = p.ecran();
+    ressource::EcranRessource* e = p.ecran();
+    ASSERT_NE(e, nullptr);
+    // Its rights hide « Nouveau »: the editor is opened as the button would open it, to meet the
+    // server's own refusal.
+    EXPECT_FALSE(e->bouton_nouveau->isVisible());
     e->ouvrir_l_editeur_de_modele(Json());
-    editeur_modele::EditeurModele* ed = ouvert(*e);
+    editeur_modele::EditeurModele* ed = ouvert(*p.poste->e);
     ASSERT_NE(ed, nullptr);
     nommer(*ed, QStringLiteral("Refuse"));
     ASSERT_TRUE(cliquer(ed, QStringLiteral("Enregistrer")));
@@ -215,10 +234,10 @@ TEST(Instance, hors_ligne_en_file_puis_envoye_une_fois) {
     const QString fichier = png(p.banc.dossier.chemin());
     modale::GuichetTemporaire guichet(modale::Guichet{
         .fichier_a_ouvrir = [&](QWidget*, const QString&, const QString&, const QString&) { return fichier; }});
-    auto e = p.ecran();
-    e->client = &p.hors;
-    e->ouvrir_l_editeur_de_modele(Json());
-    editeur_modele::EditeurModele* ed = ouvert(*e);
+    ressource::EcranRessource* e = p.ecran(true);
+    ASSERT_NE(e, nullptr);
+    QTest::mouseClick(e->bouton_nouveau, Qt::LeftButton);
+    editeur_modele::EditeurModele* ed = ouvert(*p.poste->e);
     ASSERT_NE(ed, nullptr);
     nommer(*ed, QStringLiteral("Carte hors ligne"));
     ASSERT_TRUE(cliquer(ed, QStringLiteral("Enregistrer")));
@@ -258,7 +277,8 @@ TEST(Instance, hors_ligne_en_file_puis_envoye_une_fois) {
 // MIREVO_CAPTURE_EDITEUR when it is set (doc/editeur-modele-bulletin.png), else to a temporary folder.
 TEST(Instance, image_du_bulletin_de_l_ecole_de_demo) {
     Poste p;
-    auto e = p.ecran();
+    ressource::EcranRessource* e = p.ecran();
+    ASSERT_NE(e, nullptr);
     int rang = -1;
     for (size_t r = 0; r < e->lignes.size(); ++r)
         if (valeurs::texte_de(e->lignes[r], "type_document") == QLatin1String("bulletin")) rang = static_cast<int>(r);
@@ -266,7 +286,7 @@ TEST(Instance, image_du_bulletin_de_l_ecole_de_demo) {
     QTest::mouseClick(e->tableau->viewport(), Qt::LeftButton, {},
                       e->tableau->visualRect(e->tableau->model()->index(rang, 0)).center());
     QTest::mouseClick(e->bouton_modifier, Qt::LeftButton);
-    editeur_modele::EditeurModele* ed = ouvert(*e);
+    editeur_modele::EditeurModele* ed = ouvert(*p.poste->e);
     ASSERT_NE(ed, nullptr);
     ed->resize(1366, 768);
     ASSERT_GT(ed->liste->count(), 3);

@@ -1,38 +1,25 @@
-// The class record window: its tabs by what the instance serves and what the person may read, the
-// widening of a window of its own on the payments tab (on screens of 1920 and 1200 pixels, in a
-// child process whose offscreen platform has both), and a workspace page that never resizes.
-#include "ui/fiche/fiche_classe.h"
+// The class record window opened from the classes list of a workspace: its tabs by what the
+// instance serves and what the account may read, and a page of the workspace that never resizes,
+// whose payments tab reads when shown and is reached from the keyboard.
+#include "espace_classe.h"
 #include "ui/fiche/paiements_classe.h"
 #include "ui/fiche_decrite/commun.h"
 
 #include "api/capacites.h"
 #include "soutien/attente.h"
-#include "soutien/enfant.h"
-#include "soutien/soutien.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
-#include <iostream>
-
+using essai_classe::Banc;
 using fiche_classe::FicheClasse;
 
 namespace {
 
 QString M(const char* s) { return QString::fromUtf8(s); }
-
-const Json LIGNE = Json{{"id", "c7"}, {"nom", "6e A"}};
-
-capacites::Capacites servant(bool paiements) {
-    capacites::Capacites c;
-    if (paiements) c.fonctions.insert(QStringLiteral("paiements_classe"));
-    return c;
-}
 
 // A click on the tab of rank `rang`, as the person makes it.
 void cliquer_l_onglet(QTabWidget* onglets, int rang) {
@@ -43,137 +30,89 @@ void cliquer_l_onglet(QTabWidget* onglets, int rang) {
 }  // namespace
 
 TEST(FicheClasse, onglets_selon_les_capacites_et_les_droits) {
-    const capacites::Capacites avec = servant(true), sans = servant(false);
+    Banc banc;
+    const Json classe = banc.classe();
+    // What the instance answers of its capacities; and the same without the payments of a class.
+    const capacites::Capacites servies =
+        capacites::depuis_reponse(banc.client.get(QStringLiteral("/capacites/"), {}, false));
+    ASSERT_TRUE(servies.sert(QStringLiteral("paiements_classe")));
+    capacites::Capacites sans = servies;
+    sans.fonctions.remove(QStringLiteral("paiements_classe"));
     struct Cas {
         const char* nom;
         const capacites::Capacites* capacites;
-        std::optional<QSet<QString>> droits;
+        std::optional<QStringList> droits;  // none: the demo school's head
         bool paiements;
     };
     const std::vector<Cas> cas = {
-        {"servi_sans_restriction", &avec, std::nullopt, true},
-        {"resultats", &avec, QSet<QString>{QStringLiteral("scolarite"), QStringLiteral("compta_resultats")}, true},
-        {"recouvrement", &avec, QSet<QString>{QStringLiteral("compta_recouvrement")}, true},
-        {"scolarite_seule", &avec, QSet<QString>{QStringLiteral("scolarite")}, false},
-        {"sans_capacites", nullptr, QSet<QString>{QStringLiteral("compta_recouvrement")}, false},
+        {"servi_sans_restriction", &servies, std::nullopt, true},
+        {"resultats", &servies, QStringList{QStringLiteral("scolarite"), QStringLiteral("compta_resultats")}, true},
+        {"recouvrement", &servies, QStringList{QStringLiteral("compta_recouvrement")}, true},
+        {"scolarite_seule", &servies, QStringList{QStringLiteral("scolarite")}, false},
         {"non_servi", &sans, std::nullopt, false},
     };
     for (const Cas& c : cas) {
-        FicheClasse f(LIGNE, nullptr, nullptr, nullptr, c.droits, nullptr, c.capacites);
-        f.charger();
-        EXPECT_EQ(f.voit_les_paiements(), c.paiements) << c.nom;
+        SCOPED_TRACE(c.nom);
+        std::optional<api::client::ClientApi> role;
+        if (c.droits) role.emplace(banc.compte(c.nom, *c.droits));
+        soutien::EspaceOuvert poste(role ? &*role : &banc.client, nullptr, banc.miroir.get(), banc.dossier.chemin(),
+                                    QSize(1366, 768), c.capacites);
+        FicheClasse* f = essai_classe::ouvrir(*poste.e, classe);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->voit_les_paiements(), c.paiements);
         const QStringList attendus =
             c.paiements
                 ? QStringList{M("Élèves (0)"), QStringLiteral("Paiements"), QStringLiteral("Enseignants"),
                               QStringLiteral("Emploi du temps")}
                 : QStringList{M("Élèves (0)"), QStringLiteral("Enseignants"), QStringLiteral("Emploi du temps")};
-        EXPECT_EQ(essai_fiche::titres_des_onglets(f), attendus) << c.nom;
-        EXPECT_EQ(f.onglets->currentIndex(), 0) << c.nom;
-        EXPECT_EQ(f.paiements != nullptr, c.paiements) << c.nom;
-        // Building the record reads nothing of the server: the payments tab reads when shown.
-        if (f.paiements) {
-            EXPECT_FALSE(f.paiements->charge) << c.nom;
+        EXPECT_EQ(essai_fiche::titres_des_onglets(*f), attendus);
+        EXPECT_EQ(f->onglets->currentIndex(), 0);
+        EXPECT_EQ(f->paiements != nullptr, c.paiements);
+        // Opening the record reads nothing of the server: the payments tab reads when shown.
+        if (f->paiements) {
+            EXPECT_FALSE(f->paiements->charge);
         }
-        EXPECT_TRUE(f.bandeau->isHidden()) << c.nom;
+        EXPECT_TRUE(f->bandeau->isHidden());
     }
-    // A row without identifier: empty tabs and no payments tab, even when allowed.
-    FicheClasse sans_id(Json{{"nom", "6e A"}}, nullptr, nullptr, nullptr, std::nullopt, nullptr, &avec);
-    sans_id.charger();
-    EXPECT_EQ(sans_id.onglets->count(), 3);
 }
 
 TEST(FicheClasse, une_page_de_l_espace_ne_change_jamais_de_taille) {
-    const capacites::Capacites avec = servant(true);
-    essai_fiche::Espace espace;
-    espace.resize(1000, 700);
-    espace.show();
-    auto* f = new FicheClasse(LIGNE, nullptr, nullptr, nullptr, std::nullopt, &espace, &avec);
-    f->open();
-    f->resize(900, 600);
-    f->charger();
+    Banc banc;
+    const Json classe = banc.classe();
+    soutien::EspaceOuvert poste(&banc.client, nullptr, banc.miroir.get(), banc.dossier.chemin(), QSize(1000, 700));
+    espace::Espace& e = *poste.e;
+    FicheClasse* f = essai_classe::ouvrir(e, classe);
+    ASSERT_NE(f, nullptr);
     ASSERT_FALSE(f->isWindow());
+    ASSERT_NE(f->paiements, nullptr);
+    // The line down and nothing kept: the payments tab, read when shown, never was.
+    banc.instance.arreter();
     const QSize avant = f->size();
     cliquer_l_onglet(f->onglets, 1);
     ASSERT_EQ(f->onglets->currentWidget(), f->paiements);
     cliquer_l_onglet(f->onglets, 2);
     cliquer_l_onglet(f->onglets, 1);
     EXPECT_EQ(f->size(), avant);
-    // The payments tab read when shown: without a client, the sentence of a class never read.
     ASSERT_TRUE(soutien::attendre([&] { return f->paiements->charge; }, 5000));
     EXPECT_EQ(f->paiements->avis->text(), paiements_classe::JAMAIS_LUE);
-    // From the keyboard alone: Tab from the tabs reaches the view toggle (its checked button, as a
+    // From the keyboard alone: Tab reaches the tabs, then the view toggle (its checked button, as a
     // group of exclusive buttons does), the arrow key moves to "Sur l'année" and shows the year.
-    QApplication::setActiveWindow(&espace);
-    f->onglets->tabBar()->setFocus(Qt::TabFocusReason);
-    QWidget* w = nullptr;
-    for (int i = 0; i < 40 && w != f->paiements->bouton_mois; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        w = QApplication::focusWidget();
-        ASSERT_TRUE(w);
-    }
+    const auto tabuler_jusqu_a = [&](QWidget* cible) {
+        QWidget* w = QApplication::focusWidget();
+        for (int i = 0; i < 80 && w != cible; ++i) {
+            QTest::keyClick(w ? w : f, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+            if (!w) return w;
+        }
+        return w;
+    };
+    ASSERT_EQ(tabuler_jusqu_a(f->onglets->tabBar()), f->onglets->tabBar());
+    QWidget* w = tabuler_jusqu_a(f->paiements->bouton_mois);
     ASSERT_EQ(w, f->paiements->bouton_mois);
     QTest::keyClick(w, Qt::Key_Right);
     EXPECT_EQ(QApplication::focusWidget(), f->paiements->bouton_annee);
     EXPECT_EQ(f->paiements->pile->currentWidget(), f->paiements->annuel);
     EXPECT_TRUE(f->paiements->bouton_annee->isChecked());
-    f->reject();
-}
-
-// A class record on each screen of the child's platform (1920 and 1200 pixels wide), and one
-// already wider: the width before, after the payments tab, after going back, one line each.
-SCENARIO_ENFANT(elargir_sur_les_paiements) {
-    QApplication app(argc, argv);
-    const QList<QScreen*> ecrans = QGuiApplication::screens();
-    if (ecrans.size() < 2) return 2;
-    const capacites::Capacites avec = servant(true);
-    QScreen* large = ecrans[0]->geometry().width() == 1920 ? ecrans[0] : ecrans[1];
-    QScreen* etroit = large == ecrans[0] ? ecrans[1] : ecrans[0];
-    struct Essai {
-        QScreen* ecran;
-        int largeur;
-    };
-    for (const Essai& e : {Essai{large, 960}, Essai{etroit, 960}, Essai{large, 1300}}) {
-        auto* f = new FicheClasse(LIGNE, nullptr, nullptr, nullptr, std::nullopt, nullptr, &avec);
-        f->open();
-        f->setScreen(e.ecran);
-        f->move(e.ecran->geometry().topLeft());
-        f->resize(e.largeur, 640);
-        f->charger();
-        const int avant = f->width();
-        cliquer_l_onglet(f->onglets, 2);  // another tab never resizes
-        const int ailleurs = f->width();
-        cliquer_l_onglet(f->onglets, 1);
-        const int paiements = f->width();
-        cliquer_l_onglet(f->onglets, 0);
-        std::cout << "largeurs " << e.ecran->availableGeometry().width() << " " << avant << " " << ailleurs << " "
-                  << paiements << " " << f->width() << std::endl;
-        f->reject();
-        delete f;
-    }
-    return 0;
-}
-
-TEST(FicheClasse, une_fenetre_seule_s_elargit_sur_les_paiements) {
-    soutien::DossierTemporaire dossier;
-    const QString config = dossier.fichier(QStringLiteral("ecrans.json"));
-    QFile fichier(config);
-    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-    fichier.write(R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 1920, "height": 1080},
-                                 {"name": "etroit", "x": 1920, "y": 0, "width": 1200, "height": 800}]})");
-    fichier.close();
-    QProcessEnvironment env = soutien::environnement_enfant(dossier.chemin());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    env.insert(QStringLiteral("MIREVO_TESTS_PLATEFORME"), QStringLiteral("offscreen:configfile=") + config);
-    soutien::Enfant enfant(soutien::Enfant::moi_meme(), {QStringLiteral("--enfant=elargir_sur_les_paiements")}, env);
-    const soutien::Issue issue = enfant.fin();
-    ASSERT_TRUE(issue.termine);
-    ASSERT_EQ(issue.code, 0) << issue.erreurs.constData();
-    QStringList lignes;
-    for (const QString& l : QString::fromUtf8(issue.sortie).split(QLatin1Char('\n')))
-        if (l.startsWith(QStringLiteral("largeurs "))) lignes << l;
-    // 960 to 1180 on 1920 pixels, to 1128 (94 % of 1200) on 1200; 1300 stays; going back keeps it.
-    EXPECT_EQ(lignes, (QStringList{QStringLiteral("largeurs 1920 960 960 1180 1180"),
-                                   QStringLiteral("largeurs 1200 960 960 1128 1128"),
-                                   QStringLiteral("largeurs 1920 1300 1300 1300 1300")}))
-        << issue.sortie.constData();
+    QTest::keyClick(f->paiements->bouton_annee, Qt::Key_Escape);
+    EXPECT_TRUE(f->est_finie());
 }

@@ -1,7 +1,9 @@
-// The payments tab of a class record against the demo instance, as the accountant opens it: read
-// once on its first show, its pills, grid and year table as the instance computed them; offline
-// with yesterday's reading; never read and the network back; an unknown class; the front desk
+// The payments tab of a class record against the demo instance, as the accountant opens it (the
+// classes list of his workspace, the class's row double-clicked, the tab clicked): read once on
+// its first show, its pills, grid and year table as the instance computed them; offline with
+// yesterday's reading; never read and the network back; an unknown class; the front desk
 // refused; and the amounts as the tab writes them.
+#include "espace_classe.h"
 #include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/paiements_classe.h"
 
@@ -24,6 +26,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using fiche_classe::FicheClasse;
 using paiements_classe::SituationDePaiement;
 
@@ -42,16 +46,21 @@ QString une_classe(const soutien::InstanceDemo& instance, api::client::ClientApi
     return QString::fromStdString(r["classes"][0]["id"].get<std::string>());
 }
 
-// A class record opened alone, its payments tab clicked; returns the tab once its read ended.
-SituationDePaiement* ouvrir_les_paiements(FicheClasse& f) {
-    f.open();
-    f.charger();
+// The payments tab of a record shown, clicked; returns the tab once its read ended.
+SituationDePaiement* cliquer_les_paiements(FicheClasse& f) {
     if (!f.paiements) return nullptr;
     QTabBar* barre = f.onglets->tabBar();
     QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(1).center());
     SituationDePaiement* p = f.paiements;
     soutien::attendre([p] { return p->situation.has_value() || !p->avis->text().isEmpty(); }, 20000);
     return p;
+}
+
+// The record of `classe` opened from the classes list of `e`, its payments tab clicked.
+SituationDePaiement* ouvrir_les_paiements(espace::Espace& e, const Json& classe, FicheClasse** ouverte = nullptr) {
+    FicheClasse* f = essai_classe::ouvrir(e, classe);
+    if (ouverte) *ouverte = f;
+    return f ? cliquer_les_paiements(*f) : nullptr;
 }
 
 QStringList pastilles(SituationDePaiement* p) {
@@ -63,7 +72,8 @@ QStringList pastilles(SituationDePaiement* p) {
 }
 
 struct Paiements : ::testing::Test {
-    soutien::InstanceDemo instance;
+    essai_classe::Banc banc;
+    soutien::InstanceDemo& instance = banc.instance;
     soutien::DossierTemporaire dossier;
 };
 
@@ -77,12 +87,14 @@ TEST_F(Paiements, le_comptable_lit_la_situation_une_fois_et_la_voit_comme_le_ser
     const api::etablissement::SituationClasse attendue =
         api::etablissement::paiements_classe(client, nullptr, classe).first;
     ASSERT_FALSE(attendue.eleves.isEmpty());
+    const Json ligne = banc.classe(classe);
     cache::Cache cache(dossier.chemin(), COMPTABLE);
-    const QSet<QString> droits = {QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement")};
-    FicheClasse f(Json{{"id", classe.toStdString()}, {"nom", "1re année A"}}, &client, &cache, nullptr, droits, nullptr,
-                  &capacites);
+    soutien::EspaceOuvert poste(&client, &cache, banc.miroir.get(), banc.dossier.chemin());
+    FicheClasse* ouverte = essai_classe::ouvrir(*poste.e, ligne);
+    ASSERT_NE(ouverte, nullptr);
+    FicheClasse& f = *ouverte;
     const long long avant = instance.requetes_servies();
-    SituationDePaiement* p = ouvrir_les_paiements(f);
+    SituationDePaiement* p = cliquer_les_paiements(f);
     ASSERT_TRUE(p);
     ASSERT_TRUE(p->situation.has_value()) << p->avis->text().toStdString();
     EXPECT_EQ(*p->situation, attendue);
@@ -150,35 +162,41 @@ TEST_F(Paiements, le_comptable_lit_la_situation_une_fois_et_la_voit_comme_le_ser
     EXPECT_TRUE(p->annuel->horizontalHeaderItem(6)->textAlignment() & Qt::AlignLeft);
     QTest::mouseClick(p->bouton_mois, Qt::LeftButton);
     EXPECT_EQ(p->pile->currentWidget(), p->grille);
-    f.reject();
+    QTest::keyClick(p->bouton_mois, Qt::Key_Escape);
+    EXPECT_TRUE(f.est_finie());
 }
 
 TEST_F(Paiements, hors_ligne_hier_jamais_lue_inconnue_et_refusee) {
     api::client::ClientApi client = soutien::connecte(instance, COMPTABLE, MDP_ROLES);
     const capacites::Capacites capacites = api::instance::demander_capacites(client).value();
     const QString classe = une_classe(instance, client);
-    // Unknown class: the server's message after the prefix.
+    const Json ligne = banc.classe(classe);
+    // Unknown class, of which the mirror holds a row: the server's message after the prefix.
+    const Json inconnue = Json{{"id", "inconnue"}, {"nom", "X"}, {"ecole", ligne["ecole"]}};
+    banc.miroir->poser(QStringLiteral("classes"), std::vector<Json>{inconnue}, false);
     {
-        FicheClasse f(Json{{"id", "inconnue"}, {"nom", "X"}}, &client, nullptr, nullptr, std::nullopt, nullptr,
-                      &capacites);
-        SituationDePaiement* p = ouvrir_les_paiements(f);
+        soutien::EspaceOuvert poste(&client, nullptr, banc.miroir.get(), banc.dossier.chemin());
+        FicheClasse* f = nullptr;
+        SituationDePaiement* p = ouvrir_les_paiements(*poste.e, inconnue, &f);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->avis->text(), M("L'établissement a répondu : Aucune classe « inconnue » dans votre périmètre."));
         EXPECT_FALSE(p->situation.has_value());
         EXPECT_EQ(p->grille->columnCount(), 0);
-        f.reject();
     }
-    // The front desk: 403 and its detail.
+    // The front desk: 403 and its detail. Its rights open neither the classes list nor the tab: the
+    // record is read as its opener reads it, with every right, to meet the server's refusal.
     {
         api::client::ClientApi accueil = soutien::connecte(instance, ACCUEIL, MDP_ROLES);
         FicheClasse f(Json{{"id", classe.toStdString()}}, &accueil, nullptr, nullptr, std::nullopt, nullptr,
                       &capacites);
-        SituationDePaiement* p = ouvrir_les_paiements(f);
+        f.open();
+        f.charger();
+        SituationDePaiement* p = cliquer_les_paiements(f);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->avis->text(),
                   M("L'établissement a répondu : Votre compte n'a pas le droit d'ouvrir « Paiements de la "
                     "classe »."));
-        f.reject();
+        QTest::keyClick(&f, Qt::Key_Escape);
     }
     // A reading kept yesterday, then the instance gone.
     soutien::HorlogeFactice hier(QDateTime::currentMSecsSinceEpoch() - JOUR_MS - 3600000LL);
@@ -186,32 +204,34 @@ TEST_F(Paiements, hors_ligne_hier_jamais_lue_inconnue_et_refusee) {
     api::etablissement::paiements_classe(client, &cache, classe);
     soutien::DossierTemporaire vide;
     cache::Cache rien(vide.chemin(), COMPTABLE);
+    auto lu_hier = std::make_unique<soutien::EspaceOuvert>(&client, &cache, banc.miroir.get(), banc.dossier.chemin());
+    soutien::EspaceOuvert jamais_lu(&client, &rien, banc.miroir.get(), banc.dossier.chemin());
     instance.arreter();
     {
-        FicheClasse f(Json{{"id", classe.toStdString()}}, &client, &cache, nullptr, std::nullopt, nullptr, &capacites);
-        SituationDePaiement* p = ouvrir_les_paiements(f);
+        soutien::montrer(*lu_hier->e);
+        SituationDePaiement* p = ouvrir_les_paiements(*lu_hier->e, ligne);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->avis->text(), M("Sans réseau : dernière lecture, dernière mise à jour hier."));
         ASSERT_TRUE(p->situation.has_value());
         EXPECT_GT(p->grille->rowCount(), 0);
-        f.reject();
+        lu_hier.reset();
     }
     // Never read: the sentence, kept when the network comes back.
-    FicheClasse f(Json{{"id", classe.toStdString()}}, &client, &rien, nullptr, std::nullopt, nullptr, &capacites);
-    SituationDePaiement* p = ouvrir_les_paiements(f);
+    soutien::montrer(*jamais_lu.e);
+    FicheClasse* f = nullptr;
+    SituationDePaiement* p = ouvrir_les_paiements(*jamais_lu.e, ligne, &f);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->avis->text(), paiements_classe::JAMAIS_LUE);
     EXPECT_TRUE(pastilles(p).isEmpty());
     EXPECT_EQ(p->annuel->rowCount(), 0);
     EXPECT_EQ(p->annuel->columnCount(), 7);
     instance.redemarrer();
-    QTabBar* barre = f.onglets->tabBar();
+    QTabBar* barre = f->onglets->tabBar();
     QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(0).center());
     QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(1).center());
     QCoreApplication::processEvents();
     EXPECT_EQ(p->avis->text(), paiements_classe::JAMAIS_LUE);
     EXPECT_EQ(p->lectures, 1);
-    f.reject();
 }
 
 TEST(PaiementsRegles, francs_et_etats) {

@@ -4,6 +4,7 @@
 // take the account's token elsewhere; what each click emits.
 #include "commun.h"
 
+#include "soutien/gestes_conv_fic.h"
 #include "soutien/serveur_json.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ TEST(GestesDeFiche, ordre_menus_et_ce_que_chaque_clic_emet) {
     soutien::ServeurJson serveur(fiche_avec(GESTES));
     Espace espace;
     espace.ecrans = {QStringLiteral("r:eleves"), QStringLiteral("appel"), QStringLiteral("r:bulletins")};
+    soutien::montrer(espace);
     auto* f = new FicheDecrite(QStringLiteral("classe"), QStringLiteral("7"), QStringLiteral("6e A"), &serveur.client,
                                nullptr, nullptr, std::nullopt, &espace);
     Signaux s(f);
@@ -91,8 +93,8 @@ TEST(GestesDeFiche, ordre_menus_et_ce_que_chaque_clic_emet) {
     EXPECT_EQ(s.documents, (std::vector<std::pair<QString, QString>>{
                                {QStringLiteral("/ressources/classes/7/fiche/"), M("Imprimer la fiche · 6e A")}}));
     QTest::mouseClick(bouton_de(*f, QStringLiteral("Rien")), Qt::LeftButton);
-    ouvrir->menu()->actions()[1]->trigger();
-    ouvrir->menu()->actions()[0]->trigger();
+    ASSERT_TRUE(soutien::prendre_au_menu_du_bouton(ouvrir, QStringLiteral("Appel du jour")));
+    ASSERT_TRUE(soutien::prendre_au_menu_du_bouton(ouvrir, M("Élèves")));
     ASSERT_EQ(s.ressources.size(), 2u);
     EXPECT_EQ(s.ressources[0].first, QString());
     EXPECT_EQ(s.ressources[0].second, (QVariantMap{{QStringLiteral("_entree"), QStringLiteral("appel")},
@@ -107,7 +109,8 @@ TEST(GestesDeFiche, ordre_menus_et_ce_que_chaque_clic_emet) {
     f->charger();
     EXPECT_EQ(pied(*f).size(), 6);
     EXPECT_EQ(f->boutons_gestes.size(), 5);
-    f->reject();
+    QTest::keyClick(f, Qt::Key_Escape);
+    EXPECT_TRUE(f->est_finie());
 }
 
 TEST(GestesDeFiche, droits_place_et_ecrans_de_l_espace) {
@@ -150,7 +153,8 @@ TEST(GestesDeFiche, droits_place_et_ecrans_de_l_espace) {
             for (QAction* a : o->menu()->actions()) menu << a->text();
         EXPECT_EQ(menu, c.menu) << c.nom;
         EXPECT_TRUE(bouton_de(*f, QStringLiteral("Modifier"))) << c.nom;
-        f->reject();
+        QTest::keyClick(f, Qt::Key_Escape);
+        EXPECT_TRUE(f->est_finie()) << c.nom;
         delete f;
     }
 

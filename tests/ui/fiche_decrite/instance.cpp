@@ -1,8 +1,12 @@
-// Described records against the demo instance: a teacher's record drawn as the instance computed
-// it, written for reading; the copy kept two days ago when the instance is gone; no copy at all;
-// an unknown teacher; the front desk, who reads parents and not teachers; the window at 1024 × 600
-// from the keyboard alone; the resource screen opening it.
+// Described records against the demo instance, opened as a person opens them: the list of a
+// workspace reached by the rail, the row double-clicked. A teacher's record drawn as the instance
+// computed it, written for reading; the copy kept two days ago when the instance is gone; no copy
+// at all; an unknown teacher; the front desk, who reads parents and not teachers; the window at
+// 1024 × 600 from the keyboard alone.
 #include "commun.h"
+
+#include "soutien/gestes_conv_fic.h"
+#include "stockage/miroir.h"
 
 #include "api/client.h"
 #include "soutien/instance_demo.h"
@@ -14,6 +18,7 @@
 #include <QGridLayout>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabBar>
 
 #include <functional>
@@ -56,7 +61,25 @@ QString valeur_du_champ(QWidget* racine, const QString& libelle) {
 struct Fiches : ::testing::Test {
     soutien::InstanceDemo instance;
     soutien::DossierTemporaire dossier;
+    api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
+    std::unique_ptr<miroir::Miroir> miroir =
+        std::make_unique<miroir::Miroir>(dossier.chemin(), QStringLiteral("poste"));
+    ~Fiches() override { miroir->fermer(); }
+
+    // The row of `ressource` with identifier `id` as the instance serves it, put into the mirror.
+    Json refleter(const QString& ressource, const QString& id) {
+        const Json ligne = client.get(QStringLiteral("/ressources/%1/%2/").arg(ressource, id));
+        miroir->poser(ressource, std::vector<Json>{ligne}, false);
+        return ligne;
+    }
 };
+
+// The record of the row `id` of the list `ressource`, opened from that list of `e`.
+FicheDecrite* ouvrir(espace::Espace& e, const QString& ressource, const QString& id) {
+    ressource::EcranRessource* liste = soutien::ouvrir_la_liste(e, ressource);
+    if (!liste) return nullptr;
+    return qobject_cast<FicheDecrite*>(soutien::ouvrir_la_ligne(e, *liste, id));
+}
 
 }  // namespace
 
@@ -67,20 +90,31 @@ TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     const Json servie =
         instance.appeler(QStringLiteral("GET"), QStringLiteral("/enseignants/%1/").arg(id), nullptr, jeton).json;
     ASSERT_TRUE(servie.is_object());
+    refleter(QStringLiteral("enseignants"), id);
 
-    api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
     // A cache whose clock stands two days and an hour back: what it keeps is that old.
     soutien::HorlogeFactice avant(QDateTime::currentMSecsSinceEpoch() - 2 * JOUR_MS - 3600000LL);
     cache::Cache cache(dossier.chemin(), instance.identifiant(), avant);
-    essai_fiche::Espace espace;
-    espace.ecrans = {QStringLiteral("r:affectations-enseignant"), QStringLiteral("emploi_du_temps")};
-    auto* page =
-        new FicheDecrite(QStringLiteral("enseignant"), id, QString(), &client, &cache, nullptr, std::nullopt, &espace);
+    soutien::DossierTemporaire vide;
+    cache::Cache rien(vide.chemin(), instance.identifiant());
+    // The instance's answer of its capacities, without the timeslots' list.
+    capacites::Capacites servies = capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
+    servies.ressources.removeAll(QStringLiteral("creneaux"));
+    soutien::EspaceOuvert poste(&client, &cache, miroir.get(), dossier.chemin(), QSize(1366, 768), &servies);
+    espace::Espace& e = *poste.e;
+    soutien::EspaceOuvert sans_copie(&client, &rien, miroir.get(), dossier.chemin());
+    soutien::montrer(*e.window());
+
+    ressource::EcranRessource* liste = soutien::ouvrir_la_liste(e, QStringLiteral("enseignants"));
+    ASSERT_NE(liste, nullptr);
+    // What the record says of the network, as the list passes it on to the workspace.
+    QSignalSpy reseau(liste, &ecran::EcranMetier::reseau);
+    auto* page = qobject_cast<FicheDecrite*>(soutien::ouvrir_la_ligne(e, *liste, id));
+    ASSERT_NE(page, nullptr);
     FicheDecrite& f = *page;
-    Signaux s(&f);
-    f.open();
-    f.charger();
-    EXPECT_EQ(s.reseau, (std::vector<std::pair<bool, QString>>{{true, QString()}}));
+    ASSERT_EQ(reseau.count(), 1);
+    EXPECT_EQ(reseau.last().at(0).toBool(), true);
+    EXPECT_EQ(reseau.last().at(1).toString(), QString());
     EXPECT_TRUE(f.bandeau->isHidden());
     EXPECT_EQ(f.nom->text(), QString::fromStdString(servie["tete"]["titre"].get<std::string>()));
     EXPECT_EQ(f.sous_nom->text(), QString::fromStdString(servie["tete"]["sous_titre"].get<std::string>()));
@@ -110,44 +144,50 @@ TEST_F(Fiches, la_fiche_d_un_enseignant_du_serveur_puis_du_cache_puis_de_rien) {
     ASSERT_TRUE(classes);
     EXPECT_EQ(classes->rowCount(), static_cast<int>(servie["onglets"][1]["blocs"][0]["lignes"].size()));
     EXPECT_GT(classes->rowCount(), 0);
-    // Its rows lead to the class records.
-    Signaux lignes(&f);
-    f.onglets->setCurrentIndex(1);
-    essai_fiche::double_clic(classes, 0);
-    ASSERT_EQ(lignes.fiches.size(), 1u);
-    EXPECT_EQ(lignes.fiches[0].first, QStringLiteral("classe"));
-    EXPECT_EQ(lignes.fiches[0].second,
-              QString::fromStdString(servie["onglets"][1]["blocs"][0]["liens"][0]["id"].get<std::string>()));
     // The demo account may write teachers: modify first, then the "Ouvrir" menu of the screens
     // this workspace has (the timeslots' list is not one of them).
     EXPECT_EQ(pied(f), (QStringList{QStringLiteral("Modifier"), QStringLiteral("Ouvrir"), QStringLiteral("Fermer")}));
     QStringList menu;
     for (QAction* a : f.boutons_gestes.value(1)->menu()->actions()) menu << a->text();
     EXPECT_EQ(menu, (QStringList{QStringLiteral("Affectations"), QStringLiteral("Emploi du temps")}));
-    f.reject();
+    // Its rows lead to the class records: the tab clicked, its first row double-clicked.
+    Signaux lignes(&f);
+    QTabBar* barre = f.onglets->tabBar();
+    QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(1).center());
+    ASSERT_EQ(f.onglets->currentIndex(), 1);
+    essai_fiche::double_clic(classes, 0);
+    ASSERT_EQ(lignes.fiches.size(), 1u);
+    EXPECT_EQ(lignes.fiches[0].first, QStringLiteral("classe"));
+    EXPECT_EQ(lignes.fiches[0].second,
+              QString::fromStdString(servie["onglets"][1]["blocs"][0]["liens"][0]["id"].get<std::string>()));
 
     // The instance gone: the copy kept two days ago, said in the banner and in `reseau`.
     instance.arreter();
-    FicheDecrite copie(QStringLiteral("enseignant"), id, QString(), &client, &cache, nullptr);
-    Signaux hors(&copie);
-    copie.charger();
+    reseau.clear();
+    FicheDecrite* copie = ouvrir(e, QStringLiteral("enseignants"), id);
+    ASSERT_NE(copie, nullptr);
     const QString age = M("dernière mise à jour il y a 2 jours");
-    EXPECT_EQ(hors.reseau, (std::vector<std::pair<bool, QString>>{{false, age}}));
-    EXPECT_EQ(copie.bandeau->texte(), M("Sans réseau : fiche du cache, ") + age + QLatin1Char('.'));
-    EXPECT_EQ(copie.bandeau->ton, QStringLiteral("alerte"));
-    EXPECT_EQ(titres_des_onglets(copie), onglets);
+    ASSERT_EQ(reseau.count(), 1);
+    EXPECT_EQ(reseau.last().at(0).toBool(), false);
+    EXPECT_EQ(reseau.last().at(1).toString(), age);
+    EXPECT_EQ(copie->bandeau->texte(), M("Sans réseau : fiche du cache, ") + age + QLatin1Char('.'));
+    EXPECT_EQ(copie->bandeau->ton, QStringLiteral("alerte"));
+    EXPECT_EQ(titres_des_onglets(*copie), onglets);
 
     // Nothing kept: the sentence, no tab, "Fermer" alone.
-    soutien::DossierTemporaire vide;
-    cache::Cache rien(vide.chemin(), instance.identifiant());
-    FicheDecrite jamais(QStringLiteral("enseignant"), id, QStringLiteral("Awa"), &client, &rien, nullptr);
-    Signaux sans(&jamais);
-    jamais.charger();
-    EXPECT_EQ(sans.reseau, (std::vector<std::pair<bool, QString>>{{false, QString()}}));
-    EXPECT_EQ(jamais.bandeau->texte(), fiche_decrite::JAMAIS_LUE);
-    EXPECT_EQ(jamais.bandeau->ton, QStringLiteral("alerte"));
-    EXPECT_EQ(jamais.onglets->count(), 0);
-    EXPECT_EQ(pied(jamais), QStringList{QStringLiteral("Fermer")});
+    soutien::montrer(*sans_copie.e);
+    ressource::EcranRessource* autre = soutien::ouvrir_la_liste(*sans_copie.e, QStringLiteral("enseignants"));
+    ASSERT_NE(autre, nullptr);
+    QSignalSpy sans(autre, &ecran::EcranMetier::reseau);
+    auto* jamais = qobject_cast<FicheDecrite*>(soutien::ouvrir_la_ligne(*sans_copie.e, *autre, id));
+    ASSERT_NE(jamais, nullptr);
+    ASSERT_EQ(sans.count(), 1);
+    EXPECT_EQ(sans.last().at(0).toBool(), false);
+    EXPECT_EQ(sans.last().at(1).toString(), QString());
+    EXPECT_EQ(jamais->bandeau->texte(), fiche_decrite::JAMAIS_LUE);
+    EXPECT_EQ(jamais->bandeau->ton, QStringLiteral("alerte"));
+    EXPECT_EQ(jamais->onglets->count(), 0);
+    EXPECT_EQ(pied(*jamais), QStringList{QStringLiteral("Fermer")});
 }
 
 TEST_F(Fiches, refus_du_serveur_selon_la_ligne_et_le_compte) {
@@ -155,29 +195,45 @@ TEST_F(Fiches, refus_du_serveur_selon_la_ligne_et_le_compte) {
     const QString parent = premier(instance, jeton, "parents", "parents");
     const QString enseignant = premier(instance, jeton, "enseignants", "enseignants");
     ASSERT_FALSE(parent.isEmpty());
-    api::client::ClientApi demo = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
+    const Json de_l_ecole = refleter(QStringLiteral("enseignants"), enseignant);
+    refleter(QStringLiteral("parents"), parent);
     cache::Cache cache(dossier.chemin(), instance.identifiant());
 
-    // An unknown teacher: the refusal's text in the tone "erreur", nothing drawn, no `reseau`.
-    FicheDecrite inconnu(QStringLiteral("enseignant"), QStringLiteral("absent"), QStringLiteral("X"), &demo, &cache,
-                         nullptr);
-    Signaux s(&inconnu);
-    inconnu.charger();
-    EXPECT_EQ(inconnu.bandeau->texte(), M("404: Aucun enseignant « absent » dans votre périmètre."));
-    EXPECT_EQ(inconnu.bandeau->ton, QStringLiteral("erreur"));
-    EXPECT_TRUE(s.reseau.empty());
-    EXPECT_EQ(inconnu.onglets->count(), 0);
+    // An unknown teacher the mirror holds: the refusal's text in the tone "erreur", nothing drawn,
+    // no `reseau`.
+    const Json absent = Json{{"id", "absent"}, {"nom_complet", "X"}, {"ecole", de_l_ecole["ecole"]}};
+    miroir->poser(QStringLiteral("enseignants"), std::vector<Json>{absent}, false);
+    {
+        soutien::EspaceOuvert poste(&client, &cache, miroir.get(), dossier.chemin());
+        ressource::EcranRessource* liste = soutien::ouvrir_la_liste(*poste.e, QStringLiteral("enseignants"));
+        ASSERT_NE(liste, nullptr);
+        QSignalSpy reseau(liste, &ecran::EcranMetier::reseau);
+        auto* inconnu =
+            qobject_cast<FicheDecrite*>(soutien::ouvrir_la_ligne(*poste.e, *liste, QStringLiteral("absent")));
+        ASSERT_NE(inconnu, nullptr);
+        EXPECT_EQ(inconnu->bandeau->texte(), M("404: Aucun enseignant « absent » dans votre périmètre."));
+        EXPECT_EQ(inconnu->bandeau->ton, QStringLiteral("erreur"));
+        EXPECT_EQ(reseau.count(), 0);
+        EXPECT_EQ(inconnu->onglets->count(), 0);
+    }
 
-    // The front desk reads a parent's record, children included, and not a teacher's.
+    // The front desk reads a parent's record, children included, from the parents list.
     api::client::ClientApi accueil = soutien::connecte(instance, ACCUEIL, MDP_ROLES);
-    FicheDecrite famille(QStringLiteral("parent"), parent, QString(), &accueil, nullptr, nullptr);
-    famille.charger();
-    EXPECT_TRUE(famille.bandeau->isHidden());
-    ASSERT_EQ(famille.onglets->count(), 2);
-    EXPECT_TRUE(famille.onglets->tabText(1).startsWith(QStringLiteral("Enfants (")));
-    QTableWidget* enfants = famille.onglets->widget(1)->findChild<QTableWidget*>();
-    ASSERT_TRUE(enfants);
-    EXPECT_GT(enfants->rowCount(), 0);
+    {
+        soutien::EspaceOuvert poste(&accueil, nullptr, miroir.get(), dossier.chemin());
+        FicheDecrite* famille = ouvrir(*poste.e, QStringLiteral("parents"), parent);
+        ASSERT_NE(famille, nullptr);
+        EXPECT_TRUE(famille->bandeau->isHidden());
+        ASSERT_EQ(famille->onglets->count(), 2);
+        EXPECT_TRUE(famille->onglets->tabText(1).startsWith(QStringLiteral("Enfants (")));
+        QTableWidget* enfants = famille->onglets->widget(1)->findChild<QTableWidget*>();
+        ASSERT_TRUE(enfants);
+        EXPECT_GT(enfants->rowCount(), 0);
+        // Its rights do not open the teachers list.
+        EXPECT_FALSE(poste.e->ecrans.contains(QStringLiteral("r:enseignants")));
+    }
+    // Nor a teacher's record: no list of the front desk leads there, so it is read as its opener
+    // reads it, to meet the server's refusal.
     FicheDecrite refusee(QStringLiteral("enseignant"), enseignant, QString(), &accueil, nullptr, nullptr);
     Signaux r(&refusee);
     refusee.charger();
@@ -189,18 +245,16 @@ TEST_F(Fiches, refus_du_serveur_selon_la_ligne_et_le_compte) {
 TEST_F(Fiches, au_clavier_seul_dans_une_fenetre_de_1024_sur_600) {
     const QString jeton = instance.jeton();
     const QString id = premier(instance, jeton, "enseignants", "enseignants");
-    api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
-    auto* f = new FicheDecrite(QStringLiteral("enseignant"), id, QString(), &client, nullptr, nullptr);
-    f->open();
-    f->resize(1024, 600);
-    f->charger();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    f->activateWindow();
+    refleter(QStringLiteral("enseignants"), id);
+    soutien::EspaceOuvert poste(&client, nullptr, miroir.get(), dossier.chemin(), QSize(1024, 600));
+    espace::Espace& e = *poste.e;
+    FicheDecrite* f = ouvrir(e, QStringLiteral("enseignants"), id);
+    ASSERT_NE(f, nullptr);
     // Tab reaches every control of the window in turn, each showing that it has the focus; the
     // footer stays in sight below the scrolling body.
     QSet<QWidget*> atteints;
     const auto tabuler = [&](const std::function<bool(QWidget*)>& jusqu_a) {
-        for (int i = 0; i < 80; ++i) {
+        for (int i = 0; i < 120; ++i) {
             QWidget* ici = QApplication::focusWidget();
             QTest::keyClick(ici ? ici : f, Qt::Key_Tab);
             QWidget* w = QApplication::focusWidget();

@@ -15,6 +15,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QValueAxis>
@@ -117,7 +118,12 @@ TEST(Graphiques, l_axe_des_valeurs_se_lit_en_francais_et_dit_son_echelle) {
         ASSERT_NE(barres, nullptr);
         QBarSet* ensemble = barres->barSets().value(0);
         const int dernier = static_cast<int>(c.serie.size()) - 1;
-        Q_EMIT barres->hovered(true, dernier, ensemble);
+        // The mouse over the middle of the last bar, once the bars have grown.
+        QTest::qWait(450);
+        const QPointF milieu = vue->chart()->mapToPosition(QPointF(dernier, ensemble->at(dernier) / 2), barres);
+        QToolTip::hideText();
+        QTest::mouseMove(vue->viewport(), vue->mapFromScene(vue->chart()->mapToScene(milieu)));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
         EXPECT_EQ(QToolTip::text(),
                   graphiques::_bulle_html(c.serie.back().first + QStringLiteral(" · Douze derniers mois : ") +
                                           graphiques::montant_long(plus_haut)));

@@ -3,6 +3,7 @@
 // the dialog never showed, saying so when the write fails), copies the image and the figures.
 #include "commun.h"
 
+#include "soutien/clavier_souris.h"
 #include "soutien/soutien.h"
 #include "ui/kit/modale.h"
 
@@ -45,6 +46,18 @@ QAction* entree(QMenu* menu, const QString& texte) {
         if (a->text() == texte) return a;
     return nullptr;
 }
+
+// The chart's menu shown where a right click in its middle shows it, the entry `texte` taken by
+// the arrows and Return. False when it cannot be reached (a greyed entry).
+bool prendre(Toile* t, const QString& texte) {
+    QMenu* menu = t->menu_contextuel();
+    QAction* action = entree(menu, texte);
+    const bool pris = action && soutien::prendre_dans_le_menu(menu, action, t->mapToGlobal(t->rect().center()));
+    if (!pris && menu->isVisible()) QTest::keyClick(menu, Qt::Key_Escape);
+    return pris;
+}
+
+bool enregistrer_l_image(Toile* t) { return prendre(t, QStringLiteral("Enregistrer l'image…")); }
 
 TEST(ToileGraphique, un_clic_sur_une_barre_ne_filtre_qu_une_fois_la_vue_cliquable) {
     polices();
@@ -103,10 +116,7 @@ TEST(ToileGraphique, l_image_s_enregistre_sous_le_titre_du_graphique) {
     for (const auto& [titre, propose] : cas) {
         auto vue = montree(barres({{"a", 1}}, titre), 300);
         Dialogues d{QString()};
-        std::unique_ptr<QMenu> menu(toile(vue.get())->menu_contextuel());
-        QAction* enregistrer = entree(menu.get(), QStringLiteral("Enregistrer l'image…"));
-        ASSERT_NE(enregistrer, nullptr);
-        enregistrer->trigger();
+        ASSERT_TRUE(enregistrer_l_image(toile(vue.get())));
         EXPECT_EQ(d.propose, propose);
         EXPECT_EQ(d.filtre, QStringLiteral("Image PNG (*.png)"));
     }
@@ -114,20 +124,20 @@ TEST(ToileGraphique, l_image_s_enregistre_sous_le_titre_du_graphique) {
     auto vue = montree(barres({{"a", 1}, {"b", 2}}, "Bilan"), 300);
     {
         Dialogues d{dossier.filePath("bilan")};
-        toile(vue.get())->enregistrer_image();
+        ASSERT_TRUE(enregistrer_l_image(toile(vue.get())));
         EXPECT_FALSE(QImage(dossier.filePath("bilan.png")).isNull());
         EXPECT_EQ(d.questions, 0);
     }
     {
         Dialogues d{dossier.filePath("bilan.PNG")};
-        toile(vue.get())->enregistrer_image();
+        ASSERT_TRUE(enregistrer_l_image(toile(vue.get())));
         EXPECT_FALSE(QImage(dossier.filePath("bilan.PNG")).isNull());
         EXPECT_FALSE(QFile::exists(dossier.filePath("bilan.PNG.png")));
     }
     // Cancelled: nothing written.
     {
         Dialogues d{QString()};
-        toile(vue.get())->enregistrer_image();
+        ASSERT_TRUE(enregistrer_l_image(toile(vue.get())));
         EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
     }
 }
@@ -144,7 +154,7 @@ TEST(ToileGraphique, l_extension_ajoutee_ne_remplace_pas_un_fichier_sans_demande
     auto vue = montree(barres({{"a", 1}}, "Bilan"), 300);
     {
         Dialogues refus{dossier.filePath("bilan"), false};
-        toile(vue.get())->enregistrer_image();
+        ASSERT_TRUE(enregistrer_l_image(toile(vue.get())));
         EXPECT_EQ(refus.questions, 1);
         QFile f(cible);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -152,14 +162,14 @@ TEST(ToileGraphique, l_extension_ajoutee_ne_remplace_pas_un_fichier_sans_demande
     }
     {
         Dialogues accord{dossier.filePath("bilan"), true};
-        toile(vue.get())->enregistrer_image();
+        ASSERT_TRUE(enregistrer_l_image(toile(vue.get())));
         EXPECT_EQ(accord.questions, 1);
         EXPECT_FALSE(QImage(cible).isNull());
     }
     // The file the dialog showed was confirmed there: no second question.
     {
         Dialogues montre{cible, false};
-        toile(vue.get())->enregistrer_image();
+        ASSERT_TRUE(enregistrer_l_image(toile(vue.get())));
         EXPECT_EQ(montre.questions, 0);
     }
 }
@@ -170,7 +180,11 @@ TEST(ToileGraphique, une_ecriture_impossible_est_dite) {
     const QString chemin = dossier.filePath("absent/bilan");
     auto vue = montree(barres({{"a", 1}}, "Bilan"), 300);
     Dialogues d{chemin};
-    toile(vue.get())->enregistrer_image();
+    // The entry clicked with the mouse: the key that takes it would hide the tip on its release.
+    QMenu* menu = toile(vue.get())->menu_contextuel();
+    menu->popup(vue->mapToGlobal(vue->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entree(menu, "Enregistrer l'image…")).center());
     const QString attendu = QStringLiteral("Impossible d'écrire ") + chemin + QStringLiteral(".png");
     EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), attendu);
@@ -183,6 +197,7 @@ TEST(ToileGraphique, copier_les_donnees_et_l_image) {
     const theme::Theme& th = theme::Theme::actuel();
     std::unique_ptr<Toile> vide(_vue(_graphique(QStringLiteral("Rien"), th), th));
     EXPECT_EQ(vide->minimumHeight(), HAUTEUR);
+    vide->show();
     {
         std::unique_ptr<QMenu> menu(vide->menu_contextuel());
         QStringList textes;
@@ -192,19 +207,17 @@ TEST(ToileGraphique, copier_les_donnees_et_l_image) {
         EXPECT_TRUE(entree(menu.get(), "Copier l'image")->isEnabled());
         EXPECT_FALSE(entree(menu.get(), "Copier les données")->isEnabled());
     }
+    // What another program left in the clipboard stays: the greyed entry cannot be taken.
     QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
-    vide->copier_donnees();
+    EXPECT_FALSE(prendre(vide.get(), QStringLiteral("Copier les données")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("avant"));
 
     auto vue = montree(barres({{"Mars", 1250000}, {"Avril", 12.5}}, "Encaissements"), 300);
     Toile* t = toile(vue.get());
     EXPECT_EQ(t->tsv, QStringLiteral("\tEncaissements\nMars\t1250000\nAvril\t12.50"));
-    std::unique_ptr<QMenu> menu(t->menu_contextuel());
-    QAction* donnees = entree(menu.get(), "Copier les données");
-    ASSERT_TRUE(donnees && donnees->isEnabled());
-    donnees->trigger();
+    ASSERT_TRUE(prendre(t, QStringLiteral("Copier les données")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), t->tsv);
-    entree(menu.get(), "Copier l'image")->trigger();
+    ASSERT_TRUE(prendre(t, QStringLiteral("Copier l'image")));
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), t->image().size());
 }
 

@@ -1,16 +1,19 @@
 // Every chart of the catalogue, drawn in its kind from the demo school's own rows: each resource
-// that has charts, in each of its views, shows a card for each of its charts, with the series of
+// that has charts, its list opened from the rail of the head's workspace, in each of its views,
+// shows a card for each of its charts, with the series of
 // the chart's kind; a click on one month of the payments keeps that month's payments (of the
 // clicked mode) and « Retirer les filtres » gives the whole table back.
 #include "ui/ressource/banc.h"
 #include "ui/series_ecrans/clic.h"
 
 #include "api/client.h"
+#include "catalogue/menu.h"
 #include "catalogue/ressources.h"
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/ressource.h"
 #include "soutien/attente.h"
+#include "soutien/gestes_conv_fic.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 
@@ -81,23 +84,52 @@ int parts_de(graphiques::Toile* toile) {
     return static_cast<int>(toile->libelles.size());
 }
 
+// The head's mirror pulled from the demo instance, and his workspace over it, its first school
+// viewed.
 struct MiroirDeLaDemo {
     soutien::InstanceDemo demo;
     essai_ressource::Banc banc;
     api::client::ClientApi client{demo.racine_api()};
+    std::unique_ptr<soutien::EspaceOuvert> poste;
 
     MiroirDeLaDemo() {
         client.connecter(demo.identifiant(), demo.mot_de_passe());
         const synchro::Rapport rapport = synchro::tirer(client, *banc.miroir, A_TIRER);
         EXPECT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join(QLatin1Char('\n')).toStdString();
         client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
+        poste = std::make_unique<soutien::EspaceOuvert>(&client, nullptr, banc.miroir.get(), banc.dossier.chemin());
     }
 
-    std::unique_ptr<ressource::EcranRessource> montrer(const QString& nom) {
-        auto e = banc.ecran(nom, &client);
-        e->show();
-        e->charger();
-        return e;
+    // The list of `nom` opened from the rail of the workspace; a list under another one (the
+    // supporting documents of an absence), from the parent row that has the most of them: the
+    // row clicked in the parent list, then the bar's button of the child list.
+    ressource::EcranRessource* ouvrir(const QString& nom) {
+        espace::Espace& e = *poste->e;
+        QString parent;
+        for (const auto& [enfant, pere] : menu::SOUS_PAGES())
+            if (enfant == nom) parent = pere;
+        if (parent.isEmpty()) return soutien::ouvrir_la_liste(e, nom);
+        ressource::EcranRessource* liste = soutien::ouvrir_la_liste(e, parent);
+        if (!liste) return nullptr;
+        const std::string champ = menu::champ_du_parent(nom, parent).toStdString();
+        std::map<QString, int> enfants;
+        for (const Json& l : banc.miroir->lister(nom)) ++enfants[valeurs::texte_de(l, champ.c_str())];
+        QString meilleure;
+        for (const Json& l : liste->lignes) {
+            const QString id = valeurs::texte_de(l, "id");
+            if (enfants[id] > (meilleure.isEmpty() ? 0 : enfants[meilleure])) meilleure = id;
+        }
+        const int rang = soutien::rang_de_la_ligne(*liste, meilleure);
+        if (rang < 0) return nullptr;
+        soutien::cliquer_la_cellule(liste->tableau, soutien::premiere_cellule(*liste, rang));
+        QPushButton* bouton = nullptr;
+        for (const auto& [enfant, b] : liste->boutons_enfants)
+            if (enfant == nom) bouton = b;
+        if (!bouton || !bouton->isVisible()) return nullptr;
+        soutien::cliquer(bouton);
+        ressource::PageDesEnfants* page = nullptr;
+        soutien::attendre([&] { return (page = qobject_cast<ressource::PageDesEnfants*>(e.ecran_courant())); }, 10000);
+        return page ? page->ecran : nullptr;
     }
 };
 
@@ -149,7 +181,8 @@ TEST(GraphiquesDuCatalogue, chaque_graphique_de_chaque_vue_dans_son_genre) {
         const QString nom = r.nom;
         SCOPED_TRACE(nom.toStdString());
         ++ressources_;
-        auto e = demo.montrer(nom);
+        ressource::EcranRessource* e = demo.ouvrir(nom);
+        ASSERT_NE(e, nullptr) << nom.toStdString();
         ASSERT_FALSE(e->lignes.empty()) << nom.toStdString();
         // A folded overview is opened as a person opens it.
         if (!e->bouton_graphique->isChecked()) {
@@ -170,10 +203,11 @@ TEST(GraphiquesDuCatalogue, chaque_graphique_de_chaque_vue_dans_son_genre) {
 
 TEST(GraphiquesDuCatalogue, un_mois_des_encaissements_filtre_le_tableau_et_les_filtres_se_retirent) {
     MiroirDeLaDemo demo;
-    auto e = demo.montrer(QStringLiteral("encaissements"));
+    ressource::EcranRessource* e = demo.ouvrir(QStringLiteral("encaissements"));
+    ASSERT_NE(e, nullptr);
     const std::vector<Json> toutes = e->lignes;
     ASSERT_FALSE(toutes.empty());
-    const std::vector<graphiques::Toile*> toiles = toiles_de(essai::acces(e.get())._rangee_graphiques());
+    const std::vector<graphiques::Toile*> toiles = toiles_de(essai::acces(e)._rangee_graphiques());
     ASSERT_FALSE(toiles.empty());
     graphiques::Toile* mois = toiles.front();
     ASSERT_EQ(mois->property("titre").toString(), QStringLiteral("Par mois et par mode"));

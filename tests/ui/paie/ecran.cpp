@@ -8,6 +8,7 @@
 #include "api/client.h"
 #include "socle/monnaie.h"
 #include "soutien/attente.h"
+#include "soutien/gestes_conv_fic.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QChart>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPdfDocument>
@@ -39,37 +41,48 @@ using ui::paie::PageBulletin;
 const QString SALARIE = QString::fromUtf8(MIREVO_DEMO_SALARIE_IDENTIFIANT);
 const QString ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
 
-// A screen of one account, as the workspace makes it: its mirror, its rights, shown at 1024 × 600.
+// The pay screen of one account, opened as a person opens it: the account's workspace over its
+// mirror and read cache, at 1024 × 600, its « Ma paie » entry clicked on the rail.
 struct Poste {
     soutien::DossierTemporaire dossier;
     std::unique_ptr<cache::Cache> cache;
     miroir::Miroir miroir;
     api::client::ClientApi client;
-    capacites::Capacites capacites;
-    std::unique_ptr<EcranPaie> ecran;
+    std::optional<capacites::Capacites> servies;  // what the instance answered of its capacities
+    std::unique_ptr<soutien::EspaceOuvert> poste;
+    EcranPaie* ecran = nullptr;
     std::vector<std::pair<bool, QString>> reseau;
 
     Poste(const soutien::InstanceDemo& instance, const QString& identifiant, const QString& mot_de_passe,
-          std::optional<QSet<QString>> droits, const horloge::Horloge& horloge = horloge::systeme())
+          const horloge::Horloge& horloge = horloge::systeme())
         : cache(std::make_unique<cache::Cache>(dossier.chemin(), identifiant, horloge)),
           miroir(dossier.chemin(), identifiant),
           client(instance.racine_api()) {
         monnaie::definir(QStringLiteral("F"));
         client.connecter(identifiant, mot_de_passe);
-        ouvrir(std::move(droits));
+        ouvrir();
+    }
+    ~Poste() {
+        poste.reset();
+        miroir.fermer();
     }
 
-    void ouvrir(std::optional<QSet<QString>> droits) {
-        ecran = std::make_unique<EcranPaie>(&client, &capacites, cache.get());
-        ecran->miroir = &miroir;
-        ecran->droits = std::move(droits);
-        QObject::connect(ecran.get(), &ecran::EcranMetier::reseau,
+    // A new workspace (from what the read cache kept when the instance is gone), then the screen.
+    void ouvrir() {
+        ecran = nullptr;
+        poste.reset();
+        poste = std::make_unique<soutien::EspaceOuvert>(&client, cache.get(), &miroir, dossier.chemin(),
+                                                        QSize(1024, 600), servies ? &*servies : nullptr);
+        servies = poste->capacites;
+        espace::Espace& e = *poste->e;
+        auto* montre = qobject_cast<EcranPaie*>(e.ecrans.value(QStringLiteral("paie")));
+        ASSERT_NE(montre, nullptr);
+        QObject::connect(montre, &ecran::EcranMetier::reseau,
                          [this](bool en_ligne, const QString& detail) { reseau.emplace_back(en_ligne, detail); });
-        ecran->resize(1024, 600);
-        ecran->show();
-        QApplication::setActiveWindow(ecran.get());
-        ecran->charger();
+        ASSERT_TRUE(soutien::ouvrir_par_le_rail(e, QStringLiteral("paie")));
+        ASSERT_TRUE(soutien::attendre([&] { return !montre->en_chargement(); }, 10000));
         QApplication::processEvents();
+        ecran = montre;
     }
 
     widgets::CarteChiffre* carte() const { return ecran->findChild<widgets::CarteChiffre*>("CarteEstimation"); }
@@ -79,11 +92,16 @@ struct Poste {
     }
     QString ton(int r, int c) const { return ecran->tableau->item(r, c)->data(tableau::ROLE_TON).toString(); }
     // A click on a row, as the person does, then the keyboard.
-    void choisir(int rang) {
+    void cliquer_la_ligne(int rang) {
         QTableWidget* t = ecran->tableau;
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->item(rang, 0)).center());
+        soutien::cliquer_la_cellule(t, t->model()->index(rang, 0));
     }
-    QList<PageBulletin*> pages() const { return ecran->findChildren<PageBulletin*>(); }
+    QList<PageBulletin*> pages() const {
+        QList<PageBulletin*> r;
+        for (PageBulletin* p : poste->e->findChildren<PageBulletin*>())
+            if (!p->est_finie()) r << p;
+        return r;
+    }
 };
 
 QStringList textes_des_etiquettes(QWidget* w) {
@@ -94,8 +112,8 @@ QStringList textes_des_etiquettes(QWidget* w) {
 
 TEST(PaieInstance, enseignant_a_l_heure) {
     soutien::InstanceDemo instance;
-    Poste p(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE,
-            QSet<QString>{QStringLiteral("enseignement")});
+    Poste p(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+    ASSERT_NE(p.ecran, nullptr);
     EcranPaie& e = *p.ecran;
     EXPECT_EQ(e.titre(), "Ma paie");
     EXPECT_TRUE(e.bandeau->isHidden()) << e.bandeau->texte().toStdString();
@@ -140,7 +158,7 @@ TEST(PaieInstance, enseignant_a_l_heure) {
     EXPECT_TRUE(net->findChild<graphiques::Toile*>());
 
     // No PDF with a teacher's rights: the menu keeps the detail and leaves the PDF out.
-    p.choisir(0);
+    p.cliquer_la_ligne(0);
     std::unique_ptr<widgets::MenuContextuel> menu(
         e.menu_contextuel(e.tableau->visualItemRect(e.tableau->item(0, 0)).center()));
     EXPECT_TRUE(menu->entree("Voir le détail"));
@@ -150,9 +168,7 @@ TEST(PaieInstance, enseignant_a_l_heure) {
     // "Voir le détail" without network, from the keyboard alone: Tab reaches the table, the
     // arrows choose the first payslip, Enter opens its line page.
     instance.arreter();
-    e.tableau->clearSelection();
-    e.setFocus();
-    for (int i = 0; i < 12 && QApplication::focusWidget() != e.tableau; ++i)
+    for (int i = 0; i < 60 && QApplication::focusWidget() != e.tableau; ++i)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &e, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), e.tableau);
     QTest::keyClick(e.tableau, Qt::Key_Down);
@@ -174,17 +190,19 @@ TEST(PaieInstance, enseignant_a_l_heure) {
 
     // The oldest payslip kept no lines: the page says so over its two totals.
     const int derniere = e.tableau->rowCount() - 1;
-    p.choisir(derniere);
+    p.cliquer_la_ligne(derniere);
     QTest::keyClick(e.tableau, Qt::Key_Enter);
     ASSERT_EQ(p.pages().size(), 1);
     EXPECT_EQ(p.pages().front()->bandeau->texte(), PageBulletin::SANS_LIGNES);
     EXPECT_EQ(p.pages().front()->tableau->rowCount(), 2);
-    p.pages().front()->reject();
+    QTest::keyClick(p.pages().front(), Qt::Key_Escape);
+    EXPECT_TRUE(p.pages().isEmpty());
 }
 
 TEST(PaieInstance, enseignant_salarie_et_reponses_d_hier) {
     soutien::InstanceDemo instance;
-    Poste p(instance, SALARIE, ROLES, QSet<QString>{QStringLiteral("enseignement")});
+    Poste p(instance, SALARIE, ROLES);
+    ASSERT_NE(p.ecran, nullptr);
     EcranPaie& e = *p.ecran;
     EXPECT_EQ(e.entete->sous_titre->text(), EcranPaie::SALARIE);
     EXPECT_FALSE(p.carte());
@@ -196,19 +214,19 @@ TEST(PaieInstance, enseignant_salarie_et_reponses_d_hier) {
     for (int r = 0; r < n; ++r)
         EXPECT_EQ(p.ton(r, 5), p.cellule(r, 5) == "Validée" ? "alerte" : "ok") << p.cellule(r, 5).toStdString();
     // His payslips carry their lines: the salary first.
-    p.choisir(0);
-    e.tableau->setFocus();
+    p.cliquer_la_ligne(0);
     QTest::keyClick(e.tableau, Qt::Key_Return);
     ASSERT_EQ(p.pages().size(), 1);
     EXPECT_EQ(p.pages().front()->tableau->item(0, 0)->text(), "Salaire de base");
     EXPECT_TRUE(p.pages().front()->bandeau->texte().isEmpty());
-    p.pages().front()->reject();
+    QTest::keyClick(p.pages().front(), Qt::Key_Escape);
+    ASSERT_TRUE(p.pages().isEmpty());
 
     // The same screen signed in again as an hourly teacher: the card, and the salaried subtitle
-    // gone; a second load leaves one card and its stretch.
+    // gone; a second reading (F5) leaves one card and its stretch.
     p.client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     for (int fois = 0; fois < 2; ++fois) {
-        e.recharger();
+        soutien::actualiser(*p.poste->e);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(p.carte()) << fois;
         EXPECT_EQ(e.findChildren<widgets::CarteChiffre*>("CarteEstimation").size(), 1) << fois;
@@ -219,13 +237,15 @@ TEST(PaieInstance, enseignant_salarie_et_reponses_d_hier) {
     // The hourly teacher's answers read 30 hours ago, then no network: the card as online, and
     // the status told the age.
     soutien::HorlogeFactice hier(QDateTime::currentMSecsSinceEpoch() - 30LL * 3600 * 1000);
-    Poste q(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE, std::nullopt, hier);
+    Poste q(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE, hier);
+    ASSERT_NE(q.ecran, nullptr);
     ASSERT_TRUE(q.carte());
     const QString montant = q.carte()->valeur->text();
     const int lignes = q.ecran->tableau->rowCount();
     instance.arreter();
     q.reseau.clear();
-    q.ouvrir(std::nullopt);
+    q.ouvrir();
+    ASSERT_NE(q.ecran, nullptr);
     ASSERT_EQ(q.reseau.size(), 2u);
     EXPECT_EQ(q.reseau.at(0), std::make_pair(false, QStringLiteral("dernière mise à jour hier")));
     EXPECT_EQ(q.reseau.at(1), std::make_pair(false, QStringLiteral("dernière mise à jour hier")));
@@ -244,19 +264,25 @@ TEST(PaieInstance, pdf_d_un_enseignant_qui_en_a_le_droit) {
                            {"mot_de_passe", "essai-paie"},
                            {"droits", Json::array({"enseignement", "compta_resultats"})},
                            {"enseignant", json::utf8(moi)}});
-    Poste p(instance, QStringLiteral("prof-comptable"), QStringLiteral("essai-paie"),
-            QSet<QString>{QStringLiteral("enseignement"), QStringLiteral("compta_resultats")});
+    Poste p(instance, QStringLiteral("prof-comptable"), QStringLiteral("essai-paie"));
+    ASSERT_NE(p.ecran, nullptr);
     EcranPaie& e = *p.ecran;
     ASSERT_GT(e.tableau->rowCount(), 1);
-    p.choisir(1);
-    std::unique_ptr<widgets::MenuContextuel> menu(
-        e.menu_contextuel(e.tableau->visualItemRect(e.tableau->item(1, 0)).center()));
+    p.cliquer_la_ligne(1);
+    // A right click on the row, its menu's « Voir la fiche PDF » taken by the arrows.
+    const QPoint ici = e.tableau->visualItemRect(e.tableau->item(1, 0)).center();
+    QContextMenuEvent clic_droit(QContextMenuEvent::Mouse, ici, e.tableau->viewport()->mapToGlobal(ici));
+    QCoreApplication::sendEvent(e.tableau->viewport(), &clic_droit);
+    const QList<widgets::MenuContextuel*> menus = e.findChildren<widgets::MenuContextuel*>();
+    ASSERT_FALSE(menus.isEmpty());
+    widgets::MenuContextuel* menu = menus.last();
     QAction* pdf = menu->entree("Voir la fiche PDF");
     ASSERT_TRUE(pdf);
-    pdf->trigger();
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(menu, pdf, e.tableau->viewport()->mapToGlobal(ici)));
     EXPECT_TRUE(e.bandeau->isHidden()) << e.bandeau->texte().toStdString();
     QWidget* apercu = nullptr;
-    ASSERT_TRUE(soutien::attendre([&] { return (apercu = e.findChild<QWidget*>("ApercuPdf")) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        soutien::attendre([&] { return (apercu = p.poste->e->findChild<QWidget*>("ApercuPdf")) != nullptr; }, 5000));
     EXPECT_EQ(apercu->windowTitle(), "Fiche de paie · " + p.cellule(1, 0));
     QPdfDocument* document = apercu->findChild<QPdfDocument*>();
     ASSERT_TRUE(document);
@@ -264,7 +290,7 @@ TEST(PaieInstance, pdf_d_un_enseignant_qui_en_a_le_droit) {
     const QString texte = document->getAllText(0).text();
     EXPECT_TRUE(texte.contains("Net à payer : " + p.cellule(1, 4))) << texte.toStdString();
     EXPECT_TRUE(texte.contains("Heures de cours")) << texte.toStdString();
-    apercu->close();
+    QTest::keyClick(apercu, Qt::Key_Escape);
 }
 
 // The picture of the hourly teacher's screen on the demo school, in the light mode, its chart
@@ -272,9 +298,9 @@ TEST(PaieInstance, pdf_d_un_enseignant_qui_en_a_le_droit) {
 TEST(PaieInstance, image_de_l_ecran) {
     soutien::InstanceDemo instance;
     soutien::ThemePose clair(QStringLiteral("clair"));
-    Poste p(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE,
-            QSet<QString>{QStringLiteral("enseignement")});
-    p.ecran->resize(1366, 768);
+    Poste p(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+    ASSERT_NE(p.ecran, nullptr);
+    p.poste->e->resize(1366, 768);
     auto* toile = p.ecran->findChild<graphiques::Toile*>();
     ASSERT_TRUE(toile);
     if (toile->chart()->animationOptions() != QChart::NoAnimation)

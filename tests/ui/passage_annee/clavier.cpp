@@ -19,7 +19,7 @@ TEST(PassageClavier, a_1024_sur_600_tout_se_joint_et_s_utilise_au_clavier) {
     Poste p(instance);
     p.ouvrir();
     ASSERT_GT(p.tableau()->rowCount(), 0);
-    ASSERT_EQ(p.ecran->size(), QSize(1024, 600));
+    ASSERT_EQ(p.poste->e->size(), QSize(1024, 600));
 
     // « Tout cocher » is offered while a box is left to tick: the first one unticked from the
     // keyboard, so that the walk meets it too.
@@ -33,13 +33,13 @@ TEST(PassageClavier, a_1024_sur_600_tout_se_joint_et_s_utilise_au_clavier) {
     p.ecran->choix_source->setFocus();
     QApplication::processEvents();
     QSet<QWidget*> vus;
-    const QRect fenetre = p.ecran->rect();
+    const QRect fenetre = p.poste->e->rect();
     for (int k = 0; k < 60; ++k) {
         QWidget* w = QApplication::focusWidget();
         ASSERT_TRUE(w);
         vus.insert(w);
         if (!p.tableau()->isAncestorOf(w)) {
-            const QRect place(w->mapTo(p.ecran.get(), QPoint(0, 0)), w->size());
+            const QRect place(w->mapTo(p.poste->e.get(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(fenetre.intersects(place)) << w->metaObject()->className();
         }
         QTest::keyClick(w, Qt::Key_Tab);
@@ -92,12 +92,12 @@ TEST(PassageClavier, l_image_de_l_ecran_sur_l_ecole_de_demonstration) {
     soutien::ThemePose pose(QStringLiteral("clair"));
     soutien::InstanceDemo instance;
     Poste p(instance);
-    p.ecran->resize(1366, 768);
+    p.poste->e->resize(1366, 768);
     p.ouvrir();
     ASSERT_GT(p.tableau()->rowCount(), 0);
     // The chart card sits above the table.
     ASSERT_EQ(p.ecran->graphique->count(), 2);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.ecran.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.poste->e.get()));
     // The ring's slices grow in; the picture is taken once they are drawn.
     QTest::qWait(800);
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();

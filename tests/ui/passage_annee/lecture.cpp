@@ -62,8 +62,7 @@ TEST(PassageLecture, la_premiere_ouverture_lit_deux_fois_puis_avec_les_trois_ide
 
     // Opening again reads nothing: the demand was served.
     const qsizetype avant = p.lectures().size();
-    p.ecran->charger();
-    p.attendre_le_calme();
+    p.rouvrir();
     EXPECT_EQ(p.lectures().size(), avant);
 }
 

@@ -11,6 +11,7 @@
 #include "soutien/acces/enseignant.h"
 #include "soutien/acces/etablissement.h"
 #include "soutien/attente.h"
+#include "soutien/gestes_conv_fic.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -46,9 +48,12 @@ struct Poste {
     listes::Relais relais;
     // The next POST reaches the server, then its answer is lost.
     bool perdre_la_reponse = false;
+    soutien::DossierTemporaire dossier;
     std::unique_ptr<api::client::ClientApi> client;
-    capacites::Capacites capacites;
-    std::unique_ptr<EcranPassage> ecran;
+    std::unique_ptr<soutien::EspaceOuvert> poste;
+    // The screen of the workspace; built apart for an account whose menu does not offer it.
+    EcranPassage* ecran = nullptr;
+    std::unique_ptr<EcranPassage> hors_du_menu;
     std::vector<std::pair<bool, QString>> reseau;
     QString ecole;
 
@@ -70,20 +75,48 @@ struct Poste {
         const std::vector<Json> ecoles = soutien::toutes(*client, QStringLiteral("ecoles"));
         if (!ecoles.empty()) ecole = t(ecoles.front(), "id");
         client->ecole = ecole;
+        poste =
+            std::make_unique<soutien::EspaceOuvert>(client.get(), cache, nullptr, dossier.chemin(), QSize(1024, 600));
+        ecran = qobject_cast<EcranPassage*>(poste->e->ecrans.value(CODE));
+        if (!ecran) {
+            hors_du_menu = std::make_unique<EcranPassage>(client.get(), &poste->capacites, cache);
+            hors_du_menu->resize(1024, 600);
+            ecran = hors_du_menu.get();
+        }
         relais.adresses.clear();
-        ecran = std::make_unique<EcranPassage>(client.get(), &capacites, cache);
-        QObject::connect(ecran.get(), &ecran::EcranMetier::reseau,
+        QObject::connect(ecran, &ecran::EcranMetier::reseau,
                          [this](bool l, const QString& d) { reseau.emplace_back(l, d); });
-        ecran->resize(1024, 600);
+    }
+    ~Poste() {
+        hors_du_menu.reset();
+        poste.reset();
     }
 
-    // Opens the screen as the workspace does: shown, then loaded; the second read of the first
-    // opening runs on the next pass of the event loop.
+    static inline const QString CODE = QStringLiteral("passage_annee");
+
+    // Opens the screen as a person does: its entry of the rail clicked, then lets it load (the
+    // second read of the first opening runs on the next pass of the event loop). A screen the
+    // account's menu does not offer is shown, then loaded, as the workspace would load it.
     void ouvrir() {
-        ecran->show();
-        QApplication::setActiveWindow(ecran.get());
-        ecran->charger();
+        if (hors_du_menu) {
+            hors_du_menu->show();
+            QApplication::setActiveWindow(hors_du_menu.get());
+            hors_du_menu->charger();
+        } else {
+            ASSERT_TRUE(soutien::ouvrir_par_le_rail(*poste->e, CODE));
+        }
         attendre_le_calme();
+    }
+    // Another screen of the menu opened, then this one again.
+    void rouvrir() {
+        ASSERT_FALSE(hors_du_menu);
+        QString autre;
+        for (const espace::GroupeEtEntrees& g : poste->e->groupes)
+            for (const menu::Entree& entree : g.second)
+                if (autre.isEmpty() && entree.code != CODE) autre = entree.code;
+        ASSERT_TRUE(soutien::ouvrir_par_le_rail(*poste->e, autre));
+        attendre_le_calme();
+        ouvrir();
     }
     void attendre_le_calme() {
         for (int k = 0; k < 5; ++k) QApplication::processEvents();
@@ -128,8 +161,17 @@ struct Poste {
         b->setFocus();
         QTest::keyClick(b, Qt::Key_Space);
     }
-    // The right-click menu of a cell, as a right click builds it.
-    widgets::MenuContextuel* menu(int r, int c) { return ecran->menu_contextuel(centre(r, c)); }
+    // The menu of a right click on a cell: the event the platform sends, the menu the screen built
+    // for it (the offscreen platform shows none).
+    widgets::MenuContextuel* menu(int r, int c) {
+        const QPoint ici = centre(r, c);
+        QContextMenuEvent clic_droit(QContextMenuEvent::Mouse, ici, tableau()->viewport()->mapToGlobal(ici));
+        QApplication::sendEvent(tableau()->viewport(), &clic_droit);
+        widgets::MenuContextuel* dernier = nullptr;
+        for (widgets::MenuContextuel* m : ecran->findChildren<widgets::MenuContextuel*>())
+            if (!qobject_cast<QMenu*>(m->parent())) dernier = m;  // a sub-menu is not the menu
+        return dernier;
+    }
     // Moves a year chooser by `pas` items from the keyboard.
     void deplacer(QComboBox* boite, int pas) {
         boite->setFocus();

@@ -6,6 +6,7 @@
 #include "ui/passage_annee/poste.h"
 
 #include <QAction>
+#include <QCursor>
 
 using essai_passage::Poste;
 using essai_passage::Reponses;
@@ -26,11 +27,13 @@ void choisir(Poste& p, int de, int a) {
     p.cliquer(a, 1, Qt::ShiftModifier);
 }
 
+// The entry `libelle` of a row's menu, shown where the right click was, taken by the arrows.
 void declencher(widgets::MenuContextuel* menu, const QString& libelle) {
+    ASSERT_TRUE(menu);
     QAction* action = menu->entree(libelle);
     ASSERT_TRUE(action) << libelle.toStdString() << " parmi "
                         << menu->libelles().join(QStringLiteral(" | ")).toStdString();
-    action->trigger();
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(menu, action, QCursor::pos()));
     QApplication::processEvents();
 }
 
