@@ -11,6 +11,7 @@
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -98,37 +99,6 @@ struct Bureau {
         return *espace;
     }
 };
-
-// Opens the screen of `code` as a person does: the rail's groups clicked until the panel lists
-// it, its row clicked, then its load waited for. The screen, nullptr when the menu has no such
-// row or another screen came up.
-template <class Ecran = ecran::EcranMetier> Ecran* ouvrir_du_menu(espace::Espace& e, const QString& code) {
-    if (!e.rail || !e.volet) return nullptr;
-    if (!e.volet->isVisible() && e.bouton_repli && e.bouton_repli->isEnabled()) cliquer(e.bouton_repli);
-    for (const QString& cle : e.rail->cles()) {
-        if (!e.volet->codes_des_lignes.contains(code)) cliquer(e.rail->bouton(cle));
-        const qsizetype rang = e.volet->codes_des_lignes.indexOf(code);
-        if (rang < 0) continue;
-        QListWidgetItem* ligne = e.volet->liste->item(static_cast<int>(rang));
-        e.volet->liste->scrollToItem(ligne);
-        cliquer(e.volet->liste->viewport(), e.volet->liste->visualItemRect(ligne).center());
-        if (!attendre([&] { return e.code_courant() == code; }, 10000)) return nullptr;
-        auto* ecran = dynamic_cast<Ecran*>(e.ecran_courant());
-        if (auto* metier = qobject_cast<ecran::EcranMetier*>(e.ecran_courant()))
-            attendre([&] { return !metier->en_chargement(); }, 20000);
-        QApplication::processEvents();
-        return ecran;
-    }
-    return nullptr;
-}
-
-// F5 on the workspace: the screen shown reads again.
-inline void actualiser(espace::Espace& e) {
-    QTest::keyClick(&e, Qt::Key_F5);
-    QApplication::processEvents();
-    if (auto* metier = qobject_cast<ecran::EcranMetier*>(e.ecran_courant()))
-        attendre([&] { return !metier->en_chargement(); }, 20000);
-}
 
 // A check box or a radio button clicked on its mark (its label may end before its middle).
 inline void cocher(QAbstractButton* b) { cliquer(b, QPoint(std::min(8, b->width() / 2), b->height() / 2)); }

@@ -8,7 +8,7 @@
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
-#include "soutien/gestes_conv_res.h"
+#include "soutien/gestes_formulaire.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"

@@ -6,7 +6,7 @@
 
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"
-#include "soutien/gestes_conv_res.h"
+#include "soutien/gestes_formulaire.h"
 #include "ui/kit/modale.h"
 
 #include <QDialog>

@@ -11,7 +11,7 @@
 
 #include "api/client.h"
 #include "soutien/acces/kit.h"
-#include "soutien/gestes_conv_fic.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 

@@ -12,7 +12,7 @@
 #include "soutien/acces/kit.h"
 #include "soutien/acces/ressource.h"
 #include "soutien/attente.h"
-#include "soutien/gestes_conv_fic.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"

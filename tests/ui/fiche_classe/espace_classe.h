@@ -4,7 +4,7 @@
 #pragma once
 
 #include "socle/json.h"
-#include "soutien/gestes_conv_fic.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"

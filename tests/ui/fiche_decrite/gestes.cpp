@@ -4,7 +4,7 @@
 // take the account's token elsewhere; what each click emits.
 #include "commun.h"
 
-#include "soutien/gestes_conv_fic.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/serveur_json.h"
 
 #include <gtest/gtest.h>

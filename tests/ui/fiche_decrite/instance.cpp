@@ -5,7 +5,7 @@
 // 1024 × 600 from the keyboard alone.
 #include "commun.h"
 
-#include "soutien/gestes_conv_fic.h"
+#include "soutien/espace_ouvert.h"
 #include "stockage/miroir.h"
 
 #include "api/client.h"

@@ -5,7 +5,7 @@
 // a numbered certificate.
 #include "ui/fiche_eleve/banc.h"
 
-#include "soutien/gestes_conv_fic.h"
+#include "soutien/espace_ouvert.h"
 #include "stockage/cache.h"
 #include "ui/kit/vignettes.h"
 

@@ -5,7 +5,7 @@
 #include "catalogue/ressources.h"
 #include "socle/json.h"
 #include "soutien/clavier_souris.h"
-#include "soutien/gestes_conv_res.h"
+#include "soutien/gestes_formulaire.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 #include "ui/ressource/formulaire.h"

@@ -13,7 +13,7 @@
 #include "socle/valeurs.h"
 #include "soutien/acces/ressource.h"
 #include "soutien/attente.h"
-#include "soutien/gestes_conv_fic.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 

@@ -8,7 +8,7 @@
 #include "api/client.h"
 #include "socle/monnaie.h"
 #include "soutien/attente.h"
-#include "soutien/gestes_conv_fic.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"

@@ -11,7 +11,7 @@
 #include "soutien/acces/enseignant.h"
 #include "soutien/acces/etablissement.h"
 #include "soutien/attente.h"
-#include "soutien/gestes_conv_fic.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"

@@ -7,7 +7,7 @@
 #include "catalogue/ressources.h"
 #include "socle/json.h"
 #include "socle/valeurs.h"
-#include "soutien/gestes_conv_res.h"
+#include "soutien/gestes_formulaire.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"

@@ -11,7 +11,7 @@
 #include "socle/valeurs.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/clavier_souris.h"
-#include "soutien/gestes_conv_res.h"
+#include "soutien/gestes_formulaire.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -91,7 +91,7 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     ASSERT_NE(espace_->selecteur_annee, nullptr);
     ASSERT_TRUE(client->annee && client->annee->active);
     const QString ouverte = client->annee->libelle;
-    auto* absences = soutien::ouvrir_par_la_palette(*espace_, ressources::trouver(u"absences")->titre);
+    auto* absences = soutien::ouvrir_la_liste_par_la_palette(*espace_, ressources::trouver(u"absences")->titre);
     ASSERT_NE(absences, nullptr);
     ASSERT_TRUE(absences->par_eleve);
     EXPECT_GT(absences->lignes.size(), 0u);

@@ -10,7 +10,7 @@
 #include "socle/json.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/clavier_souris.h"
-#include "soutien/gestes_conv_res.h"
+#include "soutien/gestes_formulaire.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -89,7 +89,7 @@ struct Regard {
         // The veil covers a window on screen only.
         espace_.resize(1280, 800);
         espace_.show();
-        auto* e = soutien::ouvrir_par_la_palette(espace_, ressources::trouver(u"eleves")->titre);
+        auto* e = soutien::ouvrir_la_liste_par_la_palette(espace_, ressources::trouver(u"eleves")->titre);
         if (!e) return nullptr;
         // A reload redraws the table, which first drops the chosen row: the veil is up then.
         QObject::connect(e->tableau, &QTableWidget::itemSelectionChanged, e, [this, e] {

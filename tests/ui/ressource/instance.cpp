@@ -69,7 +69,7 @@ InstanceDemo& demo() { return essai_commandes::instance(); }
 ressource::EcranRessource* ouvrir(espace::Espace& e, const QString& nom) {
     if (!e.isVisible()) essai_commandes::montrer(e);
     const ressources::Ressource* r = ressources::trouver(nom);
-    return r ? soutien::ouvrir_par_la_palette(e, r->titre) : nullptr;
+    return r ? soutien::ouvrir_la_liste_par_la_palette(e, r->titre) : nullptr;
 }
 
 // The list of `nom` that opens from a row of its parent list (no panel entry of its own): the

@@ -13,7 +13,7 @@
 #include "soutien/acces/ressource.h"
 #include "soutien/attente.h"
 #include "soutien/clavier_souris.h"
-#include "soutien/gestes_conv_res.h"
+#include "soutien/gestes_formulaire.h"
 #include "stockage/cache.h"
 #include "ui/cadre/espace.h"
 #include "ui/ressource/filtre.h"
@@ -76,7 +76,7 @@ struct BancOuvert : Banc {
     // The screen of a catalogue entry opened from the workspace's palette, shown and loaded.
     ressource::EcranRessource* ouvrir(const QString& nom) {
         const ressources::Ressource* r = ressources::trouver(nom);
-        return r ? soutien::ouvrir_par_la_palette(poste(), r->titre) : nullptr;
+        return r ? soutien::ouvrir_la_liste_par_la_palette(poste(), r->titre) : nullptr;
     }
 };
 

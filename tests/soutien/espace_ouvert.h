@@ -14,6 +14,7 @@
 #include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
 #include "ui/cadre/palette.h"
+#include "ui/kit/ecran.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
 
@@ -63,26 +64,38 @@ struct EspaceOuvert {
     EspaceOuvert& operator=(const EspaceOuvert&) = delete;
 };
 
-// Clicks the rail groups until the panel lists the row of `code`, then clicks that row and lets
-// the screen load. False when no group lists it or it did not open.
-inline bool ouvrir_par_le_rail(espace::Espace& e, const QString& code) {
-    if (!e.rail || !e.volet) return false;
+// Opens the screen of `code` as a person does: the panel unfolded if folded, the rail's groups
+// clicked until the panel lists it, its row clicked, then its load waited for. The screen,
+// nullptr when the menu has no such row or another screen came up.
+template <class Ecran = QWidget> Ecran* ouvrir_du_menu(espace::Espace& e, const QString& code) {
+    if (!e.rail || !e.volet) return nullptr;
+    if (!e.volet->isVisible() && e.bouton_repli && e.bouton_repli->isEnabled()) cliquer(e.bouton_repli);
     for (const QString& cle : e.rail->cles()) {
-        cliquer(e.rail->bouton(cle));
+        if (!e.volet->codes_des_lignes.contains(code)) cliquer(e.rail->bouton(cle));
         const qsizetype rang = e.volet->codes_des_lignes.indexOf(code);
         if (rang < 0) continue;
         QListWidgetItem* ligne = e.volet->liste->item(static_cast<int>(rang));
         e.volet->liste->scrollToItem(ligne);
         cliquer(e.volet->liste->viewport(), e.volet->liste->visualItemRect(ligne).center());
-        return attendre([&] { return e.code_courant() == code; }, 10000);
+        if (!attendre([&] { return e.code_courant() == code; }, 10000)) return nullptr;
+        auto* ecran = dynamic_cast<Ecran*>(e.ecran_courant());
+        if (auto* metier = qobject_cast<ecran::EcranMetier*>(e.ecran_courant()))
+            attendre([&] { return !metier->en_chargement(); }, 20000);
+        QApplication::processEvents();
+        return ecran;
     }
-    return false;
+    return nullptr;
 }
 
+// The same, when only whether it opened matters.
+inline bool ouvrir_par_le_rail(espace::Espace& e, const QString& code) { return ouvrir_du_menu(e, code) != nullptr; }
+
 // The palette opened by its key where the keyboard is, « Aller à » and the screen's title typed
-// in its field, the arrows down to that row if need be, Return; then lets the screen load. False
-// when the palette did not open, lists no such row or the screen did not open.
-inline bool ouvrir_par_la_palette(espace::Espace& e, const QString& code, const QString& titre) {
+// in its field, the arrows to that row, Return. False when the palette did not open or lists no
+// such row (it is then closed by Escape). The workspace's window has the keyboard back after.
+inline bool aller_par_la_palette(espace::Espace& e, const QString& titre) {
+    if (!e.isVisible()) montrer(e);
+    if (QApplication::activeWindow() != e.window()) QApplication::setActiveWindow(e.window());
     const QKeySequence touche_(raccourcis::touche(QStringLiteral("palette")), QKeySequence::PortableText);
     QWidget* ici = QApplication::focusWidget();
     QTest::keyClick(ici && e.isAncestorOf(ici) ? ici : &e, touche_[0].key(), touche_[0].keyboardModifiers());
@@ -95,17 +108,25 @@ inline bool ouvrir_par_la_palette(espace::Espace& e, const QString& code, const 
         },
         5000);
     if (!p) return false;
-    const QString ligne = QStringLiteral("Aller à ") + titre;
-    frapper(p->champ, ligne);
+    const QString voulue = QStringLiteral("Aller à ") + titre;
+    frapper(p->champ, voulue);
     QApplication::processEvents();
-    const auto choisie = [p, ligne] { return p->liste->currentItem() && p->liste->currentItem()->text() == ligne; };
-    for (int pas = 0; !choisie() && pas < p->liste->count(); ++pas) QTest::keyClick(p->champ, Qt::Key_Down);
-    if (!choisie()) {
-        QTest::keyClick(p->champ, Qt::Key_Escape);
-        return false;
-    }
-    QTest::keyClick(p->champ, Qt::Key_Return);
-    return attendre([&] { return e.code_courant() == code; }, 10000);
+    int rang = -1;
+    for (int i = 0; i < p->liste->count() && rang < 0; ++i)
+        if (p->liste->item(i)->text() == voulue) rang = i;
+    for (int k = 0; rang >= 0 && k < p->liste->count() && p->liste->currentRow() != rang; ++k)
+        QTest::keyClick(p->champ, p->liste->currentRow() < rang ? Qt::Key_Down : Qt::Key_Up);
+    const bool trouvee = rang >= 0 && p->liste->currentRow() == rang;
+    QTest::keyClick(p->champ, trouvee ? Qt::Key_Return : Qt::Key_Escape);
+    QApplication::processEvents();
+    // The palette closed, the window manager gives the keyboard back to the workspace.
+    QApplication::setActiveWindow(e.window());
+    return trouvee;
+}
+
+// The screen of `code` opened from the palette by its title, then its load let to happen.
+inline bool ouvrir_par_la_palette(espace::Espace& e, const QString& code, const QString& titre) {
+    return aller_par_la_palette(e, titre) && attendre([&] { return e.code_courant() == code; }, 10000);
 }
 
 // The list of resource `nom` opened from the rail, or else (a page under another list) from the
@@ -149,11 +170,14 @@ inline QWidget* ouvrir_la_ligne(espace::Espace& e, ressource::EcranRessource& li
     return e.ecran_courant() == avant ? nullptr : e.ecran_courant();
 }
 
-// F5 where the keyboard is in the workspace: the page shown is read again.
+// F5 where the keyboard is in the workspace (on the screen shown when it is elsewhere): the page
+// shown is read again, its load let to end.
 inline void actualiser(espace::Espace& e) {
     QWidget* ici = QApplication::focusWidget();
     QTest::keyClick(ici && e.isAncestorOf(ici) ? ici : e.ecran_courant(), Qt::Key_F5);
     QApplication::processEvents();
+    if (auto* metier = qobject_cast<ecran::EcranMetier*>(e.ecran_courant()))
+        attendre([&] { return !metier->en_chargement(); }, 20000);
 }
 
 // The drop-down of `bouton` opened by a click, walked by the arrows to the entry `libelle` and

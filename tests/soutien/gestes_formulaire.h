@@ -4,6 +4,7 @@
 #pragma once
 
 #include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
 #include "ui/cadre/espace.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/selecteur.h"
@@ -69,35 +70,10 @@ inline bool remplir_et_enregistrer(formulaire::FormulaireRessource* f, const Jso
     return true;
 }
 
-// Opens a list's screen from the palette as a person does: Ctrl+K, its title typed, the arrows
-// down to « Aller à <titre> », Return. The screen shown and loaded; nullptr when a step failed.
-inline ressource::EcranRessource* ouvrir_par_la_palette(espace::Espace& e, const QString& titre) {
-    if (!e.isVisible()) montrer(e);
-    // The workspace's window has the keyboard, as when the person works in it.
-    if (QApplication::activeWindow() != e.window()) QApplication::setActiveWindow(e.window());
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &e, Qt::Key_K, Qt::ControlModifier);
-    QApplication::processEvents();
-    ui::recherche::PaletteRecherche* palette = e.palette;
-    if (!palette || !palette->isVisible()) return nullptr;
-    frapper(palette->champ, QStringLiteral("Aller à ") + titre);
-    QApplication::processEvents();
-    const QString voulue = QStringLiteral("Aller à ") + titre;
-    int rang = -1;
-    for (int i = 0; i < palette->liste->count() && rang < 0; ++i)
-        if (palette->liste->item(i)->text() == voulue) rang = i;
-    if (rang < 0) {
-        QTest::keyClick(palette->champ, Qt::Key_Escape);
-        QApplication::processEvents();
-        // The palette closed, the window manager gives the keyboard back to the workspace.
-        QApplication::setActiveWindow(&e);
-        return nullptr;
-    }
-    for (int k = 0; k < palette->liste->count() && palette->liste->currentRow() != rang; ++k)
-        QTest::keyClick(palette->champ, palette->liste->currentRow() < rang ? Qt::Key_Down : Qt::Key_Up);
-    if (palette->liste->currentRow() != rang) return nullptr;
-    QTest::keyClick(palette->champ, Qt::Key_Return);
-    QApplication::processEvents();
-    QApplication::setActiveWindow(&e);
+// Opens a list's screen from the palette as a person does (« Aller à <titre> », Return): the
+// screen shown and loaded; nullptr when a step failed.
+inline ressource::EcranRessource* ouvrir_la_liste_par_la_palette(espace::Espace& e, const QString& titre) {
+    if (!aller_par_la_palette(e, titre)) return nullptr;
     auto* ecran = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     return ecran && ecran->ressource.titre == titre ? ecran : nullptr;
 }
