@@ -61,6 +61,12 @@ QString date_francaise(const QString& iso) {
 
 using namespace api::enseignant;
 
+// An empty list or grid is fitted to its headers all the same: no header cut to a sliver (the
+// automatic fitting waits for rows).
+void ajuster_si_vide(QTableWidget* t) {
+    if (t->rowCount() == 0 && t->viewport()->width() > 0) tableau::ajuster(t, 0);
+}
+
 // --- Reading a typed mark exactly --------------------------------------------------------------
 
 // A finite positive decimal as its significant digits (no leading or trailing zero) and the
@@ -302,8 +308,6 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bandeau_conflits->hide();
     colonne_d->addWidget(bandeau_conflits);
     colonne_d->addWidget(grille, 1);
-    // The grid is not the screen base's main table: beside its list of evaluations it takes the
-    // whole width (the floating button's margin would leave the list no room at 1024 px).
     auto* pied = new QHBoxLayout();
     compte->setObjectName(QStringLiteral("SousTitre"));
     // The count goes on two lines rather than widening the grid's side past the screen.
@@ -312,8 +316,6 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bouton_enregistrer->setProperty("role", QStringLiteral("principal"));
     bouton_enregistrer->setEnabled(false);
     pied->addWidget(bouton_enregistrer);
-    // On a small screen the floating search button covered "Enregistrer les notes".
-    pied->addSpacing(ecran::PLACE_DU_BOUTON_FLOTTANT);
     colonne_d->addLayout(pied);
 
     partage->addWidget(gauche);
@@ -717,6 +719,8 @@ void PanneauSaisie::_garder_en_cache(const Json& charge) {
 bool PanneauSaisie::_modifiable() const { return tableau && tableau->evaluation.modifiable; }
 
 void PanneauSaisie::_faire_tenir_la_liste() {
+    ajuster_si_vide(liste);
+    ajuster_si_vide(grille);
     if (liste->rowCount() == 0) return;
     const QList<int> tailles = partage->sizes();
     if (tailles.size() != 2) return;
@@ -792,6 +796,7 @@ void PanneauSaisie::vider_la_grille(const QString& message) {
     compte->clear();
     bouton_enregistrer->setEnabled(false);
     _minuteur_histogramme->start();
+    ajuster_si_vide(grille);
 }
 
 void PanneauSaisie::nouvelle() {
@@ -923,6 +928,10 @@ EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacit
     onglets->setCurrentIndex(0);
     connect(onglets, &QTabWidget::currentChanged, this, [this] { _relire(); });
     corps->addWidget(onglets, 1);
+    // The grid is the table the screen is about: its first rows show on a short screen (the body
+    // scrolls rather than squeezing it), a row the keyboard reaches comes into view, and the tabs
+    // with the list and the grid keep clear of the floating button, "Enregistrer les notes" too.
+    poser_tableau_principal(saisie->grille);
 }
 
 void EcranNotes::apres_le_rejeu() { saisie->_apres_le_rejeu(); }

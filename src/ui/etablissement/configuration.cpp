@@ -150,12 +150,17 @@ EcranConfiguration::EcranConfiguration(api::client::ClientApi* client_, const ca
                                        cache::Cache* cache_, QWidget* parent)
     : EcranListe(reglages_de_la_configuration(), client_, capacites_, cache_, parent) {
     monter();
-    grille = new QGridLayout();
+    zone_portes = new QWidget(contenu);
+    zone_portes->setObjectName(QStringLiteral("PortesConfiguration"));
+    grille = new QGridLayout(zone_portes);
+    grille->setContentsMargins(0, 0, 0, 0);
     grille->setHorizontalSpacing(18);
     grille->setVerticalSpacing(18);
-    corps->insertLayout(0, grille);
+    corps->insertWidget(0, zone_portes);
     _dessiner_les_cartes();
     suivre_le_clavier(this);
+    // The doors have no fold: on a short screen the steps' first rows come first, the doors below.
+    poser_vue_d_ensemble(zone_portes, nullptr, std::nullopt, true);
     // The step the arrows reach stays in the body's view.
     connect(tableau, &QTableWidget::currentCellChanged, this, [this](int rang, int colonne) {
         if (rang < 0) return;
@@ -182,14 +187,16 @@ void EcranConfiguration::_dessiner_les_cartes() {
     cartes = poser_les_portes(grille, ENTREES(), ouvrables, PAR_RANGEE, [this](const Porte& p) {
         return carte_porte(p.titre, p.phrase, QString(), [this, code = p.code] { Q_EMIT ouvrir_entree(code); });
     });
-    // The doors first, then the steps, whatever the order the widgets were made in.
-    QWidget* avant = nullptr;
+    // Tab reads as the eye does, whatever the order the widgets were made in: the doors, then the
+    // steps; the steps first when the doors went below them.
+    const bool dessous = corps->indexOf(zone_portes) > corps->indexOf(tableau);
+    QWidget* avant = dessous ? tableau : nullptr;
     for (widgets::Carte* c : std::as_const(cartes))
         for (QPushButton* b : c->findChildren<QPushButton*>()) {
             if (avant) QWidget::setTabOrder(avant, b);
             avant = b;
         }
-    if (avant) QWidget::setTabOrder(avant, tableau);
+    if (avant && !dessous) QWidget::setTabOrder(avant, tableau);
 }
 
 QString EcranConfiguration::sous_titre(const api::etablissement::Configuration& etat) {

@@ -59,6 +59,8 @@ public:
     EcranConfiguration(api::client::ClientApi* client, const capacites::Capacites* capacites,
                        cache::Cache* cache = nullptr, QWidget* parent = nullptr);
 
+    // The doors' grid, in a block of its own: on a short screen it goes below the steps.
+    QWidget* zone_portes = nullptr;
     QGridLayout* grille = nullptr;
     // The cards drawn last, in reading order.
     QList<widgets::Carte*> cartes{};

@@ -123,6 +123,8 @@ void EcranTableau::monter() {
     for (QWidget* w : entete_supplementaire()) corps->addWidget(w);
     corps->addWidget(tableau, 1);
     poser_tableau_principal(tableau);
+    // What is searched comes next: Tab goes from the search box to the table.
+    if (champ) QWidget::setTabOrder(champ, tableau);
 }
 
 QLineEdit* EcranTableau::_fabriquer_champ() {

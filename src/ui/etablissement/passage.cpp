@@ -119,9 +119,11 @@ EcranPassage::EcranPassage(api::client::ClientApi* client_, const capacites::Cap
     connect(bouton_reconduire, &QPushButton::clicked, this, [this] { reconduire(); });
     corps->addWidget(barre);
 
-    graphique = new QHBoxLayout;
+    zone_graphique = new QWidget(contenu);
+    graphique = new QHBoxLayout(zone_graphique);
+    graphique->setContentsMargins(0, 0, 0, 0);
     graphique->setSpacing(18);
-    corps->addLayout(graphique);
+    corps->addWidget(zone_graphique);
 
     tableau = new QTableWidget(0, static_cast<int>(COLONNES.size()));
     tableau::habiller(tableau, COLONNES, 1);
@@ -138,6 +140,9 @@ EcranPassage::EcranPassage(api::client::ClientApi* client_, const capacites::Cap
     _minuteur_largeur->setInterval(0);
     connect(_minuteur_largeur, &QTimer::timeout, this, [this] { _selon_la_largeur(); });
     tableau->installEventFilter(this);
+    poser_tableau_principal(tableau);
+    // The chart has no fold: on a short screen the table's first rows come first, the chart below.
+    poser_vue_d_ensemble(zone_graphique, nullptr, std::nullopt, true);
 
     for (QComboBox* boite : {choix_source, choix_cible, static_cast<QComboBox*>(choix_classe_)})
         connect(boite, &QComboBox::currentIndexChanged, this, [this](int i) { _relire(i); });

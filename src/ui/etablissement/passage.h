@@ -98,6 +98,8 @@ public:
     QPushButton* bouton_tout = nullptr;
     QPushButton* bouton_reconduire = nullptr;
     QHBoxLayout* graphique = nullptr;
+    // The block that holds the chart's row: on a short screen it goes below the table.
+    QWidget* zone_graphique = nullptr;
     QTableWidget* tableau = nullptr;
 
 protected:

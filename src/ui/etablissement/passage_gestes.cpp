@@ -56,13 +56,18 @@ void EcranPassage::_selon_la_largeur() {
         tableau->setColumnHidden(2, sans_matricule);
         tableau->setColumnHidden(7, sans_etat);
         const QList<int> largeurs = tableau::ajuster(tableau, 1);
-        if (largeurs.size() > 1 && largeurs[1] >= besoin) return;
+        // The name whole, and the table within its width: a table that scrolls sideways keeps
+        // every column whole, so the columns that matter least go before it has to.
+        int total = 0;
+        for (int l : largeurs) total += l;
+        if (largeurs.size() > 1 && largeurs[1] >= besoin && total <= tableau->viewport()->width()) return;
     }
 }
 
 bool EcranPassage::eventFilter(QObject* objet, QEvent* evenement) {
     if (objet == tableau && evenement->type() == QEvent::Resize) _minuteur_largeur->start();
-    return false;
+    // The screen base watches the body and the table too (what comes first on a short screen).
+    return ecran::EcranMetier::eventFilter(objet, evenement);
 }
 
 int EcranPassage::_largeur_de_liste(QComboBox* boite) {

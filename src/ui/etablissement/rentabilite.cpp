@@ -89,11 +89,17 @@ EcranRentabilite::EcranRentabilite(api::client::ClientApi* client_, const capaci
     colonne->setContentsMargins(0, 0, 0, 0);
     colonne->setSpacing(18);
 
+    // The sentence and the three summary cards, one block.
+    zone_chiffres = new QWidget(contenu);
+    auto* chiffres = new QVBoxLayout(zone_chiffres);
+    chiffres->setContentsMargins(0, 0, 0, 0);
+    chiffres->setSpacing(18);
     phrase = discret(QString());
-    colonne->addWidget(phrase);
+    chiffres->addWidget(phrase);
     blocs = new QHBoxLayout();
     blocs->setSpacing(18);
-    colonne->addLayout(blocs);
+    chiffres->addLayout(blocs);
+    colonne->addWidget(zone_chiffres);
 
     detail = new widgets::Carte(QStringLiteral("Ce que l'école gagne vraiment"));
     grille_detail = new QGridLayout();
@@ -112,11 +118,13 @@ EcranRentabilite::EcranRentabilite(api::client::ClientApi* client_, const capaci
     annuel = new widgets::Carte(QStringLiteral("D'une année à l'autre"));
     graphique_annuel = new QVBoxLayout();
     annuel->ajouter_rangee(graphique_annuel);
-    auto* rangee = new QHBoxLayout();
+    zone_annees = new QWidget(contenu);
+    auto* rangee = new QHBoxLayout(zone_annees);
+    rangee->setContentsMargins(0, 0, 0, 0);
     rangee->setSpacing(18);
     rangee->addWidget(annuel, 3);
     rangee->addWidget(detail, 2);
-    colonne->addLayout(rangee);
+    colonne->addWidget(zone_annees);
 
     simulateur = new Simulateur();
     colonne->addWidget(simulateur);
@@ -139,6 +147,13 @@ EcranRentabilite::EcranRentabilite(api::client::ClientApi* client_, const capaci
     colonne->addWidget(par_classe, 1);
 
     corps->addWidget(contenu, 1);
+    // The figures, the charts, the simulator and the break-even have no fold: on a short screen
+    // the classes' first rows come first, then as many of them above as leave those rows in view,
+    // in this order, the others below.
+    poser_tableau_principal(tableau);
+    for (QWidget* bloc : {zone_chiffres, static_cast<QWidget*>(mensuel), zone_annees, static_cast<QWidget*>(simulateur),
+                          static_cast<QWidget*>(seuil)})
+        poser_vue_d_ensemble(bloc, nullptr, std::nullopt, true);
 
     // The control that takes the keyboard comes into view, wherever the focus came from (the
     // scroll area itself only follows a Tab pressed inside it).

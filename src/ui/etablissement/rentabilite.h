@@ -52,12 +52,16 @@ public:
     // The column of everything but `vide` (it hides the screen base's own body widget of the
     // same name, which holds this one).
     QWidget* contenu;
+    // The sentence and the summary cards (`blocs`), one block.
+    QWidget* zone_chiffres;
     QLabel* phrase;
     QHBoxLayout* blocs;
     widgets::Carte* mensuel;
     QVBoxLayout* graphique_mensuel;
     widgets::Carte* annuel;
     QVBoxLayout* graphique_annuel;
+    // The years' chart beside the income statement, one block.
+    QWidget* zone_annees;
     widgets::Carte* detail;
     QGridLayout* grille_detail;
     Simulateur* simulateur;

@@ -180,6 +180,39 @@ namespace {
 constexpr int BOUTON_FLOTTANT_DEPUIS_LA_DROITE = 24 + 52;
 constexpr int ECART_DU_BOUTON = 8;
 
+// The spacing of the layout that holds `w`, 0 when none.
+int ecart_de(const QWidget* w) {
+    const QWidget* hote = w->parentWidget();
+    const QLayout* d = hote ? hote->layout() : nullptr;
+    return d ? std::max(0, d->spacing()) : 0;
+}
+
+// Lays out, from `haut` down, every layout between `haut` and `w`: what is read of `w`'s place is
+// where it is now drawn.
+void activer_jusqu_a(const QWidget* w, QWidget* haut) {
+    QList<QWidget*> chaine;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        chaine.prepend(p);
+        if (p == haut) break;
+    }
+    for (QWidget* p : std::as_const(chaine))
+        if (QLayout* d = p->layout()) d->activate();
+}
+
+// The widgets of `racine` (itself included) that Tab reaches, in the order Tab reaches them.
+QList<QWidget*> focalisables(QWidget* racine) {
+    QList<QWidget*> r;
+    QWidget* depart = racine->window();
+    QWidget* w = depart;
+    do {
+        if ((w == racine || racine->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+            w->isVisibleTo(racine->window()) && w->isEnabled())
+            r << w;
+        w = w->nextInFocusChain();
+    } while (w && w != depart);
+    return r;
+}
+
 }  // namespace
 
 void EcranMetier::poser_tableau_principal(QAbstractItemView* tableau) {
@@ -242,6 +275,7 @@ void EcranMetier::_plus_tard() {
 
 void EcranMetier::_regler_la_hauteur() {
     reglage_prevu_ = false;
+
     QAbstractItemView* t = tableau_principal_;
     if (!t) return;
     // The table's floor: its header, its first rows, its frame and the bar it scrolls sideways with.
@@ -255,6 +289,8 @@ void EcranMetier::_regler_la_hauteur() {
     if (ligne <= 0) ligne = 34;
     int plancher = entete + LIGNES_EN_VUE * ligne + 2 * t->frameWidth();
     if (t->horizontalScrollBar()->isVisible()) plancher += t->horizontalScrollBar()->height();
+    // What must show on the first screen is these rows, whatever floor the table keeps.
+    const int premiers = plancher;
     // A screen that sized its table itself (every row shown, the body scrolling) keeps its own,
     // when higher.
     if (t->minimumHeight() != plancher_pose_) minimum_propre_ = t->minimumHeight();
@@ -271,38 +307,46 @@ void EcranMetier::_regler_la_hauteur() {
         const int limite = width() - BOUTON_FLOTTANT_DEPUIS_LA_DROITE - ECART_DU_BOUTON - gauche;
         if (limite > 0 && bloc->maximumWidth() != limite) bloc->setMaximumWidth(limite);
     }
-    if (vues_.isEmpty() || !isVisible()) return;
-    if (QLayout* d = contenu->layout()) d->activate();
+    if (vues_.isEmpty() || !isVisible() || !t->isVisible()) return;
+    activer_jusqu_a(t, contenu);
     const int vue = defilement->viewport()->height();
-    const int ecart = corps->spacing();
     const int sommet = t->mapTo(contenu, QPoint(0, 0)).y();
     // The table's top without the overviews shown above it.
     int sommet_sans = sommet;
     for (Repliable& v : vues_) {
         if (!v.zone->isVisibleTo(contenu)) continue;
         v.hauteur = v.zone->height();
-        if (v.zone->mapTo(contenu, QPoint(0, 0)).y() < sommet) sommet_sans -= v.hauteur + ecart;
+        if (v.zone->mapTo(contenu, QPoint(0, 0)).y() < sommet) sommet_sans -= v.hauteur + ecart_de(v.zone);
     }
-    // Then each overview in turn, while the table's first rows still show below it.
+    // Then each overview in turn, while the table's first rows still show below it. Of those that
+    // have no button, once one goes below the table the next ones follow it: they keep their order.
     int haut = sommet_sans;
-    for (Repliable& v : vues_) {
+    bool sans_bouton_dessous = false;
+    for (int i = 0; i < vues_.size(); ++i) {
+        Repliable& v = vues_[i];
         const int h = v.zone->isVisibleTo(contenu) ? v.hauteur : std::max(v.hauteur, v.zone->sizeHint().height());
-        const bool tient = haut + h + ecart + plancher <= vue;
+        bool tient = haut + h + ecart_de(v.zone) + premiers <= vue;
         if (!v.bouton) {
             // No button: on a short screen the overview goes below the table, back above it otherwise.
-            const int rang_zone = corps->indexOf(v.zone);
-            const int rang_table = corps->indexOf(t);
-            if (rang_zone < 0 || rang_table < 0) continue;
-            const bool dessous = rang_zone > rang_table;
-            if (tient) haut += h + ecart;
+            if (v.zone->isHidden()) continue;
+            tient = tient && !sans_bouton_dessous;
+            sans_bouton_dessous = !tient;
+            QWidget* hote = v.zone->parentWidget();
+            auto* boite = hote ? qobject_cast<QBoxLayout*>(hote->layout()) : nullptr;
+            QWidget* bloc = t;
+            while (bloc && bloc->parentWidget() != hote) bloc = bloc->parentWidget();
+            if (!boite || !bloc) continue;
+            const int rang_zone = boite->indexOf(v.zone);
+            const int rang_bloc = boite->indexOf(bloc);
+            if (rang_zone < 0 || rang_bloc < 0) continue;
+            const bool dessous = rang_zone > rang_bloc;
+            if (tient) haut += h + ecart_de(v.zone);
             if (tient != dessous) continue;
-            corps->removeWidget(v.zone);
-            const int rang = corps->indexOf(t);
-            corps->insertWidget(tient ? rang : rang + 1, v.zone);
+            _placer(i, boite, bloc, !tient);
             continue;
         }
         const bool voulue = v.choisie ? *v.choisie : v.ouverte && tient;
-        if (voulue) haut += h + ecart;
+        if (voulue) haut += h + ecart_de(v.zone);
         if (v.choisie || v.bouton->isChecked() == voulue) continue;
         pliage_automatique_ = true;
         v.bouton->setChecked(voulue);
@@ -310,9 +354,58 @@ void EcranMetier::_regler_la_hauteur() {
     }
 }
 
+void EcranMetier::_placer(int rang, QBoxLayout* boite, QWidget* bloc, bool dessous) {
+    Repliable& v = vues_[rang];
+    const auto est_une_vue = [this](const QObject* o, int avant) {
+        for (int i = 0; i < avant; ++i)
+            if (vues_[i].zone == o) return true;
+        return false;
+    };
+    // Its own place, read once, before anything moved: what follows it that is no overview.
+    if (!v.suivant_lu) {
+        v.suivant_lu = true;
+        for (int i = boite->indexOf(v.zone) + 1; i < boite->count(); ++i) {
+            QLayoutItem* item = boite->itemAt(i);
+            QObject* o = item->widget() ? static_cast<QObject*>(item->widget()) : item->layout();
+            if (!o || est_une_vue(o, static_cast<int>(vues_.size()))) continue;
+            v.suivant = o;
+            break;
+        }
+    }
+    const int etirement = boite->stretch(boite->indexOf(v.zone));
+    boite->removeWidget(v.zone);
+    int ici = boite->indexOf(bloc);
+    if (dessous) {
+        // After the table's block and the overviews given before this one that went there already.
+        ++ici;
+        while (ici < boite->count() && est_une_vue(boite->itemAt(ici)->widget(), rang)) ++ici;
+    } else {
+        for (int i = 0; v.suivant && i < boite->count(); ++i) {
+            QLayoutItem* item = boite->itemAt(i);
+            if (item->widget() == v.suivant || item->layout() == v.suivant) {
+                if (i <= ici) ici = i;
+                break;
+            }
+        }
+    }
+    boite->insertWidget(ici, v.zone, etirement);
+    // Tab follows what the eye reads: the table's block before an overview below it, after one above.
+    const QList<QWidget*> de_la_vue = focalisables(v.zone);
+    const QList<QWidget*> du_bloc = focalisables(bloc);
+    if (de_la_vue.isEmpty() || du_bloc.isEmpty()) return;
+    const QList<QWidget*>& premiers = dessous ? du_bloc : de_la_vue;
+    const QList<QWidget*>& suivants = dessous ? de_la_vue : du_bloc;
+    QWidget* avant = premiers.last();
+    for (QWidget* w : suivants) {
+        QWidget::setTabOrder(avant, w);
+        avant = w;
+    }
+}
+
 void EcranMetier::_montrer_la_ligne_courante() {
     QAbstractItemView* t = tableau_principal_;
-    if (!t || !t->isVisible()) return;
+    // Asked when the table took the keyboard: a Tab that went on since leaves the body where it went.
+    if (!t || !t->isVisible() || !t->hasFocus()) return;
     const QModelIndex courant = t->currentIndex();
     QRect rangee = courant.isValid() ? t->visualRect(courant) : QRect();
     if (rangee.isEmpty()) rangee = QRect(0, 0, 1, t->sizeHintForRow(0) > 0 ? t->sizeHintForRow(0) : 34);

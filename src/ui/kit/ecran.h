@@ -9,6 +9,7 @@
 #include "ui/kit/page.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -176,7 +177,9 @@ public:
     // `ouverte`: how it starts on a screen tall enough. Until the person presses the button, the
     // base folds the overview whenever the table's first rows would not show on the first screen
     // below it, and unfolds it again when they would; of several, the first given is unfolded
-    // first. Without a button, the overview goes below the table on such a screen instead.
+    // first. Without a button, the overview goes below the table on such a screen instead (below
+    // the block of the table, in the layout that holds both; several in the order given) and back
+    // to its own place when there is room again; one its screen hides is left alone.
     // `hauteur`: the height the overview takes once drawn, counted while it has never been shown.
     void poser_vue_d_ensemble(QWidget* zone, QAbstractButton* bouton, std::optional<bool> choisie, bool ouverte,
                               int hauteur = 0);
@@ -215,7 +218,13 @@ private:
         std::optional<bool> choisie;
         bool ouverte = true;
         int hauteur = 0;
+        // Without a button: what followed the overview in its layout as the screen built it (a
+        // widget or a nested layout), where it goes back to.
+        QPointer<QObject> suivant;
+        bool suivant_lu = false;
     };
+    // Moves the overview `rang` of `vues_` below the table's block `bloc` of `boite`, or back.
+    void _placer(int rang, QBoxLayout* boite, QWidget* bloc, bool dessous);
     QList<Repliable> vues_;
     bool pliage_automatique_ = false;
     bool reglage_prevu_ = false;

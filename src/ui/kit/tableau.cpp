@@ -912,12 +912,16 @@ QList<int> ajuster(QTableWidget* t, int etire) {
                 std::max({largeur_des_widgets(t, c), serrables ? 0 : largeur_de_l_entete(t, c),
                           c == etire ? 2 * LARGEUR_MIN : LARGEUR_MIN});
         }
+        const std::vector<int> mesurees = largeurs;
         retrecir(largeurs, planchers, incompressibles, disponible);
         // Shares taken rounded up can leave a few pixels unused: the stretched column takes them.
         long long apres = 0;
         for (int l : largeurs) apres += l;
         if (apres < disponible && etire >= 0 && etire < n)
             largeurs[static_cast<std::size_t>(etire)] += static_cast<int>(disponible - apres);
+        // A table that scrolls sideways even at its floors gains nothing by cutting its cells:
+        // every column keeps the width its content needs, within the bound.
+        if (apres > disponible) largeurs = mesurees;
     }
     for (int c = 0; c < n; ++c) {
         if (!cachees[static_cast<std::size_t>(c)]) t->setColumnWidth(c, largeurs[static_cast<std::size_t>(c)]);

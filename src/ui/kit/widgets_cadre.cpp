@@ -179,6 +179,13 @@ void EtiquetteElidee::paintEvent(QPaintEvent* evenement) {
 
 // --- Screen header ---
 
+namespace {
+
+// The width the subtitle keeps before the tools beside it give way (less when it is narrower).
+constexpr int PLANCHER_SOUS_TITRE = 150;
+
+}  // namespace
+
 EnTetePage::EnTetePage(const QString& titre_, const QString& sous_titre_, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("EnTetePage"));
     setFixedHeight(HAUTEUR);
@@ -198,6 +205,9 @@ EnTetePage::EnTetePage(const QString& titre_, const QString& sous_titre_, QWidge
     sous_titre = new EtiquetteElidee(sous_titre_, this);
     sous_titre->setObjectName(QStringLiteral("SousTitre"));
     sous_titre->couper_entre_les_mots(true);
+    // Beside selectors wider than their text, the subtitle once shrank to its first two words: it
+    // keeps as much room as the title does and more, the tools beside it giving way first.
+    sous_titre->garder_au_moins(PLANCHER_SOUS_TITRE);
     sous_titre->setVisible(!sous_titre_.isEmpty());
     colonne->addWidget(sous_titre);
     actions_->addLayout(colonne, 1);

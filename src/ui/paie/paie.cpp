@@ -59,10 +59,16 @@ EcranPaie::EcranPaie(api::client::ClientApi* client, const capacites::Capacites*
     : EcranMetier(TITRE, client, capacites, cache, parent),
       haut(new QHBoxLayout),
       graphique(new QHBoxLayout),
+      zone_estimation(new QWidget(contenu)),
+      zone_net(new QWidget(contenu)),
       titre_bulletins(new QLabel(BULLETINS, this)),
       tableau(new QTableWidget(0, static_cast<int>(COLONNES.size()), this)) {
-    haut->setSpacing(18);
-    graphique->setSpacing(18);
+    zone_estimation->setLayout(haut);
+    zone_net->setLayout(graphique);
+    for (QBoxLayout* rangee : {static_cast<QBoxLayout*>(haut), static_cast<QBoxLayout*>(graphique)}) {
+        rangee->setContentsMargins(0, 0, 0, 0);
+        rangee->setSpacing(18);
+    }
     titre_bulletins->setObjectName(QStringLiteral("TitreCarte"));
     tableau->setObjectName(QStringLiteral("TableauPaie"));
     poser_tableau_principal(tableau);
@@ -75,10 +81,14 @@ EcranPaie::EcranPaie(api::client::ClientApi* client, const capacites::Capacites*
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->ouvrir(tableau->viewport()->mapToGlobal(point));
         });
-    corps->addLayout(haut);
-    corps->addLayout(graphique);
+    corps->addWidget(zone_estimation);
+    corps->addWidget(zone_net);
     corps->addWidget(titre_bulletins);
     corps->addWidget(tableau, 1);
+    // Neither has a fold: on a short screen the payslips' first rows come first, the estimate then
+    // the chart below them.
+    poser_vue_d_ensemble(zone_estimation, nullptr, std::nullopt, true);
+    poser_vue_d_ensemble(zone_net, nullptr, std::nullopt, true);
 }
 
 void EcranPaie::peupler(const ecran::Demande&) {

@@ -151,6 +151,9 @@ public:
 
     QHBoxLayout* haut;
     QHBoxLayout* graphique;
+    // The blocks that hold the estimate and the chart: on a short screen they go below the payslips.
+    QWidget* zone_estimation;
+    QWidget* zone_net;
     QLabel* titre_bulletins;
     QTableWidget* tableau;
     QList<Json> fiches;

@@ -207,6 +207,8 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
     tableau->setSelectionMode(QAbstractItemView::ExtendedSelection);
     corps->addWidget(tableau, 1);
     poser_tableau_principal(tableau);
+    // What is searched comes next: Tab goes from the search box to the table, before the buttons.
+    QWidget::setTabOrder(recherche, tableau);
     if (carte_graphique)
         poser_vue_d_ensemble(carte_graphique, bouton_graphique, vue_d_ensemble_choisie(ressource.nom),
                              ressource.graphiques_ouverts(), HAUTEUR_ENSEMBLE + HAUTEUR_TITRE_DE_CARTE);

@@ -123,16 +123,19 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     touche(Qt::Key_Space);
     EXPECT_EQ(p.e->ecran_courant(), p.e->ecrans.value(QStringLiteral("profil")));
 
-    // The set-up screen: its doors, then the steps right after the last door.
+    // The set-up screen at 1024 x 600: the steps' first rows on the first screen, the doors below
+    // them; Tab reaches the steps before any door, then the doors right after the steps.
     p.e->aller_a(QStringLiteral("configuration"));
     auto* conf = dynamic_cast<EcranConfiguration*>(p.e->ecrans.value(QStringLiteral("configuration")));
     ASSERT_NE(conf, nullptr);
     ASSERT_TRUE(conf->servi.has_value()) << conf->bandeau->texte().toStdString();
     ASSERT_GT(conf->tableau->rowCount(), 2);
-    QApplication::processEvents();
-    les_portes_au_clavier(conf, conf->cartes, p.e->bouton_flottant);
-    touche(Qt::Key_Tab);
+    // The doors drawn again by the load take their height over a few turns of the loop, and the
+    // screen places them then.
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    const QList<QWidget*> avant_les_etapes = tabuler_jusqu_a(conf, conf->tableau);
     ASSERT_EQ(clavier(), conf->tableau);
+    for (const auto* c : std::as_const(conf->cartes)) EXPECT_FALSE(avant_les_etapes.contains(portes::bouton(c)));
     EXPECT_FALSE(conf->tableau->visibleRegion().isEmpty());
     // Every step has its own line in the table, none hidden behind the table's own scroll; each
     // row the arrows reach is scrolled into the body's view.
@@ -153,8 +156,9 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     touche(Qt::Key_Return);
     EXPECT_EQ(p.e->ecran_courant(), conf);
     EXPECT_EQ(conf->tableau->currentRow(), rang);
+    les_portes_au_clavier(conf, conf->cartes, p.e->bouton_flottant);
 
-    // Back to "Coefficients", and Space opens the coefficients' screen.
+    // Back to "Coefficients" from the last door, and Space opens the coefficients' screen.
     widgets::Carte* coef = portes::carte(conf->grille, QStringLiteral("Coefficients"));
     ASSERT_NE(coef, nullptr);
     while (clavier() != portes::bouton(coef) && conf->isAncestorOf(clavier())) touche(Qt::Key_Tab, Qt::ShiftModifier);

@@ -66,8 +66,14 @@ TEST(ConfigurationPortes, neuf_puis_celles_que_l_espace_ouvre_sans_trou) {
     EXPECT_EQ(portes::places(e.grille), attendu);
     EXPECT_EQ(e.grille->horizontalSpacing(), 18);
     EXPECT_EQ(e.grille->verticalSpacing(), 18);
-    // Above the table, at the very top of the body.
-    EXPECT_EQ(e.corps->itemAt(0)->layout(), e.grille);
+    // Above the table, at the very top of the body, on a screen tall enough for both (a short one
+    // puts the table's first rows first).
+    e.resize(1024, 1400);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(e.corps->itemAt(0)->widget(), e.grille->parentWidget());
+    EXPECT_EQ(e.grille->parentWidget(), e.zone_portes);
+    e.resize(1024, 600);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     for (const auto* c : std::as_const(e.cartes)) {
         EXPECT_EQ(portes::chiffre(c), std::nullopt) << portes::titre(c).toStdString();
         EXPECT_EQ(portes::bouton(c)->text(), QStringLiteral("Ouvrir"));

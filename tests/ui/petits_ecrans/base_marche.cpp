@@ -8,7 +8,6 @@
 
 #include "stockage/config.h"
 
-#include <QSet>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,13 +44,6 @@ struct Compte {
     }
 };
 
-// Still to mend at 1016 x 560, and said: their table starts below figure cards or charts (set-up,
-// year transition, profitability, the teacher's pay), or their side list is squeezed beside the
-// grade grid. They are walked and their faults printed; every other screen must have none.
-const QSet<QString> ENCORE_A_REPRENDRE = {QStringLiteral("configuration"), QStringLiteral("passage_annee"),
-                                          QStringLiteral("rentabilite"), QStringLiteral("paie"),
-                                          QStringLiteral("notes")};
-
 // Walks the screens of `codes`; the faults of each screen, said screen by screen.
 void marcher(Compte& compte, const QStringList& codes) {
     ASSERT_NE(compte.espace, nullptr);
@@ -65,11 +57,6 @@ void marcher(Compte& compte, const QStringList& codes) {
         if (!ouvert) continue;
         ++vus;
         const QStringList fautes = fautes_de_l_ecran(e);
-        if (ENCORE_A_REPRENDRE.contains(code)) {
-            std::printf("petits écrans : %s, encore à reprendre :\n  %s\n", code.toUtf8().constData(),
-                        fautes.join(QStringLiteral("\n  ")).toUtf8().constData());
-            continue;
-        }
         EXPECT_TRUE(fautes.isEmpty()) << code.toStdString() << " à 1016 x 560 :\n  "
                                       << fautes.join(QStringLiteral("\n  ")).toStdString();
     }

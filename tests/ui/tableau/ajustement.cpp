@@ -1,6 +1,7 @@
 // Column fitting: the sharing arithmetic, the measure of a column, the fitting of a shown table,
 // and the hand resize that stops it.
 #include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 
 #include "soutien/impression.h"
 
@@ -178,14 +179,37 @@ TEST(Ajustement, UneTableEtroiteSerreSesPastillesEtDefile) {
     TableMontree m(200);
     m.remplir(3, QStringLiteral("Partiellement payée, en retard de trois mois"));
     tourner();
-    const QList<int> serrees = m.t.property("pastilles_serrees").value<QList<int>>();
-    EXPECT_EQ(serrees, QList<int>{3});
-    // Even the fixed columns gave what they could, down to their header's whole label; the rest scrolls.
-    const std::vector<int> l = m.largeurs();
-    EXPECT_GT(l[0] + l[1] + l[2] + l[3], m.t.viewport()->width());
-    EXPECT_EQ(l[1], std::max(tableau::LARGEUR_MIN, tableau::largeur_de_l_entete(&m.t, 1)));
-    EXPECT_EQ(l[2], std::max(tableau::LARGEUR_MIN, tableau::largeur_de_l_entete(&m.t, 2)));
+    // The floors: the name its own width (under twice the least width), the class and the amount
+    // their header's whole label, the state its badge drawn tight.
+    const QString etat = m.t.item(0, 3)->text();
+    const int serree =
+        widgets::largeur_pastille(etat, widgets::police_pastille(m.t.font()), false) + 2 * tableau::MARGE_SERREE;
+    int planchers = std::min(2 * tableau::LARGEUR_MIN, m.largeurs()[0]) +
+                    std::max({tableau::LARGEUR_MIN, tableau::largeur_de_l_entete(&m.t, 3), serree});
+    for (int c = 1; c < 3; ++c) planchers += std::max(tableau::LARGEUR_MIN, tableau::largeur_de_l_entete(&m.t, c));
+    const int cadre = m.t.width() - m.t.viewport()->width();
+
+    // A little wider than the floors: every column gives what it can, the badge's too, and the
+    // table holds in its width.
+    m.t.resize(planchers + 12 + cadre, m.t.height());
+    tourner();
+    EXPECT_EQ(m.t.property("pastilles_serrees").value<QList<int>>(), QList<int>{3});
+    std::vector<int> l = m.largeurs();
+    EXPECT_LE(l[0] + l[1] + l[2] + l[3], m.t.viewport()->width());
+    EXPECT_GE(l[1], std::max(tableau::LARGEUR_MIN, tableau::largeur_de_l_entete(&m.t, 1)));
+    EXPECT_GE(l[2], std::max(tableau::LARGEUR_MIN, tableau::largeur_de_l_entete(&m.t, 2)));
     EXPECT_GT(tableau::largeur_de_l_entete(&m.t, 1), tableau::LARGEUR_MIN);
+
+    // Narrower than the floors: the table scrolls sideways anyway, so no column is cut: each
+    // keeps what its content needs, within the bound.
+    m.t.resize(planchers - 40 + cadre, m.t.height());
+    tourner();
+    l = m.largeurs();
+    EXPECT_GT(l[0] + l[1] + l[2] + l[3], m.t.viewport()->width());
+    for (int c = 0; c < 4; ++c) {
+        const int mesure = tableau::largeur_du_contenu(&m.t, c).first;
+        EXPECT_EQ(l[static_cast<std::size_t>(c)], std::max(borne(mesure), tableau::largeur_de_l_entete(&m.t, c))) << c;
+    }
 }
 
 TEST(Ajustement, ColonnesCacheesEtTableSansColonne) {
