@@ -92,6 +92,22 @@ clavier::Regles regles() {
          2},
         {QStringLiteral("grande_ecole_suite/poste_recherche.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte ses dessins"), 1},
+        {QStringLiteral("grande_ecole/accueil.cpp"), QStringLiteral("connexion()"),
+         u("une lecture : la connexion SQLite du miroir, suivie pour compter les lignes lues entières"), 1},
+        {QStringLiteral("singe/singe.cpp"), QStringLiteral("reject()"),
+         u("le garde-fou de la chasse : une fenêtre bloquante que la touche Échap n'a pas fermée est finie quand même, "
+           "pour que la chasse continue"),
+         2},
+        {QStringLiteral("parcours/appel.cpp"), QStringLiteral("_jour_lisible()"),
+         u("une lecture : le jour de l'appel tel que l'écran l'écrit dans son sous-titre"), 1},
+        {QStringLiteral("parcours/bureau_ecriture.cpp"), QStringLiteral("_texte()"),
+         u("une lecture : le texte d'une cellule de la saisie, gardé après le refus"), 2},
+        {QStringLiteral("enseignant_usage_suite/suite_semaine.cpp"), QStringLiteral("_choix_classe()"),
+         u("une lecture : le choix de la classe de l'écran, pour le trouver"), 1},
+        {QStringLiteral("enseignant_usage_suite/suite_semaine.cpp"), QStringLiteral("_colonnes()"),
+         u("une lecture : les colonnes que l'agenda dessine et leur largeur")},
+        {QStringLiteral("enseignant_usage_suite/suite_semaine.cpp"), QStringLiteral("_jours_montres()"),
+         u("une lecture : les jours que l'agenda montre")},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -144,7 +160,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 6 appels directs (trigger(), _bloc_sous(), _peindre_mois()…)");
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
-    r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("carte_ecran")] =
         litteral::u("37 gestes, 9 appels directs (_pixmap(), _point_sous(), charger()…)");
     r.a_convertir[QStringLiteral("changement")] =
@@ -165,9 +180,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 14 appels directs (valider(), _hauteur(), _y()…)");
     r.a_convertir[QStringLiteral("direction")] =
         litteral::u("1 gestes, 14 appels directs (charger(), _peut(), _identifiant_du_rang()…)");
-    r.a_convertir[QStringLiteral("documents_suite")] = litteral::u("19 gestes, 1 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("donnees_justes")] =
-        litteral::u("15 gestes, 6 appels directs (arreter(), reject(), trigger()…)");
     r.a_convertir[QStringLiteral("editeur_modele")] =
         litteral::u("78 gestes, 11 appels directs (reject(), _vignettes(), enregistrer()…)");
     r.a_convertir[QStringLiteral("emploi_ecran")] =
@@ -176,13 +188,8 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 27 appels directs (setCurrentIndex(), charger(), _naviguer()…)");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("enseignant_usage_suite")] =
-        litteral::u("27 gestes, 5 appels directs (arreter(), _jours_montres()…)");
     r.a_convertir[QStringLiteral("equipe_pedagogique")] =
         litteral::u("20 gestes, 28 appels directs (montrer(), enregistrer(), recharger()…)");
-    r.a_convertir[QStringLiteral("export_fidele_suite")] =
-        litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
-    r.a_convertir[QStringLiteral("fiabilite_suite")] = litteral::u("4 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("fiche_classe")] =
         litteral::u("10 gestes, 13 appels directs (reject(), charger(), arreter()…)");
     r.a_convertir[QStringLiteral("fiche_decrite")] =
@@ -202,7 +209,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 16 appels directs (trigger(), setText(), setCurrentIndex()…)");
     r.a_convertir[QStringLiteral("grand_livre")] =
         litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
-    r.a_convertir[QStringLiteral("grande_ecole")] = litteral::u("aucun geste, 1 appels directs (connexion()…)");
     r.a_convertir[QStringLiteral("graphiques")] =
         litteral::u("4 gestes, 13 appels directs (enregistrer_image(), trigger(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("graphiques_genres")] =
@@ -212,7 +218,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("import_execution")] =
         litteral::u("39 gestes, 6 appels directs (reject(), setCurrentIndex(), charger()…)");
     r.a_convertir[QStringLiteral("import_suite")] = litteral::u("12 gestes, 9 appels directs (choisir(), reject()…)");
-    r.a_convertir[QStringLiteral("imprimes_demo")] = litteral::u("2 gestes, 4 appels directs (reject(), trigger()…)");
     r.a_convertir[QStringLiteral("instance_robuste")] =
         litteral::u("aucun geste, 7 appels directs (setText(), entrer()…)");
     r.a_convertir[QStringLiteral("listes")] =
@@ -223,12 +228,10 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 36 appels directs (charger(), trigger(), setText()…)");
     r.a_convertir[QStringLiteral("notifications")] =
         litteral::u("aucun geste, 10 appels directs (selectRow(), Q_EMIT, arreter()…)");
-    r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("pages_speciales")] =
         litteral::u("aucun geste, 22 appels directs (reject(), _vignettes(), selectRow()…)");
     r.a_convertir[QStringLiteral("paie")] =
         litteral::u("8 gestes, 11 appels directs (choisir(), arreter(), reject()…)");
-    r.a_convertir[QStringLiteral("parcours")] = litteral::u("86 gestes, 3 appels directs (_texte(), _jour_lisible()…)");
     r.a_convertir[QStringLiteral("passage_annee")] =
         litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");
     r.a_convertir[QStringLiteral("profil")] = litteral::u("13 gestes, 8 appels directs (charger()…)");
@@ -246,10 +249,7 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 17 appels directs (setText(), arreter(), entrer_par_le_navigateur()…)");
     r.a_convertir[QStringLiteral("saisie")] =
         litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
-    r.a_convertir[QStringLiteral("series_catalogue")] = litteral::u("aucun geste, 3 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("series_ecrans")] = litteral::u("2 gestes, 3 appels directs (charger(), _periode()…)");
-    r.a_convertir[QStringLiteral("series_scolaires")] = litteral::u("1 gestes, 1 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("singe")] = litteral::u("19 gestes, 2 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("terrain")] =
         litteral::u("aucun geste, 19 appels directs (setText(), entrer(), click()…)");
     return r;

@@ -4,11 +4,13 @@
 // year) and what remains of it.
 #include "ui/bureau_usage/caisse_commun.h"
 
+#include "soutien/gestes_conv_rap.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"
 
 #include <QDate>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace caisse;
@@ -41,7 +43,7 @@ TEST(BureauEncaisserDeLaFiche, LeFormulaireEstRempliCommeDepuisLesImpayes) {
                 du = l;
         if (du.is_null() || f->bouton_encaisser->isHidden()) {
             du = Json();
-            f->reject();
+            QTest::keyClick(f, Qt::Key_Escape);
             ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
         }
     }
@@ -67,5 +69,9 @@ TEST(BureauEncaisserDeLaFiche, LeFormulaireEstRempliCommeDepuisLesImpayes) {
                                      valeurs::entier_ou(valeurs::champ(du, "montant_verse"), 0));
     EXPECT_EQ(entier("mois"), frais ? 0 : limite.month());
     EXPECT_EQ(entier("annee"), limite.year());
-    form->reject();
+    // Left by Escape, the payment given up when the form asks.
+    QPointer<FormulaireRessource> garde(form);
+    soutien::ReponseAuDialogue reponse(QStringLiteral("Fermer sans enregistrer"));
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(attendre([&] { return !garde || garde->est_finie(); }));
 }

@@ -73,7 +73,7 @@ TEST(BureauUneMoyenne, LaFicheSonGraphiqueLeBulletinEtLeConseilDisentLaMemeMoyen
                     !valeurs::vide(valeurs::champ(b, "moyenne")))
                     bulletin = b;
         if (bulletin.is_null()) {
-            f->reject();
+            QTest::keyClick(f, Qt::Key_Escape);
             ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
         }
     }
@@ -120,8 +120,9 @@ TEST(BureauUneMoyenne, LaFicheSonGraphiqueLeBulletinEtLeConseilDisentLaMemeMoyen
     virgule.replace(QLatin1Char('.'), QLatin1Char(','));
     EXPECT_TRUE(imprime.contains(point_decimal) || imprime.contains(virgule)) << imprime.toStdString();
     EXPECT_TRUE(imprime.contains(texte_de(bulletin, "rang"))) << imprime.toStdString();
-    apercu->reject();
-    f->reject();
+    // The viewer, then the record, left by Escape.
+    QTest::keyClick(apercu, Qt::Key_Escape);
+    QTest::keyClick(f, Qt::Key_Escape);
     ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
 
     // The council on that class and term.
