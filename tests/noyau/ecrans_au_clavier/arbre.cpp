@@ -108,6 +108,12 @@ clavier::Regles regles() {
          u("une lecture : les colonnes que l'agenda dessine et leur largeur")},
         {QStringLiteral("enseignant_usage_suite/suite_semaine.cpp"), QStringLiteral("_jours_montres()"),
          u("une lecture : les jours que l'agenda montre")},
+        {QStringLiteral("import_suite/lecture_et_course.cpp"), QStringLiteral("reject()"),
+         u("la touche Échap de la fenêtre qui tient lieu d'espace : elle ferme la page en vue comme l'espace la "
+           "ferme"),
+         1},
+        {QStringLiteral("series_ecrans/graphiques_des_ecrans.cpp"), QStringLiteral("_periode()"),
+         u("une lecture : la période que le grand livre regarde après le choix de l'année"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -216,8 +222,8 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("impayes")] =
         litteral::u("aucun geste, 26 appels directs (charger(), selectRow(), recharger()…)");
     r.a_convertir[QStringLiteral("import_execution")] =
-        litteral::u("39 gestes, 6 appels directs (reject(), setCurrentIndex(), charger()…)");
-    r.a_convertir[QStringLiteral("import_suite")] = litteral::u("12 gestes, 9 appels directs (choisir(), reject()…)");
+        u("les pages finies par Échap ; l'écran des élèves reste bâti dans une fenêtre qui tient lieu d'espace "
+          "(setCurrentIndex()) et chargé hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("instance_robuste")] =
         litteral::u("aucun geste, 7 appels directs (setText(), entrer()…)");
     r.a_convertir[QStringLiteral("listes")] =
@@ -249,7 +255,6 @@ clavier::Regles regles() {
         litteral::u("aucun geste, 17 appels directs (setText(), arreter(), entrer_par_le_navigateur()…)");
     r.a_convertir[QStringLiteral("saisie")] =
         litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
-    r.a_convertir[QStringLiteral("series_ecrans")] = litteral::u("2 gestes, 3 appels directs (charger(), _periode()…)");
     r.a_convertir[QStringLiteral("terrain")] =
         litteral::u("aucun geste, 19 appels directs (setText(), entrer(), click()…)");
     return r;
