@@ -15,6 +15,7 @@
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
 #include "ui/cadre/espace.h"
+#include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -74,6 +76,26 @@ struct EspaceSurMiroir {
     EspaceSurMiroir(const EspaceSurMiroir&) = delete;
     EspaceSurMiroir& operator=(const EspaceSurMiroir&) = delete;
 };
+
+// The pupil's record of row `rang` of a list the workspace shows, opened as a person opens it: a
+// click on the row, then a double click; the record once it holds the server's answer (its
+// instalments), nullptr when none came within `ms`.
+inline fiche::FicheEleve* ouvrir_la_fiche_du_rang(espace::Espace& e, QTableWidget* liste, int rang, int ms = 20000) {
+    if (!attendre([&] { return liste->rowCount() > rang; }, ms)) return nullptr;
+    const QModelIndex index = liste->model()->index(rang, 1);
+    liste->scrollTo(index);
+    const QPoint ici = liste->visualRect(index).center();
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
+    QTest::mouseDClick(liste->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
+    fiche::FicheEleve* f = nullptr;
+    attendre(
+        [&] {
+            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
+            return f && f->fiche.contains("echeancier");
+        },
+        ms);
+    return f && f->fiche.contains("echeancier") ? f : nullptr;
+}
 
 // A workspace opened again with no network on the mirror a workstation `Demo` pulled with it (its
 // client, capabilities, brand, read cache and mirror), its client now answered by nobody and a

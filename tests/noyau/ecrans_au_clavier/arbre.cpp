@@ -203,7 +203,8 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("fiche_eleve")] =
         litteral::u("10 gestes, 25 appels directs (charger(), arreter(), trigger()…)");
     r.a_convertir[QStringLiteral("fiche_onglets")] =
-        litteral::u("10 gestes, 6 appels directs (charger(), reject(), trigger()…)");
+        u("la fiche de l'image ouverte de la liste et fermée par Échap, les menus pris au clavier ; les fiches faites "
+          "pour le cas, sur un serveur qui ne sert qu'elles, restent chargées hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
@@ -229,7 +230,8 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("listes")] =
         litteral::u("aucun geste, 24 appels directs (charger(), setText(), recharger()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
-        litteral::u("13 gestes, 8 appels directs (choisir(), _menu_de_l_apercu(), charger()…)");
+        u("le menu au clic droit et la période au clavier ; la page de l'aperçu reste ouverte hors de l'espace "
+          "(charger()) et « Générer » appelé à la main pour le compte à qui l'espace ne l'offre pas (generer())");
     r.a_convertir[QStringLiteral("menu_ligne")] =
         litteral::u("aucun geste, 36 appels directs (charger(), trigger(), setText()…)");
     r.a_convertir[QStringLiteral("notifications")] =

@@ -29,14 +29,8 @@ TEST(BureauEncaisserDeLaFiche, LeFormulaireEstRempliCommeDepuisLesImpayes) {
     fiche::FicheEleve* f = nullptr;
     Json du;
     for (int r = 0; r < std::min(t->rowCount(), 15) && du.is_null(); ++r) {
-        const QPoint ici = t->visualRect(t->model()->index(r, 1)).center();
-        t->scrollTo(t->model()->index(r, 1));
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        ASSERT_TRUE(attendre([&] {
-            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-            return f && f->fiche.contains("echeancier");
-        }));
+        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
+        ASSERT_NE(f, nullptr);
         for (const Json& l : f->fiche["echeancier"])
             if (du.is_null() && valeurs::entier_ou(valeurs::champ(l, "montant_du"), 0) >
                                     valeurs::entier_ou(valeurs::champ(l, "montant_verse"), 0))

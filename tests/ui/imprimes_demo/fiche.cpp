@@ -45,14 +45,8 @@ TEST(ImprimesDemoFiche, LeCertificatDelivreDeLaFicheSOuvreDansLaVisionneuse) {
     fiche::FicheEleve* f = nullptr;
     QAction* certificat = nullptr;
     for (int r = 0; r < std::min(t->rowCount(), 12) && !certificat; ++r) {
-        const QPoint ici = t->visualRect(t->model()->index(r, 1)).center();
-        t->scrollTo(t->model()->index(r, 1));
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        ASSERT_TRUE(attendre([&] {
-            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-            return f && f->fiche.contains("echeancier");
-        }));
+        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
+        ASSERT_NE(f, nullptr);
         certificat = entree(*f, QStringLiteral("Certificat de scolarité"));
         if (!certificat) {
             QTest::keyClick(f, Qt::Key_Escape);
