@@ -164,7 +164,11 @@ inline ecran::EcranMetier* ouvrir_au_menu(espace::Espace& e, const QString& code
         QApplication::processEvents();
         if (!attendre([&] { return e.code_courant() == code; }, ms)) return nullptr;
         auto* ecran = qobject_cast<ecran::EcranMetier*>(e.ecran_courant());
-        if (ecran) attendre([&] { return !ecran->en_chargement() && ecran->servi.has_value(); }, ms);
+        // Its load over; one that failed (no network) leaves nothing served, after a short wait.
+        if (ecran) {
+            attendre([&] { return !ecran->en_chargement(); }, ms);
+            attendre([&] { return !ecran->en_chargement() && ecran->servi.has_value(); }, 1000);
+        }
         QApplication::processEvents();
         return ecran;
     }

@@ -242,7 +242,6 @@ clavier::Regles regles() {
         litteral::u("8 gestes, 11 appels directs (choisir(), arreter(), reject()…)");
     r.a_convertir[QStringLiteral("passage_annee")] =
         litteral::u("12 gestes, 5 appels directs (charger(), arreter(), _case()…)");
-    r.a_convertir[QStringLiteral("profil")] = litteral::u("13 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("references")] =
         litteral::u("aucun geste, 13 appels directs (setText(), _lire_valeur(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("regard")] =
