@@ -373,6 +373,28 @@ clavier::Regles regles() {
          u("l'éditeur fermé à la fin de l'essai, comme l'écran qui l'a ouvert le ferme"), 4},
         {QStringLiteral("editeur_modele/instance.cpp"), QStringLiteral("_vignettes()"),
          u("l'attente du fil qui lit les vignettes, que personne n'attend : une lecture"), 2},
+        {QStringLiteral("grande_ecole/accueil.cpp"), QStringLiteral("connexion()"),
+         u("une lecture : la connexion SQLite du miroir, suivie pour compter les lignes lues entières"), 1},
+        {QStringLiteral("singe/singe.cpp"), QStringLiteral("reject()"),
+         u("le garde-fou de la chasse : une fenêtre bloquante que la touche Échap n'a pas fermée est finie quand même, "
+           "pour que la chasse continue"),
+         2},
+        {QStringLiteral("parcours/appel.cpp"), QStringLiteral("_jour_lisible()"),
+         u("une lecture : le jour de l'appel tel que l'écran l'écrit dans son sous-titre"), 1},
+        {QStringLiteral("parcours/bureau_ecriture.cpp"), QStringLiteral("_texte()"),
+         u("une lecture : le texte d'une cellule de la saisie, gardé après le refus"), 2},
+        {QStringLiteral("enseignant_usage_suite/suite_semaine.cpp"), QStringLiteral("_choix_classe()"),
+         u("une lecture : le choix de la classe de l'écran, pour le trouver"), 1},
+        {QStringLiteral("enseignant_usage_suite/suite_semaine.cpp"), QStringLiteral("_colonnes()"),
+         u("une lecture : les colonnes que l'agenda dessine et leur largeur")},
+        {QStringLiteral("enseignant_usage_suite/suite_semaine.cpp"), QStringLiteral("_jours_montres()"),
+         u("une lecture : les jours que l'agenda montre")},
+        {QStringLiteral("import_suite/lecture_et_course.cpp"), QStringLiteral("reject()"),
+         u("la touche Échap de la fenêtre qui tient lieu d'espace : elle ferme la page en vue comme l'espace la "
+           "ferme"),
+         1},
+        {QStringLiteral("series_ecrans/graphiques_des_ecrans.cpp"), QStringLiteral("_periode()"),
+         u("une lecture : la période que le grand livre regarde après le choix de l'année"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -409,7 +431,6 @@ clavier::Regles regles() {
           "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
-    r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("changement")] =
         u("la page et son écriture au clavier et à la souris ; reste entrees.cpp : l'écran chargé hors de l'espace "
           "(charger()), les gestes de l'agenda émis à la main (Q_EMIT), la vue posée (_changer_mode(), _aller(), "
@@ -419,47 +440,32 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("direction")] =
         u("le tableau de bord sur l'instance de démonstration (demo.cpp) reste chargé hors de l'espace (charger()), "
           "l'école et l'année posées sur le client au lieu des choix de l'espace");
-    r.a_convertir[QStringLiteral("documents_suite")] = litteral::u("19 gestes, 1 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("donnees_justes")] =
-        litteral::u("15 gestes, 6 appels directs (arreter(), reject(), trigger()…)");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("enseignant_usage_suite")] =
-        litteral::u("27 gestes, 5 appels directs (arreter(), _jours_montres()…)");
-    r.a_convertir[QStringLiteral("export_fidele_suite")] =
-        litteral::u("16 gestes, 3 appels directs (charger(), trigger()…)");
-    r.a_convertir[QStringLiteral("fiabilite_suite")] = litteral::u("4 gestes, 1 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("fiche_decrite")] =
         u("les fiches de l'instance ouvertes de leur liste et leurs menus pris aux flèches ; celles servies par un "
           "serveur nu, hors de tout espace, restent lues à la main (charger())");
     r.a_convertir[QStringLiteral("fiche_onglets")] =
-        litteral::u("10 gestes, 6 appels directs (charger(), reject(), trigger()…)");
+        u("la fiche de l'image ouverte de la liste et fermée par Échap, les menus pris au clavier ; les fiches faites "
+          "pour le cas, sur un serveur qui ne sert qu'elles, restent chargées hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
     r.a_convertir[QStringLiteral("grand_livre")] =
         litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
-    r.a_convertir[QStringLiteral("grande_ecole")] = litteral::u("aucun geste, 1 appels directs (connexion()…)");
     r.a_convertir[QStringLiteral("import_execution")] =
-        litteral::u("39 gestes, 6 appels directs (reject(), setCurrentIndex(), charger()…)");
-    r.a_convertir[QStringLiteral("import_suite")] = litteral::u("12 gestes, 9 appels directs (choisir(), reject()…)");
-    r.a_convertir[QStringLiteral("imprimes_demo")] = litteral::u("2 gestes, 4 appels directs (reject(), trigger()…)");
+        u("les pages finies par Échap ; l'écran des élèves reste bâti dans une fenêtre qui tient lieu d'espace "
+          "(setCurrentIndex()) et chargé hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("masse_salariale")] =
-        litteral::u("13 gestes, 8 appels directs (choisir(), _menu_de_l_apercu(), charger()…)");
-    r.a_convertir[QStringLiteral("page_import")] = litteral::u("21 gestes, 2 appels directs (reject()…)");
+        u("le menu au clic droit et la période au clavier ; la page de l'aperçu reste ouverte hors de l'espace "
+          "(charger()) et « Générer » appelé à la main pour le compte à qui l'espace ne l'offre pas (generer())");
     r.a_convertir[QStringLiteral("pages_speciales")] =
         u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
           "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
-    r.a_convertir[QStringLiteral("parcours")] = litteral::u("86 gestes, 3 appels directs (_texte(), _jour_lisible()…)");
-    r.a_convertir[QStringLiteral("profil")] = litteral::u("13 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("rentabilite")] =
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
     r.a_convertir[QStringLiteral("saisie")] =
         litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
-    r.a_convertir[QStringLiteral("series_catalogue")] = litteral::u("aucun geste, 3 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("series_ecrans")] = litteral::u("2 gestes, 3 appels directs (charger(), _periode()…)");
-    r.a_convertir[QStringLiteral("series_scolaires")] = litteral::u("1 gestes, 1 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("singe")] = litteral::u("19 gestes, 2 appels directs (reject()…)");
     return r;
 }
 

@@ -6,6 +6,7 @@
 
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
+#include "soutien/gestes_conv_rap.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/formulaire.h"
@@ -21,34 +22,11 @@ using namespace parcours;
 namespace {
 
 // The head's workspace on the demo school's mirror, its client answered by nobody.
-struct PosteSansReseau {
-    essai_commandes::Demo& demo = essai_commandes::direction();
-    soutien::DossierTemporaire dossier;
-    std::unique_ptr<api::client::ClientApi> client;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<espace::Espace> e;
-    QStringList ecrites;  // local rows to take out of the shared mirror at the end
-
-    PosteSansReseau() {
-        // What the person is was read once with the network, as at an earlier opening.
-        api::enseignant::qui_suis_je(*demo.client, demo.cache.get());
-        client = std::make_unique<api::client::ClientApi>(demo.client->racine(), std::nullopt,
-                                                          [](const api::client::Requete&) -> api::client::Reponse {
-                                                              throw HorsLigne(QStringLiteral("Connexion refusée."));
-                                                          });
-        client->ecole = demo.client->ecole;
-        file = std::make_unique<attente::FileDattente>(dossier.chemin(), QStringLiteral("sans-reseau"));
-        espace::OptionsEspace options;
-        options.dossier = dossier.chemin();
-        e = std::make_unique<espace::Espace>(client.get(), &demo.capacites, &demo.marque, demo.cache.get(), file.get(),
-                                             demo.miroir.get(), nullptr, options);
-        essai_commandes::montrer(*e);
-    }
-    ~PosteSansReseau() {
-        e.reset();
-        file->fermer();
-        if (!ecrites.isEmpty()) demo.miroir->retirer(QStringLiteral("parents"), ecrites);
-    }
+struct PosteSansReseau : soutien::PosteSansReseau<essai_commandes::Demo> {
+    PosteSansReseau()
+        : soutien::PosteSansReseau<essai_commandes::Demo>(essai_commandes::direction(),
+                                                          essai_commandes::direction().client->ecole,
+                                                          QStringLiteral("parents"), QStringLiteral("sans-reseau")) {}
 };
 
 formulaire::FormulaireRessource* formulaire_montre(QWidget& fenetre) {

@@ -4,10 +4,12 @@
 // says the decision, never the same word twice.
 #include "ui/bureau_usage/caisse_commun.h"
 
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/passage.h"
 #include "ui/kit/widgets.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace caisse;
@@ -60,18 +62,21 @@ TEST(BureauResteBPassage, ToutCocherSeulementQuandUneCaseResteACocher) {
     EXPECT_FALSE(ecran->bouton_tout->isEnabled());
 
     // The right-click menu of a row, every box ticked: « Tout décocher », not « Tout cocher ». The
-    // offscreen platform shows no menu: its entry is chosen by its action.
+    // offscreen platform sends no right click: the menu the row builds, shown there and its entry
+    // taken by the arrows and Return.
     const QPoint ligne = ecran->tableau->visualItemRect(ecran->tableau->item(0, 1)).center();
-    std::unique_ptr<widgets::MenuContextuel> menu(ecran->menu_contextuel(ligne));
+    // Shown, the menu deletes itself once it closes.
+    QPointer<widgets::MenuContextuel> menu(ecran->menu_contextuel(ligne));
     EXPECT_FALSE(menu->libelles().contains(QStringLiteral("Tout cocher"))) << menu->libelles().join(u'|').toStdString();
     QAction* decocher = menu->entree(QStringLiteral("Tout décocher"));
     ASSERT_NE(decocher, nullptr) << menu->libelles().join(u'|').toStdString();
-    decocher->trigger();
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(menu.data(), decocher, ecran->tableau->viewport()->mapToGlobal(ligne)));
     EXPECT_TRUE(toutes(cases, false));
     EXPECT_TRUE(ecran->bouton_tout->isEnabled());
     std::unique_ptr<widgets::MenuContextuel> apres(ecran->menu_contextuel(ligne));
     EXPECT_TRUE(apres->libelles().contains(QStringLiteral("Tout cocher")));
     EXPECT_EQ(apres->entree(QStringLiteral("Tout décocher")), nullptr);
+    delete menu.data();
 }
 
 TEST(BureauResteBPassage, EtatEtDecisionDisentChacunLeurChose) {

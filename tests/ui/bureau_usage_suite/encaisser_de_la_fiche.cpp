@@ -4,11 +4,13 @@
 // year) and what remains of it.
 #include "ui/bureau_usage/caisse_commun.h"
 
+#include "soutien/gestes_conv_rap.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"
 
 #include <QDate>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace caisse;
@@ -27,21 +29,15 @@ TEST(BureauEncaisserDeLaFiche, LeFormulaireEstRempliCommeDepuisLesImpayes) {
     fiche::FicheEleve* f = nullptr;
     Json du;
     for (int r = 0; r < std::min(t->rowCount(), 15) && du.is_null(); ++r) {
-        const QPoint ici = t->visualRect(t->model()->index(r, 1)).center();
-        t->scrollTo(t->model()->index(r, 1));
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        ASSERT_TRUE(attendre([&] {
-            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-            return f && f->fiche.contains("echeancier");
-        }));
+        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
+        ASSERT_NE(f, nullptr);
         for (const Json& l : f->fiche["echeancier"])
             if (du.is_null() && valeurs::entier_ou(valeurs::champ(l, "montant_du"), 0) >
                                     valeurs::entier_ou(valeurs::champ(l, "montant_verse"), 0))
                 du = l;
         if (du.is_null() || f->bouton_encaisser->isHidden()) {
             du = Json();
-            f->reject();
+            QTest::keyClick(f, Qt::Key_Escape);
             ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
         }
     }
@@ -67,5 +63,9 @@ TEST(BureauEncaisserDeLaFiche, LeFormulaireEstRempliCommeDepuisLesImpayes) {
                                      valeurs::entier_ou(valeurs::champ(du, "montant_verse"), 0));
     EXPECT_EQ(entier("mois"), frais ? 0 : limite.month());
     EXPECT_EQ(entier("annee"), limite.year());
-    form->reject();
+    // Left by Escape, the payment given up when the form asks.
+    QPointer<FormulaireRessource> garde(form);
+    soutien::ReponseAuDialogue reponse(QStringLiteral("Fermer sans enregistrer"));
+    QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_TRUE(attendre([&] { return !garde || garde->est_finie(); }));
 }

@@ -97,6 +97,6 @@ TEST(BureauRolesFiche, LaVieScolaireEtLAccueilOuvrentLaFicheDUnEleveAvecSesCarte
         const QStringList dits = refus_montres(*f);
         EXPECT_TRUE(dits.isEmpty()) << dits.join(" | ").toStdString();
         EXPECT_FALSE(f->findChildren<widgets::CarteChiffre*>().isEmpty());
-        f->reject();
+        QTest::keyClick(f, Qt::Key_Escape);
     }
 }

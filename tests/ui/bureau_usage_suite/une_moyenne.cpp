@@ -4,6 +4,7 @@
 // list on the pupil's class and term.
 #include "ui/parcours/banc.h"
 
+#include "soutien/gestes_conv_rap.h"
 #include "soutien/soutien.h"
 #include "ui/enseignant/conseil.h"
 #include "ui/fiche/fiche_eleve.h"
@@ -57,14 +58,8 @@ TEST(BureauUneMoyenne, LaFicheSonGraphiqueLeBulletinEtLeConseilDisentLaMemeMoyen
     fiche::FicheEleve* f = nullptr;
     Json bulletin;
     for (int r = 0; r < std::min(t->rowCount(), 15) && bulletin.is_null(); ++r) {
-        const QPoint ici = t->visualRect(t->model()->index(r, 1)).center();
-        t->scrollTo(t->model()->index(r, 1));
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        ASSERT_TRUE(attendre([&] {
-            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-            return f && f->fiche.contains("echeancier");
-        }));
+        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
+        ASSERT_NE(f, nullptr);
         const Json& resultats = valeurs::champ(f->fiche, "resultats");
         if (valeurs::champ(resultats, "moyenne").is_number())
             for (const Json& b : bulletins)
@@ -73,7 +68,7 @@ TEST(BureauUneMoyenne, LaFicheSonGraphiqueLeBulletinEtLeConseilDisentLaMemeMoyen
                     !valeurs::vide(valeurs::champ(b, "moyenne")))
                     bulletin = b;
         if (bulletin.is_null()) {
-            f->reject();
+            QTest::keyClick(f, Qt::Key_Escape);
             ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
         }
     }
@@ -120,8 +115,9 @@ TEST(BureauUneMoyenne, LaFicheSonGraphiqueLeBulletinEtLeConseilDisentLaMemeMoyen
     virgule.replace(QLatin1Char('.'), QLatin1Char(','));
     EXPECT_TRUE(imprime.contains(point_decimal) || imprime.contains(virgule)) << imprime.toStdString();
     EXPECT_TRUE(imprime.contains(texte_de(bulletin, "rang"))) << imprime.toStdString();
-    apercu->reject();
-    f->reject();
+    // The viewer, then the record, left by Escape.
+    QTest::keyClick(apercu, Qt::Key_Escape);
+    QTest::keyClick(f, Qt::Key_Escape);
     ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
 
     // The council on that class and term.

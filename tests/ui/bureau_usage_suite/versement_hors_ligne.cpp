@@ -7,6 +7,7 @@
 #include "api/enseignant.h"
 #include "api/recus.h"
 #include "socle/erreurs.h"
+#include "soutien/gestes_conv_rap.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"
 
@@ -18,38 +19,21 @@ using namespace caisse;
 
 namespace {
 
-struct PosteSansReseau {
-    essai_commandes::Demo& demo = essai_commandes::direction();
-    soutien::DossierTemporaire dossier;
-    std::unique_ptr<api::client::ClientApi> client;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<espace::Espace> e;
+// The first school of the mirror, whose receipt book was opened at an earlier payment made with
+// the network.
+QString ecole_au_recu(essai_commandes::Demo& demo) {
     QString ecole;
-    QStringList ecrites;
+    for (const Json& l : demo.miroir->lister(QStringLiteral("ecoles")))
+        if (ecole.isEmpty()) ecole = valeurs::texte_ou_vide(l, "id");
+    recus::assurer(*demo.client, ecole, demo.miroir->dossier());
+    return ecole;
+}
 
-    PosteSansReseau() {
-        api::enseignant::qui_suis_je(*demo.client, demo.cache.get());
-        for (const Json& l : demo.miroir->lister(QStringLiteral("ecoles")))
-            if (ecole.isEmpty()) ecole = valeurs::texte_ou_vide(l, "id");
-        // The school's receipt book was opened at an earlier payment made with the network.
-        recus::assurer(*demo.client, ecole, demo.miroir->dossier());
-        client = std::make_unique<api::client::ClientApi>(demo.client->racine(), std::nullopt,
-                                                          [](const api::client::Requete&) -> api::client::Reponse {
-                                                              throw HorsLigne(QStringLiteral("Connexion refusée."));
-                                                          });
-        client->ecole = ecole;
-        file = std::make_unique<attente::FileDattente>(dossier.chemin(), QStringLiteral("sans-reseau-versement"));
-        espace::OptionsEspace options;
-        options.dossier = dossier.chemin();
-        e = std::make_unique<espace::Espace>(client.get(), &demo.capacites, &demo.marque, demo.cache.get(), file.get(),
-                                             demo.miroir.get(), nullptr, options);
-        essai_commandes::montrer(*e);
-    }
-    ~PosteSansReseau() {
-        e.reset();
-        file->fermer();
-        if (!ecrites.isEmpty()) demo.miroir->retirer(QStringLiteral("encaissements"), ecrites);
-    }
+struct PosteSansReseau : soutien::PosteSansReseau<essai_commandes::Demo> {
+    PosteSansReseau()
+        : soutien::PosteSansReseau<essai_commandes::Demo>(
+              essai_commandes::direction(), ecole_au_recu(essai_commandes::direction()),
+              QStringLiteral("encaissements"), QStringLiteral("sans-reseau-versement")) {}
 };
 
 bool taper_dans(FormulaireRessource* f, const char* cle, const QString& texte) {

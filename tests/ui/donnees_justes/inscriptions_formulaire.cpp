@@ -10,6 +10,7 @@
 #include "ui/parcours/banc.h"
 
 #include "regles/inscriptions.h"
+#include "soutien/gestes_conv_rap.h"
 #include "ui/fiche/fiche_eleve.h"
 
 #include <QPointer>
@@ -170,7 +171,12 @@ TEST(InscriptionsUniques, UnNouveauFormulaireNeChoisitRienEtCtrlSDitCeQuiManque)
         for (const QString& l : c.references) EXPECT_TRUE(dit.contains(l)) << dit.toStdString();
         EXPECT_EQ(f->bandeau->ton, QStringLiteral("alerte"));
         EXPECT_EQ(p.file->nombre(), 0);
-        f->reject();
+        {
+            // Left by Escape, what was typed given up when the form asks.
+            soutien::ReponseAuDialogue reponse(QStringLiteral("Fermer sans enregistrer"));
+            QTest::keyClick(f, Qt::Key_Escape);
+            ASSERT_TRUE(soutien::attendre([&] { return !garde || garde->est_finie(); }, 5000));
+        }
         QApplication::processEvents();
     }
     EXPECT_EQ(p.du_serveur(QStringLiteral("inscriptions")).size(), avant.size());

@@ -9,6 +9,7 @@
 #include "ui/enseignant/notes.h"
 
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "stockage/config.h"
@@ -223,8 +224,9 @@ TEST_P(NotesRejeuHorsLigne, seules_les_notes_changees_partent_et_le_conflit_se_r
         ASSERT_NE(menu, nullptr);
         QAction* entree = menu->entree(cas.la_mienne ? notes::GARDER_LA_MIENNE : notes::GARDER_AILLEURS);
         ASSERT_NE(entree, nullptr) << menu->libelles().join(QStringLiteral(" | ")).toStdString();
-        // The offscreen platform shows no pop-up: the entry the keys would reach is chosen.
-        entree->trigger();
+        // The menu Shift+F10 builds, shown there and its entry taken by the arrows and Return.
+        ASSERT_TRUE(soutien::prendre_dans_le_menu(
+            menu, entree, grille->viewport()->mapToGlobal(grille->visualItemRect(grille->currentItem()).center())));
     } else {
         QPushButton* bouton =
             bouton_du_bandeau(saisie, c, cas.la_mienne ? notes::GARDER_LA_MIENNE : notes::GARDER_AILLEURS);

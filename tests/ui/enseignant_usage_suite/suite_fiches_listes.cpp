@@ -3,6 +3,7 @@
 // (« Ouvrir » in the roll call's read-only table); the record is the server's, read only. Return
 // on a mark still takes the mark and opens nothing.
 #include "soutien/acces/enseignant.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/jours_de_classe.h"
 #include "ui/enseignant/appel.h"
 #include "ui/enseignant/fiche_lue.h"
@@ -92,7 +93,7 @@ void trois_gestes(QTableWidget* t, int colonne, const QPointer<fiche::FicheEleve
         ASSERT_NE(m, nullptr);
         QAction* ouvrir = m->entree(libelle);
         ASSERT_NE(ouvrir, nullptr) << m->libelles().join(QStringLiteral(" | ")).toStdString();
-        ouvrir->trigger();
+        ASSERT_TRUE(soutien::prendre_dans_le_menu(m, ouvrir, t->viewport()->mapToGlobal(centre(t, 2, colonne))));
         verifier_et_fermer(fiche_chargee(tenue, ligne(2)), ligne(2));
     }
 }

@@ -4,6 +4,7 @@
 // « Non ».
 #include "ui/parcours/banc.h"
 
+#include "soutien/clavier_souris.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/widgets.h"
 
@@ -56,12 +57,13 @@ TEST(FideleGrille, CopierLaGrilleCopieChaqueRangeeEtLaColonneAbsent) {
     QApplication::clipboard()->clear();
     const QPoint ici = grille->visualItemRect(grille->item(1, COL_ABSENT)).center();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        // No menu pops up on the offscreen display: the entry of the menu the grid builds there.
+        // No right click reaches the offscreen display: the menu the grid builds there, shown where
+        // the click would be and its entry taken by the arrows and Return.
         widgets::MenuContextuel* menu = saisie.menu_de_la_grille(ici);
         ASSERT_NE(menu, nullptr);
         QAction* copier = menu->entree(QStringLiteral("Copier la grille"));
         ASSERT_NE(copier, nullptr);
-        copier->trigger();
+        ASSERT_TRUE(soutien::prendre_dans_le_menu(menu, copier, grille->viewport()->mapToGlobal(ici)));
     } else {
         // A right click on the pupil's box through the window system, then a click on the entry.
         QWindow* fenetre = p.espace->windowHandle();

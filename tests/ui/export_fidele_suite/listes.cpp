@@ -4,6 +4,7 @@
 #include "ui/ressource/banc.h"
 
 #include "soutien/attente.h"
+#include "soutien/gestes_conv_rap.h"
 #include "stockage/miroir.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
@@ -36,10 +37,11 @@ TEST(FideleListes, DouzeMilleLignesExporteesDepuisUnEcranQuiEnMontreCinqMille) {
     Banc banc;
     const int total = 12000, debut_6a = 4500;  // 7,500 pupils in "6e A"
     banc.eleves(total, debut_6a);
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
-    e->charger();
+    // The pupils' list opened from the menu of a workspace over that mirror, with no server.
+    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), nullptr, nullptr,
+                                   {QStringLiteral("eleves"), QStringLiteral("classes")});
+    auto* e = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:eleves"));
+    ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->tableau->rowCount(), miroir::MAX_LIGNES);
 
     QString reponse;

@@ -5,6 +5,7 @@
 #include "ui/ressource/banc.h"
 
 #include "socle/json.h"
+#include "soutien/gestes_conv_rap.h"
 #include "ui/export/lecteur.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
@@ -43,10 +44,12 @@ TEST(FideleNombres, MoyenneSurVingtTypeeDansChaqueForme) {
                 Json{{"id", "n2"}, {"eleve", "e00000"}, {"evaluation", "v2"}, {"valeur", 11.75}, {"ecole", "E1"}},
                 Json{{"id", "n3"}, {"eleve", "e00001"}, {"evaluation", "v1"}, {"valeur", 13}, {"ecole", "E1"}},
                 Json{{"id", "n4"}, {"eleve", "e00002"}, {"evaluation", "v2"}, {"absent", true}, {"ecole", "E1"}}});
-    auto e = banc.ecran(QStringLiteral("notes"));
-    e->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
-    e->charger();
+    // The marks' list opened from the menu of a workspace over that mirror, with no server.
+    soutien::EspaceSurMiroir poste(
+        banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), nullptr, nullptr,
+        {QStringLiteral("eleves"), QStringLiteral("classes"), QStringLiteral("evaluations"), QStringLiteral("notes")});
+    auto* e = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:notes"));
+    ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->tableau->rowCount(), 3);
     int colonne = -1;
     for (int c = 0; c < e->colonnes().size(); ++c)

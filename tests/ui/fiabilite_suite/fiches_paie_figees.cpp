@@ -9,7 +9,9 @@
 #include "api/enseignant.h"
 #include "reglages.h"
 #include "socle/valeurs.h"
+#include "soutien/gestes_conv_rap.h"
 #include "soutien/instance_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
 #include "ui/ressource/formulaire.h"
@@ -67,20 +69,14 @@ TEST(FichesPaieFigees, LaPrimeSeModifieDansLAnneeOuverteEtRienDansLAnneeClose) {
         if (a.active && !ouverte) ouverte = a;
     }
     ASSERT_TRUE(ouverte && close);
-    const auto ecran = [&] {
-        auto e = banc.ecran(QStringLiteral("fiches-paie"), &client);
-        e->file = &file;
-        e->droits = compte.droits;
-        e->show();
-        e->charger();
-        QApplication::processEvents();
-        return e;
-    };
-
-    // The open year (the workspace's year picker sets it; this bench has none).
-    client.annee = *ouverte;
+    // The accountant's workspace over that mirror, with the write queue: his payslips opened from
+    // the menu, in the year it opens on.
+    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), &client, &file);
+    espace::Espace& espace = *poste.espace;
+    ASSERT_TRUE(client.annee && client.annee->libelle == ouverte->libelle);
     {
-        auto e = ecran();
+        auto* e = soutien::ouvrir_liste_au_menu(espace, QStringLiteral("r:fiches-paie"));
+        ASSERT_NE(e, nullptr);
         ASSERT_GT(e->tableau->rowCount(), 0);
         cliquer(e->tableau->viewport(), e->tableau->visualItemRect(e->tableau->item(0, 0)).center());
         const QString id = e->courant;
@@ -121,10 +117,17 @@ TEST(FichesPaieFigees, LaPrimeSeModifieDansLAnneeOuverteEtRienDansLAnneeClose) {
                       valeurs::entier_ou(valeurs::champ(avant, "retenues"), 0));
     }
 
-    // The closed year: its payslips are shown, nothing is offered on them.
-    client.annee = *close;
+    // The closed year, taken in the workspace's year chooser: its payslips are shown, nothing is
+    // offered on them.
     {
-        auto e = ecran();
+        ASSERT_NE(espace.selecteur_annee, nullptr);
+        const int rang = espace.selecteur_annee->findData(close->libelle);
+        ASSERT_GE(rang, 0);
+        soutien::prendre(espace.selecteur_annee, rang, &espace);
+        ASSERT_TRUE(client.annee && client.annee->libelle == close->libelle);
+        auto* e = qobject_cast<ressource::EcranRessource*>(espace.ecran_courant());
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(soutien::attendre([&] { return !e->en_chargement() && e->tableau->rowCount() > 0; }, 15000));
         ASSERT_GT(e->tableau->rowCount(), 0);
         cliquer(e->tableau->viewport(), e->tableau->visualItemRect(e->tableau->item(0, 0)).center());
         EXPECT_FALSE(e->courant.isEmpty());

@@ -4,6 +4,7 @@
 // into a temporary folder.
 #include "ui/parcours/banc.h"
 
+#include "soutien/gestes_conv_rap.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "ui/fiche/fiche_eleve.h"
@@ -28,14 +29,8 @@ TEST(FicheCapture, LaFicheDUnEleveOuverteDeLEcranDesEleves) {
     ASSERT_NE(eleves, nullptr);
     QTableWidget* t = eleves->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
-    const QPoint ici = t->visualRect(t->model()->index(0, 1)).center();
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-    QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-    fiche::FicheEleve* f = nullptr;
-    ASSERT_TRUE(attendre([&] {
-        f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-        return f && f->fiche.contains("echeancier");
-    }));
+    fiche::FicheEleve* f = soutien::ouvrir_la_fiche_du_rang(e, t, 0);
+    ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->provenance.en_ligne());
     EXPECT_FALSE(f->nom->text().isEmpty());
     EXPECT_EQ(f->onglets->currentWidget(), f->page_profil);
@@ -48,5 +43,7 @@ TEST(FicheCapture, LaFicheDUnEleveOuverteDeLEcranDesEleves) {
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_FICHE_ELEVE");
     const QString fichier = demande.isEmpty() ? temporaire.fichier(QStringLiteral("fiche-eleve.png")) : demande;
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
-    f->reject();
+    // The record left by Escape.
+    QTest::keyClick(f, Qt::Key_Escape);
+    EXPECT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
 }

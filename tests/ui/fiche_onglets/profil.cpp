@@ -3,6 +3,8 @@
 #include "ui/fiche_eleve/banc.h"
 #include "ui/fiche_onglets/banc.h"
 
+#include "soutien/clavier_souris.h"
+
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
@@ -177,7 +179,10 @@ TEST(FicheEcheancier, SansEcheancierLeGraphiqueDuMiroirEtLEncaissementDuMenu) {
         EXPECT_FALSE(menu->libelles().contains(QStringLiteral("Ouvrir")));
         if (!offert) continue;
         QSignalSpy encaisser(h.get(), &fiche::FicheEleve::encaisser);
-        menu->entree(QStringLiteral("Encaisser…"))->trigger();
+        // The entry taken by the arrows and Return, the menu shown where the right click was.
+        ASSERT_TRUE(
+            soutien::prendre_dans_le_menu(menu, menu->entree(QStringLiteral("Encaisser…")),
+                                          t->viewport()->mapToGlobal(t->visualRect(t->model()->index(0, 0)).center())));
         ASSERT_EQ(encaisser.count(), 1);
         EXPECT_EQ(encaisser.last().at(0).toString(), QStringLiteral("encaissements"));
         EXPECT_EQ(encaisser.last().at(1).toMap().value(QStringLiteral("inscription")).toString(), QStringLiteral("i1"));

@@ -6,6 +6,7 @@
 #include "api/annees.h"
 #include "socle/compte_fr.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/clavier_souris.h"
 #include "ui/parcours/banc.h"
 
 #include <QChildEvent>
@@ -53,6 +54,7 @@ private:
 // The mirror's connection, counting the rows read whole (their JSON text, to be decoded) per table.
 class LecturesEntieres {
 public:
+    // A read: the mirror's SQLite connection, traced.
     explicit LecturesEntieres(miroir::Miroir& m) : base_(m.connexion().natif()) {
         sqlite3_trace_v2(base_, SQLITE_TRACE_ROW, &LecturesEntieres::rappel, this);
     }
@@ -89,8 +91,6 @@ void vider_les_evenements() {
     }
 }
 
-QWidget* clavier_ou(QWidget* w) { return QApplication::focusWidget() ? QApplication::focusWidget() : w; }
-
 }  // namespace
 
 TEST(GrandeAccueil, UneOuvertureEtChaqueF5ConstruisentLAccueilUneFois) {
@@ -100,7 +100,7 @@ TEST(GrandeAccueil, UneOuvertureEtChaqueF5ConstruisentLAccueilUneFois) {
     vider_les_evenements();
     EXPECT_EQ(compteur.constructions, 1);
     for (int fois = 2; fois <= 3; ++fois) {
-        essai_commandes::taper(clavier_ou(poste.e.get()), Qt::Key_F5);
+        soutien::touche(Qt::Key_F5, Qt::NoModifier, poste.e.get());
         ASSERT_TRUE(parcours::attendre([&] { return compteur.constructions >= fois; }));
         ASSERT_TRUE(au_repos(*poste.e, compteur));
         vider_les_evenements();
@@ -117,7 +117,7 @@ TEST(GrandeAccueil, LesChiffresDeLAccueilNeLisentAucuneLigneEntiere) {
     std::map<std::string, long long> lues;
     {
         LecturesEntieres lectures(*poste.demo.miroir);
-        essai_commandes::taper(clavier_ou(poste.e.get()), Qt::Key_F5);
+        soutien::touche(Qt::Key_F5, Qt::NoModifier, poste.e.get());
         ASSERT_TRUE(parcours::attendre([&] { return compteur.constructions > avant; }));
         vider_les_evenements();
         lues = lectures.lignes;

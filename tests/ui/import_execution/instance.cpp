@@ -351,7 +351,7 @@ TEST(Instance, sans_reseau_garde_sur_ce_poste_puis_la_file_rejouee) {
             EXPECT_EQ(valeurs::texte_de(e, "classe_nom"), p.classe);
         }
     EXPECT_EQ(locales, 3);
-    page->reject();
+    QTest::keyClick(page, Qt::Key_Escape);
     EXPECT_EQ(cherches(*p.eleves, u("draogo")),
               (QStringList{u("Awa Ouédraogo"), u("Binta Ouédraogo"), u("Chaka Ouédraogo")}));
     EXPECT_EQ(combien(du_serveur(), u("Ouédraogo"), u("Awa")), 0);
@@ -407,7 +407,7 @@ TEST(Instance, le_serveur_en_panne_puis_renvoyer_les_lignes) {
     ASSERT_EQ(apres.lignes.size(), 3);
     for (const auto& [numero, valeurs_ligne] : apres.lignes)
         EXPECT_EQ(tableur::texte(valeurs_ligne.value(1)), u("Créé")) << numero;
-    page->reject();
+    QTest::keyClick(page, Qt::Key_Escape);
 }
 
 // At 1024 × 600 every control of the page comes in its order under Tab, whole inside the
@@ -501,7 +501,7 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
     EXPECT_TRUE(dedans(page->bouton_importer));
     EXPECT_TRUE(dedans(page->resume));
     EXPECT_GE(page->bouton_importer->width(), page->bouton_importer->sizeHint().width());
-    page->reject();
+    QTest::keyClick(page, Qt::Key_Escape);
 }
 
 // The picture of the page on the demo school: new pupils, a certain and a probable duplicate
@@ -549,5 +549,5 @@ TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_IMPORT");
     const QString fichier = demande.isEmpty() ? temporaire.fichier(u("import-eleves.png")) : demande;
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
-    page->reject();
+    QTest::keyClick(page, Qt::Key_Escape);
 }

@@ -79,7 +79,7 @@ struct PosteDeCourse {
     ~PosteDeCourse() { delete page.data(); }
 
     // The file written under the test's folder, then chosen in the page's file dialog.
-    void choisir(const QString& nom, const QByteArray& octets) {
+    void prendre_le_fichier(const QString& nom, const QByteArray& octets) {
         const QString chemin = dossier.filePath(nom);
         {
             QFile f(chemin);
@@ -136,7 +136,7 @@ TEST(ImportSuite, un_csv_d_une_ligne_de_49_mo_refuse_avec_sa_phrase_la_fenetre_v
         annuler_vu = annuler_vu || (annuler && annuler->isVisible());
     });
     battement.start();
-    p.choisir(u("eleves.csv"), octets);
+    p.prendre_le_fichier(u("eleves.csv"), octets);
     battement.stop();
 
     EXPECT_EQ(p.page->bandeau->texte(), u("Le fichier CSV est mal formé : la ligne 1 dépasse ") +
@@ -156,7 +156,7 @@ TEST(ImportSuite, un_csv_d_une_ligne_de_49_mo_refuse_avec_sa_phrase_la_fenetre_v
     ASSERT_GT(csv.size(), page_import::OCTETS_EN_PLACE);
     voiles.clear();
     battement.start();
-    p.choisir(u("grand.csv"), csv);
+    p.prendre_le_fichier(u("grand.csv"), csv);
     battement.stop();
     ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
     EXPECT_EQ(p.page->lecture->lignes.size(), 8000);
@@ -169,7 +169,7 @@ TEST(ImportSuite, echap_annule_la_course_entre_deux_lignes_et_le_rapport_tient_t
     for (int i = 0; i < 120; ++i)
         r << QList<tableur::Valeur>{
             u("Fall"), u("Ali") + QString::number(i), tableur::Valeur(), QDate(2014, 2, 2), u("M"), u("6e A")};
-    p.choisir(u("eleves.xlsx"), classeur(r));
+    p.prendre_le_fichier(u("eleves.xlsx"), classeur(r));
     ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
     ASSERT_EQ(p.page->bouton_importer->text(), u("Importer 120 lignes"));
     QSignalSpy termine(p.page.data(), &page_import::PageImport::termine);
@@ -220,7 +220,7 @@ TEST(ImportSuite, sans_date_de_naissance_la_ligne_est_en_erreur_des_l_apercu) {
     const Rangees r{ENTETES,
                     {u("Kane"), u("Ida"), tableur::Valeur(), QDate(2014, 1, 1), u("F"), u("6e A")},
                     {u("Kane"), u("Issa"), tableur::Valeur(), tableur::Valeur(), u("M"), u("6e A")}};
-    p.choisir(u("eleves.xlsx"), classeur(r));
+    p.prendre_le_fichier(u("eleves.xlsx"), classeur(r));
     ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
     QTableWidget* t = p.page->tableau;
     EXPECT_EQ(etat(t, 2), u("À créer"));
@@ -240,7 +240,7 @@ TEST(ImportSuite, la_page_nomme_la_feuille_lue_et_passe_la_feuille_cachee) {
     tableur::FeuilleEcrite eleves;
     eleves.nom = u("Élèves");
     eleves.lignes = {ENTETES, {u("Kane"), u("Ida"), tableur::Valeur(), QDate(2014, 1, 1), u("F"), u("6e A")}};
-    p.choisir(u("eleves.xlsx"), tableur::ecrire_xlsx({cachee, eleves}));
+    p.prendre_le_fichier(u("eleves.xlsx"), tableur::ecrire_xlsx({cachee, eleves}));
     ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
     EXPECT_TRUE(p.page->feuille_lue->isVisible());
     EXPECT_EQ(p.page->feuille_lue->text(), u("Feuille « Élèves »"));
@@ -248,7 +248,7 @@ TEST(ImportSuite, la_page_nomme_la_feuille_lue_et_passe_la_feuille_cachee) {
     EXPECT_EQ(etat(p.page->tableau, 2, 1), u("Ida Kane"));
 
     // A file without sheets names none.
-    p.choisir(u("eleves.csv"), "Nom;Prénom;Date de naissance;Sexe;Classe\nKane;Ida;01/01/2014;F;6e A\n");
+    p.prendre_le_fichier(u("eleves.csv"), "Nom;Prénom;Date de naissance;Sexe;Classe\nKane;Ida;01/01/2014;F;6e A\n");
     ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
     EXPECT_FALSE(p.page->feuille_lue->isVisible());
 
@@ -282,7 +282,7 @@ TEST(ImportSuite, une_panne_pendant_la_course_laisse_un_rapport_de_toutes_les_li
     for (int i = 0; i < 6; ++i)
         r << QList<tableur::Valeur>{
             u("Diop"), u("Awa") + QString::number(i), tableur::Valeur(), QDate(2014, 2, 2), u("F"), u("6e A")};
-    p.choisir(u("eleves.xlsx"), classeur(r));
+    p.prendre_le_fichier(u("eleves.xlsx"), classeur(r));
     ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
     QSignalSpy termine(p.page.data(), &page_import::PageImport::termine);
     // The third write fails as a local store that no longer writes would (no person can do it).
@@ -316,7 +316,7 @@ TEST(ImportSuite, un_clic_sur_une_decision_la_deplie) {
                                           {"ecole", "e1"}}};
     });
     const Rangees r{ENTETES, {u("Diallo"), u("Moussa"), u("M-001"), QDate(2013, 5, 2), u("M"), u("6e A")}};
-    p.choisir(u("eleves.xlsx"), classeur(r));
+    p.prendre_le_fichier(u("eleves.xlsx"), classeur(r));
     ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
     QTableWidget* t = p.page->tableau;
     ASSERT_EQ(etat(t, 2), u("Déjà là"));

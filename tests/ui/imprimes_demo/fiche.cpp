@@ -3,6 +3,7 @@
 // on the served PDF: one page holding the register number the record announces.
 #include "ui/parcours/banc.h"
 
+#include "soutien/gestes_conv_rap.h"
 #include "soutien/soutien.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/document.h"
@@ -44,23 +45,17 @@ TEST(ImprimesDemoFiche, LeCertificatDelivreDeLaFicheSOuvreDansLaVisionneuse) {
     fiche::FicheEleve* f = nullptr;
     QAction* certificat = nullptr;
     for (int r = 0; r < std::min(t->rowCount(), 12) && !certificat; ++r) {
-        const QPoint ici = t->visualRect(t->model()->index(r, 1)).center();
-        t->scrollTo(t->model()->index(r, 1));
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        ASSERT_TRUE(attendre([&] {
-            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-            return f && f->fiche.contains("echeancier");
-        }));
+        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
+        ASSERT_NE(f, nullptr);
         certificat = entree(*f, QStringLiteral("Certificat de scolarité"));
         if (!certificat) {
-            f->reject();
+            QTest::keyClick(f, Qt::Key_Escape);
             ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
         }
     }
     ASSERT_NE(certificat, nullptr) << "aucun des premiers élèves ne peut recevoir de certificat";
     EXPECT_FALSE(f->bouton_documents->isHidden());
-    certificat->trigger();
+    ASSERT_TRUE(soutien::prendre_au_menu_du_bouton(f->bouton_documents, certificat));
 
     // The record says the number it was given; the viewer opens on the served document.
     const QRegularExpression numero(QStringLiteral("^Certificat de scolarité n° (\\S+) délivré\\.$"));
@@ -78,6 +73,9 @@ TEST(ImprimesDemoFiche, LeCertificatDelivreDeLaFicheSOuvreDansLaVisionneuse) {
     }));
     ASSERT_EQ(apercu->pages(), 1);
     EXPECT_TRUE(apercu->pdf->getAllText(0).text().simplified().contains(reference)) << reference.toStdString();
-    apercu->reject();
-    f->reject();
+    // The viewer, then the record, left by Escape.
+    QTest::keyClick(apercu, Qt::Key_Escape);
+    EXPECT_TRUE(apercu->est_finie());
+    QTest::keyClick(f, Qt::Key_Escape);
+    EXPECT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
 }

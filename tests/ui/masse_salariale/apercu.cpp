@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
@@ -159,12 +160,20 @@ TEST(ApercuSeul, choix_cartes_bouton_et_lignes) {
 
     // A right click below the lines opens no menu; on a line, the copy entries.
     const QRect derniere = page.tableau->visualItemRect(page.tableau->item(1, 0));
-    EXPECT_EQ(essai::acces(page)._menu_de_l_apercu(QPoint(derniere.center().x(), derniere.bottom() + 30)), nullptr);
+    const auto clic_droit = [&](QPoint ici) {
+        QContextMenuEvent evenement(QContextMenuEvent::Mouse, ici, page.tableau->viewport()->mapToGlobal(ici));
+        QApplication::sendEvent(page.tableau->viewport(), &evenement);
+        QApplication::processEvents();
+        const QList<widgets::MenuContextuel*> menus = page.findChildren<widgets::MenuContextuel*>();
+        return menus.isEmpty() ? nullptr : menus.front();
+    };
+    EXPECT_EQ(clic_droit(QPoint(derniere.center().x(), derniere.bottom() + 30)), nullptr);
     EXPECT_TRUE(page.findChildren<widgets::MenuContextuel*>().isEmpty());
-    widgets::MenuContextuel* menu = essai::acces(page)._menu_de_l_apercu(derniere.center());
+    widgets::MenuContextuel* menu = clic_droit(derniere.center());
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->entree("Copier la ligne"));
-    delete menu;
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The keyboard alone: from the month, Tab reaches the year, "Voir", the table and the footer.
     page.choix_mois->setFocus();
@@ -221,7 +230,7 @@ struct Poste {
     }
     QPushButton* voir() const { return bouton_de(page.get(), QStringLiteral("Voir")); }
     // The month and year chosen from the keyboard, as the person does.
-    void choisir(int mois, int annee) {
+    void choisir_la_periode(int mois, int annee) {
         page->choix_mois->setFocus();
         QTest::keyClick(page->choix_mois, Qt::Key_Home);
         for (int m = 1; m < mois; ++m) QTest::keyClick(page->choix_mois, Qt::Key_Down);
@@ -273,7 +282,7 @@ TEST(ApercuInstance, comptable_en_ligne_puis_sans_reseau) {
 
     // March of a year the seed did not pay, read; then no network: the generation waits in the
     // queue once, a second one taking its place; the opener reloaded, the preview not re-read.
-    p.choisir(3, 2025);
+    p.choisir_la_periode(3, 2025);
     EXPECT_EQ(page.periode(), std::make_pair(3, 2025));
     cliquer(p.voir());
     ASSERT_TRUE(page.bouton_generer->isEnabled());
@@ -304,12 +313,12 @@ TEST(ApercuInstance, mois_change_sans_voir_et_accueil_refuse) {
     Poste p(instance, COMPTABLE, ROLES);
     PageApercuPaie& page = *p.page;
     api::client::ClientApi lecteur = soutien::connecte(instance, COMPTABLE, ROLES);
-    p.choisir(3, 2025);
+    p.choisir_la_periode(3, 2025);
     cliquer(p.voir());
     ASSERT_TRUE(page.bouton_generer->isEnabled());
     // April chosen, not read: the figures on screen are March's, nothing is generated, not even
     // by Enter on the page; reading April offers it again.
-    p.choisir(4, 2025);
+    p.choisir_la_periode(4, 2025);
     EXPECT_FALSE(page.bouton_generer->isEnabled());
     page.choix_mois->setFocus();
     QTest::keyClick(page.choix_mois, Qt::Key_Return);

@@ -53,7 +53,9 @@ TEST(Ouverture, accueil_importe_les_parents_et_non_les_eleves) {
     page_import::PageImport* page = ouverte(*parents);
     ASSERT_NE(page, nullptr) << parents->bandeau->texte().toStdString();
     EXPECT_EQ(Poste::libelles(page->choix_type), QStringList{u("Parents")});
-    page->reject();
+    // Closed by Escape, as a person leaves a page he changed nothing on.
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(page->est_finie());
 }
 
 TEST(Ouverture, un_compte_sans_droit_d_importer_l_entend_dire) {
@@ -95,5 +97,7 @@ TEST(Ouverture, demo_ouvre_la_page_des_eleves_sur_l_annee_en_cours) {
     EXPECT_FALSE(page->annee_ouverte.isEmpty());
     EXPECT_EQ(page->choix_annee->currentData().toString(), page->annee_ouverte);
     EXPECT_GT(page->choix_classe->count(), 1);
-    page->reject();
+    // Closed by Escape, as a person leaves a page he changed nothing on.
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(page->est_finie());
 }

@@ -5,6 +5,7 @@
 // passes the checks of the walk.
 #include "base_mesures.h"
 
+#include "soutien/gestes_conv_rap.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "ui/fiche/fiche_eleve.h"
@@ -72,14 +73,8 @@ TEST(ImagesPetitsEcrans, EleveImpayesNotesEtFicheAuxDeuxTailles) {
         ASSERT_NE(eleves, nullptr);
         QTableWidget* t = eleves->tableau;
         ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
-        const QPoint ici = t->visualRect(t->model()->index(0, 1)).center();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        fiche::FicheEleve* f = nullptr;
-        ASSERT_TRUE(attendre([&] {
-            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-            return f && f->fiche.contains("echeancier");
-        }));
+        fiche::FicheEleve* f = soutien::ouvrir_la_fiche_du_rang(e, t, 0);
+        ASSERT_NE(f, nullptr);
         tourner(150);
         EXPECT_TRUE(ecrire(e, dossier, QStringLiteral("petits-ecrans-fiche-eleve"), taille.suffixe));
         f->reject();

@@ -4,6 +4,7 @@
 // the read cache; the keyboard alone at 1024 × 600; and the picture of the screen.
 #include "soutien_profil.h"
 
+#include "soutien/clavier_souris.h"
 #include "soutien/fuseau.h"
 #include "soutien/theme_pose.h"
 #include "stockage/config.h"
@@ -20,7 +21,7 @@
 namespace {
 
 using essai_profil::cliquer;
-using essai_profil::Poste;
+using Poste = essai_profil::PosteDansLEspace;
 
 QStringList fonctions_servies(const soutien::InstanceDemo& instance) {
     const soutien::InstanceDemo::Reponse r = instance.appeler(QStringLiteral("GET"), QStringLiteral("/capacites/"));
@@ -33,8 +34,8 @@ TEST(Profil, le_compte_le_poste_et_l_instance_de_demo) {
     soutien::InstanceDemo instance;
     Poste poste(essai_profil::connecte(instance, instance.identifiant(), instance.mot_de_passe()),
                 essai_profil::capacites_de(instance));
-    QSignalSpy reseau(poste.ecran.get(), &ecran::EcranMetier::reseau);
-    poste.ecran->charger();
+    QSignalSpy reseau(poste.ecran, &ecran::EcranMetier::reseau);
+    ASSERT_TRUE(poste.ouvrir());
 
     const Json moi = instance.appeler(QStringLiteral("GET"), QStringLiteral("/moi/"), nullptr, instance.jeton()).json;
     const Json& u = moi["utilisateur"];
@@ -67,8 +68,8 @@ TEST(Profil, le_compte_le_poste_et_l_instance_de_demo) {
 
 TEST(Profil, hors_ligne_sans_rien_garde_le_compte_n_est_pas_lu) {
     Poste poste(essai_profil::client_sans_reseau(), essai_profil::a_la_revision(40));
-    QSignalSpy reseau(poste.ecran.get(), &ecran::EcranMetier::reseau);
-    poste.ecran->charger();
+    QSignalSpy reseau(poste.ecran, &ecran::EcranMetier::reseau);
+    ASSERT_TRUE(poste.ouvrir());
     EXPECT_EQ(poste.bandeau(), QStringLiteral("Compte non lu : ouvrez une fois le poste avec du réseau."));
     EXPECT_EQ(poste.ecran->bandeau->ton, QStringLiteral("alerte"));
     ASSERT_EQ(reseau.count(), 1);
@@ -86,6 +87,7 @@ TEST(Profil, les_pages_du_compte_a_partir_de_la_revision_38) {
     for (const Cas& cas : {Cas{37, false}, Cas{38, true}, Cas{0, false}}) {
         Poste poste(essai_profil::client_sans_reseau(), essai_profil::a_la_revision(cas.revision));
         SCOPED_TRACE(cas.revision);
+        ASSERT_TRUE(poste.ouvrir());
         EXPECT_EQ(poste.ecran->bouton_coordonnees->isEnabled(), cas.servies);
         EXPECT_EQ(poste.ecran->bouton_mot_de_passe->isEnabled(), cas.servies);
         EXPECT_EQ(poste.ecran->note_compte->isVisible(), !cas.servies);
@@ -121,8 +123,9 @@ TEST(Profil, les_envois_refuses_du_plus_recent_au_plus_ancien_puis_effaces_hors_
     ASSERT_EQ(file.nombre(), 1);
 
     EXPECT_FALSE(poste.ecran->bloc_refus->isVisible());
-    poste.ecran->charger();
-    poste.ecran->charger();  // the load failed (offline): it runs again, each refusal still once
+    ASSERT_TRUE(poste.ouvrir());
+    // The load failed (offline): F5 runs it again, each refusal still once.
+    soutien::touche(Qt::Key_F5, Qt::NoModifier, poste.espace.get());
     ASSERT_TRUE(poste.ecran->bloc_refus->isVisible());
     ASSERT_EQ(poste.ecran->lignes_refus.size(), 2);
     QStringList lus;
@@ -140,7 +143,7 @@ TEST(Profil, les_envois_refuses_du_plus_recent_au_plus_ancien_puis_effaces_hors_
     EXPECT_LT(corps->indexOf(poste.ecran->lignes_refus[1]), corps->indexOf(poste.ecran->bouton_refus));
     EXPECT_EQ(poste.bandeau(), ui::profil::EcranProfil::RIEN_EN_MEMOIRE);
 
-    QSignalSpy changee(poste.ecran.get(), &ui::profil::EcranProfil::file_changee);
+    QSignalSpy changee(poste.ecran, &ui::profil::EcranProfil::file_changee);
     cliquer(poste.ecran->bouton_refus);
     EXPECT_FALSE(poste.ecran->bloc_refus->isVisible());
     EXPECT_EQ(changee.count(), 1);
@@ -182,7 +185,7 @@ TEST(Profil, au_clavier_seul_en_1024_sur_600) {
     const QString id = poste.file->empiler(QStringLiteral("Paiement"), QStringLiteral("POST"),
                                            QStringLiteral("/ressources/encaissements/"), Json::object());
     poste.file->noter_rejet(*poste.file->operation(id), QStringLiteral("Refusé."));
-    poste.ecran->charger();
+    ASSERT_TRUE(poste.ouvrir());
     ui::profil::EcranProfil& e = *poste.ecran;
 
     // From the header's sign-out, Tab goes through the controls top to bottom, each brought into
@@ -230,7 +233,7 @@ TEST(Profil, image_de_l_ecran_de_demo) {
     config::enregistrer(configuration);
     Poste poste(essai_profil::connecte(instance, instance.identifiant(), instance.mot_de_passe()),
                 essai_profil::capacites_de(instance), {1280, 800});
-    poste.ecran->charger();
+    ASSERT_TRUE(poste.ouvrir());
     ASSERT_FALSE(poste.ecran->nom->text().isEmpty());
     EXPECT_EQ(poste.ecran->champ_rattachement->valeur->text(), instance.adresse());
     QCoreApplication::processEvents();

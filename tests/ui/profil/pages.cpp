@@ -13,7 +13,7 @@ namespace {
 
 using essai_profil::banniere;
 using essai_profil::cliquer;
-using essai_profil::Poste;
+using Poste = essai_profil::PosteDansLEspace;
 using essai_profil::taper;
 using ui::profil::PageCoordonnees;
 using ui::profil::PageMotDePasse;
@@ -32,7 +32,7 @@ TEST(PagesDuCompte, le_mot_de_passe_de_l_accueil) {
     const QString ancien = essai_profil::MDP_ROLES;
     const QString nouveau = QStringLiteral("Baobab 2027 ") + ancien;
     Poste poste(essai_profil::connecte(instance, essai_profil::ACCUEIL, ancien), essai_profil::capacites_de(instance));
-    poste.ecran->charger();
+    ASSERT_TRUE(poste.ouvrir());
 
     cliquer(poste.ecran->bouton_mot_de_passe);
     PageMotDePasse* page = poste.page<PageMotDePasse>();
@@ -71,6 +71,7 @@ TEST(PagesDuCompte, le_mot_de_passe_de_l_accueil) {
 
 TEST(PagesDuCompte, sans_reseau_rien_n_est_envoye_ni_mis_en_file) {
     Poste poste(essai_profil::client_sans_reseau(), essai_profil::a_la_revision(38));
+    ASSERT_TRUE(poste.ouvrir());
     cliquer(poste.ecran->bouton_mot_de_passe);
     PageMotDePasse* page = poste.page<PageMotDePasse>();
     ASSERT_NE(page, nullptr);
@@ -87,12 +88,15 @@ TEST(PagesDuCompte, une_reponse_sans_contenu_est_un_succes) {
     soutien::ServeurJson serveur;
     serveur.repondre("HTTP/1.1 204 No Content\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
     Poste poste(std::make_unique<api::client::ClientApi>(serveur.nouveau_client()), essai_profil::a_la_revision(38));
+    ASSERT_TRUE(poste.ouvrir());
     cliquer(poste.ecran->bouton_mot_de_passe);
     PageMotDePasse* page = poste.page<PageMotDePasse>();
     ASSERT_NE(page, nullptr);
+    // What the workspace and the screen read on opening aside, the page's one request.
+    const int avant = serveur.requetes();
     saisir(page, QStringLiteral("ancien"), QStringLiteral("nouveau 1"), QStringLiteral("nouveau 1"));
-    ASSERT_EQ(serveur.requetes(), 1);
-    EXPECT_TRUE(serveur.cibles().front().startsWith(QStringLiteral("POST /api/v1/moi/mot-de-passe/")));
+    ASSERT_EQ(serveur.requetes(), avant + 1);
+    EXPECT_TRUE(serveur.cibles().back().startsWith(QStringLiteral("POST /api/v1/moi/mot-de-passe/")));
     EXPECT_TRUE(page->est_finie());
     EXPECT_EQ(poste.bandeau(), ui::profil::EcranProfil::MOT_DE_PASSE_CHANGE);
 }
@@ -101,7 +105,7 @@ TEST(PagesDuCompte, les_coordonnees_relues_dans_moi) {
     soutien::InstanceDemo instance;
     Poste poste(essai_profil::connecte(instance, instance.identifiant(), instance.mot_de_passe()),
                 essai_profil::capacites_de(instance));
-    poste.ecran->charger();
+    ASSERT_TRUE(poste.ouvrir());
     const Json moi = instance.appeler(QStringLiteral("GET"), QStringLiteral("/moi/"), nullptr, instance.jeton()).json;
 
     cliquer(poste.ecran->bouton_coordonnees);

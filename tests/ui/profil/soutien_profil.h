@@ -10,11 +10,13 @@
 #include "socle/erreurs.h"
 #include "socle/json.h"
 #include "soutien/attente.h"
+#include "soutien/gestes_conv_rap.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
+#include "ui/cadre/espace.h"
 #include "ui/kit/widgets.h"
 #include "ui/profil/profil.h"
 #include "ui/profil/profil_pages.h"
@@ -82,6 +84,53 @@ struct Poste {
     // The account page of that class now open over the screen, none without one.
     template <class P> P* page() const {
         for (P* p : ecran->findChildren<P*>())
+            if (!p->est_finie()) return p;
+        return nullptr;
+    }
+};
+
+// The same workstation in its whole workspace shown at the given size (no mirror: no
+// synchronisation beside the test), the profile screen among its screens, opened as a person
+// opens it.
+struct PosteDansLEspace {
+    soutien::DossierTemporaire dossier;
+    std::unique_ptr<api::client::ClientApi> client;
+    capacites::Capacites capacites;
+    api::instance::Marque marque;
+    std::unique_ptr<cache::Cache> cache;
+    std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<espace::Espace> espace;
+    ui::profil::EcranProfil* ecran = nullptr;  // the workspace's profile screen, found by its code
+
+    PosteDansLEspace(std::unique_ptr<api::client::ClientApi> client_, capacites::Capacites capacites_,
+                     QSize taille = {1280, 800}, const horloge::Horloge& horloge = horloge::systeme())
+        : client(std::move(client_)),
+          capacites(std::move(capacites_)) {
+        marque.nom = QStringLiteral("Mirevo");
+        cache = std::make_unique<cache::Cache>(dossier.chemin(), QStringLiteral("essai|profil"));
+        file = std::make_unique<attente::FileDattente>(dossier.chemin(), QStringLiteral("essai|profil"), horloge);
+        espace::OptionsEspace options;
+        options.dossier = dossier.chemin();
+        espace = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(), nullptr,
+                                                  nullptr, options);
+        espace->setAttribute(Qt::WA_DontShowOnScreen);
+        espace->resize(taille);
+        espace->show();
+        QApplication::setActiveWindow(espace.get());
+        QApplication::processEvents();
+        ecran = qobject_cast<ui::profil::EcranProfil*>(espace->ecrans.value(QStringLiteral("profil")));
+    }
+    ~PosteDansLEspace() {
+        espace.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        file->fermer();
+    }
+
+    // « Mon profil » opened from the menu: true when the profile screen came up.
+    bool ouvrir() { return ecran && soutien::ouvrir_au_menu(*espace, QStringLiteral("profil")) == ecran; }
+    QString bandeau() const { return ecran->bandeau->isVisible() ? ecran->bandeau->texte() : QString(); }
+    template <class P> P* page() const {
+        for (P* p : espace->findChildren<P*>())
             if (!p->est_finie()) return p;
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "ui/apercu/banc.h"
 
 #include "api/client.h"
+#include "soutien/gestes_conv_rap.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 
@@ -24,18 +25,18 @@ TEST(GraphiquesDeLaDemo, encaissements_trois_cartes_eleves_deux) {
                         QStringLiteral("encaissements")});
     ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join(QLatin1Char('\n')).toStdString();
 
-    auto encaissements = banc.ecran(QStringLiteral("encaissements"), &client);
-    encaissements->show();
-    encaissements->charger();
+    // Each list opened from the menu of a workspace over that mirror.
+    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_apercu::COMPTE, banc.miroir.get(), &client);
+    auto* encaissements = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:encaissements"));
+    ASSERT_NE(encaissements, nullptr);
     ASSERT_FALSE(encaissements->lignes.empty());
     EXPECT_EQ(titres_des_cartes(*encaissements),
               (QStringList{QStringLiteral("Par mois et par mode"), QStringLiteral("Recouvrement de l'année"),
                            QStringLiteral("Par classe")}));
     EXPECT_FALSE(encaissements->carte_graphique->isHidden());
 
-    auto eleves = banc.ecran(QStringLiteral("eleves"), &client);
-    eleves->show();
-    eleves->charger();
+    auto* eleves = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:eleves"));
+    ASSERT_NE(eleves, nullptr);
     ASSERT_FALSE(eleves->lignes.empty());
     EXPECT_EQ(titres_des_cartes(*eleves),
               (QStringList{QStringLiteral("Par niveau et par sexe"), QStringLiteral("Par classe")}));

@@ -2,6 +2,8 @@
 // another resource kept once for the load, the same rows for every chart.
 #include "ui/apercu/banc.h"
 
+#include "soutien/gestes_conv_rap.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -25,8 +27,11 @@ TEST(LecteurDesAutres, les_lignes_et_les_autres_ressources_sans_copie) {
     };
     for (const char* nom : {"encaissements_par_mois_et_mode", "recouvrement_de_l_annee", "encaissements_par_classe"})
         banc.serie(QString::fromLatin1(nom), espionne);
-    auto e = banc.ecran(QStringLiteral("encaissements"));
-    e->charger();
+    // The payments' list opened from the menu of a workspace over that mirror, with no server.
+    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_apercu::COMPTE, banc.miroir.get(), nullptr, nullptr,
+                                   {QStringLiteral("encaissements"), QStringLiteral("inscriptions")});
+    auto* e = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:encaissements"));
+    ASSERT_NE(e, nullptr);
     ASSERT_EQ(lignes_vues.size(), 3u);
     // The table's own rows, not a copy of them, for each chart.
     for (const series::Lignes* l : lignes_vues) EXPECT_EQ(l, &e->lignes);

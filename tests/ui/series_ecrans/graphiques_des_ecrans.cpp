@@ -42,11 +42,11 @@ TEST(GraphiquesDesEcrans, les_impayes_tracent_leurs_deux_graphiques_et_une_barre
     api::client::ClientApi client(demo.racine_api());
     client.connecter(QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
     client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
-    cache::Cache cache(dossier.chemin(), QStringLiteral("comptable"));
-    EcranImpayes e(&client, nullptr, &cache);
-    e.resize(1280, 800);
-    e.show();
-    e.charger();
+    // The accountant's workspace, the unpaid list opened from its menu.
+    soutien::EspaceSurMiroir poste(dossier.chemin(), QStringLiteral("comptable"), nullptr, &client);
+    auto* ouvert = qobject_cast<EcranImpayes*>(soutien::ouvrir_au_menu(*poste.espace, QStringLiteral("impayes")));
+    ASSERT_NE(ouvert, nullptr);
+    EcranImpayes& e = *ouvert;
     ASSERT_TRUE(essai::acces(e)._recouvrement().has_value()) << e.bandeau->texte().toStdString();
     ASSERT_FALSE(essai::acces(e)._recouvrement()->lignes.isEmpty());
 
@@ -121,6 +121,7 @@ TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barr
     const std::vector<graphiques::Toile*> apres = toiles_de(ecran.graphiques);
     ASSERT_EQ(apres.size(), 2u);
     EXPECT_NE(apres[0], toiles[0]);
+    // A read: the period the screen views now.
     const auto [debut, fin] = essai::acces(ecran)._periode();
     const series::Donnees attendu = series::livre_soldes_par_classe(series::ecritures_de_la_periode(
         livre.banc.miroir->lister(QStringLiteral("ecritures"), livre.client.ecole), debut, fin));

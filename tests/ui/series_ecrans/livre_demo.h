@@ -1,11 +1,13 @@
 // The demo school's ledger, as its head opens it: the accounts, journals and entries pulled into a
-// mirror, the first school viewed, the screen shown at 1280×800 and loaded.
+// mirror, the first school viewed, the screen opened from the menu of a workspace at 1280×800.
 #pragma once
 
 #include "ui/ressource/banc.h"
 
 #include "api/client.h"
+#include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "soutien/gestes_conv_rap.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/grand_livre.h"
@@ -16,18 +18,24 @@ struct LivreDeLaDemo {
     soutien::InstanceDemo demo;
     essai_ressource::Banc banc;
     api::client::ClientApi client{demo.racine_api()};
-    ui::grand_livre::EcranGrandLivre ecran{&client, nullptr, nullptr};
+    bool tire = tirer();
+    // The head's workspace over that mirror, the ledger opened from its menu.
+    soutien::EspaceSurMiroir poste{banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), &client};
+    ui::grand_livre::EcranGrandLivre& ecran = ouvrir();
 
-    LivreDeLaDemo() {
+    bool tirer() {
         client.connecter(demo.identifiant(), demo.mot_de_passe());
         synchro::tirer(client, *banc.miroir,
                        {QStringLiteral("annees-scolaires"), QStringLiteral("comptes-comptables"),
                         QStringLiteral("journaux"), QStringLiteral("ecritures")});
         client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
-        ecran.miroir = banc.miroir.get();
-        ecran.resize(1280, 800);
-        ecran.show();
-        ecran.charger();
+        return true;
+    }
+    ui::grand_livre::EcranGrandLivre& ouvrir() {
+        auto* e = qobject_cast<ui::grand_livre::EcranGrandLivre*>(
+            soutien::ouvrir_au_menu(*poste.espace, QStringLiteral("grand_livre")));
+        if (!e) throw Erreur(QStringLiteral("Le grand livre ne s'ouvre pas depuis le menu."));
+        return *e;
     }
 };
 

@@ -322,10 +322,15 @@ void Singe::surveiller_les_modales() {
     }
     if (!m || maintenant_ms() - modale_depuis_ < MODALE_MAX_MS) return;
     noter("fenêtre bloquante fermée par la minuterie : " + nom(m));
-    if (auto* d = qobject_cast<QDialog*>(m))
-        d->reject();
-    else
-        m->close();
+    // Escape first, as a person leaves it; the hunt's own safety net when it stays.
+    QPointer<QWidget> restee(m);
+    QTest::keyClick(m, Qt::Key_Escape);
+    if (restee && restee->isVisible()) {
+        if (auto* d = qobject_cast<QDialog*>(restee.data()))
+            d->reject();
+        else
+            restee->close();
+    }
     modale_depuis_ = maintenant_ms();
 }
 
@@ -358,7 +363,9 @@ int Singe::repondre(QDialog& dialogue) {
         }
         if (garde && garde->isVisible()) {
             noter("réponse : refus de " + nom(garde));
-            garde->reject();
+            QTest::keyClick(garde, Qt::Key_Escape);
+            // The hunt's own safety net: a window that Escape did not close is ended all the same.
+            if (garde && garde->isVisible()) garde->reject();
         }
     });
     const int resultat = dialogue.exec();
