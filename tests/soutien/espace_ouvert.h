@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace soutien {
@@ -67,7 +68,7 @@ struct EspaceOuvert {
 // Opens the screen of `code` as a person does: the panel unfolded if folded, the rail's groups
 // clicked until the panel lists it, its row clicked, then its load waited for. The screen,
 // nullptr when the menu has no such row or another screen came up.
-template <class Ecran = QWidget> Ecran* ouvrir_du_menu(espace::Espace& e, const QString& code) {
+template <class Ecran = QWidget> Ecran* ouvrir_du_menu(espace::Espace& e, const QString& code, int ms = 20000) {
     if (!e.rail || !e.volet) return nullptr;
     if (!e.volet->isVisible() && e.bouton_repli && e.bouton_repli->isEnabled()) cliquer(e.bouton_repli);
     for (const QString& cle : e.rail->cles()) {
@@ -77,10 +78,10 @@ template <class Ecran = QWidget> Ecran* ouvrir_du_menu(espace::Espace& e, const 
         QListWidgetItem* ligne = e.volet->liste->item(static_cast<int>(rang));
         e.volet->liste->scrollToItem(ligne);
         cliquer(e.volet->liste->viewport(), e.volet->liste->visualItemRect(ligne).center());
-        if (!attendre([&] { return e.code_courant() == code; }, 10000)) return nullptr;
+        if (!attendre([&] { return e.code_courant() == code; }, std::min(ms, 10000))) return nullptr;
         auto* ecran = dynamic_cast<Ecran*>(e.ecran_courant());
         if (auto* metier = qobject_cast<ecran::EcranMetier*>(e.ecran_courant()))
-            attendre([&] { return !metier->en_chargement(); }, 20000);
+            attendre([&] { return !metier->en_chargement(); }, ms);
         QApplication::processEvents();
         return ecran;
     }
@@ -183,31 +184,33 @@ inline void actualiser(espace::Espace& e) {
 // The drop-down of `bouton` opened by a click, walked by the arrows to the entry `libelle` and
 // taken by Return. False when the menu did not show or holds no such entry (it is then closed by
 // Escape).
-inline bool prendre_au_menu_du_bouton(QPushButton* bouton, const QString& libelle) {
+inline bool prendre_au_menu_du_bouton(QPushButton* bouton, QAction* voulue) {
     QMenu* menu = bouton ? bouton->menu() : nullptr;
-    if (!menu) return false;
+    if (!menu || !voulue) return false;
     bool pris = false;
     // The menu runs its own loop while it is shown: the keys are typed from inside it.
-    QTimer::singleShot(0, menu, [menu, libelle, &pris] {
+    QTimer::singleShot(0, menu, [menu, voulue, &pris] {
         if (!attendre([menu] { return menu->isVisible(); }, 5000)) return;
-        QAction* voulue = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == libelle && a->isEnabled()) voulue = a;
-        for (qsizetype i = 0; voulue && i <= menu->actions().size() && menu->activeAction() != voulue; ++i)
+        for (qsizetype i = 0; i <= menu->actions().size() && menu->activeAction() != voulue; ++i)
             QTest::keyClick(menu, Qt::Key_Down);
-        if (voulue && menu->activeAction() == voulue) {
-            QTest::keyClick(menu, Qt::Key_Return);
-            pris = true;
-        } else {
-            QTest::keyClick(menu, Qt::Key_Escape);
-        }
+        pris = menu->activeAction() == voulue;
+        QTest::keyClick(menu, pris ? Qt::Key_Return : Qt::Key_Escape);
     });
     cliquer(bouton);
-    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     // The window manager gives the keyboard back to the window when the menu closes (the offscreen
     // platform has none).
     if (QApplication::activeWindow() != bouton->window()) QApplication::setActiveWindow(bouton->window());
     return pris;
+}
+
+// The same for the enabled entry whose text is `libelle`.
+inline bool prendre_au_menu_du_bouton(QPushButton* bouton, const QString& libelle) {
+    QAction* voulue = nullptr;
+    if (bouton && bouton->menu())
+        for (QAction* a : bouton->menu()->actions())
+            if (a->text() == libelle && a->isEnabled()) voulue = a;
+    return prendre_au_menu_du_bouton(bouton, voulue);
 }
 
 }  // namespace soutien

@@ -8,6 +8,7 @@
 #include "api/client.h"
 #include "api/instance.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
@@ -37,16 +38,7 @@ inline Json profil_de_menu(const QStringList& codes, const QString& role = QStri
 // Clicks the rail's groups of `espace` until the panel lists the row of `code`, then that row; the
 // screen then in view, nullptr when the panel never listed it or another screen shows.
 template <class E> E* ouvrir_du_panneau(espace::Espace& espace, const QString& code) {
-    for (const QString& cle : espace.rail->cles()) {
-        cliquer(espace.rail->bouton(cle));
-        const qsizetype rang = espace.volet->codes_des_lignes.indexOf(code);
-        if (rang < 0) continue;
-        QListWidgetItem* ligne = espace.volet->liste->item(static_cast<int>(rang));
-        espace.volet->liste->scrollToItem(ligne);
-        cliquer(espace.volet->liste->viewport(), espace.volet->liste->visualItemRect(ligne).center());
-        return qobject_cast<E*>(espace.pages->currentWidget());
-    }
-    return nullptr;
+    return ouvrir_du_menu<E>(espace, code);
 }
 
 struct EspaceSurMiroir {

@@ -6,7 +6,7 @@
 
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/formulaire.h"

@@ -4,7 +4,7 @@
 // year) and what remains of it.
 #include "ui/bureau_usage/caisse_commun.h"
 
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"

@@ -4,7 +4,7 @@
 // list on the pupil's class and term.
 #include "ui/parcours/banc.h"
 
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"
 #include "ui/enseignant/conseil.h"
 #include "ui/fiche/fiche_eleve.h"

@@ -7,7 +7,7 @@
 #include "api/enseignant.h"
 #include "api/recus.h"
 #include "socle/erreurs.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"
 

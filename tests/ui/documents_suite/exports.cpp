@@ -6,7 +6,7 @@
 
 #include "regles/tableur/tableur.h"
 #include "socle/litteral.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
 #include "ui/kit/export.h"
@@ -55,8 +55,8 @@ TEST(DocumentsExports, un_fichier_exporte_se_partage_le_miroir_reste_prive_et_le
     Banc banc;
     banc.eleves(12000, 4500);
     // The pupils' list opened from the menu of a workspace over that mirror, with no server.
-    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), nullptr, nullptr,
-                                   {u("eleves"), u("classes")});
+    soutien::EspaceSurMiroirDonne poste(banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), nullptr,
+                                        nullptr, {u("eleves"), u("classes")});
     auto* e = soutien::ouvrir_liste_au_menu(*poste.espace, u("r:eleves"));
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->tableau->rowCount(), miroir::MAX_LIGNES);

@@ -10,7 +10,7 @@
 #include "ui/parcours/banc.h"
 
 #include "regles/inscriptions.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "ui/fiche/fiche_eleve.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "ui/ressource/banc.h"
 
 #include "soutien/attente.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "stockage/miroir.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
@@ -38,8 +38,8 @@ TEST(FideleListes, DouzeMilleLignesExporteesDepuisUnEcranQuiEnMontreCinqMille) {
     const int total = 12000, debut_6a = 4500;  // 7,500 pupils in "6e A"
     banc.eleves(total, debut_6a);
     // The pupils' list opened from the menu of a workspace over that mirror, with no server.
-    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), nullptr, nullptr,
-                                   {QStringLiteral("eleves"), QStringLiteral("classes")});
+    soutien::EspaceSurMiroirDonne poste(banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), nullptr,
+                                        nullptr, {QStringLiteral("eleves"), QStringLiteral("classes")});
     auto* e = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:eleves"));
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->tableau->rowCount(), miroir::MAX_LIGNES);

@@ -5,7 +5,7 @@
 #include "ui/ressource/banc.h"
 
 #include "socle/json.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "ui/export/lecteur.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
@@ -45,7 +45,7 @@ TEST(FideleNombres, MoyenneSurVingtTypeeDansChaqueForme) {
                 Json{{"id", "n3"}, {"eleve", "e00001"}, {"evaluation", "v1"}, {"valeur", 13}, {"ecole", "E1"}},
                 Json{{"id", "n4"}, {"eleve", "e00002"}, {"evaluation", "v2"}, {"absent", true}, {"ecole", "E1"}}});
     // The marks' list opened from the menu of a workspace over that mirror, with no server.
-    soutien::EspaceSurMiroir poste(
+    soutien::EspaceSurMiroirDonne poste(
         banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), nullptr, nullptr,
         {QStringLiteral("eleves"), QStringLiteral("classes"), QStringLiteral("evaluations"), QStringLiteral("notes")});
     auto* e = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:notes"));

@@ -9,7 +9,7 @@
 #include "api/enseignant.h"
 #include "reglages.h"
 #include "socle/valeurs.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_demo.h"
 #include "soutien/selecteur_clavier.h"
 #include "stockage/attente.h"
@@ -71,7 +71,8 @@ TEST(FichesPaieFigees, LaPrimeSeModifieDansLAnneeOuverteEtRienDansLAnneeClose) {
     ASSERT_TRUE(ouverte && close);
     // The accountant's workspace over that mirror, with the write queue: his payslips opened from
     // the menu, in the year it opens on.
-    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), &client, &file);
+    soutien::EspaceSurMiroirDonne poste(banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), &client,
+                                        &file);
     espace::Espace& espace = *poste.espace;
     ASSERT_TRUE(client.annee && client.annee->libelle == ouverte->libelle);
     {

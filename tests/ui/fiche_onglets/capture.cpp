@@ -4,7 +4,7 @@
 // into a temporary folder.
 #include "ui/parcours/banc.h"
 
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "ui/fiche/fiche_eleve.h"

@@ -3,7 +3,7 @@
 // on the served PDF: one page holding the register number the record announces.
 #include "ui/parcours/banc.h"
 
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/document.h"

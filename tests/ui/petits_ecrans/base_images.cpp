@@ -5,7 +5,7 @@
 // passes the checks of the walk.
 #include "base_mesures.h"
 
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "ui/fiche/fiche_eleve.h"

@@ -10,7 +10,7 @@
 #include "socle/erreurs.h"
 #include "socle/json.h"
 #include "soutien/attente.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"

@@ -3,7 +3,7 @@
 #include "ui/apercu/banc.h"
 
 #include "api/client.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 
@@ -26,7 +26,7 @@ TEST(GraphiquesDeLaDemo, encaissements_trois_cartes_eleves_deux) {
     ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join(QLatin1Char('\n')).toStdString();
 
     // Each list opened from the menu of a workspace over that mirror.
-    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_apercu::COMPTE, banc.miroir.get(), &client);
+    soutien::EspaceSurMiroirDonne poste(banc.dossier.chemin(), essai_apercu::COMPTE, banc.miroir.get(), &client);
     auto* encaissements = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:encaissements"));
     ASSERT_NE(encaissements, nullptr);
     ASSERT_FALSE(encaissements->lignes.empty());

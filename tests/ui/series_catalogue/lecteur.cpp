@@ -2,7 +2,7 @@
 // another resource kept once for the load, the same rows for every chart.
 #include "ui/apercu/banc.h"
 
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ TEST(LecteurDesAutres, les_lignes_et_les_autres_ressources_sans_copie) {
     for (const char* nom : {"encaissements_par_mois_et_mode", "recouvrement_de_l_annee", "encaissements_par_classe"})
         banc.serie(QString::fromLatin1(nom), espionne);
     // The payments' list opened from the menu of a workspace over that mirror, with no server.
-    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_apercu::COMPTE, banc.miroir.get(), nullptr, nullptr,
-                                   {QStringLiteral("encaissements"), QStringLiteral("inscriptions")});
+    soutien::EspaceSurMiroirDonne poste(banc.dossier.chemin(), essai_apercu::COMPTE, banc.miroir.get(), nullptr,
+                                        nullptr, {QStringLiteral("encaissements"), QStringLiteral("inscriptions")});
     auto* e = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:encaissements"));
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(lignes_vues.size(), 3u);

@@ -43,7 +43,7 @@ TEST(GraphiquesDesEcrans, les_impayes_tracent_leurs_deux_graphiques_et_une_barre
     client.connecter(QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
     client.ecole = valeurs::texte_de(client.get(QStringLiteral("/moi/"))["ecoles"][0], "id");
     // The accountant's workspace, the unpaid list opened from its menu.
-    soutien::EspaceSurMiroir poste(dossier.chemin(), QStringLiteral("comptable"), nullptr, &client);
+    soutien::EspaceSurMiroirDonne poste(dossier.chemin(), QStringLiteral("comptable"), nullptr, &client);
     auto* ouvert = qobject_cast<EcranImpayes*>(soutien::ouvrir_au_menu(*poste.espace, QStringLiteral("impayes")));
     ASSERT_NE(ouvert, nullptr);
     EcranImpayes& e = *ouvert;

@@ -7,7 +7,7 @@
 #include "api/client.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/grand_livre.h"
@@ -20,7 +20,7 @@ struct LivreDeLaDemo {
     api::client::ClientApi client{demo.racine_api()};
     bool tire = tirer();
     // The head's workspace over that mirror, the ledger opened from its menu.
-    soutien::EspaceSurMiroir poste{banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), &client};
+    soutien::EspaceSurMiroirDonne poste{banc.dossier.chemin(), essai_ressource::COMPTE, banc.miroir.get(), &client};
     ui::grand_livre::EcranGrandLivre& ecran = ouvrir();
 
     bool tirer() {

@@ -3,7 +3,7 @@
 #include "ui/apercu/banc.h"
 
 #include "api/client.h"
-#include "soutien/gestes_conv_rap.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/impression.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
@@ -42,7 +42,7 @@ TEST(AbsencesDeLaDemo, deux_graphiques_par_eleve_trois_en_detail) {
     ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join(QLatin1Char('\n')).toStdString();
 
     // The absences list opened from the menu of a workspace over that mirror.
-    soutien::EspaceSurMiroir poste(banc.dossier.chemin(), essai_apercu::COMPTE, banc.miroir.get(), &client);
+    soutien::EspaceSurMiroirDonne poste(banc.dossier.chemin(), essai_apercu::COMPTE, banc.miroir.get(), &client);
     auto* e = soutien::ouvrir_liste_au_menu(*poste.espace, QStringLiteral("r:absences"));
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->par_eleve);

@@ -10,6 +10,7 @@
 #include "api/instance.h"
 #include "socle/erreurs.h"
 #include "soutien/attente.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -35,7 +36,7 @@
 
 namespace soutien {
 
-struct EspaceSurMiroir {
+struct EspaceSurMiroirDonne {
     capacites::Capacites capacites;
     api::instance::Marque marque;
     std::unique_ptr<cache::Cache> cache;
@@ -46,9 +47,9 @@ struct EspaceSurMiroir {
     // when `client` is given, else those of a server that serves `ressources` and never answers
     // (a workstation opened offline). Without a write queue, the workspace starts no
     // synchronisation beside the test.
-    EspaceSurMiroir(const QString& dossier, const QString& compte, miroir::Miroir* miroir,
-                    api::client::ClientApi* client = nullptr, attente::FileDattente* file = nullptr,
-                    const QStringList& ressources = {}) {
+    EspaceSurMiroirDonne(const QString& dossier, const QString& compte, miroir::Miroir* miroir,
+                         api::client::ClientApi* client = nullptr, attente::FileDattente* file = nullptr,
+                         const QStringList& ressources = {}) {
         if (client)
             capacites = capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
         else {
@@ -72,9 +73,9 @@ struct EspaceSurMiroir {
         QApplication::setActiveWindow(espace.get());
         QApplication::processEvents();
     }
-    ~EspaceSurMiroir() { espace.reset(); }
-    EspaceSurMiroir(const EspaceSurMiroir&) = delete;
-    EspaceSurMiroir& operator=(const EspaceSurMiroir&) = delete;
+    ~EspaceSurMiroirDonne() { espace.reset(); }
+    EspaceSurMiroirDonne(const EspaceSurMiroirDonne&) = delete;
+    EspaceSurMiroirDonne& operator=(const EspaceSurMiroirDonne&) = delete;
 };
 
 // The pupil's record of row `rang` of a list the workspace shows, opened as a person opens it: a
@@ -142,62 +143,18 @@ template <class Demo> struct PosteSansReseau {
     PosteSansReseau& operator=(const PosteSansReseau&) = delete;
 };
 
-// Clicks the rail's groups until the panel lists the row of menu `code`, clicks that row and lets
-// the screen load (at most `ms`): the screen shown, nullptr when the menu never offered it.
+// The screen of menu `code` opened by the rail and the panel (ouvrir_du_menu); a load that failed
+// (no network) leaves nothing served, after a short wait.
 inline ecran::EcranMetier* ouvrir_au_menu(espace::Espace& e, const QString& code, int ms = 20000) {
-    if (!e.rail || !e.volet) return nullptr;
-    if (!e.volet->isVisible() && e.bouton_repli) {
-        QTest::mouseClick(e.bouton_repli, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    for (const QString& cle : e.rail->cles()) {
-        QPushButton* groupe = e.rail->bouton(cle);
-        if (!groupe || !groupe->isVisible()) continue;
-        QTest::mouseClick(groupe, Qt::LeftButton);
-        QApplication::processEvents();
-        const qsizetype rang = e.volet->codes_des_lignes.indexOf(code);
-        if (rang < 0) continue;
-        QListWidgetItem* ligne = e.volet->liste->item(static_cast<int>(rang));
-        e.volet->liste->scrollToItem(ligne);
-        QTest::mouseClick(e.volet->liste->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          e.volet->liste->visualItemRect(ligne).center());
-        QApplication::processEvents();
-        if (!attendre([&] { return e.code_courant() == code; }, ms)) return nullptr;
-        auto* ecran = qobject_cast<ecran::EcranMetier*>(e.ecran_courant());
-        // Its load over; one that failed (no network) leaves nothing served, after a short wait.
-        if (ecran) {
-            attendre([&] { return !ecran->en_chargement(); }, ms);
-            attendre([&] { return !ecran->en_chargement() && ecran->servi.has_value(); }, 1000);
-        }
-        QApplication::processEvents();
-        return ecran;
-    }
-    return nullptr;
+    auto* ecran = ouvrir_du_menu<ecran::EcranMetier>(e, code, ms);
+    if (ecran) attendre([&] { return !ecran->en_chargement() && ecran->servi.has_value(); }, 1000);
+    QApplication::processEvents();
+    return ecran;
 }
 
 // The same for a resource list ("r:eleves"): its screen, nullptr when it is not one.
 inline ressource::EcranRessource* ouvrir_liste_au_menu(espace::Espace& e, const QString& code, int ms = 20000) {
     return qobject_cast<ressource::EcranRessource*>(ouvrir_au_menu(e, code, ms));
-}
-
-// Presses `bouton`, whose menu opens in a loop of its own, walks to `action` with the arrows and
-// takes it by Return. False when the menu did not show or the entry was not reached (the menu is
-// then left by Escape).
-inline bool prendre_au_menu_du_bouton(QPushButton* bouton, QAction* action) {
-    QMenu* menu = bouton ? bouton->menu() : nullptr;
-    if (!menu || !action) return false;
-    bool pris = false;
-    QTimer::singleShot(0, menu, [menu, action, &pris] {
-        if (!menu->isVisible()) return;
-        for (qsizetype i = 0; i <= menu->actions().size() && menu->activeAction() != action; ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        pris = menu->activeAction() == action;
-        QTest::keyClick(menu, pris ? Qt::Key_Return : Qt::Key_Escape);
-    });
-    QTest::mouseClick(bouton, Qt::LeftButton);
-    // The timer has run, in the menu's loop or here when the menu never showed.
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    return pris;
 }
 
 // While it lives, the blocking window that comes up is answered by a click on its visible button
