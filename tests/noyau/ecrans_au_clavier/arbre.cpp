@@ -155,6 +155,8 @@ clavier::Regles regles() {
          u("une lecture : les matières que la page propose"), 2},
         {QStringLiteral("changement/ecriture.cpp"), QStringLiteral("_libelles()"),
          u("une lecture : les libellés que l'écriture ajoute à une ligne du miroir"), 2},
+        {QStringLiteral("changement/entrees.cpp"), QStringLiteral("_lire_valeur()"),
+         u("une lecture : la valeur qu'un champ du formulaire des créneaux montre"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -201,10 +203,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("carte_ecran")] =
         litteral::u("37 gestes, 9 appels directs (_pixmap(), _point_sous(), charger()…)");
-    r.a_convertir[QStringLiteral("changement")] =
-        u("la page et son écriture au clavier et à la souris ; reste entrees.cpp : l'écran chargé hors de l'espace "
-          "(charger()), les gestes de l'agenda émis à la main (Q_EMIT), la vue posée (_changer_mode(), _aller(), "
-          "_filtre() =)");
     r.a_convertir[QStringLiteral("changement_suite")] =
         litteral::u("aucun geste, 81 appels directs (choisir(), setText(), setCurrentIndex()…)");
     r.a_convertir[QStringLiteral("chiffres")] =
