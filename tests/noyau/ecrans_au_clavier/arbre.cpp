@@ -157,6 +157,14 @@ clavier::Regles regles() {
          u("une lecture : les libellés que l'écriture ajoute à une ligne du miroir"), 2},
         {QStringLiteral("changement/entrees.cpp"), QStringLiteral("_lire_valeur()"),
          u("une lecture : la valeur qu'un champ du formulaire des créneaux montre"), 1},
+        {QStringLiteral("changement_suite/panneaux.cpp"), QStringLiteral("setCurrentRow()"),
+         u("un remplaçant grisé fait courant par le programme : ce que ce cas vérifie, aucun clic ne le prend"), 1},
+        {QStringLiteral("changement_suite"), QStringLiteral("_autre_de_l_echange()"),
+         u("une lecture : le cours que la page retient pour l'échange")},
+        {QStringLiteral("changement_suite/panneaux.cpp"), QStringLiteral("_semaine()"),
+         u("une lecture : les cours de la semaine que la page propose à l'échange"), 1},
+        {QStringLiteral("changement_suite/enregistrement.cpp"), QStringLiteral("_peindre_grille()"),
+         u("un dessin dans un enregistreur : ce que l'agenda trace, lu trait par trait"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -203,8 +211,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("bureau_usage_suite")] = litteral::u("14 gestes, 6 appels directs (reject()…)");
     r.a_convertir[QStringLiteral("carte_ecran")] =
         litteral::u("37 gestes, 9 appels directs (_pixmap(), _point_sous(), charger()…)");
-    r.a_convertir[QStringLiteral("changement_suite")] =
-        litteral::u("aucun geste, 81 appels directs (choisir(), setText(), setCurrentIndex()…)");
     r.a_convertir[QStringLiteral("chiffres")] =
         litteral::u("4 gestes, 22 appels directs (montrer(), charger(), _identifiant_du_rang()…)");
     r.a_convertir[QStringLiteral("commandes")] =
