@@ -44,8 +44,9 @@ inline void pas_a_pas(QAbstractSpinBox* champ, int position, int pas) {
 }
 
 // The date field brought to `voulu` from the keyboard: its year, month, then day numbers stepped
-// with the arrows (the text reads "…dd/MM/yyyy", a weekday's name possibly before).
-inline void dater(QDateEdit* champ, const QDate& voulu) {
+// with the arrows (the text reads "…dd/MM/yyyy", a weekday's name possibly before). False when
+// the field does not show that date then.
+inline bool dater(QDateEdit* champ, const QDate& voulu) {
     fenetre_montree(champ);
     QTest::mouseClick(champ, Qt::LeftButton);
     const auto debut_du_jour = [champ] {
@@ -57,16 +58,18 @@ inline void dater(QDateEdit* champ, const QDate& voulu) {
     pas_a_pas(champ, debut_du_jour() + 3, voulu.month() - champ->date().month());
     pas_a_pas(champ, debut_du_jour(), voulu.day() - champ->date().day());
     QApplication::processEvents();
+    return champ->date() == voulu;
 }
 
 // The time field brought to `voulu` from the keyboard: its hours, then minutes stepped with the
-// arrows (the text reads "HH:mm").
-inline void regler_l_heure(QTimeEdit* champ, const QTime& voulu) {
+// arrows (the text reads "HH:mm"). False when the field does not show that time then.
+inline bool regler_l_heure(QTimeEdit* champ, const QTime& voulu) {
     fenetre_montree(champ);
     QTest::mouseClick(champ, Qt::LeftButton);
     pas_a_pas(champ, 0, voulu.hour() - champ->time().hour());
     pas_a_pas(champ, 3, voulu.minute() - champ->time().minute());
     QApplication::processEvents();
+    return champ->time() == QTime(voulu.hour(), voulu.minute());
 }
 
 }  // namespace soutien

@@ -178,11 +178,11 @@ TEST(AideDuJour, l_ajout_et_la_semaine_type) {
     for (const auto& [libelle, lecons] : g->apercu->pistes)
         for (const Json& o : lecons) EXPECT_NE(id_de(o["id"]), QStringLiteral("s-a1")) << "the old slot stops";
     changement_suite::prendre(g->jour_a_partir, 3);
-    soutien::regler_l_heure(g->debut_a_partir, QTime(9, 30));
+    changement_suite::regler_l_heure(g->debut_a_partir, QTime(9, 30));
     EXPECT_EQ(g->conflits, (Conflits{{"heure_debut", "Chevauche le cours de 09:00 à 10:00."}}));
     EXPECT_EQ(g->apercu->propose, (Json{{"jour", "jeudi"}, {"heure_debut", "09:30"}, {"heure_fin", "11:00"}}));
     EXPECT_TRUE(g->apercu->conflit);
-    soutien::regler_l_heure(g->fin_a_partir, QTime(9, 0));
+    changement_suite::regler_l_heure(g->fin_a_partir, QTime(9, 0));
     EXPECT_EQ(g->conflits, (Conflits{{"heure_fin", emploi_souple::FIN_AVANT_DEBUT}}));
 
     // A slot that ends before the new one starts does not count.
@@ -192,7 +192,7 @@ TEST(AideDuJour, l_ajout_et_la_semaine_type) {
     Garde h{new PageChangement(s.contexte(), s.lecon(QStringLiteral("s-a1")))};
     changement_suite::scenario(*h.page, QStringLiteral("a_partir"));
     changement_suite::prendre(h->jour_a_partir, 3);
-    soutien::regler_l_heure(h->debut_a_partir, QTime(9, 30));
+    changement_suite::regler_l_heure(h->debut_a_partir, QTime(9, 30));
     EXPECT_TRUE(h->conflits.empty());
 }
 

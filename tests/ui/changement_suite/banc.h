@@ -60,11 +60,19 @@ inline void prendre(QComboBox* choix, int rang) {
     EXPECT_TRUE(soutien::choisir_au_clavier(choix, rang));
 }
 
+// The date and time fields set from the keyboard, the page's window shown first.
+inline void dater(QDateEdit* champ, const QDate& voulu) {
+    EXPECT_TRUE(soutien::dater(champ, voulu)) << voulu.toString(Qt::ISODate).toStdString();
+}
+inline void regler_l_heure(QTimeEdit* champ, const QTime& voulu) {
+    EXPECT_TRUE(soutien::regler_l_heure(champ, voulu)) << voulu.toString().toStdString();
+}
+
 // Sets the move fields of the page: the new day and hours.
 inline void poser_deplacement(emploi_souple::PageChangement& p, const QDate& jour, QTime debut, QTime fin) {
-    soutien::dater(p.date_deplacer, jour);
-    soutien::regler_l_heure(p.debut_deplacer, debut);
-    soutien::regler_l_heure(p.fin_deplacer, fin);
+    changement_suite::dater(p.date_deplacer, jour);
+    changement_suite::regler_l_heure(p.debut_deplacer, debut);
+    changement_suite::regler_l_heure(p.fin_deplacer, fin);
 }
 
 // Selects the row of the swap list whose lesson stems from `creneau`.

@@ -82,15 +82,15 @@ TEST(LignesAPoser, les_lignes_de_chaque_scenario) {
                                        {"motif", ""}})}},
         {"déplacer sans changer ni le jour ni les heures", "deplacer",
          [](PageChangement& p) {
-             soutien::dater(p.date_deplacer, Semaine::mercredi());
+             changement_suite::dater(p.date_deplacer, Semaine::mercredi());
              changement_suite::ecrire(p.salle_deplacer, "C9");
          },
          QStringLiteral("Choisissez un autre jour ou d'autres heures.")},
         {"déplacer le même jour, la salle vidée", "deplacer",
          [](PageChangement& p) {
-             soutien::dater(p.date_deplacer, Semaine::mercredi());
-             soutien::regler_l_heure(p.debut_deplacer, QTime(15, 0));
-             soutien::regler_l_heure(p.fin_deplacer, QTime(16, 0));
+             changement_suite::dater(p.date_deplacer, Semaine::mercredi());
+             changement_suite::regler_l_heure(p.debut_deplacer, QTime(15, 0));
+             changement_suite::regler_l_heure(p.fin_deplacer, QTime(16, 0));
              p.salle_deplacer->clear();
          },
          std::vector<Json>{avec(base, {{"nature", "modifie"},
@@ -193,7 +193,7 @@ TEST(LignesAPoser, groupes_ajouts_et_cours_sans_creneau) {
     choisir_dans(a->matiere_ajout, "m-fr");
     choisir_dans(a->enseignant_ajout, "en-5");
     changement_suite::ecrire(a->salle_ajout, QStringLiteral(" D1 "));
-    soutien::dater(a->date_ajout, QDate(2026, 1, 15));
+    changement_suite::dater(a->date_ajout, QDate(2026, 1, 15));
     const Json ligne = std::get<std::vector<Json>>(a->lignes_a_poser()).at(0);
     EXPECT_EQ(ligne["matiere"], "m-fr");
     EXPECT_EQ(ligne["enseignant"], "en-5");
