@@ -395,6 +395,16 @@ clavier::Regles regles() {
          1},
         {QStringLiteral("series_ecrans/graphiques_des_ecrans.cpp"), QStringLiteral("_periode()"),
          u("une lecture : la période que le grand livre regarde après le choix de l'année"), 1},
+        {QStringLiteral("changement/entrees.cpp"), QStringLiteral("_lire_valeur()"),
+         u("une lecture : la valeur qu'un champ du formulaire des créneaux montre"), 1},
+        {QStringLiteral("changement_suite/panneaux.cpp"), QStringLiteral("setCurrentRow()"),
+         u("un remplaçant grisé fait courant par le programme : ce que ce cas vérifie, aucun clic ne le prend"), 1},
+        {QStringLiteral("changement_suite"), QStringLiteral("_autre_de_l_echange()"),
+         u("une lecture : le cours que la page retient pour l'échange")},
+        {QStringLiteral("changement_suite/panneaux.cpp"), QStringLiteral("_semaine()"),
+         u("une lecture : les cours de la semaine que la page propose à l'échange"), 1},
+        {QStringLiteral("changement_suite/enregistrement.cpp"), QStringLiteral("_peindre_grille()"),
+         u("un dessin dans un enregistreur : ce que l'agenda trace, lu trait par trait"), 1},
         // Still by hand, and said so: the school a person picks in the workspace's chooser, which
         // needs the whole workspace open in the window.
         {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
@@ -431,12 +441,6 @@ clavier::Regles regles() {
           "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
-    r.a_convertir[QStringLiteral("changement")] =
-        u("la page et son écriture au clavier et à la souris ; reste entrees.cpp : l'écran chargé hors de l'espace "
-          "(charger()), les gestes de l'agenda émis à la main (Q_EMIT), la vue posée (_changer_mode(), _aller(), "
-          "_filtre() =)");
-    r.a_convertir[QStringLiteral("changement_suite")] =
-        litteral::u("aucun geste, 81 appels directs (choisir(), setText(), setCurrentIndex()…)");
     r.a_convertir[QStringLiteral("direction")] =
         u("le tableau de bord sur l'instance de démonstration (demo.cpp) reste chargé hors de l'espace (charger()), "
           "l'école et l'année posées sur le client au lieu des choix de l'espace");

@@ -63,12 +63,13 @@ struct Banc {
             }
         client.ecole = id_de(creneau["ecole"]);
     }
-    // The mirror as a pull leaves it.
-    void tirer() {
+    // The mirror as a pull leaves it (`vers`, else the bench's own).
+    void tirer(miroir::Miroir* vers = nullptr) {
         for (const char* r : {"ecoles", "annees-scolaires", "classes", "matieres", "niveaux", "matieres-niveau",
                               "enseignants", "creneaux", "changements-edt"})
-            miroir.poser(QString::fromLatin1(r),
-                         client.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
+            (vers ? *vers : miroir)
+                .poser(QString::fromLatin1(r),
+                       client.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
     }
     // A Monday of the school year, far from the instance's own changes.
     static QDate lundi() { return occurrences::lundi_de(QDate::currentDate()).addDays(21); }

@@ -1,11 +1,16 @@
-// The timetable screen's ways into the lesson change page and the slot form, on a mirror pulled
-// from the demo instance: who may use them, the day an added lesson opens on, the slot form's
-// prefilled values, one change page at a time, and the hand-over from the page to the slot form.
+// The timetable screen's ways into the lesson change page and the slot form, the screen opened
+// from a workspace on a mirror pulled from the demo instance: who may use them, the day an added
+// lesson opens on, the slot form's prefilled values, one change page at a time, and the hand-over
+// from the page to the slot form. Lessons clicked and double-clicked, cells right-clicked, the
+// view's mode, day and viewed class or teacher set by its buttons and choosers.
 #include "banc.h"
 
 #include "catalogue/ressources.h"
 #include "soutien/acces/enseignant.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_sur_miroir.h"
+#include "soutien/selecteur_clavier.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/creneau.h"
 #include "ui/enseignant/emploi.h"
@@ -13,41 +18,122 @@
 #include "ui/kit/widgets.h"
 #include "ui/ressource/formulaire.h"
 
+#include <QContextMenuEvent>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 #include <memory>
 
 namespace {
 
+using calendrier::Agenda;
 using changement_tests::Banc;
 using changement_tests::CHANGEMENTS;
 using changement_tests::id_de;
 using emploi::EcranEmploiDuTemps;
 using emploi_souple::PageChangement;
 
-// The screen over the bench's mirror and queue, its clock on a given day at 10:00.
+// The workspace of a workstation on a mirror pulled from the bench's instance, its menu listing
+// the timetable, the timetable opened from its panel, the clock on a given day at 10:00.
+// `droits`: the rights its kept profile names (none known when absent), the workstation then
+// without network; `en_ligne`: signed in to the instance instead, the account's own profile.
 struct Ecran {
     Banc& banc;
+    QDate aujourdhui;
     soutien::HorlogeFactice horloge;
-    std::unique_ptr<EcranEmploiDuTemps> e;
+    soutien::EspaceSurMiroir poste;
+    EcranEmploiDuTemps* e = nullptr;
 
-    Ecran(Banc& b, const QDate& aujourdhui, std::optional<QSet<QString>> droits = std::nullopt)
+    Ecran(Banc& b, const QDate& jour, std::optional<QSet<QString>> droits = std::nullopt, bool en_ligne = false)
         : banc(b),
-          horloge(essai_agenda::instant(aujourdhui, QTime(10, 0))) {
+          aujourdhui(jour),
+          horloge(essai_agenda::instant(jour, QTime(10, 0))),
+          poste({QStringLiteral("accueil"), QStringLiteral("emploi_du_temps")}, en_ligne ? &b.client : nullptr) {
         emploi::poser_l_horloge(&horloge);
-        e = std::make_unique<EcranEmploiDuTemps>(&b.client, nullptr, nullptr);
-        e->miroir = &b.miroir;
-        e->file = &b.file;
-        e->droits = std::move(droits);
-        e->resize(1280, 800);
-        e->charger();
+        poste.capacites.ressources << QStringLiteral("creneaux");
+        if (droits) {
+            Json profil = soutien::profil_de_menu({QStringLiteral("accueil"), QStringLiteral("emploi_du_temps")});
+            profil["droits_effectifs"] = Json::array();
+            for (const QString& d : *droits) profil["droits_effectifs"].push_back(d.toStdString());
+            poste.cache.poser(poste.client->racine(), QStringLiteral("/moi/"), profil);
+        }
+        b.tirer(poste.miroir.get());
+        e = poste.ouvrir_le_code<EcranEmploiDuTemps>(QStringLiteral("emploi_du_temps"));
+        // The write queue as the window hands it to the screens, without the workspace's own
+        // synchronisation running beside the test.
+        if (e) e->file = &b.file;
     }
     ~Ecran() {
-        e.reset();
+        poste.espace.reset();
         emploi::poser_l_horloge(nullptr);
     }
-    EcranEmploiDuTemps* operator->() const { return e.get(); }
+    EcranEmploiDuTemps* operator->() const { return e; }
+    Agenda& agenda() const { return *e->agenda; }
+
+    // The button of that mode clicked.
+    void mode(const QString& code) const {
+        for (const auto& [c, b] : e->boutons_mode)
+            if (c == code) soutien::cliquer(b);
+    }
+    // The view on `jour`: the clock there (no person sets it), « Aujourd'hui » clicked, the clock
+    // back on today.
+    void aller(const QDate& jour) {
+        horloge.poser(essai_agenda::instant(jour, QTime(10, 0)));
+        soutien::cliquer(e->bouton_aujourdhui);
+        horloge.poser(essai_agenda::instant(aujourdhui, QTime(10, 0)));
+    }
+    // The entry of that value taken from a chooser by the keyboard ("" for everybody).
+    void choisir(selecteur::Selecteur* choix, const QString& donnee) const {
+        const int i = donnee.isEmpty() ? 0 : choix->findData(donnee);
+        ASSERT_GE(i, 0) << donnee.toStdString();
+        soutien::prendre(choix, i, poste.espace.get());
+    }
+    void classe(const QString& id) const { choisir(essai::acces(*e)._choix_classe(), id); }
+    void enseignant(const QString& id) const { choisir(e->choix_enseignant, id); }
+    // A key where the workspace takes it.
+    void touche(Qt::Key cle, Qt::KeyboardModifiers m = Qt::NoModifier) { poste.touche(cle, m); }
+
+    // The middle of the first block drawn for a lesson `voulu` accepts, none when none is drawn.
+    std::optional<QPoint> bloc(const std::function<bool(const Json&)>& voulu) const {
+        QApplication::processEvents();
+        if (agenda().blocs.empty()) agenda().repaint();
+        for (const auto& b : agenda().blocs)
+            if (voulu(*b.creneau)) return b.cadre.center().toPoint();
+        return std::nullopt;
+    }
+    // A point of the grid's cell of `jour` at `heure` that no lesson covers.
+    std::optional<QPoint> case_de(const QDate& jour, const QString& heure) const {
+        QApplication::processEvents();
+        if (agenda().blocs.empty()) agenda().repaint();
+        for (int y = 0; y < agenda().height(); y += 4)
+            for (int x = 0; x < agenda().width(); x += 6) {
+                const QPointF p(x, y);
+                const auto c = agenda().case_sous(p);
+                if (!c || c->first != jour || c->second != heure) continue;
+                const bool couvert = std::any_of(agenda().blocs.begin(), agenda().blocs.end(),
+                                                 [&](const calendrier::Bloc& b) { return b.cadre.contains(p); });
+                if (!couvert) return QPoint(x, y);
+            }
+        return std::nullopt;
+    }
+    // A click on a lesson, then the double-click delay waited out: true when the agenda took it.
+    bool toucher(const QPoint& ou) const {
+        QSignalSpy touches(&agenda(), &Agenda::touche);
+        soutien::cliquer(&agenda(), ou);
+        return touches.wait(3000);
+    }
+    void double_cliquer(const QPoint& ou) const {
+        QTest::mouseDClick(&agenda(), Qt::LeftButton, Qt::NoModifier, ou);
+        QApplication::processEvents();
+    }
+    // The menu a right click at `ou` opens, none when it opens none.
+    widgets::MenuContextuel* clic_droit(const QPoint& ou) const {
+        QContextMenuEvent clic(QContextMenuEvent::Mouse, ou, agenda().mapToGlobal(ou));
+        QApplication::sendEvent(&agenda(), &clic);
+        return agenda().dernier_menu.data();
+    }
 };
 
 // The value a form shows for a key of the slots' catalogue entry, as text.
@@ -57,9 +143,26 @@ QString valeur(formulaire::FormulaireRessource* f, const QString& cle) {
     return QStringLiteral("<absent>");
 }
 
-// A point inside the first day column of the grid, at its first hour.
-QPointF dans_la_grille() {
-    return {calendrier::LARGEUR_HEURES + 20.0, calendrier::HAUTEUR_ENTETE + calendrier::HAUTEUR_HEURE / 2.0};
+// The body of a lesson of the bench's slot's class, subject and teacher added on `jour`.
+Json ajout(const Banc& b, const QDate& jour, const char* debut, const char* fin) {
+    return Json{{"classe", b.creneau["classe"]},
+                {"date", jour.toString(Qt::ISODate).toStdString()},
+                {"nature", "ajoute"},
+                {"scenario", "rattrapage"},
+                {"matiere", b.creneau["matiere"]},
+                {"enseignant", b.creneau["enseignant"]},
+                {"heure_debut", debut},
+                {"heure_fin", fin},
+                {"salle", ""},
+                {"motif", "Rattrapage"}};
+}
+
+// Whether a dated lesson is the bench's slot on a day.
+std::function<bool(const Json&)> lecon_du(const Banc& b, const QDate& jour) {
+    const QString id = id_de(b.creneau["id"]);
+    return [id, jour](const Json& c) {
+        return id_de(c["creneau"]) == id && id_de(c["date"]).left(10) == jour.toString(Qt::ISODate);
+    };
 }
 
 }  // namespace
@@ -67,17 +170,15 @@ QPointF dans_la_grille() {
 TEST(EntreesEmploi, LeDroitDeChangerOuvreOuFermeLesEntrees) {
     Banc b;
     ASSERT_FALSE(b.creneau.is_null());
-    // A cancelled lesson of the school, as the agenda hands it over.
-    const Json annule{{"id", "s-maths"},
-                      {"creneau", "s-maths"},
-                      {"statut", "annule"},
-                      {"date", "2026-01-14"},
-                      {"matiere_nom", "Mathématiques"},
-                      {"motif", "grève"},
-                      {"heure_debut", "08:00"},
-                      {"heure_fin", "09:00"}};
-    const Json prevu = b.lecon();
-    ASSERT_EQ(id_de(prevu["statut"]), QStringLiteral("normal"));
+    // The bench's lesson cancelled on its day, as the office would have done it.
+    ASSERT_EQ(b.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"),
+                        b.annulation(QStringLiteral("grève")))
+                  .statut,
+              201);
+    b.tirer();
+    const Json annule = b.lecon();
+    ASSERT_EQ(id_de(annule["statut"]), QStringLiteral("annule"));
+    const QString classe = id_de(b.creneau["classe"]);
 
     struct Cas {
         const char* nom;
@@ -91,34 +192,45 @@ TEST(EntreesEmploi, LeDroitDeChangerOuvreOuFermeLesEntrees) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        Ecran e(b, QDate(2026, 1, 14), c.droits);
+        Ecran e(b, b.jour(), c.droits);
+        ASSERT_NE(e.e, nullptr);
+        e.classe(classe);
         EXPECT_EQ(e->peut_changer(), c.ouvert);
         EXPECT_EQ(e->bouton_ajout->isHidden(), !c.ouvert);
         EXPECT_EQ(e->agenda->ecriture, c.ouvert);
-        e->agenda->resize(1000, 800);
-        const std::unique_ptr<widgets::MenuContextuel> menu(e->agenda->menu_pour(dans_la_grille()));
-        EXPECT_EQ(menu != nullptr, c.ouvert) << "right-click menu on a cell";
+        const std::optional<QPoint> vide = e.case_de(b.jour(), QStringLiteral("07:00"));
+        ASSERT_TRUE(vide);
+        EXPECT_EQ(e.clic_droit(*vide) != nullptr, c.ouvert) << "right-click menu on a cell";
 
-        // A click on a cancelled lesson: the page for those who may change it, the reason otherwise.
-        e->bandeau->poser(QString(), QStringLiteral("alerte"));
-        Q_EMIT e->agenda->touche(annule);
-        if (c.ouvert) {
-            ASSERT_NE(e->page_changement.data(), nullptr);
-            EXPECT_EQ(e->page_changement->jour, QDate(2026, 1, 14));
+        if (!c.ouvert) {
+            // A lesson as planned has nothing to tell; Ctrl+N and a double click on a cell do nothing.
+            const std::optional<QPoint> prevu =
+                e.bloc([&](const Json& l) { return id_de(l["statut"]) == QStringLiteral("normal"); });
+            ASSERT_TRUE(prevu) << "another lesson of the class that week";
             EXPECT_TRUE(e->bandeau->texte().isEmpty());
-        } else {
-            EXPECT_EQ(e->page_changement.data(), nullptr);
-            EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Mathématiques le 2026-01-14 : Annulé — grève"));
-            EXPECT_EQ(e->bandeau->ton, QStringLiteral("info"));
-            // A lesson as planned has nothing to tell; the add button and "Nouveau" do nothing.
-            e->bandeau->poser(QString(), QStringLiteral("alerte"));
-            Q_EMIT e->agenda->touche(prevu);
-            e->ajouter_un_cours();
-            e->nouveau();
-            Q_EMIT e->agenda->cree(QStringLiteral("lundi"), QStringLiteral("08:00"));
+            EXPECT_TRUE(e.toucher(*prevu));
+            e.touche(Qt::Key_N, Qt::ControlModifier);
+            e.double_cliquer(*vide);
             EXPECT_TRUE(e->bandeau->texte().isEmpty());
             EXPECT_EQ(e->page_changement.data(), nullptr);
             EXPECT_EQ(e->formulaire_ouvert(), nullptr);
+        }
+
+        // A click on the cancelled lesson: the page for those who may change it, the reason otherwise
+        // (the band put on an alert first, which only the program does, to see its tone change).
+        e->bandeau->poser(QString(), QStringLiteral("alerte"));
+        const std::optional<QPoint> sur_l_annule = e.bloc(lecon_du(b, b.jour()));
+        ASSERT_TRUE(sur_l_annule);
+        ASSERT_TRUE(e.toucher(*sur_l_annule));
+        if (c.ouvert) {
+            ASSERT_NE(e->page_changement.data(), nullptr);
+            EXPECT_EQ(e->page_changement->jour, b.jour());
+            EXPECT_TRUE(e->bandeau->texte().isEmpty());
+        } else {
+            EXPECT_EQ(e->page_changement.data(), nullptr);
+            EXPECT_EQ(e->bandeau->texte(), id_de(annule["matiere_nom"]) + QStringLiteral(" le ") +
+                                               b.jour().toString(Qt::ISODate) + QStringLiteral(" : Annulé — grève"));
+            EXPECT_EQ(e->bandeau->ton, QStringLiteral("info"));
         }
     }
 }
@@ -149,13 +261,15 @@ TEST(EntreesEmploi, UnCoursAjouteSOuvreSurLeBonJour) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         Ecran e(b, c.aujourdhui);
-        essai::acces(e.e.get())._changer_mode(c.mode);
-        essai::acces(e.e.get())._aller(c.reference);
+        ASSERT_NE(e.e, nullptr);
+        e.mode(c.mode);
+        e.aller(c.reference);
         if (c.avec_classe)
-            essai::acces(e.e.get())._filtre() = {{QStringLiteral("classe"), classe}};
+            e.classe(classe);
         else
-            essai::acces(e.e.get())._filtre() = {{QStringLiteral("enseignant"), id_de(b.creneau["enseignant"])}};
-        e->bouton_ajout->click();
+            e.enseignant(id_de(b.creneau["enseignant"]));
+        ASSERT_EQ(e->reference, c.reference);
+        soutien::cliquer(e->bouton_ajout);
         ASSERT_NE(e->page_changement.data(), nullptr);
         EXPECT_EQ(e->page_changement->jour, c.attendu);
         EXPECT_EQ(e->page_changement->titre->text(),
@@ -169,7 +283,13 @@ TEST(EntreesEmploi, UnCoursAjouteSOuvreSurLeBonJour) {
 
     // The right-click entry names its day and hour.
     Ecran e(b, QDate(2026, 1, 14));
-    Q_EMIT e->agenda->ajoute(QStringLiteral("2026-01-15"), QStringLiteral("14:00"));
+    ASSERT_NE(e.e, nullptr);
+    const std::optional<QPoint> cellule = e.case_de(QDate(2026, 1, 15), QStringLiteral("14:00"));
+    ASSERT_TRUE(cellule);
+    widgets::MenuContextuel* menu = e.clic_droit(*cellule);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(soutien::prendre_dans_le_menu(menu, menu->entree(QStringLiteral("Un cours le 15 janvier")),
+                                              e.agenda().mapToGlobal(*cellule)));
     ASSERT_NE(e->page_changement.data(), nullptr);
     EXPECT_EQ(e->page_changement->jour, QDate(2026, 1, 15));
     EXPECT_EQ(essai::acces(*e->page_changement)._heure_ajout(), QStringLiteral("14:00"));
@@ -180,48 +300,56 @@ TEST(EntreesEmploi, UnNouveauCreneauEstPrerempli) {
     ASSERT_FALSE(b.creneau.is_null());
     const QString classe = id_de(b.creneau["classe"]);
     const QString enseignant = id_de(b.creneau["enseignant"]);
+    // A late lesson of the teacher on Saturday, January 17: the grid then reaches its 23:00 cells.
+    ASSERT_EQ(b.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"),
+                        ajout(b, QDate(2026, 1, 17), "22:00", "23:30"))
+                  .statut,
+              201);
     struct Cas {
         const char* nom;
-        std::function<void(EcranEmploiDuTemps&)> geste;
+        std::function<void(Ecran&)> geste;
         QString jour, debut, fin;
         // Not checked when none: the form's own choice stands.
         std::optional<QString> classe, enseignant;
     };
     const Cas cas[] = {
         {"Nouveau dans le mois",
-         [](EcranEmploiDuTemps& e) {
-             essai::acces(e)._filtre().clear();
-             essai::acces(e)._changer_mode(QStringLiteral("mois"));
-             essai::acces(e)._aller(QDate(2026, 1, 22));
-             e.nouveau();
+         [](Ecran& e) {
+             e.classe(QString());
+             e.mode(QStringLiteral("mois"));
+             e.aller(QDate(2026, 1, 22));
+             e.touche(Qt::Key_N, Qt::ControlModifier);
          },
          "lundi", "08:00", "09:00", std::nullopt, std::nullopt},
         {"Nouveau dans la semaine d'un mercredi, une classe vue",
-         [&](EcranEmploiDuTemps& e) {
-             essai::acces(e)._aller(QDate(2026, 1, 14));
-             essai::acces(e)._filtre() = {{QStringLiteral("classe"), classe}};
-             e.nouveau();
+         [&](Ecran& e) {
+             e.aller(QDate(2026, 1, 14));
+             e.classe(classe);
+             e.touche(Qt::Key_N, Qt::ControlModifier);
          },
          "mercredi", "08:00", "09:00", classe, std::nullopt},
         {"Nouveau un dimanche",
-         [](EcranEmploiDuTemps& e) {
-             essai::acces(e)._filtre().clear();
-             essai::acces(e)._changer_mode(QStringLiteral("jour"));
-             essai::acces(e)._aller(QDate(2026, 1, 18));
-             e.nouveau();
+         [](Ecran& e) {
+             e.classe(QString());
+             e.mode(QStringLiteral("jour"));
+             e.aller(QDate(2026, 1, 18));
+             e.touche(Qt::Key_N, Qt::ControlModifier);
          },
          "lundi", "08:00", "09:00", std::nullopt, std::nullopt},
         {"double clic sur la case de 23:00, un enseignant vu",
-         [&](EcranEmploiDuTemps& e) {
-             essai::acces(e)._filtre() = {{QStringLiteral("enseignant"), enseignant}};
-             Q_EMIT e.agenda->cree(QStringLiteral("vendredi"), QStringLiteral("23:00"));
+         [&](Ecran& e) {
+             e.enseignant(enseignant);
+             const std::optional<QPoint> ou = e.case_de(QDate(2026, 1, 16), QStringLiteral("23:00"));
+             ASSERT_TRUE(ou) << "the last cell of Friday";
+             e.double_cliquer(*ou);
          },
          "vendredi", "23:00", "23:00", std::nullopt, enseignant},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         Ecran e(b, QDate(2026, 1, 14));
-        c.geste(*e.e);
+        ASSERT_NE(e.e, nullptr);
+        c.geste(e);
         auto* f = dynamic_cast<emploi_souple::FormulaireCreneau*>(e->formulaire_ouvert());
         ASSERT_NE(f, nullptr) << "the slot form";
         EXPECT_TRUE(f->ligne.is_null()) << "a new slot";
@@ -232,8 +360,10 @@ TEST(EntreesEmploi, UnNouveauCreneauEstPrerempli) {
         if (c.enseignant) EXPECT_EQ(valeur(f, QStringLiteral("enseignant")), *c.enseignant);
     }
 
-    // A row another screen asks to open keeps the resource screen's road: its own form.
+    // A row another screen asks to open keeps the resource screen's road: its own form. That
+    // request is handed over by the program (no gesture on this workspace sends it to the timetable).
     Ecran e(b, QDate(2026, 1, 14));
+    ASSERT_NE(e.e, nullptr);
     e->nouveau(QVariantMap{{QStringLiteral("_ouvrir"), id_de(b.creneau["id"])}});
     auto* f = dynamic_cast<emploi_souple::FormulaireCreneau*>(e->formulaire_ouvert());
     ASSERT_NE(f, nullptr);
@@ -243,84 +373,122 @@ TEST(EntreesEmploi, UnNouveauCreneauEstPrerempli) {
 TEST(EntreesEmploi, UneSeulePageEtSaFin) {
     Banc b;
     ASSERT_FALSE(b.creneau.is_null());
-    const Json lecon = b.lecon();
-    Ecran e(b, b.jour());
+    Ecran e(b, b.jour(), std::nullopt, true);
+    ASSERT_NE(e.e, nullptr);
+    e.classe(id_de(b.creneau["classe"]));
     const int redessins = e->redessins;
 
-    // A second page closes the first, without a question and without a reload.
-    Q_EMIT e->agenda->touche(lecon);
+    // A second page closes the first, without a question and without a reload: the first page
+    // left by Alt+Left, « Ajouter un cours » clicked on the screen.
+    const std::optional<QPoint> lecon = e.bloc(lecon_du(b, b.jour()));
+    ASSERT_TRUE(lecon);
+    ASSERT_TRUE(e.toucher(*lecon));
     QPointer<PageChangement> premiere = e->page_changement;
     ASSERT_NE(premiere.data(), nullptr);
-    EXPECT_EQ(premiere->parent(), e.e.get());
+    EXPECT_EQ(premiere->origine.data(), e.e);
     EXPECT_FALSE(premiere->est_finie());
-    e->bouton_ajout->click();
+    e.touche(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_EQ(e.poste.espace->pages->currentWidget(), e.e);
+    soutien::cliquer(e->bouton_ajout);
     ASSERT_NE(e->page_changement.data(), nullptr);
     EXPECT_NE(e->page_changement.data(), premiere.data());
     EXPECT_TRUE(!premiere || premiere->est_finie());
     EXPECT_FALSE(e->page_changement->est_finie());
     EXPECT_EQ(e->redessins, redessins);
+    e.touche(Qt::Key_Escape);
 
-    // A gesture kept offline: the network state, a reload from the mirror and the offline sentence.
+    // A gesture written: the network state, a reload from the mirror and the page's sentence; a
+    // gesture kept offline: the network down, the offline sentence.
     std::vector<std::pair<bool, QString>> reseau;
-    QObject::connect(e.e.get(), &ecran::EcranMetier::reseau,
+    QObject::connect(e.e, &ecran::EcranMetier::reseau,
                      [&](bool en_ligne, const QString& detail) { reseau.emplace_back(en_ligne, detail); });
-    Q_EMIT e->page_changement->fait(emploi_souple::HORS_LIGNE, true);
+    const auto annuler = [&](const QPoint& ou, const QString& motif) {
+        ASSERT_TRUE(e.toucher(ou));
+        PageChangement* page = e->page_changement.data();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->motif_annuler, nullptr) << "the page opens on its cancellation";
+        soutien::taper(page->motif_annuler, motif);
+        soutien::cliquer(page->bouton_enregistrer);
+        QTest::qWaitFor([&] { return !e->page_changement || e->page_changement->est_finie(); }, 10000);
+    };
+    annuler(*lecon, QStringLiteral("Grève"));
     ASSERT_EQ(reseau.size(), 1u);
-    EXPECT_FALSE(reseau[0].first);
-    EXPECT_EQ(reseau[0].second, QStringLiteral("gardé sur ce poste"));
+    EXPECT_TRUE(reseau[0].first);
+    EXPECT_TRUE(reseau[0].second.isEmpty());
     EXPECT_GT(e->redessins, redessins);
+    EXPECT_EQ(e->bandeau->ton, QStringLiteral("info"));
+
+    const std::optional<QPoint> autre = e.bloc(
+        [&](const Json& l) { return id_de(l["statut"]) == QStringLiteral("normal") && !id_de(l["date"]).isEmpty(); });
+    ASSERT_TRUE(autre) << "another lesson of the class that week";
+    const int avant = e->redessins;
+    b.instance.arreter();
+    annuler(*autre, QStringLiteral("Sortie"));
+    ASSERT_EQ(reseau.size(), 2u);
+    EXPECT_FALSE(reseau[1].first);
+    EXPECT_EQ(reseau[1].second, QStringLiteral("gardé sur ce poste"));
+    EXPECT_GT(e->redessins, avant);
     EXPECT_EQ(e->bandeau->texte(), emploi_souple::HORS_LIGNE);
     EXPECT_EQ(e->bandeau->ton, QStringLiteral("alerte"));
-    Q_EMIT e->page_changement->fait(QStringLiteral("Changement retiré."), false);
-    ASSERT_EQ(reseau.size(), 2u);
-    EXPECT_TRUE(reseau[1].first);
-    EXPECT_TRUE(reseau[1].second.isEmpty());
-    EXPECT_EQ(e->bandeau->ton, QStringLiteral("info"));
 }
 
 TEST(EntreesEmploi, LeBoutonDuCreneauPasseLaMainAuFormulaire) {
     Banc b;
     ASSERT_FALSE(b.creneau.is_null());
+    // A lesson the office added that day, early in the morning.
+    ASSERT_EQ(b.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/changements-edt/"),
+                        ajout(b, b.jour(), "07:00", "07:45"))
+                  .statut,
+              201);
+    b.tirer();
     Ecran e(b, b.jour());
+    ASSERT_NE(e.e, nullptr);
+    e.classe(id_de(b.creneau["classe"]));
     const QString id = id_de(b.creneau["id"]);
+    const std::optional<QPoint> lecon = e.bloc(lecon_du(b, b.jour()));
+    ASSERT_TRUE(lecon);
 
-    Q_EMIT e->agenda->touche(b.lecon());
+    ASSERT_TRUE(e.toucher(*lecon));
     QPointer<PageChangement> page = e->page_changement;
     ASSERT_NE(page.data(), nullptr);
     ASSERT_NE(page->bouton_creneau, nullptr);
     int rejetee = 0;
     QObject::connect(page.data(), &modale::Page::rejected, [&] { ++rejetee; });
-    page->bouton_creneau->click();
+    soutien::cliquer(page->bouton_creneau);
     EXPECT_EQ(rejetee, 1);
     EXPECT_TRUE(!page || page->est_finie());
     auto* f = dynamic_cast<emploi_souple::FormulaireCreneau*>(e->formulaire_ouvert());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(id_de(f->ligne["id"]), id) << "the slot form on that slot, in edit mode";
     EXPECT_EQ(e->courant, id);
-    f->reject();
+    e.touche(Qt::Key_Escape);
+    ASSERT_EQ(e->formulaire_ouvert(), nullptr);
 
     // A double click on the lesson opens the slot form too, never the change page.
-    Q_EMIT e->agenda->ouvre(b.lecon());
+    e.double_cliquer(*lecon);
     EXPECT_EQ(e->page_changement.data(), page.data());
     f = dynamic_cast<emploi_souple::FormulaireCreneau*>(e->formulaire_ouvert());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(id_de(f->ligne["id"]), id);
-    f->reject();
+    e.touche(Qt::Key_Escape);
+    ASSERT_EQ(e->formulaire_ouvert(), nullptr);
 
-    // A slot the mirror does not hold: the page still gives way, no form opens.
-    Q_EMIT e->agenda->touche(b.lecon());
+    // A slot gone from the mirror while its page is open (a synchronisation took it away, which no
+    // person does from the screen): the page still gives way, no form opens.
+    ASSERT_TRUE(e.toucher(*lecon));
     QPointer<PageChangement> seconde = e->page_changement;
     ASSERT_NE(seconde.data(), nullptr);
-    Q_EMIT seconde->modifier_le_creneau(QStringLiteral("creneau-absent"));
+    ASSERT_NE(seconde->bouton_creneau, nullptr);
+    e.poste.miroir->retirer(QStringLiteral("creneaux"), {id});
+    soutien::cliquer(seconde->bouton_creneau);
     EXPECT_TRUE(!seconde || seconde->est_finie());
     EXPECT_EQ(e->formulaire_ouvert(), nullptr);
 
     // A lesson added on one day has no slot: a double click opens its change page.
-    Json ajoute = b.lecon();
-    ajoute["statut"] = "ajoute";
-    ajoute["creneau"] = "";
-    ajoute["id"] = "ajout-1";
-    Q_EMIT e->agenda->ouvre(ajoute);
+    const std::optional<QPoint> ajoute =
+        e.bloc([](const Json& l) { return id_de(l["statut"]) == QStringLiteral("ajoute"); });
+    ASSERT_TRUE(ajoute);
+    e.double_cliquer(*ajoute);
     ASSERT_NE(e->page_changement.data(), nullptr);
     EXPECT_NE(e->page_changement.data(), seconde.data());
     EXPECT_EQ(e->formulaire_ouvert(), nullptr);

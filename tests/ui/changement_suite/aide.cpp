@@ -63,15 +63,18 @@ TEST(AideDuJour, les_chevauchements_de_chaque_scenario) {
          "deplacer",
          [](PageChangement& p) {
              poser_deplacement(p, Semaine::mercredi(), QTime(11, 30), QTime(12, 30));
-             p.salle_deplacer->setText(QStringLiteral(" c1 "));
+             changement_suite::ecrire(p.salle_deplacer, QStringLiteral(" c1 "));
          },
          {{"salle", "La salle C1 est prise par 5e B de 11:00 à 12:00."}}},
         {"personne de choisi pour remplacer", "remplacer", [](PageChangement&) {}, {}},
-        {"une remplaçante libre", "remplacer", [](PageChangement& p) { p.liste_remplacants->setCurrentRow(0); }, {}},
+        {"une remplaçante libre",
+         "remplacer",
+         [](PageChangement& p) { soutien::prendre_la_ligne(p.liste_remplacants, 0); },
+         {}},
         {"un autre cours par un enseignant pris",
          "autre_cours",
          [](PageChangement& p) {
-             p.enseignant_autre->setCurrentIndex(p.enseignant_autre->findData(QStringLiteral("en-3")));
+             changement_suite::prendre(p.enseignant_autre, p.enseignant_autre->findData(QStringLiteral("en-3")));
          },
          {{"enseignant", "Chérif Ba a déjà cours en 4e C de 10:00 à 10:45."}}},
         {"l'échange avec le cours de Chérif Ba, pris à cette heure",
@@ -87,7 +90,7 @@ TEST(AideDuJour, les_chevauchements_de_chaque_scenario) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         Garde g{new PageChangement(s.contexte(), s.lecon(QStringLiteral("s-a1")))};
-        g->choisir(QString::fromLatin1(c.scenario));
+        changement_suite::scenario(*g.page, QString::fromLatin1(c.scenario));
         c.remplir(*g.page);
         EXPECT_EQ(g->conflits, c.attendu);
         QStringList lignes;
@@ -114,10 +117,10 @@ TEST(AideDuJour, l_apercu_suit_le_cours_cible) {
     EXPECT_TRUE(lui_meme);
 
     // No replacement chosen: no teacher track; once chosen, hers, without the lesson itself.
-    g->choisir(QStringLiteral("remplacer"));
+    changement_suite::scenario(*g.page, QStringLiteral("remplacer"));
     EXPECT_EQ(genres(g->apercu), (QStringList{"classe", "salle"}));
     EXPECT_EQ(g->cible()["enseignant"], "");
-    g->liste_remplacants->setCurrentRow(0);
+    soutien::prendre_la_ligne(g->liste_remplacants, 0);
     EXPECT_EQ(genres(g->apercu), (QStringList{"classe", "enseignant", "salle"}));
     EXPECT_EQ(g->apercu->pistes[1].first, QStringLiteral("Binta Sow"));
     for (const auto& [libelle, lecons] : g->apercu->pistes)
@@ -126,7 +129,7 @@ TEST(AideDuJour, l_apercu_suit_le_cours_cible) {
               (Json{{"jour", "2026-01-14"}, {"heure_debut", "10:00:00"}, {"heure_fin", "11:00:00"}}));
 
     // Moving: the column and the title follow the new day; an emptied room keeps the lesson's.
-    g->choisir(QStringLiteral("deplacer"));
+    changement_suite::scenario(*g.page, QStringLiteral("deplacer"));
     poser_deplacement(*g.page, QDate(2026, 1, 15), QTime(15, 0), QTime(16, 0));
     g->salle_deplacer->clear();
     EXPECT_EQ(g->cible(), (Json{{"date", "2026-01-15"},
@@ -140,7 +143,7 @@ TEST(AideDuJour, l_apercu_suit_le_cours_cible) {
     EXPECT_EQ(g->apercu->propose["jour"], "2026-01-15");
 
     // The swap keeps this lesson's day, hours and room, with the other lesson's teacher.
-    g->choisir(QStringLiteral("echanger"));
+    changement_suite::scenario(*g.page, QStringLiteral("echanger"));
     echanger_avec(*g.page, QStringLiteral("s-a5"));
     EXPECT_EQ(g->cible(), (Json{{"date", "2026-01-14"},
                                 {"heure_debut", "10:00:00"},
@@ -156,30 +159,30 @@ TEST(AideDuJour, l_ajout_et_la_semaine_type) {
     Garde a{
         new PageChangement(s.contexte(), Json(), Semaine::mercredi(), QStringLiteral("10:00"), QStringLiteral("cl-b"))};
     EXPECT_EQ(a->conflits, (Conflits{{"heure_debut", "5e B a déjà cours de 10:30 à 11:30."}}));
-    a->enseignant_ajout->setCurrentIndex(a->enseignant_ajout->findData(QStringLiteral("en-3")));
+    changement_suite::prendre(a->enseignant_ajout, a->enseignant_ajout->findData(QStringLiteral("en-3")));
     // In the day's order: Chérif Ba's lesson starts first.
     EXPECT_EQ(a->conflits, (Conflits{{"enseignant", "Chérif Ba a déjà cours en 4e C de 10:00 à 10:45."},
                                      {"heure_debut", "5e B a déjà cours de 10:30 à 11:30."}}));
     EXPECT_FALSE(a->apercu->propose.is_null()) << "an addition proposes its lesson";
     // Another class chosen: 3e D has nothing on Wednesday.
-    a->classe_ajout->setCurrentIndex(a->classe_ajout->findData(QStringLiteral("cl-d")));
+    changement_suite::prendre(a->classe_ajout, a->classe_ajout->findData(QStringLiteral("cl-d")));
     EXPECT_EQ(a->conflits, (Conflits{{"enseignant", "Chérif Ba a déjà cours en 4e C de 10:00 à 10:45."}}));
 
     // From this week on: the six days of the weekly timetable, the slot checked on its new day.
     Garde g{new PageChangement(s.contexte(), s.lecon(QStringLiteral("s-a1")))};
-    g->choisir(QStringLiteral("a_partir"));
+    changement_suite::scenario(*g.page, QStringLiteral("a_partir"));
     EXPECT_TRUE(g->conflits.empty());
     EXPECT_EQ(g->titre_apercu->text(), QStringLiteral("La semaine type à partir du lundi 12 janvier"));
     ASSERT_EQ(g->apercu->jours.size(), 6);
     EXPECT_EQ(g->apercu->jours[5], std::make_pair(QStringLiteral("samedi"), QStringLiteral("Samedi")));
     for (const auto& [libelle, lecons] : g->apercu->pistes)
         for (const Json& o : lecons) EXPECT_NE(id_de(o["id"]), QStringLiteral("s-a1")) << "the old slot stops";
-    g->jour_a_partir->setCurrentIndex(3);
-    g->debut_a_partir->setTime(QTime(9, 30));
+    changement_suite::prendre(g->jour_a_partir, 3);
+    changement_suite::regler_l_heure(g->debut_a_partir, QTime(9, 30));
     EXPECT_EQ(g->conflits, (Conflits{{"heure_debut", "Chevauche le cours de 09:00 à 10:00."}}));
     EXPECT_EQ(g->apercu->propose, (Json{{"jour", "jeudi"}, {"heure_debut", "09:30"}, {"heure_fin", "11:00"}}));
     EXPECT_TRUE(g->apercu->conflit);
-    g->fin_a_partir->setTime(QTime(9, 0));
+    changement_suite::regler_l_heure(g->fin_a_partir, QTime(9, 0));
     EXPECT_EQ(g->conflits, (Conflits{{"heure_fin", emploi_souple::FIN_AVANT_DEBUT}}));
 
     // A slot that ends before the new one starts does not count.
@@ -187,9 +190,9 @@ TEST(AideDuJour, l_ajout_et_la_semaine_type) {
     ancien["valable_au"] = "2026-01-11";
     s.miroir.poser(QStringLiteral("creneaux"), std::vector<Json>{ancien});
     Garde h{new PageChangement(s.contexte(), s.lecon(QStringLiteral("s-a1")))};
-    h->choisir(QStringLiteral("a_partir"));
-    h->jour_a_partir->setCurrentIndex(3);
-    h->debut_a_partir->setTime(QTime(9, 30));
+    changement_suite::scenario(*h.page, QStringLiteral("a_partir"));
+    changement_suite::prendre(h->jour_a_partir, 3);
+    changement_suite::regler_l_heure(h->debut_a_partir, QTime(9, 30));
     EXPECT_TRUE(h->conflits.empty());
 }
 

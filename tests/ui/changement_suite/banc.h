@@ -7,12 +7,16 @@
 #include "api/client.h"
 #include "regles/emploi/occurrences.h"
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/gestes_page.h"
 #include "soutien/instance_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "ui/changement/banc.h"
 #include "ui/enseignant/changement.h"
+#include "ui/kit/selecteur.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -33,18 +37,50 @@ using changement_tests::Fait;
 using changement_tests::Garde;
 using changement_tests::id_de;
 
+// The scenario button of that key clicked, the page's window shown first.
+inline void scenario(emploi_souple::PageChangement& p, const QString& cle) {
+    for (const auto& [k, b] : p.scenarios)
+        if (k == cle) soutien::appuyer_sur(b);
+    EXPECT_EQ(p.scenario, cle) << cle.toStdString();
+}
+
+// The field's text typed over by `texte`, the page's window shown first.
+inline void ecrire(QLineEdit* champ, const QString& texte) {
+    soutien::fenetre_montree(champ);
+    soutien::taper(champ, texte);
+}
+
+// The entry `rang` of a chooser taken by the keyboard, the page's window shown first.
+inline void prendre(selecteur::Selecteur* choix, int rang) {
+    soutien::fenetre_montree(choix);
+    soutien::prendre(choix, rang, choix->window());
+}
+inline void prendre(QComboBox* choix, int rang) {
+    soutien::fenetre_montree(choix);
+    EXPECT_TRUE(soutien::choisir_au_clavier(choix, rang));
+}
+
+// The date and time fields set from the keyboard, the page's window shown first.
+inline void dater(QDateEdit* champ, const QDate& voulu) {
+    EXPECT_TRUE(soutien::dater(champ, voulu)) << voulu.toString(Qt::ISODate).toStdString();
+}
+inline void regler_l_heure(QTimeEdit* champ, const QTime& voulu) {
+    EXPECT_TRUE(soutien::regler_l_heure(champ, voulu)) << voulu.toString().toStdString();
+}
+
 // Sets the move fields of the page: the new day and hours.
 inline void poser_deplacement(emploi_souple::PageChangement& p, const QDate& jour, QTime debut, QTime fin) {
-    p.date_deplacer->setDate(jour);
-    p.debut_deplacer->setTime(debut);
-    p.fin_deplacer->setTime(fin);
+    changement_suite::dater(p.date_deplacer, jour);
+    changement_suite::regler_l_heure(p.debut_deplacer, debut);
+    changement_suite::regler_l_heure(p.fin_deplacer, fin);
 }
 
 // Selects the row of the swap list whose lesson stems from `creneau`.
 inline void echanger_avec(emploi_souple::PageChangement& p, const QString& creneau) {
     for (int i = 0; i < p.liste_echange->count(); ++i) {
         const QVariant d = p.liste_echange->item(i)->data(Qt::UserRole);
-        if (d.canConvert<Json>() && id_de(d.value<Json>()["creneau"]) == creneau) p.liste_echange->setCurrentRow(i);
+        if (d.canConvert<Json>() && id_de(d.value<Json>()["creneau"]) == creneau)
+            soutien::prendre_la_ligne(p.liste_echange, i);
     }
 }
 

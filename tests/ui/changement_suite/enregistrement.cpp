@@ -6,6 +6,7 @@
 #include "banc.h"
 
 #include "soutien/acces/enseignant.h"
+#include "soutien/espace_sur_miroir.h"
 #include "ui/agenda/outils.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/creneau.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTimeEdit>
 
 #include <functional>
@@ -36,7 +38,7 @@ using emploi_souple::PageChangement;
 const QString CRENEAUX = QStringLiteral("creneaux");
 
 void deplacer(PageChangement& p, const QDate& jour, QTime debut, QTime fin) {
-    p.choisir(QStringLiteral("deplacer"));
+    changement_suite::scenario(p, QStringLiteral("deplacer"));
     changement_suite::poser_deplacement(p, jour, debut, fin);
 }
 
@@ -71,7 +73,8 @@ TEST(Enregistrement, rien_n_est_ecrit_tant_que_quelque_chose_cloche) {
              EXPECT_EQ(p.conflits_texte->text().count(QLatin1Char('\n')), static_cast<int>(p.conflits.size()) - 1);
          },
          chevauche, "erreur"},
-        {"personne pour remplacer", true, [](PageChangement& p) { p.choisir(QStringLiteral("remplacer")); },
+        {"personne pour remplacer", true,
+         [](PageChangement& p) { changement_suite::scenario(p, QStringLiteral("remplacer")); },
          [](PageChangement&) { return QStringLiteral("Choisissez qui remplace."); }, "alerte"},
         {"un poste sans file", false, [](PageChangement& p) { deplacer_le_soir(p); },
          [](PageChangement&) { return emploi_souple::SANS_FILE; }, "erreur"},
@@ -84,7 +87,7 @@ TEST(Enregistrement, rien_n_est_ecrit_tant_que_quelque_chose_cloche) {
         Garde g{new PageChangement(contexte, b.lecon())};
         Fait fait(g.page.data());
         c.remplir(*g.page);
-        g->bouton_enregistrer->click();
+        soutien::appuyer_sur(g->bouton_enregistrer);
         EXPECT_EQ(g->bandeau->texte(), c.message(*g.page));
         EXPECT_EQ(g->bandeau->ton, QString::fromLatin1(c.ton));
         EXPECT_FALSE(g->est_finie());
@@ -102,7 +105,7 @@ TEST(Enregistrement, un_deplacement_en_ligne_envoie_ses_deux_lignes_dans_l_ordre
     deplacer_le_soir(*g.page);
     const QDate nouveau = g->date_deplacer->date();
     ASSERT_TRUE(g->conflits.empty());
-    g->bouton_enregistrer->click();
+    soutien::appuyer_sur(g->bouton_enregistrer);
 
     ASSERT_EQ(fait.recus.size(), 1u) << g->bandeau->texte().toStdString();
     EXPECT_EQ(fait.recus[0], std::make_pair(QStringLiteral("Cours déplacé : enregistré."), false));
@@ -129,7 +132,7 @@ TEST(Enregistrement, un_echange_refuse_a_sa_seconde_ligne_est_defait) {
     ASSERT_FALSE(b.creneau.is_null());
     Garde g{new PageChangement(b.contexte(), b.lecon())};
     Fait fait(g.page.data());
-    g->choisir(QStringLiteral("echanger"));
+    changement_suite::scenario(*g.page, QStringLiteral("echanger"));
     // The first lesson of the week whose swap overlaps nothing either way: the page looks at the
     // other lesson's teacher at this lesson's time, the instance also at the other row's.
     const auto libre_la_bas = [&](const Json& a) {
@@ -139,7 +142,7 @@ TEST(Enregistrement, un_echange_refuse_a_sa_seconde_ligne_est_defait) {
             .empty();
     };
     for (int i = 0; i < g->liste_echange->count(); ++i) {
-        g->liste_echange->setCurrentRow(i);
+        soutien::prendre_la_ligne(g->liste_echange, i);
         const auto a = essai::acces(g.page.data())._autre_de_l_echange();
         if (a && g->conflits.empty() && libre_la_bas(*a)) break;
     }
@@ -150,7 +153,7 @@ TEST(Enregistrement, un_echange_refuse_a_sa_seconde_ligne_est_defait) {
     const QDate son_jour = *occurrences::jour_de((*autre)["date"]);
 
     b.instance.refuser_l_ecriture(CHANGEMENTS, 2, QStringLiteral("Refus d'essai : la seconde ligne."));
-    g->bouton_enregistrer->click();
+    soutien::appuyer_sur(g->bouton_enregistrer);
     EXPECT_EQ(g->bandeau->texte(), QStringLiteral("L'établissement a répondu : Refus d'essai : la seconde ligne."));
     EXPECT_EQ(g->bandeau->ton, QStringLiteral("erreur"));
     EXPECT_FALSE(g->est_finie());
@@ -162,7 +165,7 @@ TEST(Enregistrement, un_echange_refuse_a_sa_seconde_ligne_est_defait) {
     EXPECT_EQ(b.file.nombre(), 0);
 
     // Pressed again: a fresh pass, which goes through.
-    g->bouton_enregistrer->click();
+    soutien::appuyer_sur(g->bouton_enregistrer);
     ASSERT_EQ(fait.recus.size(), 1u) << g->bandeau->texte().toStdString();
     EXPECT_EQ(fait.recus[0], std::make_pair(QStringLiteral("Échange de deux cours : enregistré."), false));
     const std::vector<Json> ici = b.changements_du(b.jour());
@@ -246,7 +249,7 @@ TEST(Enregistrement, l_etablissement_juge_le_jour_comme_la_page) {
 
     // The page, which does not know that lesson, sends; the instance refuses the added row, and
     // the cancellation already sent is withdrawn.
-    g->bouton_enregistrer->click();
+    soutien::appuyer_sur(g->bouton_enregistrer);
     EXPECT_TRUE(g->bandeau->texte().startsWith(QStringLiteral("L'établissement a répondu : ") +
                                                emploi_souple::CHEVAUCHEMENT.trimmed() + QLatin1Char(' ') + phrase))
         << g->bandeau->texte().toStdString();
@@ -286,27 +289,47 @@ TEST(Enregistrement, la_commande_de_refus_vise_la_n_ieme_ecriture) {
     EXPECT_EQ(ecrire("trois").statut, 201) << "rank 0 takes the switch away";
 }
 
-// The screen over the bench's mirror and queue, its clock on the lesson's day.
+// The timetable opened from the panel of a workspace signed in to the bench's instance, on a
+// mirror pulled from it, the clock on the lesson's day; the lesson's class taken from the chooser.
 struct Ecran {
     soutien::HorlogeFactice horloge;
-    std::unique_ptr<emploi::EcranEmploiDuTemps> e;
-    Ecran(Banc& b) : horloge(essai_agenda::instant(b.jour(), QTime(7, 0))) {
+    soutien::EspaceSurMiroir poste;
+    emploi::EcranEmploiDuTemps* e = nullptr;
+    Ecran(Banc& b)
+        : horloge(essai_agenda::instant(b.jour(), QTime(7, 0))),
+          poste({QStringLiteral("accueil"), QStringLiteral("emploi_du_temps")}, &b.client) {
         emploi::poser_l_horloge(&horloge);
-        e = std::make_unique<emploi::EcranEmploiDuTemps>(&b.client, nullptr, nullptr);
-        e->miroir = &b.miroir;
+        poste.capacites.ressources << QStringLiteral("creneaux");
+        b.tirer(poste.miroir.get());
+        e = poste.ouvrir_le_code<emploi::EcranEmploiDuTemps>(QStringLiteral("emploi_du_temps"));
+        if (!e) return;
+        // The write queue as the window hands it to the screens, without the workspace's own
+        // synchronisation running beside the test.
         e->file = &b.file;
-        e->resize(1280, 800);
-        e->charger();
-        // The lesson's class, its week.
+        // The lesson's class, its week (the clock's).
         const int rang = e->choix_classe()->findData(id_de(b.creneau["classe"]));
-        if (rang >= 0) e->choix_classe()->setCurrentIndex(rang);
-        essai::acces(*e)._aller(b.jour());
+        if (rang >= 0) soutien::prendre(essai::acces(*e)._choix_classe(), rang, poste.espace.get());
+        EXPECT_EQ(e->reference, b.jour());
     }
     ~Ecran() {
-        e.reset();
+        poste.espace.reset();
         emploi::poser_l_horloge(nullptr);
     }
-    emploi::EcranEmploiDuTemps* operator->() const { return e.get(); }
+    emploi::EcranEmploiDuTemps* operator->() const { return e; }
+    // A click on the lesson of a slot on a day, the double-click delay waited out: true when the
+    // agenda handed it over.
+    bool toucher(const QString& creneau, const QDate& jour) const {
+        QApplication::processEvents();
+        if (e->agenda->blocs.empty()) e->agenda->repaint();
+        for (const auto& bloc : e->agenda->blocs)
+            if (id_de((*bloc.creneau)["creneau"]) == creneau &&
+                id_de((*bloc.creneau)["date"]).left(10) == jour.toString(Qt::ISODate)) {
+                QSignalSpy touches(e->agenda, &calendrier::Agenda::touche);
+                soutien::cliquer(e->agenda, bloc.cadre.center().toPoint());
+                return touches.wait(3000);
+            }
+        return false;
+    }
     // The lesson of a slot on a day, as the agenda holds it.
     std::optional<Json> lecon(const QString& creneau, const QDate& jour) const {
         for (const Json& o : e->agenda->creneaux)
@@ -333,8 +356,8 @@ TEST(Enregistrement, hors_ligne_tout_attend_et_l_agenda_le_montre) {
     const Cas cas[] = {
         {"un remplacement",
          [](PageChangement& p) {
-             p.choisir(QStringLiteral("remplacer"));
-             p.liste_remplacants->setCurrentRow(0);
+             changement_suite::scenario(p, QStringLiteral("remplacer"));
+             soutien::prendre_la_ligne(p.liste_remplacants, 0);
          },
          {QStringLiteral("Emploi du temps : Remplacement de l'enseignant le %1")}},
         {"un déplacement",
@@ -347,9 +370,9 @@ TEST(Enregistrement, hors_ligne_tout_attend_et_l_agenda_le_montre) {
         Banc b;
         ASSERT_FALSE(b.creneau.is_null());
         Ecran e(b);
-        const auto lecon = e.lecon(id_de(b.creneau["id"]), b.jour());
-        ASSERT_TRUE(lecon);
-        e->changer_le_cours(*lecon);
+        ASSERT_NE(e.e, nullptr);
+        ASSERT_TRUE(e.lecon(id_de(b.creneau["id"]), b.jour()));
+        ASSERT_TRUE(e.toucher(id_de(b.creneau["id"]), b.jour()));
         PageChangement* p = e->page_changement.data();
         ASSERT_NE(p, nullptr);
         Fait fait(p);
@@ -357,7 +380,7 @@ TEST(Enregistrement, hors_ligne_tout_attend_et_l_agenda_le_montre) {
         c.remplir(*p);
         const QString nouveau = p->date_deplacer->date().toString(Qt::ISODate);
         ASSERT_TRUE(p->conflits.empty());
-        p->bouton_enregistrer->click();
+        soutien::appuyer_sur(p->bouton_enregistrer);
 
         ASSERT_EQ(fait.recus.size(), 1u) << p->bandeau->texte().toStdString();
         EXPECT_EQ(fait.recus[0], std::make_pair(emploi_souple::HORS_LIGNE, true));
@@ -401,11 +424,11 @@ TEST(Enregistrement, a_partir_de_cette_semaine_en_ligne) {
     {
         Garde g{new PageChangement(b.contexte(), b.lecon())};
         Fait fait(g.page.data());
-        g->choisir(QStringLiteral("a_partir"));
-        g->salle_a_partir->setText(QStringLiteral("Salle neuve"));
+        changement_suite::scenario(*g.page, QStringLiteral("a_partir"));
+        changement_suite::ecrire(g->salle_a_partir, QStringLiteral("Salle neuve"));
         ASSERT_TRUE(g->conflits.empty()) << g->conflits_texte->text().toStdString();
         b.instance.refuser_l_ecriture(CRENEAUX, 2, QStringLiteral("Refus d'essai : le nouveau créneau."));
-        g->bouton_enregistrer->click();
+        soutien::appuyer_sur(g->bouton_enregistrer);
         EXPECT_EQ(g->bandeau->texte(),
                   QStringLiteral("L'établissement a répondu : Refus d'essai : le nouveau créneau."));
         EXPECT_FALSE(g->est_finie());
@@ -419,9 +442,9 @@ TEST(Enregistrement, a_partir_de_cette_semaine_en_ligne) {
     // Accepted: the old slot stops on the eve, the new one runs from the Monday.
     Garde g{new PageChangement(b.contexte(), b.lecon())};
     Fait fait(g.page.data());
-    g->choisir(QStringLiteral("a_partir"));
-    g->salle_a_partir->setText(QStringLiteral("Salle neuve"));
-    g->bouton_enregistrer->click();
+    changement_suite::scenario(*g.page, QStringLiteral("a_partir"));
+    changement_suite::ecrire(g->salle_a_partir, QStringLiteral("Salle neuve"));
+    soutien::appuyer_sur(g->bouton_enregistrer);
     ASSERT_EQ(fait.recus.size(), 1u) << g->bandeau->texte().toStdString();
     EXPECT_EQ(fait.recus[0], std::make_pair(QStringLiteral("L'emploi du temps change à partir du lundi ") +
                                                 QString::number(lundi.day()) + QLatin1Char(' ') +
@@ -467,9 +490,9 @@ TEST(Enregistrement, a_partir_de_cette_semaine_hors_ligne) {
         b.instance.arreter();
         Garde g{new PageChangement(b.contexte(), b.lecon())};
         Fait fait(g.page.data());
-        g->choisir(QStringLiteral("a_partir"));
-        g->salle_a_partir->setText(QStringLiteral("B7"));
-        g->bouton_enregistrer->click();
+        changement_suite::scenario(*g.page, QStringLiteral("a_partir"));
+        changement_suite::ecrire(g->salle_a_partir, QStringLiteral("B7"));
+        soutien::appuyer_sur(g->bouton_enregistrer);
         ASSERT_EQ(fait.recus.size(), 1u) << g->bandeau->texte().toStdString();
         EXPECT_EQ(fait.recus[0], std::make_pair(emploi_souple::HORS_LIGNE, true));
         const auto ops = b.file.file();

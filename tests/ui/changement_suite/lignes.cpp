@@ -39,7 +39,7 @@ std::vector<Json> sans_groupe(std::vector<Json> lignes) {
 }
 
 void choisir_dans(selecteur::Selecteur* choix, const QString& donnee) {
-    choix->setCurrentIndex(choix->findData(donnee));
+    changement_suite::prendre(choix, choix->findData(donnee));
 }
 
 TEST(LignesAPoser, les_lignes_de_chaque_scenario) {
@@ -59,11 +59,11 @@ TEST(LignesAPoser, les_lignes_de_chaque_scenario) {
     const Cas cas[] = {
         {"annuler sans motif", "annuler", [](PageChangement&) {},
          std::vector<Json>{avec(base, {{"nature", "annule"}, {"scenario", "annulation"}, {"motif", ""}})}},
-        {"annuler, le motif rogné", "annuler", [](PageChangement& p) { p.motif_annuler->setText("  Grève  "); },
+        {"annuler, le motif rogné", "annuler", [](PageChangement& p) { changement_suite::ecrire(p.motif_annuler, "  Grève  "); },
          std::vector<Json>{avec(base, {{"nature", "annule"}, {"scenario", "annulation"}, {"motif", "Grève"}})}},
         {"remplacer sans personne", "remplacer", [](PageChangement&) {}, QStringLiteral("Choisissez qui remplace.")},
         {"remplacer par une enseignante libre", "remplacer",
-         [](PageChangement& p) { p.liste_remplacants->setCurrentRow(0); },
+         [](PageChangement& p) { soutien::prendre_la_ligne(p.liste_remplacants, 0); },
          std::vector<Json>{avec(base, {{"nature", "modifie"},
                                        {"scenario", "remplacement"},
                                        {"enseignant", "en-2"},
@@ -73,7 +73,7 @@ TEST(LignesAPoser, les_lignes_de_chaque_scenario) {
         {"un autre cours, l'enseignant sur « — »", "autre_cours",
          [](PageChangement& p) {
              choisir_dans(p.matiere_autre, "m-hist");
-             p.enseignant_autre->setCurrentIndex(0);
+             changement_suite::prendre(p.enseignant_autre, 0);
          },
          std::vector<Json>{avec(base, {{"nature", "modifie"},
                                        {"scenario", "autre_cours"},
@@ -82,15 +82,15 @@ TEST(LignesAPoser, les_lignes_de_chaque_scenario) {
                                        {"motif", ""}})}},
         {"déplacer sans changer ni le jour ni les heures", "deplacer",
          [](PageChangement& p) {
-             p.date_deplacer->setDate(Semaine::mercredi());
-             p.salle_deplacer->setText("C9");
+             changement_suite::dater(p.date_deplacer, Semaine::mercredi());
+             changement_suite::ecrire(p.salle_deplacer, "C9");
          },
          QStringLiteral("Choisissez un autre jour ou d'autres heures.")},
         {"déplacer le même jour, la salle vidée", "deplacer",
          [](PageChangement& p) {
-             p.date_deplacer->setDate(Semaine::mercredi());
-             p.debut_deplacer->setTime(QTime(15, 0));
-             p.fin_deplacer->setTime(QTime(16, 0));
+             changement_suite::dater(p.date_deplacer, Semaine::mercredi());
+             changement_suite::regler_l_heure(p.debut_deplacer, QTime(15, 0));
+             changement_suite::regler_l_heure(p.fin_deplacer, QTime(16, 0));
              p.salle_deplacer->clear();
          },
          std::vector<Json>{avec(base, {{"nature", "modifie"},
@@ -102,7 +102,7 @@ TEST(LignesAPoser, les_lignes_de_chaque_scenario) {
         {"déplacer au lendemain, la salle vidée", "deplacer",
          [](PageChangement& p) {
              p.salle_deplacer->clear();
-             p.motif_deplacer->setText("Sortie");
+             changement_suite::ecrire(p.motif_deplacer, "Sortie");
          },
          std::vector<Json>{avec(base, {{"nature", "annule"},
                                        {"scenario", "deplacement"},
@@ -144,7 +144,8 @@ TEST(LignesAPoser, les_lignes_de_chaque_scenario) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         Garde g{new PageChangement(s.contexte(), s.lecon(QStringLiteral("s-a1")))};
-        if (g->panneaux.contains(QString::fromLatin1(c.scenario))) g->choisir(QString::fromLatin1(c.scenario));
+        if (g->panneaux.contains(QString::fromLatin1(c.scenario)))
+            changement_suite::scenario(*g.page, QString::fromLatin1(c.scenario));
         c.remplir(*g.page);
         const Resultat lu = g->lignes_a_poser();
         if (const QString* raison = std::get_if<QString>(&c.attendu)) {
@@ -161,7 +162,7 @@ TEST(LignesAPoser, groupes_ajouts_et_cours_sans_creneau) {
     Semaine s;
     // Two calls, two groups.
     Garde g{new PageChangement(s.contexte(), s.lecon(QStringLiteral("s-a1")))};
-    g->choisir(QStringLiteral("deplacer"));
+    changement_suite::scenario(*g.page, QStringLiteral("deplacer"));
     const auto premier = std::get<std::vector<Json>>(g->lignes_a_poser());
     const auto second = std::get<std::vector<Json>>(g->lignes_a_poser());
     EXPECT_NE(premier[0]["groupe"], second[0]["groupe"]);
@@ -191,8 +192,8 @@ TEST(LignesAPoser, groupes_ajouts_et_cours_sans_creneau) {
                                                                                         {"motif", ""}}}));
     choisir_dans(a->matiere_ajout, "m-fr");
     choisir_dans(a->enseignant_ajout, "en-5");
-    a->salle_ajout->setText(QStringLiteral(" D1 "));
-    a->date_ajout->setDate(QDate(2026, 1, 15));
+    changement_suite::ecrire(a->salle_ajout, QStringLiteral(" D1 "));
+    changement_suite::dater(a->date_ajout, QDate(2026, 1, 15));
     const Json ligne = std::get<std::vector<Json>>(a->lignes_a_poser()).at(0);
     EXPECT_EQ(ligne["matiere"], "m-fr");
     EXPECT_EQ(ligne["enseignant"], "en-5");

@@ -68,7 +68,7 @@ TEST(Panneaux, les_remplacants_libres_d_abord_puis_les_occupes_greyes) {
     const Ligne kane_libre{QStringLiteral("Djeneba Kane  —  libre"), true, QStringLiteral("en-4")};
     struct Cas {
         const char* nom;
-        std::function<void(Json&)> changer;
+        std::function<void(Json&)> retoucher;
         std::vector<Ligne> attendu;
     };
     const Cas cas[] = {
@@ -83,7 +83,7 @@ TEST(Panneaux, les_remplacants_libres_d_abord_puis_les_occupes_greyes) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         Json o = lecon;
-        c.changer(o);
+        c.retoucher(o);
         Garde g{new PageChangement(s.contexte(), o)};
         attendre(lignes_de(g->liste_remplacants), c.attendu);
         EXPECT_EQ(g->liste_remplacants->currentItem(), nullptr) << "nothing chosen at opening";
@@ -91,7 +91,7 @@ TEST(Panneaux, les_remplacants_libres_d_abord_puis_les_occupes_greyes) {
 
     // A click on a greyed teacher chooses nobody; on a free one, her.
     Garde g{new PageChangement(s.contexte(), lecon)};
-    g->choisir(QStringLiteral("remplacer"));
+    changement_suite::scenario(*g.page, QStringLiteral("remplacer"));
     QListWidget* liste = g->liste_remplacants;
     liste->resize(400, 200);
     const auto cliquer = [&](int rang) {
@@ -106,7 +106,7 @@ TEST(Panneaux, les_remplacants_libres_d_abord_puis_les_occupes_greyes) {
     cliquer(2);
     EXPECT_EQ(liste->currentItem(), nullptr);
     EXPECT_EQ(id_de(g->cible()["enseignant"]), QString());
-    // Even made current by the program, a greyed teacher is no choice.
+    // Even made current by the program (no click can), a greyed teacher is no choice.
     liste->setCurrentRow(3);
     EXPECT_EQ(id_de(g->cible()["enseignant"]), QString());
     EXPECT_EQ(std::get<QString>(g->lignes_a_poser()), QStringLiteral("Choisissez qui remplace."));
@@ -144,14 +144,15 @@ TEST(Panneaux, le_deplacement_et_l_autre_cours_partent_du_cours) {
     EXPECT_EQ(g->matiere_autre->currentIndex(), 0);
     EXPECT_TRUE(g->matiere_autre->currentData().toString().isEmpty());
     EXPECT_EQ(g->enseignant_autre->currentData().toString(), QStringLiteral("en-1"));
-    // Typing a reason recomputes nothing; a field that moves the lesson does.
-    g->choisir(QStringLiteral("deplacer"));
+    // Typing a reason recomputes nothing; a field that moves the lesson does, once per key.
+    changement_suite::scenario(*g.page, QStringLiteral("deplacer"));
     const int avant = g->actualisations;
-    g->motif_deplacer->setText(QStringLiteral("Sortie"));
-    g->motif_autre->setText(QStringLiteral("Sortie"));
+    changement_suite::ecrire(g->motif_deplacer, QStringLiteral("Sortie"));
+    changement_suite::ecrire(g->motif_autre, QStringLiteral("Sortie"));
     EXPECT_EQ(g->actualisations, avant);
-    g->salle_deplacer->setText(QStringLiteral("B4"));
-    EXPECT_EQ(g->actualisations, avant + 1);
+    changement_suite::ecrire(g->salle_deplacer, QStringLiteral("B4"));
+    EXPECT_EQ(g->salle_deplacer->text(), QStringLiteral("B4"));
+    EXPECT_EQ(g->actualisations, avant + 2);
 }
 
 TEST(Panneaux, l_echange_offre_les_autres_cours_inchanges_de_la_semaine) {
@@ -167,7 +168,7 @@ TEST(Panneaux, l_echange_offre_les_autres_cours_inchanges_de_la_semaine) {
     EXPECT_EQ(essai::acces(g.page.data())._semaine().size(), 8u)
         << "the week of the class, the cancelled and the added lessons included";
     EXPECT_FALSE(essai::acces(g.page.data())._autre_de_l_echange());
-    g->liste_echange->setCurrentRow(2);
+    soutien::prendre_la_ligne(g->liste_echange, 2);
     const auto autre = essai::acces(g.page.data())._autre_de_l_echange();
     ASSERT_TRUE(autre);
     EXPECT_EQ(id_de((*autre)["creneau"]), QStringLiteral("s-a5"));
@@ -178,7 +179,7 @@ TEST(Panneaux, l_echange_offre_les_autres_cours_inchanges_de_la_semaine) {
     ASSERT_EQ(seul->liste_echange->count(), 1);
     EXPECT_EQ(seul->liste_echange->item(0)->text(), emploi_souple::RIEN_A_ECHANGER);
     EXPECT_EQ(seul->liste_echange->item(0)->flags(), Qt::NoItemFlags);
-    seul->liste_echange->setCurrentRow(0);
+    soutien::prendre_la_ligne(seul->liste_echange, 0);
     EXPECT_FALSE(essai::acces(seul.page.data())._autre_de_l_echange());
 }
 
@@ -214,7 +215,7 @@ TEST(Panneaux, un_ajout_propose_l_heure_cliquee_et_la_classe_vue) {
               QStringLiteral("« rattrapage du 12 », « séance de révision »… (facultatif)"));
     // Another class: the page follows it, the room stays.
     const int avant = g->actualisations;
-    g->classe_ajout->setCurrentIndex(g->classe_ajout->findData(QStringLiteral("cl-b")));
+    changement_suite::prendre(g->classe_ajout, g->classe_ajout->findData(QStringLiteral("cl-b")));
     EXPECT_EQ(g->classe, QStringLiteral("cl-b"));
     EXPECT_EQ(g->actualisations, avant + 1);
     EXPECT_EQ(g->salle_ajout->text(), QStringLiteral("B12"));
@@ -240,10 +241,10 @@ TEST(Panneaux, a_partir_de_cette_semaine_part_du_creneau) {
     EXPECT_EQ(g->matiere_a_partir->currentData().toString(), QStringLiteral("m-math"));
     EXPECT_EQ(g->enseignant_a_partir->currentData().toString(), QStringLiteral("en-1"));
     EXPECT_EQ(g->salle_a_partir->text(), QStringLiteral("B12"));
-    g->jour_a_partir->setCurrentIndex(4);
+    changement_suite::prendre(g->jour_a_partir, 4);
     EXPECT_EQ(g->texte_a_partir->text(), phrase) << "the sentence names the slot's present day";
-    g->matiere_a_partir->setCurrentIndex(0);
-    g->salle_a_partir->setText(QStringLiteral("  B4 "));
+    changement_suite::prendre(g->matiere_a_partir, 0);
+    changement_suite::ecrire(g->salle_a_partir, QStringLiteral("  B4 "));
     EXPECT_EQ(g->nouveau_creneau(), (Json{{"classe", "cl-a"},
                                           {"jour", "vendredi"},
                                           {"heure_debut", "10:00"},
