@@ -7,6 +7,7 @@
 #include "api/enseignant.h"
 #include "api/instance.h"
 #include "socle/monnaie.h"
+#include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
@@ -51,6 +52,8 @@ TEST(RecusRembourses, NiLAccueilNiLeTableauDeBordNeLesComptent) {
     accueil::EcranAccueil accueil(&client, &capacites, nullptr);
     accueil.miroir = &miroir;
     accueil.charger();
+    // Its figures are counted beside the window.
+    ASSERT_TRUE(soutien::attendre([&] { return !accueil.chiffres_en_attente(); }, 20000));
     QString encaisse;
     for (QWidget* w : accueil.bord->cartes)
         if (auto* c = qobject_cast<widgets::CarteChiffre*>(w);
