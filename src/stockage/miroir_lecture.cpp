@@ -542,7 +542,29 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     // With both filters: the school by its column or by the row, each in the years' column; then
     // the rows without a year column, of either kind of school.
     for (const Partie& pe : ecoles) ajouter(pe, periodes.front());
-    if (periodes.size() > 1) {
+    if (periodes.size() > 1 && dans(utf8(ressource), AVEC_PAR_ANNEE)) {
+        // The rows without a year column, by the years' side table: each school part read from
+        // its covering index ("" for the rows of every year); a row of two of the years viewed
+        // is there twice, hence counted once.
+        const std::string cote = std::string(PREFIXE_ANNEES) + utf8(nom_table(ressource));
+        for (const Partie& pe : ecoles) {
+            Partie p;
+            const std::string ou = "n_compte = ? AND " + avec_marques("annee IN ('', {marques})", ans.size()) + pe.sql;
+            p.parametres_du_comptage = {numero};
+            p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), ans.begin(), ans.end());
+            p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), pe.parametres.begin(), pe.parametres.end());
+            p.sql = "n_compte = ? AND rowid IN (SELECT rid FROM " + cote + " WHERE " + ou + ")" + filtre_sql.sql;
+            p.parametres = {numero};
+            p.parametres.insert(p.parametres.end(), p.parametres_du_comptage.begin(), p.parametres_du_comptage.end());
+            p.parametres.insert(p.parametres.end(), filtre_sql.parametres.begin(), filtre_sql.parametres.end());
+            if (filtre_sql.sql.empty())
+                p.comptage = std::string(ans.size() > 1 ? "SELECT COUNT(DISTINCT rid)" : "SELECT COUNT(*)") + " FROM " +
+                             cote + " WHERE " + ou;
+            else
+                p.parametres_du_comptage.clear();
+            c.parties.push_back(std::move(p));
+        }
+    } else if (periodes.size() > 1) {
         Partie toute_l_ecole;
         if (!ecole.isEmpty()) toute_l_ecole = {" AND " + FILTRE_ECOLE, {e, e}};
         ajouter(toute_l_ecole, periodes.back());
@@ -667,9 +689,15 @@ long long Miroir::compter(const QString& ressource, const QString& ecole, const 
     const std::string t = utf8(table(ressource));
     const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
     std::string sql = "SELECT 0";
-    for (const Conditions::Partie& p : c.parties) sql += " + (SELECT COUNT(*) FROM " + t + " WHERE " + p.sql + ")";
+    std::vector<Json> parametres;
+    for (const Conditions::Partie& p : c.parties) {
+        const bool cote = !p.comptage.empty();
+        sql += " + (" + (cote ? p.comptage : "SELECT COUNT(*) FROM " + t + " WHERE " + p.sql) + ")";
+        const std::vector<Json>& propres = cote ? p.parametres_du_comptage : p.parametres;
+        parametres.insert(parametres.end(), propres.begin(), propres.end());
+    }
     base::Requete r = connexion_.preparer(sql);
-    lier_tout(r, c.tous_les_parametres());
+    lier_tout(r, parametres);
     return r.pas() ? r.entier(0) : 0;
 }
 

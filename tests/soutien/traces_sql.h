@@ -1,4 +1,5 @@
-// SQLite's statements seen across every connection of the process, with the thread that ran each:
+// SQLite's statements seen across every connection of the process, with the thread that ran each
+// and, at each one's end, its steps:
 // once `installer` has run, each connection opened (by any thread) is traced, and `suivre` adds
 // one opened before. Between `commencer` and `finir` the statements begun and the rows read are
 // kept; a `porte` holds the first statement that matches it, on a thread other than the window's,
@@ -22,7 +23,9 @@ namespace soutien::traces_sql {
 struct Pas {
     std::string sql;  // the statement's text as prepared
     std::thread::id fil;
-    bool ligne = false;  // a row read (otherwise the statement's start)
+    bool ligne = false;    // a row read
+    bool fin = false;      // the statement's end, with its steps (otherwise its start)
+    long long etapes = 0;  // at its end: the statement's virtual machine steps
 };
 
 namespace detail {
@@ -47,13 +50,18 @@ inline Etat& etat() {
 
 inline int rappel(unsigned type, void*, void* p, void* x) {
     Etat& e = etat();
-    if (!e.en_cours.load()) return 0;
     const bool ligne = type == SQLITE_TRACE_ROW;
-    const char* sql = ligne ? sqlite3_sql(static_cast<sqlite3_stmt*>(p)) : static_cast<const char*>(x);
+    const bool fin = type == SQLITE_TRACE_PROFILE;
+    auto* requete = static_cast<sqlite3_stmt*>(p);
+    // The steps of this run only: the count starts again at each end (a statement kept for reuse
+    // would otherwise add up its runs).
+    const long long etapes = fin ? sqlite3_stmt_status(requete, SQLITE_STMTSTATUS_VM_STEP, 1) : 0;
+    if (!e.en_cours.load()) return 0;
+    const char* sql = ligne || fin ? sqlite3_sql(requete) : static_cast<const char*>(x);
     std::unique_lock<std::mutex> garde(e.verrou);
     if (!e.en_cours) return 0;
-    e.pas.push_back(Pas{sql ? sql : "", std::this_thread::get_id(), ligne});
-    if (!ligne && !e.ouverte && !e.tenue && std::this_thread::get_id() != e.fenetre && sql &&
+    e.pas.push_back(Pas{sql ? sql : "", std::this_thread::get_id(), ligne, fin, etapes});
+    if (!ligne && !fin && !e.ouverte && !e.tenue && std::this_thread::get_id() != e.fenetre && sql &&
         std::string_view(sql).find(e.porte) != std::string_view::npos) {
         e.tenue = true;
         e.signal.notify_all();
@@ -64,7 +72,9 @@ inline int rappel(unsigned type, void*, void* p, void* x) {
     return 0;
 }
 
-inline void tracer(sqlite3* base) { sqlite3_trace_v2(base, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &rappel, nullptr); }
+inline void tracer(sqlite3* base) {
+    sqlite3_trace_v2(base, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &rappel, nullptr);
+}
 
 inline int a_l_ouverture(sqlite3* base, char**, const sqlite3_api_routines*) {
     tracer(base);
@@ -121,6 +131,14 @@ inline std::vector<Pas> finir() {
     const std::lock_guard<std::mutex> garde(e.verrou);
     e.en_cours = false;
     return std::move(e.pas);
+}
+
+// The virtual machine steps of the statements of `pas` that hold `texte`.
+inline long long etapes(const std::vector<Pas>& pas, std::string_view texte = {}) {
+    long long n = 0;
+    for (const Pas& p : pas)
+        if (p.fin && std::string_view(p.sql).find(texte) != std::string_view::npos) n += p.etapes;
+    return n;
 }
 
 // The rows read whole (their JSON text, to be decoded) per table, in `pas`.

@@ -64,7 +64,7 @@ TEST(AccueilACote, LesSommesTournentACoteDeLaFenetreQuiRepondPendantCeTemps) {
     // cancelled receipts').
     int sommes = 0;
     for (const auto& p : pas) {
-        if (p.ligne || p.sql.find(SOMME) == std::string::npos) continue;
+        if (p.ligne || p.fin || p.sql.find(SOMME) == std::string::npos) continue;
         ++sommes;
         EXPECT_NE(p.fil, std::this_thread::get_id()) << p.sql;
     }
