@@ -319,9 +319,12 @@ private:
             std::string sql;
             std::vector<Json> parametres;
             // A part read from the years' side table alone: its count without the resource table
-            // ("SELECT COUNT(...) FROM ..."), with its own parameters; empty for the others.
+            // ("SELECT ..."), each row once, with its own parameters; empty for the others. And
+            // the count of each of its years ("" first), which sum to it when at most one of the
+            // years viewed has rows there.
             std::string comptage;
             std::vector<Json> parametres_du_comptage;
+            std::vector<std::pair<std::string, std::vector<Json>>> par_annee;
         };
         std::vector<Partie> parties;
         // The parts' parameters, in the parts' order.
