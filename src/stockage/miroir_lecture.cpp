@@ -724,17 +724,24 @@ long long Miroir::compter(const QString& ressource, const QString& ecole, const 
                 // the years viewed have rows, and only then is each row's earlier years looked for.
                 long long somme = 0;
                 int annees_tenues = 0;
+                std::string chacune = "SELECT ";
+                std::vector<Json> leurs;
                 for (size_t k = 0; k < p.par_annee.size(); ++k) {
-                    base::Requete q = connexion_.preparer(p.par_annee[k].first);
-                    lier_tout(q, p.par_annee[k].second);
-                    const long long n = q.pas() ? q.entier(0) : 0;
-                    somme += n;
-                    if (k > 0 && n > 0) ++annees_tenues;
+                    chacune += (k ? ", (" : "(") + p.par_annee[k].first + ")";
+                    leurs.insert(leurs.end(), p.par_annee[k].second.begin(), p.par_annee[k].second.end());
                 }
+                base::Requete q = connexion_.preparer(chacune);
+                lier_tout(q, leurs);
+                if (q.pas())
+                    for (size_t k = 0; k < p.par_annee.size(); ++k) {
+                        const long long n = q.entier(static_cast<int>(k));
+                        somme += n;
+                        if (k > 0 && n > 0) ++annees_tenues;
+                    }
                 if (annees_tenues > 1) {
-                    base::Requete q = connexion_.preparer(p.comptage);
-                    lier_tout(q, p.parametres_du_comptage);
-                    somme = q.pas() ? q.entier(0) : 0;
+                    base::Requete exacte = connexion_.preparer(p.comptage);
+                    lier_tout(exacte, p.parametres_du_comptage);
+                    somme = exacte.pas() ? exacte.entier(0) : 0;
                 }
                 cote += somme;
                 continue;
