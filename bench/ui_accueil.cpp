@@ -1,7 +1,8 @@
 // The home screen of the head of a large school, on the demo instance's own school of 10,000 and
 // 20,000 pupils pulled into a mirror (bench/commun/ecole.h). Targets: the screen built in under
 // 1 s once the server's answers are there (answers recorded, then replayed), in under 0.5 s from
-// the kept copy (no network: the read cache), and under 30 MiB of peak memory added.
+// the kept copy (no network: the read cache), and under 30 MiB of peak memory added; the window
+// thread never held over 100 ms at once meanwhile (the mirror's counts run beside it).
 // Baseline of the same run: the mirror's listing (decoded) of the viewed year's receipts and
 // absences, what a home that sums and counts rows one by one reads first.
 #include "commun/ecole.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -75,10 +77,18 @@ std::unique_ptr<Accueil>& accueil_de(int eleves) {
     return a;
 }
 
-// One build of the screen; its time, and the figures it shows.
-double construire(accueil::EcranAccueil& e, double& cartes) {
+// One build of the screen, until its figures are shown (the mirror counts them beside the
+// window, which turns its event loop meanwhile); its time, the figures it shows, and the longest
+// the window thread was held at once (the build's own part, or one turn of the loop).
+double construire(accueil::EcranAccueil& e, double& cartes, double& tenue_ms) {
     const auto t0 = std::chrono::steady_clock::now();
     e.recharger();
+    tenue_ms = std::max(tenue_ms, banc::depuis_ms(t0));
+    while (e.chiffres_en_attente()) {
+        const auto tour = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        tenue_ms = std::max(tenue_ms, banc::depuis_ms(tour));
+    }
     const double ms = banc::depuis_ms(t0);
     cartes = static_cast<double>(e.bord->nombre());
     return ms;
@@ -87,11 +97,11 @@ double construire(accueil::EcranAccueil& e, double& cartes) {
 void mesurer(benchmark::State& state, bool en_ligne) {
     Accueil& a = *accueil_de(static_cast<int>(state.range(0)));
     accueil::EcranAccueil& e = en_ligne ? *a.en_ligne : *a.sans_reseau;
-    double total = 0, base = 0, cartes = 0, ajout_max = 0;
+    double total = 0, base = 0, cartes = 0, ajout_max = 0, tenue_ms = 0;
     for (auto _ : state) {
         const double avant = banc::memoire_mib();
         banc::oublier_le_pic();
-        const double ms = construire(e, cartes);
+        const double ms = construire(e, cartes, tenue_ms);
         ajout_max = std::max(ajout_max, banc::pic_mib() - avant);
         total += ms;
         base += a.lecture_entiere_ms();
@@ -100,6 +110,8 @@ void mesurer(benchmark::State& state, bool en_ligne) {
     banc::rapporter(state, total, base, "lecture_entiere_ms", en_ligne ? 1000 : 500, cartes);
     state.counters["pic_ajoute_mib"] = ajout_max;
     state.counters["objectif_pic_mib"] = 30;
+    state.counters["tenue_fenetre_max_ms"] = tenue_ms;
+    state.counters["objectif_tenue_ms"] = 100;
     state.counters["eleves_miroir"] =
         static_cast<double>(a.ecole.miroir->compter(QStringLiteral("eleves"), {}, Json(), a.ecole.annees()));
 }

@@ -107,6 +107,13 @@ inline const std::string FILTRE_ANNEE =
     "(" + std::string(ANNEE_PAR_LA_COLONNE) + " OR (" + std::string(ANNEE_PAR_LA_LIGNE) + "))";
 // `modele` with each {marques} replaced by `n` "?" separated by ", ".
 std::string avec_marques(std::string_view modele, size_t n);
+// A row of these resources without a year column of its own has one row per year it names in
+// a side table named by this prefix and the table's name (WITHOUT ROWID, keyed by the row's rowid
+// and the year): (rid, n_compte, annee, ecole_id, l_ecoles), "" standing for a row of every year,
+// with a covering index on (n_compte, annee, ecole_id, l_ecoles). Triggers of the resource table
+// keep it (with SQLite's own functions only, so that any writer keeps it), and a base made before
+// it gets it written from its rows at its first use. A year's count then reads that index alone.
+inline constexpr std::string_view PREFIXE_ANNEES = "annees_";
 // Resources whose rows carry `par_annee`, and the filter keys also matched in every year of it.
 inline constexpr std::array<std::string_view, 1> AVEC_PAR_ANNEE = {"eleves"};
 inline constexpr std::array<std::string_view, 1> CLES_PAR_ANNEE = {"classe"};
@@ -311,6 +318,13 @@ private:
         struct Partie {
             std::string sql;
             std::vector<Json> parametres;
+            // A part read from the years' side table alone: its count without the resource table
+            // ("SELECT ..."), each row once, with its own parameters; empty for the others. And
+            // the count of each of its years ("" first), which sum to it when at most one of the
+            // years viewed has rows there.
+            std::string comptage;
+            std::vector<Json> parametres_du_comptage;
+            std::vector<std::pair<std::string, std::vector<Json>>> par_annee;
         };
         std::vector<Partie> parties;
         // The parts' parameters, in the parts' order.

@@ -542,7 +542,54 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     // With both filters: the school by its column or by the row, each in the years' column; then
     // the rows without a year column, of either kind of school.
     for (const Partie& pe : ecoles) ajouter(pe, periodes.front());
-    if (periodes.size() > 1) {
+    if (periodes.size() > 1 && dans(utf8(ressource), AVEC_PAR_ANNEE)) {
+        // The rows without a year column, by the years' side table: each school part read from
+        // its covering index ("" for the rows of every year).
+        const std::string cote = std::string(PREFIXE_ANNEES) + utf8(nom_table(ressource));
+        for (const Partie& pe : ecoles) {
+            Partie p;
+            const std::string ou = "n_compte = ? AND " + avec_marques("annee IN ('', {marques})", ans.size()) + pe.sql;
+            p.parametres_du_comptage = {numero};
+            p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), ans.begin(), ans.end());
+            p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), pe.parametres.begin(), pe.parametres.end());
+            p.sql = "n_compte = ? AND rowid IN (SELECT rid FROM " + cote + " WHERE " + ou + ")" + filtre_sql.sql;
+            p.parametres = {numero};
+            p.parametres.insert(p.parametres.end(), p.parametres_du_comptage.begin(), p.parametres_du_comptage.end());
+            p.parametres.insert(p.parametres.end(), filtre_sql.parametres.begin(), filtre_sql.parametres.end());
+            p.parametres_du_comptage.clear();
+            if (filtre_sql.sql.empty()) {
+                // Counted year by year from the index alone, "" (every year) first: a row is
+                // counted at the first of the years viewed it names, so that none is counted twice
+                // (only a row of two of those years has its earlier ones looked for, by its key).
+                const auto une = [&](const std::string& annee, size_t deja) {
+                    std::string sql =
+                        "(SELECT COUNT(*) FROM " + cote + " AS s WHERE n_compte = ? AND annee = " + annee + pe.sql;
+                    p.parametres_du_comptage.push_back(numero);
+                    if (annee == "?") p.parametres_du_comptage.push_back(ans[deja]);
+                    p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), pe.parametres.begin(),
+                                                    pe.parametres.end());
+                    if (deja > 0) {
+                        sql += " AND NOT EXISTS (SELECT 1 FROM " + cote + " AS d WHERE d.rid = s.rid AND " +
+                               avec_marques("d.annee IN ({marques})", deja) + ")";
+                        p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), ans.begin(),
+                                                        ans.begin() + static_cast<std::ptrdiff_t>(deja));
+                    }
+                    return sql + ")";
+                };
+                p.comptage = "SELECT " + une("''", 0);
+                for (size_t k = 0; k < ans.size(); ++k) p.comptage += " + " + une("?", k);
+                for (size_t k = 0; k <= ans.size(); ++k) {
+                    std::vector<Json> liste = {numero};
+                    if (k > 0) liste.push_back(ans[k - 1]);
+                    liste.insert(liste.end(), pe.parametres.begin(), pe.parametres.end());
+                    p.par_annee.emplace_back("SELECT COUNT(*) FROM " + cote + " WHERE n_compte = ? AND annee = " +
+                                                 std::string(k > 0 ? "?" : "''") + pe.sql,
+                                             std::move(liste));
+                }
+            }
+            c.parties.push_back(std::move(p));
+        }
+    } else if (periodes.size() > 1) {
         Partie toute_l_ecole;
         if (!ecole.isEmpty()) toute_l_ecole = {" AND " + FILTRE_ECOLE, {e, e}};
         ajouter(toute_l_ecole, periodes.back());
@@ -666,11 +713,56 @@ long long Miroir::compter(const QString& ressource, const QString& ecole, const 
                           const QStringList& annees) {
     const std::string t = utf8(table(ressource));
     const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
-    std::string sql = "SELECT 0";
-    for (const Conditions::Partie& p : c.parties) sql += " + (SELECT COUNT(*) FROM " + t + " WHERE " + p.sql + ")";
-    base::Requete r = connexion_.preparer(sql);
-    lier_tout(r, c.tous_les_parametres());
-    return r.pas() ? r.entier(0) : 0;
+    // Its statements in one read transaction, so that they see the same base.
+    auto compte = [&]() -> long long {
+        std::string sql = "SELECT 0";
+        std::vector<Json> parametres;
+        long long cote = 0;
+        for (const Conditions::Partie& p : c.parties) {
+            if (!p.comptage.empty()) {
+                // Year by year from the side table's index; a row can be there twice only when two of
+                // the years viewed have rows, and only then is each row's earlier years looked for.
+                long long somme = 0;
+                int annees_tenues = 0;
+                std::string chacune = "SELECT ";
+                std::vector<Json> leurs;
+                for (size_t k = 0; k < p.par_annee.size(); ++k) {
+                    chacune += (k ? ", (" : "(") + p.par_annee[k].first + ")";
+                    leurs.insert(leurs.end(), p.par_annee[k].second.begin(), p.par_annee[k].second.end());
+                }
+                base::Requete q = connexion_.preparer(chacune);
+                lier_tout(q, leurs);
+                if (q.pas())
+                    for (size_t k = 0; k < p.par_annee.size(); ++k) {
+                        const long long n = q.entier(static_cast<int>(k));
+                        somme += n;
+                        if (k > 0 && n > 0) ++annees_tenues;
+                    }
+                if (annees_tenues > 1) {
+                    base::Requete exacte = connexion_.preparer(p.comptage);
+                    lier_tout(exacte, p.parametres_du_comptage);
+                    somme = exacte.pas() ? exacte.entier(0) : 0;
+                }
+                cote += somme;
+                continue;
+            }
+            sql += " + (SELECT COUNT(*) FROM " + t + " WHERE " + p.sql + ")";
+            parametres.insert(parametres.end(), p.parametres.begin(), p.parametres.end());
+        }
+        base::Requete r = connexion_.preparer(sql);
+        lier_tout(r, parametres);
+        return cote + (r.pas() ? r.entier(0) : 0);
+    };
+    if (connexion_.en_transaction()) return compte();
+    connexion_.executer("BEGIN");
+    try {
+        const long long n = compte();
+        connexion_.executer("COMMIT");
+        return n;
+    } catch (...) {
+        connexion_.annuler();
+        throw;
+    }
 }
 
 std::map<QString, Somme> Miroir::sommer(const QString& ressource, const QString& cle, const QString& par,

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -79,6 +80,54 @@ QString Miroir::table(const QString& ressource) {
                         {textes + "_retrait", "CREATE TRIGGER " + textes + "_retrait AFTER DELETE ON " + t +
                                                   " BEGIN DELETE FROM " + textes + " WHERE rid = old.rowid; END"}};
     }
+    // The years' side table of a resource whose rows name their years by year (a pupil's
+    // classes), its covering index, and the triggers of the resource table that keep it.
+    const bool par_annee = std::find(AVEC_PAR_ANNEE.begin(), AVEC_PAR_ANNEE.end(), r) != AVEC_PAR_ANNEE.end();
+    const std::string annees_t = par_annee ? std::string(PREFIXE_ANNEES) + t : std::string();
+    std::vector<std::pair<std::string, std::string>> pieces_annees;  // on the side table
+    std::string remplir_annees;                                      // from every row of the table
+    if (par_annee) {
+        pieces_annees = {{annees_t, "CREATE TABLE " + annees_t +
+                                        " (rid INTEGER NOT NULL, n_compte INTEGER NOT NULL, annee TEXT NOT NULL, "
+                                        "ecole_id, l_ecoles TEXT, PRIMARY KEY (rid, annee)) WITHOUT ROWID"},
+                         {annees_t + "_lecture", "CREATE INDEX " + annees_t + "_lecture ON " + annees_t +
+                                                     " (n_compte, annee, ecole_id, l_ecoles)"}};
+        // The rows of one row `x` (new, or a row of the table): each year of its list (the list
+        // made a JSON array by SQLite's own functions; a list it cannot read names no year), or ""
+        // when it names none; none when it has a year column of its own.
+        const auto annees_de = [&](const std::string& x, const std::string& depuis) {
+            const std::string tableau = "'[\"' || replace(replace(replace(trim(" + x +
+                                        ".l_annees, char(31)), '\\', '\\\\'), '\"', '\\\"'), char(31), "
+                                        "'\",\"') || '\"]'";
+            const std::string colonnes =
+                " (rid, n_compte, annee, ecole_id, l_ecoles) SELECT " + x + ".rowid, " + x + ".n_compte, ";
+            const std::string fin = ", " + x + ".ecole_id, " + x + ".l_ecoles";
+            return "INSERT OR IGNORE INTO " + annees_t + colonnes + "j.value" + fin + " FROM " + depuis +
+                   "json_each(CASE WHEN json_valid(" + tableau + ") THEN " + tableau + " ELSE '[]' END) AS j WHERE " +
+                   x + "." + std::string(COLONNE_ANNEE) + " IS NULL AND " + x + ".l_annees IS NOT NULL; " +
+                   "INSERT OR IGNORE INTO " + annees_t + colonnes + "''" + fin +
+                   (depuis.empty() ? std::string() : " FROM " + depuis.substr(0, depuis.size() - 2)) + " WHERE " + x +
+                   "." + std::string(COLONNE_ANNEE) + " IS NULL AND " + x + ".l_annees IS NULL;";
+        };
+        std::string changees;
+        for (const std::string_view c :
+             {COLONNE_ANNEE, COLONNE_ANNEES, std::string_view("ecole_id"), COLONNE_ECOLES, COLONNE_COMPTE}) {
+            changees +=
+                std::string(changees.empty() ? "" : " OR ") + "old." + std::string(c) + " IS NOT new." + std::string(c);
+        }
+        declencheurs.push_back({annees_t + "_ajout", "CREATE TRIGGER " + annees_t + "_ajout AFTER INSERT ON " + t +
+                                                         " BEGIN " + annees_de("new", "") + " END"});
+        declencheurs.push_back({annees_t + "_change", "CREATE TRIGGER " + annees_t + "_change AFTER UPDATE OF " +
+                                                          std::string(COLONNE_ANNEE) +
+                                                          ", l_annees, ecole_id, "
+                                                          "l_ecoles, n_compte ON " +
+                                                          t + " WHEN " + changees + " BEGIN DELETE FROM " + annees_t +
+                                                          " WHERE rid = old.rowid; " + annees_de("new", "") + " END"});
+        declencheurs.push_back({annees_t + "_retrait", "CREATE TRIGGER " + annees_t + "_retrait AFTER DELETE ON " + t +
+                                                           " BEGIN DELETE FROM " + annees_t +
+                                                           " WHERE rid = old.rowid; END"});
+        remplir_annees = "DELETE FROM " + annees_t + "; " + annees_de(t, t + ", ");
+    }
     auto regle_tenue = [&] {
         base::Requete q = connexion_.preparer("SELECT regle FROM regles_de_recherche WHERE nom = ?");
         q.lier(1, std::string_view(t));
@@ -148,11 +197,16 @@ QString Miroir::table(const QString& ressource) {
             q.lier(1, std::string_view(t));
             if (!q.pas()) return false;
         }
+        for (const auto& [nom_d, sql] : declencheurs) {
+            const auto it = definitions.find(nom_d);
+            if (it == definitions.end() || it->second != sql) return false;
+        }
+        for (const auto& [nom_p, sql] : pieces_annees) {
+            base::Requete q = connexion_.preparer("SELECT sql FROM sqlite_master WHERE name = ?");
+            q.lier(1, std::string_view(nom_p));
+            if (!q.pas() || q.nul(0) || q.texte(0) != sql) return false;
+        }
         if (cible) {
-            for (const auto& [nom_d, sql] : declencheurs) {
-                const auto it = definitions.find(nom_d);
-                if (it == definitions.end() || it->second != sql) return false;
-            }
             base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
             q.lier(1, std::string_view(textes));
             if (!q.pas() || !regle_tenue()) return false;
@@ -221,11 +275,37 @@ QString Miroir::table(const QString& ressource) {
                 }
             }
             if (position) colonne_geometrique(t);
+            if (par_annee) {
+                // The years' side table, written again from every row whenever any piece of it
+                // (or of the triggers that keep it) is missing or of another form.
+                bool tenue = true;
+                for (const auto& [nom_p, sql] : pieces_annees) {
+                    base::Requete q = connexion_.preparer("SELECT sql FROM sqlite_master WHERE name = ?");
+                    q.lier(1, std::string_view(nom_p));
+                    tenue = tenue && q.pas() && !q.nul(0) && q.texte(0) == sql;
+                }
+                for (const auto& [nom_d, sql] : declencheurs) {
+                    if (!nom_d.starts_with(annees_t + "_")) continue;
+                    const auto it = definitions.find(nom_d);
+                    tenue = tenue && it != definitions.end() && it->second == sql;
+                }
+                if (!tenue) {
+                    connexion_.executer("DROP TABLE IF EXISTS " + annees_t);
+                    for (const auto& [nom_p, sql] : pieces_annees) connexion_.executer(sql);
+                    for (const auto& [nom_d, sql] : declencheurs) {
+                        if (!nom_d.starts_with(annees_t + "_")) continue;
+                        connexion_.executer("DROP TRIGGER IF EXISTS " + nom_d);
+                        connexion_.executer(sql);
+                    }
+                    connexion_.executer(remplir_annees);
+                }
+            }
             if (cible) {
                 // An older base has no texts, or texts of another form: they are all made again.
                 connexion_.executer("CREATE TABLE IF NOT EXISTS " + textes +
                                     " (rid INTEGER PRIMARY KEY, texte TEXT NOT NULL)");
                 for (const auto& [nom_d, sql] : declencheurs) {
+                    if (par_annee && nom_d.starts_with(annees_t + "_")) continue;
                     const auto it = definitions.find(nom_d);
                     if (it != definitions.end() && it->second == sql) continue;
                     connexion_.executer("DROP TRIGGER IF EXISTS " + nom_d);

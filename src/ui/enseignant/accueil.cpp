@@ -14,6 +14,7 @@
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/cartes.h"
+#include "ui/kit/fils.h"
 #include "ui/kit/widgets.h"
 
 #include <QHBoxLayout>
@@ -76,6 +77,10 @@ EcranAccueil::EcranAccueil(api::client::ClientApi* client_, const capacites::Cap
     disposition->addStretch(1);
 }
 
+EcranAccueil::~EcranAccueil() {
+    if (releveur_) fils::arreter(releveur_.data());
+}
+
 QString EcranAccueil::_ligne(const api::enseignant::Creneau& c) {
     QStringList morceaux;
     for (const QString& m : {c.horaire(), c.classe, c.matiere}) {
@@ -99,6 +104,30 @@ bool EcranAccueil::_peut(const QStringList& codes) const {
 }
 
 void EcranAccueil::peupler(const ecran::Demande&) {
+    // The mirror counts beside the window from the start, while the server answers; the figures
+    // shown stay until the new ones come when they count the same school and year.
+    prepare_ = false;
+    arrives_.reset();
+    attendu_.reset();
+    if (miroir) {
+        const DemandeDeReleves d = _demande_de_releves();
+        if (demande_ != d) {
+            poser_cartes(bord, {});
+            vider(graphiques_);
+            releves_.reset();
+            demande_ = d;
+        }
+        attendu_ = _faire_compter(d);
+    }
+    try {
+        _peupler();
+    } catch (...) {
+        attendu_.reset();
+        throw;
+    }
+}
+
+void EcranAccueil::_peupler() {
     poser_cartes(chiffres, {});
     if (carte_defaut) {
         carte_defaut->setParent(nullptr);
@@ -132,7 +161,7 @@ void EcranAccueil::peupler(const ecran::Demande&) {
     _remplir_journee();
     if (!miroir) _remplir_chiffres();
     _remplir_le_bord();
-    _remplir_a_defaut();
+    if (!miroir) _remplir_a_defaut();
 }
 
 void EcranAccueil::_remplir_journee() {
@@ -256,63 +285,72 @@ std::optional<SeriesDirection> EcranAccueil::_series_du_serveur() {
     }
 }
 
-bool Releves::operator==(const Releves& autre) const {
-    const auto memes = [](const std::map<QString, miroir::Somme>& a, const std::map<QString, miroir::Somme>& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-                   return x.first == y.first && x.second.somme == y.second.somme && x.second.n == y.second.n;
-               });
-    };
-    return eleves == autre.eleves && classes == autre.classes && a_traiter == autre.a_traiter &&
-           memes(absences, autre.absences) && memes(recus, autre.recus);
+DemandeDeReleves EcranAccueil::_demande_de_releves() const {
+    DemandeDeReleves d;
+    if (!client) return d;
+    d.ecole = client->ecole;
+    d.annees = annees::ids(*client).value_or(QStringList());
+    d.effectifs =
+        _peut({QStringLiteral("scolarite"), QStringLiteral("direction"), QStringLiteral("vie_scolaire"),
+               QStringLiteral("familles"), QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement")});
+    d.absences = _peut({QStringLiteral("vie_scolaire"), QStringLiteral("scolarite"), QStringLiteral("direction")});
+    d.recus = _peut(
+        {QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"), QStringLiteral("compta_resultats")});
+    return d;
 }
 
-Releves EcranAccueil::_relever() const {
-    Releves r;
-    if (!miroir || !client) return r;
-    const QString ecole = client->ecole;
-    const QStringList an = annees::ids(*client).value_or(QStringList());
-    if (_peut({QStringLiteral("scolarite"), QStringLiteral("direction"), QStringLiteral("vie_scolaire"),
-               QStringLiteral("familles"), QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement")})) {
-        r.eleves = miroir->compter(QStringLiteral("eleves"), ecole, Json(), an);
-        r.classes = miroir->compter(QStringLiteral("classes"), ecole, Json(), an);
+quint64 EcranAccueil::_faire_compter(const DemandeDeReleves& demande) {
+    if (!releveur_) {
+        auto* fil = fils::garder(new Releveur(miroir->dossier(), miroir->compte()));
+        connect(fil, &Releveur::releves, this, &EcranAccueil::_sur_releves, Qt::QueuedConnection);
+        connect(fil, &Releveur::echec, this, &EcranAccueil::_sur_echec, Qt::QueuedConnection);
+        releveur_ = fil;
+        fil->start();
     }
-    // The absences of each date (their count), and those waiting for their excuse note.
-    if (_peut({QStringLiteral("vie_scolaire"), QStringLiteral("scolarite"), QStringLiteral("direction")})) {
-        r.absences =
-            miroir->sommer(QStringLiteral("absences"), QStringLiteral("id"), QStringLiteral("date"), ecole, Json(), an);
-        if (!r.absences.empty())
-            r.a_traiter = miroir->compter(QStringLiteral("absences"), ecole, Json{{"statut", "en_attente"}}, an);
-    }
-    // The receipts of each payment date, cancelled and refunded ones taken off.
-    if (_peut({QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement"),
-               QStringLiteral("compta_resultats")})) {
-        const QString e = QStringLiteral("encaissements");
-        r.recus = miroir->sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole, Json(), an);
-        if (!r.recus.empty()) {
-            for (const QString& statut : series::STATUTS_ANNULES)
-                for (const auto& [date, annule] :
-                     miroir->sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole,
-                                    Json{{"statut", json::utf8(statut)}}, an)) {
-                    miroir::Somme& somme = r.recus[date];
-                    somme.somme -= annule.somme;
-                    somme.n -= annule.n;
-                }
-            std::erase_if(r.recus, [](const auto& paire) { return paire.second.n <= 0; });
-        }
-    }
-    return r;
+    releveur_->demander(++numero_, demande);
+    return numero_;
 }
 
 bool EcranAccueil::relire_apres_synchro() const {
-    // Built again after a synchronisation only when what it counts in the mirror changed.
-    if (!miroir || !releves_) return true;
-    return !(_relever() == *releves_);
+    if (!miroir) return true;
+    // The counts run beside the window and their answer comes later: the screen asks for them
+    // here and is marked stale meanwhile.
+    auto* moi = const_cast<EcranAccueil*>(this);
+    if (attendu_ && demande_) {
+        // A count begun before the synchronisation wrote its rows: counted again after them.
+        moi->arrives_.reset();
+        moi->attendu_ = moi->_faire_compter(*demande_);
+        return false;
+    }
+    if (!releves_ || !demande_) return true;
+    moi->verification_ = moi->_faire_compter(*demande_);
+    return false;
+}
+
+void EcranAccueil::_sur_releves(quint64 numero, const Releves& releves) {
+    if (verification_ == numero) {
+        verification_.reset();
+        // Built again only when what it counted changed, and while it is on show.
+        if (!attendu_ && releves_ && !(releves == *releves_) && isVisible()) recharger();
+        return;
+    }
+    if (attendu_ != numero) return;  // a count that a later one replaced
+    if (!prepare_) {
+        arrives_ = releves;
+        return;
+    }
+    _poser_les_releves(releves);
+}
+
+void EcranAccueil::_sur_echec(quint64 numero, const QString& phrase) {
+    if (verification_ == numero) verification_.reset();
+    if (attendu_ != numero) return;
+    attendu_.reset();
+    arrives_.reset();
+    dire(phrase, QStringLiteral("erreur"));
 }
 
 void EcranAccueil::_remplir_le_bord() {
-    poser_cartes(bord, {});
-    vider(graphiques_);
-    releves_.reset();
     std::vector<cartes::Indicateur> liste;
     if (conge_du_jour)
         liste.push_back(cartes::Indicateur{QStringLiteral("Aujourd'hui"), QStringLiteral("En congé"), QString(),
@@ -322,17 +360,31 @@ void EcranAccueil::_remplir_le_bord() {
                                            QString(), hors_conges});
     const std::optional<SeriesDirection> serveur = _series_du_serveur();
     if (!miroir) {
+        poser_cartes(bord, {});
+        vider(graphiques_);
+        releves_.reset();
         poser_cartes(bord, liste);
         _dessiner(serveur ? serveur->encaissements : std::nullopt, serveur ? serveur->absences : std::nullopt);
         return;
     }
+    du_jour_ = std::move(liste);
+    serveur_ = serveur;
+    prepare_ = true;
+    if (arrives_) _poser_les_releves(*std::exchange(arrives_, std::nullopt));
+}
+
+void EcranAccueil::_poser_les_releves(const Releves& r) {
+    attendu_.reset();
+    poser_cartes(bord, {});
+    vider(graphiques_);
+    releves_ = r;
+    std::vector<cartes::Indicateur> liste = du_jour_;
+    const std::optional<SeriesDirection>& serveur = serveur_;
     const std::optional<QDate> jour =
         annees::jour_de_reference(*client, miroir->lister(QStringLiteral("annees-scolaires"), client->ecole), *horloge);
     const QDate aujourdhui = horloge->maintenant().toLocalTime().date();
 
     // Every figure is counted or summed by the mirror itself, per day: no row is read whole here.
-    releves_ = _relever();
-    const Releves& r = *releves_;
     if (r.eleves != 0 || r.classes != 0) {
         liste.push_back(cartes::Indicateur{QStringLiteral("Élèves"), compte_fr::entier(r.eleves)});
         liste.push_back(cartes::Indicateur{QStringLiteral("Classes"), compte_fr::entier(r.classes)});
@@ -386,6 +438,7 @@ void EcranAccueil::_remplir_le_bord() {
         serie_absences = std::move(jours);
     }
     _dessiner(encaissements, serie_absences);
+    _remplir_a_defaut();
 }
 
 void EcranAccueil::_dessiner(const std::optional<graphiques::Serie>& encaissements,

@@ -6,7 +6,9 @@
 
 #include "api/enseignant.h"
 #include "stockage/miroir.h"
+#include "ui/enseignant/accueil_releves.h"
 #include "ui/kit/acces.h"
+#include "ui/kit/cartes.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/graphiques.h"
 
@@ -37,17 +39,6 @@ struct SeriesDirection {
     std::optional<graphiques::Serie> absences;
 };
 
-// What the home reads of the mirror for its figures and charts: counts, and sums per date (the
-// absences of each day, the receipts of each payment date with the cancelled ones taken off).
-struct Releves {
-    long long eleves = 0;
-    long long classes = 0;
-    std::map<QString, miroir::Somme> absences;
-    long long a_traiter = 0;
-    std::map<QString, miroir::Somme> recus;
-    bool operator==(const Releves& autre) const;
-};
-
 class EcranAccueil : public ecran::EcranMetier {
     Q_OBJECT
     friend struct essai::Acces<EcranAccueil>;
@@ -57,6 +48,8 @@ public:
 
     EcranAccueil(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache,
                  QWidget* parent = nullptr);
+    // Stops the thread that counts for the screen (it ends its count in progress first).
+    ~EcranAccueil() override;
 
     QVBoxLayout* disposition;
     widgets::Carte* carte_jour;
@@ -73,20 +66,41 @@ public:
     QString hors_conges;
     QPointer<widgets::Carte> carte_defaut;
 
-    // After a synchronisation the home is built again only when what it counted changed.
+    // After a synchronisation the home is built again only when what it counted changed: the
+    // mirror counts again beside the window, and the screen is built again when the figures it
+    // gets differ from those shown.
     bool relire_apres_synchro() const override;
+    // Whether the mirror's figures of the last load are still being counted (beside the window).
+    bool chiffres_en_attente() const { return attendu_.has_value(); }
 
 protected:
     void peupler(const ecran::Demande& demande) override;
 
 private:
+    void _peupler();
     void _remplir_journee();
     void _remplir_a_defaut();
     void _remplir_chiffres();
     std::optional<SeriesDirection> _series_du_serveur();
-    Releves _relever() const;
-    std::optional<Releves> releves_;  // those of the figures shown
+    // What the person's rights let the home count in the mirror, for the school and year viewed.
+    DemandeDeReleves _demande_de_releves() const;
+    // Hands `demande` to the counting thread (started at the first one); its number.
+    quint64 _faire_compter(const DemandeDeReleves& demande);
+    void _sur_releves(quint64 numero, const Releves& releves);
+    void _sur_echec(quint64 numero, const QString& phrase);
     void _remplir_le_bord();
+    // The figures' row and the charts, from the counts of the mirror.
+    void _poser_les_releves(const Releves& releves);
+    QPointer<Releveur> releveur_;
+    quint64 numero_ = 0;
+    std::optional<quint64> attendu_;           // the count the load waits for
+    std::optional<quint64> verification_;      // the count after a synchronisation
+    bool prepare_ = false;                     // the load's own part (day, server's series) is done
+    std::optional<Releves> arrives_;           // counted before the load's own part was done
+    std::optional<DemandeDeReleves> demande_;  // what the figures shown (or awaited) count
+    std::optional<Releves> releves_;           // those of the figures shown
+    std::vector<cartes::Indicateur> du_jour_;  // the cards before the counted ones
+    std::optional<SeriesDirection> serveur_;   // the server's series, when it gives them
     void _dessiner(const std::optional<graphiques::Serie>& encaissements,
                    const std::optional<graphiques::Serie>& absences);
 

@@ -215,6 +215,7 @@ PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& class
     bouton_enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("principal"));
     connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
 
+    const UneLecture lecture(*this);
     _remplir_les_choix(classe_, periode_);
     connect(choix_classe, &QComboBox::currentIndexChanged, this, [this] { _sur_classe(); });
     connect(choix_periode, &QComboBox::currentIndexChanged, this, [this](int r) { _sur_choix(r); });
@@ -229,16 +230,17 @@ QString PageConseil::periode() const {
     return choix_periode->count() ? choix_periode->currentData().toString() : QString();
 }
 
-std::vector<Json> PageConseil::_tous() const {
-    if (!miroir) return {};
+const std::vector<Json>& PageConseil::_tous() const {
+    if (_lus && _gestes > 0) return *_lus;
+    if (!miroir) return _lus.emplace();
     const QString ecole = ecran && ecran->client ? ecran->client->ecole : QString();
     const QStringList annees =
         ecran && ecran->client ? annees::ids(*ecran->client).value_or(QStringList()) : QStringList();
-    return miroir->lister(QStringLiteral("bulletins"), ecole, Json(), {}, std::nullopt, annees);
+    return _lus.emplace(miroir->lister(QStringLiteral("bulletins"), ecole, Json(), {}, std::nullopt, annees));
 }
 
 void PageConseil::_remplir_les_choix(const QString& classe_, const QString& periode_) {
-    const std::vector<Json> tous = _tous();
+    const std::vector<Json>& tous = _tous();
     // key -> label, in the order the keys were first met
     auto noter = [&](const char* cle, const char* cle_nom) {
         std::vector<std::pair<QString, QString>> notes;
@@ -272,7 +274,7 @@ void PageConseil::_remplir_les_periodes(const QString& voulue) {
     // The terms of the chosen class's school only: over several schools each has its own terms,
     // under the same names, and a term of another school would show an empty page.
     const QString c = classe();
-    const std::vector<Json> tous = _tous();
+    const std::vector<Json>& tous = _tous();
     QString ecole;
     for (const Json& b : tous)
         if (valeurs::texte_ou_vide(b, "classe") == c) {
@@ -309,12 +311,14 @@ void PageConseil::_remplir_les_periodes(const QString& voulue) {
 }
 
 void PageConseil::_sur_choix(int) {
+    const UneLecture lecture(*this);
     if (!modifiees().empty()) enregistrer();
     _nom_de_periode = choix_periode->currentText();
     dessiner();
 }
 
 void PageConseil::_sur_classe() {
+    const UneLecture lecture(*this);
     if (!modifiees().empty()) enregistrer();
     _remplir_les_periodes(periode());
     dessiner();
@@ -476,6 +480,8 @@ void PageConseil::enregistrer() {
             if (raison != CONFLIT) a_remettre.emplace_back(id, saisies[id]);
         }
     });
+    // The cards are read again: the mirror now holds what was written.
+    _lus.reset();
     const bool en_file = ecran->lot_hors_ligne;
     ecran->lot_hors_ligne = false;
     const long long p = static_cast<long long>(lot.size()) - refus.size();

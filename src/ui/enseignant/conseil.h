@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -94,8 +95,21 @@ public:
     QPushButton* bouton_enregistrer;
 
 private:
-    // Every report card of the school and year viewed, in the mirror's arrival order.
-    std::vector<Json> _tous() const;
+    // Every report card of the school and year viewed, in the mirror's arrival order: read once
+    // per gesture (the opening, another class, another term), again after each save.
+    const std::vector<Json>& _tous() const;
+    // A gesture's scope: the cards read in it are kept until it ends.
+    struct UneLecture {
+        explicit UneLecture(const PageConseil& page) : p(page) { ++p._gestes; }
+        ~UneLecture() {
+            if (--p._gestes == 0) p._lus.reset();
+        }
+        UneLecture(const UneLecture&) = delete;
+        UneLecture& operator=(const UneLecture&) = delete;
+        const PageConseil& p;
+    };
+    mutable std::optional<std::vector<Json>> _lus;
+    mutable int _gestes = 0;
     void _remplir_les_choix(const QString& classe, const QString& periode);
     // The terms of the chosen class's school; `voulue` stays chosen when listed, else the term of
     // the same name, else the first.

@@ -20,6 +20,7 @@ template <> struct Acces<accueil::EcranAccueil> {
         return accueil::EcranAccueil::_ligne(std::forward<A>(a)...);
     }
     bool _peut(const QStringList& codes) const { return o->_peut(codes); }
+    auto& releves_() { return o->releves_; }
 };
 
 template <> struct Acces<appel::EcranAppel> {

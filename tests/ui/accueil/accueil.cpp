@@ -9,6 +9,7 @@
 #include "socle/monnaie.h"
 #include "soutien/acces/enseignant.h"
 #include "soutien/acces/etablissement.h"
+#include "soutien/attente.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
@@ -73,6 +74,11 @@ QStringList titres_des_cartes(QHBoxLayout* rangee) {
     return r;
 }
 QString M(const char* t) { return QString::fromUtf8(t).toUpper(); }
+
+// The mirror's figures are counted beside the window: a load is over once they are shown.
+bool chiffres_poses(const EcranAccueil& ecran) {
+    return soutien::attendre([&] { return !ecran.chiffres_en_attente(); }, 20000);
+}
 
 std::optional<capacites::Capacites> capacites_de(api::client::ClientApi& client) {
     return api::instance::demander_capacites(client);
@@ -207,6 +213,7 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
     ecran.horloge = &horloge;
     ecran.miroir = &miroir;
     ecran.charger();
+    ASSERT_TRUE(chiffres_poses(ecran));
     // The head of school: no day card, the whole school's lessons of today as one figure.
     EXPECT_TRUE(ecran.carte_jour->isHidden());
     const QStringList libelles = libelles_de(ecran.bord);
@@ -235,6 +242,7 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
     sans_lignes.horloge = &horloge;
     sans_lignes.miroir = &vide;
     sans_lignes.charger();
+    ASSERT_TRUE(chiffres_poses(sans_lignes));
     EXPECT_EQ(titres_des_cartes(sans_lignes.graphiques_), (QStringList{"Encaissements", "Absences"}));
     // The server's absences are the fourteen days ending on the instance's today, as dd/mm.
     const QDate jour_instance = instance.horloge().date();
@@ -254,6 +262,7 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
     comptable.miroir = &miroir;
     comptable.droits = api::enseignant::qui_suis_je(caisse).first.droits;
     comptable.charger();
+    ASSERT_TRUE(chiffres_poses(comptable));
     QStringList compta = libelles_de(comptable.bord);
     compta.removeAll(M("Cours aujourd'hui"));
     EXPECT_EQ(compta, (QStringList{M("Élèves"), M("Classes"), M("Encaissé ce mois")}));
@@ -262,6 +271,7 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
     // Rights that open nothing: nothing counted.
     comptable.droits = QSet<QString>{QStringLiteral("rien")};
     comptable.recharger();
+    ASSERT_TRUE(chiffres_poses(comptable));
     compta = libelles_de(comptable.bord);
     compta.removeAll(M("Cours aujourd'hui"));
     EXPECT_TRUE(compta.isEmpty());
@@ -416,6 +426,7 @@ TEST_F(Accueil, les_chiffres_passent_a_la_ligne_sur_un_petit_ecran) {
     ecran.horloge = &horloge;
     ecran.miroir = &miroir;
     ecran.charger();
+    ASSERT_TRUE(chiffres_poses(ecran));
     ASSERT_GE(ecran.bord->nombre(), 5);
     for (const int fenetre : {1024, 1100}) {
         const int largeur = fenetre - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET;
@@ -466,6 +477,7 @@ TEST_F(Accueil, capture_de_l_accueil_de_la_direction) {
     ecran.resize(1024, 600);
     ecran.show();
     ecran.charger();
+    ASSERT_TRUE(chiffres_poses(ecran));
     QCoreApplication::processEvents();
     EXPECT_EQ(ecran.defilement->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(titres_des_cartes(ecran.graphiques_), (QStringList{"Encaissements", "Absences"}));

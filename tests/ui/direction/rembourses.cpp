@@ -7,6 +7,7 @@
 #include "api/enseignant.h"
 #include "api/instance.h"
 #include "socle/monnaie.h"
+#include "soutien/attente.h"
 #include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
@@ -52,6 +53,8 @@ TEST(RecusRembourses, NiLAccueilNiLeTableauDeBordNeLesComptent) {
     ASSERT_NE(accueil, nullptr);
     accueil->miroir = &miroir;
     soutien::actualiser(espace);
+    // Its figures are counted beside the window.
+    ASSERT_TRUE(soutien::attendre([&] { return !accueil->chiffres_en_attente(); }, 20000));
     QString encaisse;
     for (QWidget* w : accueil->bord->cartes)
         if (auto* c = qobject_cast<widgets::CarteChiffre*>(w);

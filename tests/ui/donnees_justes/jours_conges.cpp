@@ -75,7 +75,7 @@ accueil::EcranAccueil* accueil_du(jours::Poste& poste, const QDate& jour) {
     auto* e = poste.ecran<accueil::EcranAccueil>();
     if (!e) return nullptr;
     poste.actualiser();
-    attendre([&] { return !e->en_chargement(); });
+    attendre([&] { return !e->en_chargement() && !e->chiffres_en_attente(); });
     return e;
 }
 

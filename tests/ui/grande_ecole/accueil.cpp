@@ -7,15 +7,16 @@
 #include "socle/compte_fr.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/traces_sql.h"
 #include "ui/parcours/banc.h"
 
 #include <QChildEvent>
 #include <QPointer>
 #include <QRegularExpression>
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -49,30 +50,6 @@ protected:
 
 private:
     std::set<QObject*> vues_;
-};
-
-// The mirror's connection, counting the rows read whole (their JSON text, to be decoded) per table.
-class LecturesEntieres {
-public:
-    // A read: the mirror's SQLite connection, traced.
-    explicit LecturesEntieres(miroir::Miroir& m) : base_(m.connexion().natif()) {
-        sqlite3_trace_v2(base_, SQLITE_TRACE_ROW, &LecturesEntieres::rappel, this);
-    }
-    ~LecturesEntieres() { sqlite3_trace_v2(base_, 0, nullptr, nullptr); }
-    std::map<std::string, long long> lignes;
-
-private:
-    static int rappel(unsigned, void* moi, void* p, void*) {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
-        const std::string_view texte = sql ? sql : "";
-        constexpr std::string_view DEBUT = "SELECT rowid, charge FROM ";
-        if (texte.starts_with(DEBUT)) {
-            const std::string_view reste = texte.substr(DEBUT.size());
-            ++static_cast<LecturesEntieres*>(moi)->lignes[std::string(reste.substr(0, reste.find(' ')))];
-        }
-        return 0;
-    }
-    sqlite3* base_;
 };
 
 // Until the workspace's synchronisation is over and the home shows its figures.
@@ -109,19 +86,25 @@ TEST(GrandeAccueil, UneOuvertureEtChaqueF5ConstruisentLAccueilUneFois) {
 }
 
 TEST(GrandeAccueil, LesChiffresDeLAccueilNeLisentAucuneLigneEntiere) {
+    // Every connection traced: the home counts on a connection of its own, beside the window.
+    soutien::traces_sql::installer();
     CompteurDeConstructions compteur;
     parcours::Poste poste;
+    soutien::traces_sql::suivre(poste.demo.miroir->connexion().natif());
     ASSERT_TRUE(au_repos(*poste.e, compteur));
     vider_les_evenements();
     const int avant = compteur.constructions;
     std::map<std::string, long long> lues;
-    {
-        LecturesEntieres lectures(*poste.demo.miroir);
-        soutien::touche(Qt::Key_F5, Qt::NoModifier, poste.e.get());
-        ASSERT_TRUE(parcours::attendre([&] { return compteur.constructions > avant; }));
-        vider_les_evenements();
-        lues = lectures.lignes;
-    }
+    soutien::traces_sql::commencer();
+    soutien::touche(Qt::Key_F5, Qt::NoModifier, poste.e.get());
+    const bool construite = parcours::attendre([&] { return compteur.constructions > avant; });
+    vider_les_evenements();
+    const std::vector<soutien::traces_sql::Pas> pas = soutien::traces_sql::finir();
+    ASSERT_TRUE(construite);
+    lues = soutien::traces_sql::lignes_entieres(pas);
+    // The counts of the figures were seen, so that no row read whole could be missed.
+    EXPECT_TRUE(
+        std::any_of(pas.begin(), pas.end(), [](const auto& p) { return p.sql.find("r_eleves") != std::string::npos; }));
     // The figures of the head of school are all there, counted by the mirror.
     ASSERT_TRUE(compteur.derniere);
     QStringList libelles;

@@ -1,0 +1,97 @@
+#include "ui/enseignant/accueil_releves.h"
+
+#include "regles/series/series.h"
+#include "socle/valeurs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace accueil {
+
+bool Releves::operator==(const Releves& autre) const {
+    const auto memes = [](const std::map<QString, miroir::Somme>& a, const std::map<QString, miroir::Somme>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.first == y.first && x.second.somme == y.second.somme && x.second.n == y.second.n;
+               });
+    };
+    return eleves == autre.eleves && classes == autre.classes && a_traiter == autre.a_traiter &&
+           memes(absences, autre.absences) && memes(recus, autre.recus);
+}
+
+Releves relever(miroir::Miroir& miroir, const DemandeDeReleves& d) {
+    Releves r;
+    const QString& ecole = d.ecole;
+    const QStringList& an = d.annees;
+    if (d.effectifs) {
+        r.eleves = miroir.compter(QStringLiteral("eleves"), ecole, Json(), an);
+        r.classes = miroir.compter(QStringLiteral("classes"), ecole, Json(), an);
+    }
+    // The absences of each date (their count), and those waiting for their excuse note.
+    if (d.absences) {
+        r.absences =
+            miroir.sommer(QStringLiteral("absences"), QStringLiteral("id"), QStringLiteral("date"), ecole, Json(), an);
+        if (!r.absences.empty())
+            r.a_traiter = miroir.compter(QStringLiteral("absences"), ecole, Json{{"statut", "en_attente"}}, an);
+    }
+    // The receipts of each payment date, cancelled and refunded ones taken off.
+    if (d.recus) {
+        const QString e = QStringLiteral("encaissements");
+        r.recus = miroir.sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole, Json(), an);
+        if (!r.recus.empty()) {
+            for (const QString& statut : series::STATUTS_ANNULES)
+                for (const auto& [date, annule] :
+                     miroir.sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole,
+                                   Json{{"statut", json::utf8(statut)}}, an)) {
+                    miroir::Somme& somme = r.recus[date];
+                    somme.somme -= annule.somme;
+                    somme.n -= annule.n;
+                }
+            std::erase_if(r.recus, [](const auto& paire) { return paire.second.n <= 0; });
+        }
+    }
+    return r;
+}
+
+Releveur::Releveur(const QString& dossier, const QString& compte) : dossier_(dossier), compte_(compte) {
+    setObjectName(QStringLiteral("mirevo-accueil"));
+}
+
+void Releveur::demander(quint64 numero, const DemandeDeReleves& demande) {
+    {
+        const std::lock_guard<std::mutex> garde(verrou_);
+        suivante_ = std::make_pair(numero, demande);
+    }
+    reveil_.notify_one();
+}
+
+void Releveur::executer() {
+    std::unique_ptr<miroir::Miroir> miroir;
+    while (!isInterruptionRequested()) {
+        std::optional<std::pair<quint64, DemandeDeReleves>> prise;
+        {
+            std::unique_lock<std::mutex> garde(verrou_);
+            // A stop is asked by an interruption request, which wakes nothing: looked at often.
+            reveil_.wait_for(garde, std::chrono::milliseconds(100), [this] { return suivante_.has_value(); });
+            prise = std::exchange(suivante_, std::nullopt);
+        }
+        if (!prise) continue;
+        try {
+            if (!miroir) miroir = std::make_unique<miroir::Miroir>(dossier_, compte_);
+            const Releves r = relever(*miroir, prise->second);
+            Q_EMIT releves(prise->first, r);
+        } catch (...) {
+            const QString lieu = QStringLiteral("Chiffres de l'accueil");
+            const journal::Defaut defaut = journal::defaut_en_cours(lieu);
+            journal::erreur(journal::mirevo_bureau(), lieu);
+            Q_EMIT echec(prise->first, QStringLiteral("Cet écran n'a pas pu s'afficher : ") + defaut.type +
+                                           QStringLiteral(" — ") + defaut.message +
+                                           QStringLiteral(". Le détail est dans le journal (Profil › Ouvrir le "
+                                                          "journal)."));
+            // A connection that failed is opened again at the next demand.
+            miroir.reset();
+        }
+    }
+}
+
+}  // namespace accueil
