@@ -732,8 +732,8 @@ Json semer(Services& s, const Options& o, const Json& profil_demo) {
 // move: of today's weekly slots that name a teacher and have begun, by start time, the first has
 // its check-in inside the school's presence radius, the second outside it, the third a check-in
 // without position, the fourth none; and so on. A check-in is opened three minutes after the
-// slot's start and closed at its end once the end has passed; a slot still to come has none. The
-// rows of an earlier day stay, as its history.
+// slot's start and closed at its end once the end has passed; a slot still to come, or of a class
+// a holiday closes that day, has none. The rows of an earlier day stay, as its history.
 void pointer_le_jour(Services& s) {
     const std::vector<Json> ecoles = s.lignes.toutes("ecoles");
     if (ecoles.empty()) return;
@@ -752,7 +752,12 @@ void pointer_le_jour(Services& s) {
         if (champ(c, "ecole") != id_ecole || texte(c, "jour") != JOURS[jour] || champ(c, "enseignant").empty())
             continue;
         const auto annee = s.lignes.lire("annees-scolaires", champ(c, "annee_scolaire"));
-        if (annee && valeurs::champ(*annee, "est_active") == true) du_jour.push_back(c);
+        if (!annee || valeurs::champ(*annee, "est_active") != true) continue;
+        // Nobody checks in for a class a holiday closes that day.
+        if (const auto classe = s.lignes.lire("classes", champ(c, "classe"));
+            classe && metier::conge_du_jour(s, *classe, aujourdhui))
+            continue;
+        du_jour.push_back(c);
     }
     std::stable_sort(du_jour.begin(), du_jour.end(),
                      [](const Json& a, const Json& b) { return texte(a, "heure_debut") < texte(b, "heure_debut"); });

@@ -308,6 +308,8 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bandeau_conflits->hide();
     colonne_d->addWidget(bandeau_conflits);
     colonne_d->addWidget(grille, 1);
+    // The grid is not the screen base's main table: beside its list of evaluations it takes the
+    // whole width (the floating button's margin would leave the list no room at 1024 px).
     auto* pied = new QHBoxLayout();
     compte->setObjectName(QStringLiteral("SousTitre"));
     // The count goes on two lines rather than widening the grid's side past the screen.
@@ -316,6 +318,8 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bouton_enregistrer->setProperty("role", QStringLiteral("principal"));
     bouton_enregistrer->setEnabled(false);
     pied->addWidget(bouton_enregistrer);
+    // On a small screen the floating search button covered "Enregistrer les notes".
+    pied->addSpacing(ecran::PLACE_DU_BOUTON_FLOTTANT);
     colonne_d->addLayout(pied);
 
     partage->addWidget(gauche);
@@ -928,10 +932,6 @@ EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacit
     onglets->setCurrentIndex(0);
     connect(onglets, &QTabWidget::currentChanged, this, [this] { _relire(); });
     corps->addWidget(onglets, 1);
-    // The grid is the table the screen is about: its first rows show on a short screen (the body
-    // scrolls rather than squeezing it), a row the keyboard reaches comes into view, and the tabs
-    // with the list and the grid keep clear of the floating button, "Enregistrer les notes" too.
-    poser_tableau_principal(saisie->grille);
 }
 
 void EcranNotes::apres_le_rejeu() { saisie->_apres_le_rejeu(); }

@@ -173,7 +173,9 @@ inline QMap<QString, QSet<QString>> aides_qui_gestent(const QString& racine) {
             if (r.contains(i.key())) continue;
             bool geste = i.value().contains(motif_geste());
             for (auto autre = r.begin(); !geste && autre != r.end(); ++autre)
-                geste = i.value().contains(QRegularExpression(QStringLiteral(R"(\b%1\s*\()").arg(autre.key())));
+                // A call, with template arguments or not (`ouvrir_du_menu<Ecran>(`).
+                geste = i.value().contains(
+                    QRegularExpression(QStringLiteral(R"(\b%1\s*(<[^;(){}]*>)?\s*\()").arg(autre.key())));
             if (geste) {
                 r[i.key()] = entetes[i.key()];
                 ajoute = true;

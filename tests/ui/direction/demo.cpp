@@ -22,6 +22,7 @@
 #include "ui/etablissement/etablissement.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QHash>
 #include <QImage>
 #include <QSignalSpy>
@@ -157,7 +158,22 @@ TEST_F(DirectionDemo, LeCompteDirectionSansDroitComptable) {
     // position, and without any check-in.
     const bool aujourdhui = e->terrain->sous_titre->text().contains(QStringLiteral(" aujourd'hui"));
     const QStringList valeurs_etats = etats.values();
-    if (aujourdhui && valeurs_etats.size() - valeurs_etats.count(QStringLiteral("À venir")) >= 4) {
+    // A holiday of the school (the seeded ones close it whole): its slots still show, as the
+    // board's rule counts them, but nobody checked in.
+    bool ferme = false;
+    const QString jour = QDate::currentDate().toString(Qt::ISODate);
+    const Json conges = client.get(QStringLiteral("/ressources/conges/?taille=1000"));
+    for (const Json& c : valeurs::champ(conges, "results"))
+        if (valeurs::texte_de(c, "ecole") == ecole_ && valeurs::texte_de(c, "date_debut") <= jour &&
+            jour <= valeurs::texte_de(c, "date_fin"))
+            ferme = true;
+    if (ferme) {
+        for (const QString& etat : valeurs_etats)
+            EXPECT_TRUE(etat == QStringLiteral("À venir") || etat == QStringLiteral("Pas de pointage") ||
+                        etat == QStringLiteral("Cours non pointé"))
+                << etat.toStdString();
+        EXPECT_TRUE(e->terrain->carte->points().empty());
+    } else if (aujourdhui && valeurs_etats.size() - valeurs_etats.count(QStringLiteral("À venir")) >= 4) {
         EXPECT_TRUE(valeurs_etats.contains(QStringLiteral("Pointé hors de l'enceinte")));
         EXPECT_TRUE(valeurs_etats.contains(QStringLiteral("Pointé, sans position")));
         EXPECT_TRUE(valeurs_etats.contains(QStringLiteral("Pas de pointage")) ||
