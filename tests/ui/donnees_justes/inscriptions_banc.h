@@ -4,6 +4,8 @@
 // its row actions.
 #pragma once
 
+#include "ui/cadre/chargement.h"
+
 #include "ui/commandes/banc.h"
 
 #include "soutien/attente.h"
@@ -63,6 +65,11 @@ struct Poste {
         e = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(), miroir.get(),
                                              nullptr, options);
         essai_commandes::montrer(*e);
+        // The workspace's first synchronisation let to its end: what a case writes "elsewhere"
+        // afterwards is not pulled behind its back before the gesture it checks.
+        QApplication::processEvents();
+        soutien::attendre([&] { return !chargement::en_cours(e->fil_synchro); }, 60000);
+        QApplication::processEvents();
     }
     ~Poste() {
         e.reset();
