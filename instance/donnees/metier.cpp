@@ -372,15 +372,23 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
     }
 }
 
-std::optional<Json> conge_du_jour(Services& s, const Json& classe, const std::string& jour) {
-    const QDate d = QDate::fromString(QString::fromStdString(jour.substr(0, 10)), Qt::ISODate);
-    if (!d.isValid()) return std::nullopt;
-    std::vector<Json> conges = s.lignes.toutes("conges");
-    if (conges.empty()) return std::nullopt;
-    std::stable_sort(conges.begin(), conges.end(), [](const Json& a, const Json& b) {
+Fermetures::Fermetures(Services& s) : conges_(s.lignes.toutes("conges")) {
+    if (conges_.empty()) return;
+    std::stable_sort(conges_.begin(), conges_.end(), [](const Json& a, const Json& b) {
         return texte_id(cle(a, "date_debut")) < texte_id(cle(b, "date_debut"));
     });
-    return conges::fermeture(conges, d, classe, s.lignes.toutes("niveaux"));
+    niveaux_ = s.lignes.toutes("niveaux");
+}
+
+std::optional<Json> Fermetures::conge(const Json& classe, const std::string& jour) const {
+    if (conges_.empty()) return std::nullopt;
+    const QDate d = QDate::fromString(QString::fromStdString(jour.substr(0, 10)), Qt::ISODate);
+    if (!d.isValid()) return std::nullopt;
+    return conges::fermeture(conges_, d, classe, niveaux_);
+}
+
+std::optional<Json> conge_du_jour(Services& s, const Json& classe, const std::string& jour) {
+    return Fermetures(s).conge(classe, jour);
 }
 
 }  // namespace instance::metier

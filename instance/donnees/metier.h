@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace instance::metier {
 
@@ -20,8 +21,19 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
 // After it is stored, in the same transaction: the other rows the creation changes.
 void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre);
 
-// The holiday that closes a day ("YYYY-MM-DD") for a class row, by the workstation's own rule
-// (`conges::fermeture`): its school's, its cycle's or its own; none when the class has lessons.
+// The holidays and the cycles read once, for the days or classes a loop asks about in turn.
+class Fermetures {
+public:
+    explicit Fermetures(Services& s);
+    // The holiday that closes a day ("YYYY-MM-DD") for a class row, by the workstation's own rule
+    // (`conges::fermeture`): its school's, its cycle's or its own; none when the class has lessons.
+    std::optional<Json> conge(const Json& classe, const std::string& jour) const;
+
+private:
+    std::vector<Json> conges_, niveaux_;
+};
+
+// The same for one day and class.
 std::optional<Json> conge_du_jour(Services& s, const Json& classe, const std::string& jour);
 
 // Books a payment in the journal, as the seed books the families' payments: the treasury of its

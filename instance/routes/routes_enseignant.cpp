@@ -555,6 +555,7 @@ void semer_les_seances(Services& s, const std::string& moi, const std::string& a
     const std::string aujourdhui = temps::date(s.temps.maintenant_us());
     const std::string lundi = lundi_de(aujourdhui);
     int n = 0;
+    const metier::Fermetures fermetures(s);
     for (int semaine = 4; semaine >= 1; --semaine) {
         for (const Json& c : siens) {
             const int jour = index_du_jour(texte(c, "jour"));
@@ -563,7 +564,7 @@ void semer_les_seances(Services& s, const std::string& moi, const std::string& a
             if (date >= aujourdhui) continue;
             // No lesson is given on a day its class is on holiday.
             if (const auto classe = s.lignes.lire("classes", champ(c, "classe"));
-                classe && metier::conge_du_jour(s, *classe, date))
+                classe && fermetures.conge(*classe, date))
                 continue;
             const bool suit_le_programme = !chapitres.empty() && champ(c, "classe") == champ(premier, "classe") &&
                                            champ(c, "matiere") == champ(premier, "matiere");
@@ -748,6 +749,7 @@ void pointer_le_jour(Services& s) {
     const std::string heure = ici.time().toString(QStringLiteral("HH:mm:ss")).toStdString();
     const int jour = ici.date().dayOfWeek() - 1;
     std::vector<Json> du_jour;
+    const metier::Fermetures fermetures(s);
     for (const Json& c : s.lignes.toutes("creneaux")) {
         if (champ(c, "ecole") != id_ecole || texte(c, "jour") != JOURS[jour] || champ(c, "enseignant").empty())
             continue;
@@ -755,7 +757,7 @@ void pointer_le_jour(Services& s) {
         if (!annee || valeurs::champ(*annee, "est_active") != true) continue;
         // Nobody checks in for a class a holiday closes that day.
         if (const auto classe = s.lignes.lire("classes", champ(c, "classe"));
-            classe && metier::conge_du_jour(s, *classe, aujourdhui))
+            classe && fermetures.conge(*classe, aujourdhui))
             continue;
         du_jour.push_back(c);
     }

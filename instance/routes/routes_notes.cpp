@@ -730,13 +730,13 @@ int jour_de_semaine(const std::string& jour) {
 
 // Whether a class has lessons that day: not a Sunday, and no holiday of its school, cycle or own
 // closing it (the instance's one rule for a closed day).
-bool jour_de_classe(Services& s, const Json& classe, const std::string& jour) {
-    return jour_de_semaine(jour) != 6 && !metier::conge_du_jour(s, classe, jour);
+bool jour_de_classe(const metier::Fermetures& f, const Json& classe, const std::string& jour) {
+    return jour_de_semaine(jour) != 6 && !f.conge(classe, jour);
 }
 
 // The class's last day of lessons at or before `jour`, never before `debut`.
-std::string au_plus_tard(Services& s, const Json& classe, std::string jour, const std::string& debut) {
-    while (jour > debut && !jour_de_classe(s, classe, jour)) jour = decaler(jour, -1);
+std::string au_plus_tard(const metier::Fermetures& f, const Json& classe, std::string jour, const std::string& debut) {
+    while (jour > debut && !jour_de_classe(f, classe, jour)) jour = decaler(jour, -1);
     return jour;
 }
 
@@ -748,6 +748,8 @@ void semer_notes(Services& s, const Json& profil) {
     // The rows below are written and rewritten by id: the indexes of the base are built now
     // rather than after the seed (this is its last step).
     s.lignes.creer_tables(true);
+    // The holidays, read once for every day the seed asks about (it writes none).
+    const metier::Fermetures fermetures(s);
     // The terms: those of closed years and those before the open year's active term are locked.
     for (const Json& a : s.lignes.toutes("annees-scolaires")) {
         const Trimestres t = trimestres(s, champ(a, "id"));
@@ -809,7 +811,7 @@ void semer_notes(Services& s, const Json& profil) {
             const int bareme = m.sur > 0 ? m.sur : bareme_classe;
             std::string date = decaler(debut, m.jours);
             if (date > fin) date = std::max(debut, fin);
-            date = au_plus_tard(s, *classe, date, debut);
+            date = au_plus_tard(fermetures, *classe, date, debut);
             const std::string id = nouvel_identifiant();
             poser(s, "evaluations",
                   Json{{"id", id},
@@ -874,7 +876,7 @@ void semer_notes(Services& s, const Json& profil) {
             if (texte(c, "jour") != JOURS[js]) continue;
             // No lesson is given on a day its class is on holiday.
             if (const auto classe = classes_des_creneaux.find(champ(c, "classe"));
-                classe != classes_des_creneaux.end() && !jour_de_classe(s, classe->second, d))
+                classe != classes_des_creneaux.end() && !jour_de_classe(fermetures, classe->second, d))
                 continue;
             const bool ancienne = d <= decaler(jour, -7);
             const std::string statut = !ancienne ? "saisie" : ++rang % 9 == 0 ? "rejetee" : "valide";

@@ -549,14 +549,11 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
         for (const Partie& pe : ecoles) {
             Partie p;
             const std::string ou = "n_compte = ? AND " + avec_marques("annee IN ('', {marques})", ans.size()) + pe.sql;
-            p.parametres_du_comptage = {numero};
-            p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), ans.begin(), ans.end());
-            p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), pe.parametres.begin(), pe.parametres.end());
             p.sql = "n_compte = ? AND rowid IN (SELECT rid FROM " + cote + " WHERE " + ou + ")" + filtre_sql.sql;
-            p.parametres = {numero};
-            p.parametres.insert(p.parametres.end(), p.parametres_du_comptage.begin(), p.parametres_du_comptage.end());
+            p.parametres = {numero, numero};
+            p.parametres.insert(p.parametres.end(), ans.begin(), ans.end());
+            p.parametres.insert(p.parametres.end(), pe.parametres.begin(), pe.parametres.end());
             p.parametres.insert(p.parametres.end(), filtre_sql.parametres.begin(), filtre_sql.parametres.end());
-            p.parametres_du_comptage.clear();
             if (filtre_sql.sql.empty()) {
                 // Counted year by year from the index alone, "" (every year) first: a row is
                 // counted at the first of the years viewed it names, so that none is counted twice
@@ -713,7 +710,8 @@ long long Miroir::compter(const QString& ressource, const QString& ecole, const 
                           const QStringList& annees) {
     const std::string t = utf8(table(ressource));
     const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
-    // Its statements in one read transaction, so that they see the same base.
+    // Its statements (several when the years' side table is read) in one read transaction, so
+    // that they see the same base.
     auto compte = [&]() -> long long {
         std::string sql = "SELECT 0";
         std::vector<Json> parametres;
@@ -753,7 +751,10 @@ long long Miroir::compter(const QString& ressource, const QString& ecole, const 
         lier_tout(r, parametres);
         return cote + (r.pas() ? r.entier(0) : 0);
     };
-    if (connexion_.en_transaction()) return compte();
+    // One statement alone needs no transaction of its own.
+    const bool plusieurs = std::any_of(c.parties.begin(), c.parties.end(),
+                                       [](const Conditions::Partie& p) { return !p.comptage.empty(); });
+    if (!plusieurs || connexion_.en_transaction()) return compte();
     connexion_.executer("BEGIN");
     try {
         const long long n = compte();

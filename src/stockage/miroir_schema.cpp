@@ -128,6 +128,12 @@ QString Miroir::table(const QString& ressource) {
                                                            " WHERE rid = old.rowid; END"});
         remplir_annees = "DELETE FROM " + annees_t + "; " + annees_de(t, t + ", ");
     }
+    // Whether the base holds the piece `nom` (a table, an index) made by exactly `sql`.
+    auto de_forme = [&](const std::string& nom, const std::string& sql) {
+        base::Requete q = connexion_.preparer("SELECT sql FROM sqlite_master WHERE name = ?");
+        q.lier(1, std::string_view(nom));
+        return q.pas() && !q.nul(0) && q.texte(0) == sql;
+    };
     auto regle_tenue = [&] {
         base::Requete q = connexion_.preparer("SELECT regle FROM regles_de_recherche WHERE nom = ?");
         q.lier(1, std::string_view(t));
@@ -201,11 +207,8 @@ QString Miroir::table(const QString& ressource) {
             const auto it = definitions.find(nom_d);
             if (it == definitions.end() || it->second != sql) return false;
         }
-        for (const auto& [nom_p, sql] : pieces_annees) {
-            base::Requete q = connexion_.preparer("SELECT sql FROM sqlite_master WHERE name = ?");
-            q.lier(1, std::string_view(nom_p));
-            if (!q.pas() || q.nul(0) || q.texte(0) != sql) return false;
-        }
+        for (const auto& [nom_p, sql] : pieces_annees)
+            if (!de_forme(nom_p, sql)) return false;
         if (cible) {
             base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
             q.lier(1, std::string_view(textes));
@@ -279,11 +282,7 @@ QString Miroir::table(const QString& ressource) {
                 // The years' side table, written again from every row whenever any piece of it
                 // (or of the triggers that keep it) is missing or of another form.
                 bool tenue = true;
-                for (const auto& [nom_p, sql] : pieces_annees) {
-                    base::Requete q = connexion_.preparer("SELECT sql FROM sqlite_master WHERE name = ?");
-                    q.lier(1, std::string_view(nom_p));
-                    tenue = tenue && q.pas() && !q.nul(0) && q.texte(0) == sql;
-                }
+                for (const auto& [nom_p, sql] : pieces_annees) tenue = tenue && de_forme(nom_p, sql);
                 for (const auto& [nom_d, sql] : declencheurs) {
                     if (!nom_d.starts_with(annees_t + "_")) continue;
                     const auto it = definitions.find(nom_d);

@@ -2,6 +2,7 @@
 
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
+#include "ui/kit/ecran.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,10 +85,7 @@ void Releveur::executer() {
             const QString lieu = QStringLiteral("Chiffres de l'accueil");
             const journal::Defaut defaut = journal::defaut_en_cours(lieu);
             journal::erreur(journal::mirevo_bureau(), lieu);
-            Q_EMIT echec(prise->first, QStringLiteral("Cet écran n'a pas pu s'afficher : ") + defaut.type +
-                                           QStringLiteral(" — ") + defaut.message +
-                                           QStringLiteral(". Le détail est dans le journal (Profil › Ouvrir le "
-                                                          "journal)."));
+            Q_EMIT echec(prise->first, ecran::phrase_du_defaut(defaut));
             // A connection that failed is opened again at the next demand.
             miroir.reset();
         }

@@ -336,9 +336,9 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     tableau::habiller(liste, COLONNES_EVALUATIONS);
     // Beside the grid the list holds in its place: a header cut short reads whole on hover.
     liste->setProperty(tableau::PROPRIETE_ENTETES_SERRABLES, true);
-    // The grid beside it keeps to its place as well: its marks and appreciations in view at
-    // 1024 px rather than whole columns that scroll sideways (a cut header is whole on hover).
-    grille->setProperty(tableau::PROPRIETE_ENTETES_SERRABLES, true);
+    // The grid beside it keeps to its place as well, its headers whole: its marks and
+    // appreciations in view at 1024 px rather than whole columns that scroll sideways.
+    grille->setProperty(tableau::PROPRIETE_GARDE_SA_PLACE, true);
     for (int c = 0; c < liste->columnCount(); ++c)
         if (QTableWidgetItem* en_tete = liste->horizontalHeaderItem(c)) en_tete->setToolTip(en_tete->text());
     connect(liste, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });

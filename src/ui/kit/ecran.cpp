@@ -86,6 +86,11 @@ Demande EcranMetier::demande() const {
     return perimetre::demande(*client);
 }
 
+QString phrase_du_defaut(const journal::Defaut& defaut) {
+    return QStringLiteral("Cet écran n'a pas pu s'afficher : ") + defaut.type + QStringLiteral(" — ") + defaut.message +
+           QStringLiteral(". Le détail est dans le journal (Profil › Ouvrir le journal).");
+}
+
 bool EcranMetier::relire_la_page() {
     recharger();
     return true;
@@ -156,9 +161,7 @@ void EcranMetier::_charger(const Demande& d) {
         const QString ligne = QStringLiteral("Chargement de l'écran %1").arg(nom_de_classe());
         const journal::Defaut defaut = journal::defaut_en_cours(ligne);
         journal::erreur(journal::mirevo_bureau(), ligne);
-        dire(QStringLiteral("Cet écran n'a pas pu s'afficher : ") + defaut.type + QStringLiteral(" — ") +
-                 defaut.message + QStringLiteral(". Le détail est dans le journal (Profil › Ouvrir le journal)."),
-             QStringLiteral("erreur"));
+        dire(phrase_du_defaut(defaut), QStringLiteral("erreur"));
         return;
     }
     if (bandeau->texte() == attente) dire(QString());

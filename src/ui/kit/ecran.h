@@ -19,6 +19,10 @@
 #include <optional>
 #include <utility>
 
+namespace journal {
+struct Defaut;
+}
+
 class QAbstractButton;
 class QAbstractItemView;
 class QBoxLayout;
@@ -77,6 +81,9 @@ inline const QString RECHERCHE_HORS_LIGNE =
 // Detail of the network state after a load that got no answer.
 inline const QString AUCUNE_DONNEE = QStringLiteral("aucune donnée enregistrée");
 inline const QString PREFIXE_REFUS = QStringLiteral("L'établissement a répondu : ");
+// What a screen says when its load failed on a fault of the program: the fault's kind and text,
+// and where its detail is.
+QString phrase_du_defaut(const journal::Defaut& defaut);
 
 // The optional signals a screen class may declare (normalised signatures); the base declares none.
 // The workspace asks `declare` before connecting one.

@@ -58,13 +58,21 @@ ChampNombre::ChampNombre(int decimales_, bool grouper_, QWidget* parent)
     setProperty("saisie", QStringLiteral("chiffre"));
     setPlaceholderText(decimales == 0 ? QStringLiteral("0")
                                       : QStringLiteral("0,") + QString(decimales, QLatin1Char('0')));
+    _poser_le_motif(false);
+    connect(this, &QLineEdit::editingFinished, this, &ChampNombre::relire);
+}
+
+void ChampNombre::_poser_le_motif(bool signe) {
     const QString partie_decimale =
         decimales > 0 ? QStringLiteral("([.,][0-9]{0,") + QString::number(decimales) + QStringLiteral("})?")
                       : QStringLiteral("([.,][0-9]*)?");
-    const QRegularExpression motif(QStringLiteral("^[0-9 \\x{202f}]*") + partie_decimale + QStringLiteral("$"));
+    const QRegularExpression motif((signe ? QStringLiteral("^-?") : QStringLiteral("^")) +
+                                   QStringLiteral("[0-9 \\x{202f}]*") + partie_decimale + QStringLiteral("$"));
+    delete validator();
     setValidator(new QRegularExpressionValidator(motif, this));
-    connect(this, &QLineEdit::editingFinished, this, &ChampNombre::relire);
 }
+
+void ChampNombre::accepter_le_signe() { _poser_le_motif(true); }
 
 void ChampNombre::poser(const Json& valeur) {
     const std::optional<Decimal> n = lire(valeur);

@@ -52,12 +52,17 @@ public:
     // Rewrites the text in its canonical form, or empties it when it does not read.
     void relire();
 
+    // Takes a leading minus as well (a coordinate west of Greenwich or south of the equator),
+    // which no amount or mark needs.
+    void accepter_le_signe();
+
     // Fixed at construction.
     const int decimales;
     const bool grouper;
 
 private:
     QString ecrire(const Decimal& nombre) const;
+    void _poser_le_motif(bool signe);
 };
 
 }  // namespace nombre

@@ -920,9 +920,10 @@ QList<int> ajuster(QTableWidget* t, int etire) {
         if (apres < disponible && etire >= 0 && etire < n)
             largeurs[static_cast<std::size_t>(etire)] += static_cast<int>(disponible - apres);
         // A table that scrolls sideways even at its floors gains nothing by cutting its cells:
-        // every column keeps the width its content needs, within the bound. A side list that may
-        // cut its headers keeps to its place instead, squeezed as far as its floors allow.
-        if (apres > disponible && !serrables) largeurs = mesurees;
+        // every column keeps the width its content needs, within the bound. A table that keeps to
+        // its place stays squeezed as far as its floors allow.
+        const bool garde_sa_place = serrables || t->property(PROPRIETE_GARDE_SA_PLACE).toBool();
+        if (apres > disponible && !garde_sa_place) largeurs = mesurees;
     }
     for (int c = 0; c < n; ++c) {
         if (!cachees[static_cast<std::size_t>(c)]) t->setColumnWidth(c, largeurs[static_cast<std::size_t>(c)]);

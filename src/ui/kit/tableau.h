@@ -63,6 +63,10 @@ inline constexpr const char* PROPRIETE_REGLE_A_LA_MAIN = "regle_a_la_main";
 // texts that otherwise keep their width (dates) may be cut, whole on hover, rather than set the
 // columns' floor.
 inline constexpr const char* PROPRIETE_ENTETES_SERRABLES = "entetes_serrables";
+// On a table beside another that must keep to its place (the grade grid beside its list): where
+// its columns do not fit even at their floors, they stay at those floors rather than take the
+// width their content needs. A side list whose headers may be cut keeps to its place too.
+inline constexpr const char* PROPRIETE_GARDE_SA_PLACE = "garde_sa_place";
 inline constexpr const char* PROPRIETE_PASTILLES_SERREES = "pastilles_serrees";
 
 // How one cell reads. Two cells with equal fields are equal. `ton`, `nombre` and `code` are

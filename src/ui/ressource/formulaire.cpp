@@ -18,8 +18,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QTime>
 #include <QTimeEdit>
@@ -292,13 +290,9 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
     if (type == QLatin1String("entier")) return new nombre::ChampNombre(0, nombre::est_un_montant(champ.cle));
     if (type == QLatin1String("decimal")) {
         auto* w = new nombre::ChampNombre(champ.decimales, nombre::est_un_montant(champ.cle));
-        // A coordinate west of Greenwich or south of the equator is negative: its field takes a
-        // leading minus, which no amount or mark needs.
+        // A coordinate west of Greenwich or south of the equator is negative.
         if (champ.cle.startsWith(QLatin1String("latitude")) || champ.cle.startsWith(QLatin1String("longitude")))
-            w->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("^-?[0-9 \\x{202f}]*([.,][0-9]{0,") + QString::number(w->decimales) +
-                                   QStringLiteral("})?$")),
-                w));
+            w->accepter_le_signe();
         return w;
     }
     if (type == QLatin1String("date")) {

@@ -174,8 +174,6 @@ clavier::Regles regles() {
          u("une lecture : la hauteur que la carte des créneaux se donne pour ses heures")},
         {QStringLiteral("creneaux/apercu.cpp"), QStringLiteral("_y()"),
          u("une lecture : la hauteur où la carte place une heure")},
-        {QStringLiteral("creneaux/formulaire.cpp"), QStringLiteral("setCurrentIndex()"),
-         u("un jour vide, comme le programme le laisse : aucune personne ne vide la liste des jours"), 1},
         {QStringLiteral("creneaux/formulaire.cpp"), QStringLiteral("_creneaux_de_l_ecole()"),
          u("une lecture : les créneaux que le formulaire compare, sans miroir"), 1},
         {QStringLiteral("creneaux/formulaire.cpp"), QStringLiteral("_nom()"),

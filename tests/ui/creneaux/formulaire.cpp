@@ -157,10 +157,8 @@ TEST_F(Formulaire, validite_creneau_modifie_et_fin_avant_debut) {
     for (const auto& [libelle, lecons] : modifie->apercu->pistes) EXPECT_TRUE(lecons.empty()) << libelle.toStdString();
 
     // Start and end at 10:00, without a day: the end must follow the start, and nothing is sent.
-    auto sans_jour = nouveau("lundi", "10:00", "10:00");
-    auto* jour = qobject_cast<QComboBox*>(sans_jour->widget(QStringLiteral("jour")));
-    ASSERT_NE(jour, nullptr);
-    jour->setCurrentIndex(-1);  // no day: a list no person empties, as a program leaves it
+    // The form opened with no day to propose: its list of days is left without a choice.
+    auto sans_jour = nouveau("lundi", "10:00", "10:00", Json{{"jour", nullptr}});
     ASSERT_TRUE(sans_jour->propose()["jour"].is_null());
     EXPECT_EQ(messages(*sans_jour), QStringList{"heure_fin: La fin du cours doit suivre son début."});
     EXPECT_TRUE(sans_jour->apercu->propose.is_null());
