@@ -1,15 +1,28 @@
-// A workstation for the writing tests: a resource screen over its own mirror and queue, and an
-// API client whose transport records every request and answers as the test says (no answer at
-// all by default: the workstation is offline).
+// A workstation for the writing tests: a whole workspace over its own mirror and queue, as after
+// an offline opening (the head of school E1), and an API client whose transport records every
+// request of the window and answers as the test says (no answer at all by default: the
+// workstation is offline). The screens are opened from the palette, their rows clicked, their
+// forms filled from the keyboard and saved by a click.
 #pragma once
 
+#include "api/capacites.h"
 #include "api/client.h"
+#include "catalogue/ressources.h"
 #include "socle/erreurs.h"
+#include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
+#include "soutien/gestes_formulaire.h"
 #include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "ui/ressource/banc.h"
 #include "ui/ressource/formulaire.h"
 
+#include <QCoreApplication>
+#include <QPushButton>
 #include <QString>
+#include <QTableWidget>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -28,6 +41,8 @@ inline Reponse repondre(int statut, const Json& corps = nullptr) {
     return r;
 }
 
+inline const QString RACINE = QStringLiteral("http://127.0.0.1:9/api/v1");
+
 struct Poste {
     Banc banc;
     std::vector<Requete> requetes;
@@ -35,22 +50,54 @@ struct Poste {
     std::function<Reponse(const Requete&)> reponse;
     api::client::ClientApi client;
     attente::FileDattente file;
+    cache::Cache cache;
+    capacites::Capacites capacites;
+    std::unique_ptr<soutien::EspaceOuvert> espace;
 
-    Poste()
-        : client(QStringLiteral("http://127.0.0.1:9/api/v1"),
-                 api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")),
+    // `ecoles`: the schools of the account's profile (one: the workspace views it).
+    explicit Poste(const Json& ecoles = Json::array({Json{{"id", "E1"}, {"nom", "Lycée Senghor"}}}))
+        : client(RACINE, api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")),
                  [this](const Requete& r) {
+                     // The workspace's own threads (its synchronisation, its probe) copy the
+                     // client: they find no network, and what is recorded is the window's.
+                     if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                         throw HorsLigne(QStringLiteral("Pas de réseau."));
                      requetes.push_back(r);
                      if (!reponse) throw HorsLigne(QStringLiteral("Pas de réseau."));
                      return reponse(r);
                  }),
-          file(banc.dossier.chemin(), essai_ressource::COMPTE) {}
+          file(banc.dossier.chemin(), essai_ressource::COMPTE),
+          cache(banc.dossier.chemin(), essai_ressource::COMPTE) {
+        capacites.revision = 40;
+        for (const ressources::Ressource& r : ressources::CATALOGUE()) capacites.ressources << r.nom;
+        Json moi = Json::parse(R"({
+            "utilisateur": {"first_name": "Amina", "last_name": "Diallo", "username": "direction",
+                            "role": "direction"}
+        })");
+        moi["ecoles"] = ecoles;
+        cache.poser(RACINE, QStringLiteral("/moi/"), moi);
+        banc.miroir->poser_profil(moi);
+        // What a class's form asks for: its level and its average's formula.
+        banc.poser(QStringLiteral("niveaux"), {Json{{"id", "n6"}, {"nom", "Sixième"}, {"cycle", "college"}}});
+        banc.poser(QStringLiteral("formules-moyenne"), {Json{{"id", "f1"}, {"nom", "Moyenne simple"}}});
+    }
+    ~Poste() { espace.reset(); }
 
-    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom) {
-        auto e = banc.ecran(nom, &client);
-        e->file = &file;
-        e->show();
-        e->charger();
+    // The workspace, made at the first call.
+    espace::Espace& poste() {
+        if (!espace)
+            espace = std::make_unique<soutien::EspaceOuvert>(&client, &cache, banc.miroir.get(), banc.dossier.chemin(),
+                                                             QSize(1280, 800), &capacites, &file);
+        return *espace->e;
+    }
+
+    // The list of catalogue entry `nom` opened from the workspace's palette, shown and loaded; the
+    // requests of its opening forgotten.
+    ressource::EcranRessource* ecran(const QString& nom) {
+        const ressources::Ressource* r = ressources::trouver(nom);
+        ressource::EcranRessource* e = r ? soutien::ouvrir_la_liste_par_la_palette(poste(), r->titre) : nullptr;
+        if (e) soutien::attendre([e] { return !e->en_chargement(); }, 10000);
+        requetes.clear();
         return e;
     }
 
@@ -62,6 +109,35 @@ struct Poste {
 inline QString message_du_formulaire(const ressource::EcranRessource& e) {
     const formulaire::FormulaireRessource* f = e.formulaire_ouvert();
     return f && f->bandeau ? f->bandeau->texte() : QString();
+}
+
+// A click on the row of that identifier, at its visible place; false when the list shows none.
+inline bool cliquer_la_ligne(ressource::EcranRessource& e, const QString& id) {
+    const int rang = soutien::rang_de_la_ligne(e, id);
+    if (rang < 0) return false;
+    soutien::cliquer_la_cellule(e.tableau, soutien::premiere_cellule(e, rang));
+    return true;
+}
+
+// « Nouveau » clicked: the form it opened, null when none.
+inline formulaire::FormulaireRessource* nouveau(ressource::EcranRessource& e) {
+    soutien::cliquer(e.bouton_nouveau);
+    return e.formulaire_ouvert();
+}
+
+// The row clicked, then « Modifier »: the form it opened, null when none.
+inline formulaire::FormulaireRessource* modifier(ressource::EcranRessource& e, const QString& id) {
+    if (!cliquer_la_ligne(e, id)) return nullptr;
+    soutien::cliquer(e.bouton_modifier);
+    return e.formulaire_ouvert();
+}
+
+// The form of the screen filled from the keyboard and saved by a click; false when a field was
+// missing or refused the value.
+inline bool enregistrer(ressource::EcranRessource& e, const Json& valeurs) {
+    const bool ok = soutien::remplir_et_enregistrer(e.formulaire_ouvert(), valeurs);
+    QCoreApplication::processEvents();
+    return ok;
 }
 
 }  // namespace essai_enregistrement
