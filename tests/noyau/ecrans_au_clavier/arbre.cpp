@@ -346,6 +346,22 @@ clavier::Regles regles() {
          u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
            "son écran la lit, pour rencontrer le refus du serveur"),
          1},
+        {QStringLiteral("enregistrement/instance.cpp"), QStringLiteral("charger()"),
+         u("la liste des classes sous un compte dont le menu ne l'offre pas (le comptable) : chargée comme l'espace "
+           "la chargerait, pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("enregistrement/instance.cpp"), QStringLiteral("_ouvrir_formulaire()"),
+         u("le formulaire d'une classe sous ce compte, que ni « Modifier » ni la fiche ne lui ouvrent : ouvert comme "
+           "l'écran l'ouvre, pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("enregistrement/poste.cpp"), QStringLiteral("_enregistrer()"),
+         u("un versement sans année, qu'aucun formulaire n'envoie (l'année y est requise) : la règle même du numéro "
+           "de reçu, ce que ce cas vérifie"),
+         1},
+        {QStringLiteral("enregistrement/poste.cpp"), QStringLiteral("_sur_fin_synchro()"),
+         u("la fin d'une synchronisation, qu'un fil du poste annonce pendant que l'écriture attend sa réponse : "
+           "aucune personne ne la provoque à cet instant"),
+         1},
         {QStringLiteral("carte_ecran/etat.cpp"), QStringLiteral("_pixmap()"),
          u("la tuile que la peinture de la carte demande, demandée comme elle la demande : le cache des tuiles en "
            "mémoire et sur le disque est ce que ces cas vérifient")},
@@ -442,8 +458,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("direction")] =
         u("le tableau de bord sur l'instance de démonstration (demo.cpp) reste chargé hors de l'espace (charger()), "
           "l'école et l'année posées sur le client au lieu des choix de l'espace");
-    r.a_convertir[QStringLiteral("enregistrement")] =
-        litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("fiche_decrite")] =
         u("les fiches de l'instance ouvertes de leur liste et leurs menus pris aux flèches ; celles servies par un "
           "serveur nu, hors de tout espace, restent lues à la main (charger())");

@@ -599,7 +599,7 @@ TEST(Poste, numeros_de_recu_d_un_carnet_garde_sur_le_poste) {
     // Without `annee`, the year of today. The form asks for the year, so no person sends a payment
     // without one: the body is given to the save itself.
     ASSERT_TRUE(nouveau(*e));
-    essai::acces(e)._enregistrer(Json{{"inscription", "i1"}});
+    essai::acces(e)._enregistrer(Json{{"inscription", "i1"}});  // a body no form sends
     const auto sans_annee = p.file.operation(e->courant);
     ASSERT_TRUE(sans_annee);
     EXPECT_EQ(sans_annee->corps["numero_recu"],
