@@ -362,6 +362,14 @@ clavier::Regles regles() {
          u("la fin d'une synchronisation, qu'un fil du poste annonce pendant que l'écriture attend sa réponse : "
            "aucune personne ne la provoque à cet instant"),
          1},
+        {QStringLiteral("masse_salariale/apercu.cpp"), QStringLiteral("charger()"),
+         u("l'aperçu de la paie sous le compte de l'accueil, dont l'espace n'offre pas « Aperçu du mois… » : chargé "
+           "comme l'espace le chargerait, pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("masse_salariale/apercu.cpp"), QStringLiteral("generer()"),
+         u("la garde de la génération sous ce compte, qu'aucun geste n'atteint quand son bouton est grisé : ce que "
+           "ce cas vérifie"),
+         1},
         {QStringLiteral("carte_ecran/etat.cpp"), QStringLiteral("_pixmap()"),
          u("la tuile que la peinture de la carte demande, demandée comme elle la demande : le cache des tuiles en "
            "mémoire et sur le disque est ce que ces cas vérifient")},
@@ -472,9 +480,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("import_execution")] =
         u("les pages finies par Échap ; l'écran des élèves reste bâti dans une fenêtre qui tient lieu d'espace "
           "(setCurrentIndex()) et chargé hors de l'espace (charger())");
-    r.a_convertir[QStringLiteral("masse_salariale")] =
-        u("le menu au clic droit et la période au clavier ; la page de l'aperçu reste ouverte hors de l'espace "
-          "(charger()) et « Générer » appelé à la main pour le compte à qui l'espace ne l'offre pas (generer())");
     r.a_convertir[QStringLiteral("pages_speciales")] =
         u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
           "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
