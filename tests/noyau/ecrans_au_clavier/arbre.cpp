@@ -362,6 +362,8 @@ clavier::Regles regles() {
          u("la fin d'une synchronisation, qu'un fil du poste annonce pendant que l'écriture attend sa réponse : "
            "aucune personne ne la provoque à cet instant"),
          1},
+        {QStringLiteral("flux_appareils/appareils.cpp"), QStringLiteral("connexion()"),
+         u("une autre connexion du compte, celle d'un téléphone : faite à l'instance, hors de ce poste"), 1},
         {QStringLiteral("masse_salariale/apercu.cpp"), QStringLiteral("charger()"),
          u("l'aperçu de la paie sous le compte de l'accueil, dont l'espace n'offre pas « Aperçu du mois… » : chargé "
            "comme l'espace le chargerait, pour rencontrer le refus du serveur"),
@@ -473,8 +475,6 @@ clavier::Regles regles() {
         u("la fiche de l'image ouverte de la liste et fermée par Échap, les menus pris au clavier ; les fiches faites "
           "pour le cas, sur un serveur qui ne sert qu'elles, restent chargées hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("flux_appareils")] =
-        litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
     r.a_convertir[QStringLiteral("grand_livre")] =
         litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
     r.a_convertir[QStringLiteral("import_execution")] =
