@@ -346,6 +346,10 @@ clavier::Regles regles() {
          u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
            "son écran la lit, pour rencontrer le refus du serveur"),
          1},
+        {QStringLiteral("enregistrement/poste.h"), QStringLiteral("charger()"),
+         u("à convertir avec les dossiers qui l'emploient (actions, conseil, donnees_justes, pages_speciales) : "
+           "l'écran seul de leurs essais, qu'aucun essai de ce dossier n'emploie"),
+         1},
         {QStringLiteral("enregistrement/instance.cpp"), QStringLiteral("charger()"),
          u("la liste des classes sous un compte dont le menu ne l'offre pas (le comptable) : chargée comme l'espace "
            "la chargerait, pour rencontrer le refus du serveur"),

@@ -33,7 +33,7 @@ using essai_enregistrement::enregistrer;
 using essai_enregistrement::message_du_formulaire;
 using essai_enregistrement::modifier;
 using essai_enregistrement::nouveau;
-using essai_enregistrement::Poste;
+using Poste = essai_enregistrement::PosteOuvert;
 using essai_enregistrement::repondre;
 using essai_enregistrement::Requete;
 

@@ -1,8 +1,9 @@
-// A workstation for the writing tests: a whole workspace over its own mirror and queue, as after
-// an offline opening (the head of school E1), and an API client whose transport records every
-// request of the window and answers as the test says (no answer at all by default: the
-// workstation is offline). The screens are opened from the palette, their rows clicked, their
-// forms filled from the keyboard and saved by a click.
+// A workstation for the writing tests: an API client whose transport records every request and
+// answers as the test says (no answer at all by default: the workstation is offline), a mirror
+// and a queue. `PosteOuvert` shows them in a whole workspace, as after an offline opening (the
+// head of school E1): the screens opened from the palette, their rows clicked, their forms filled
+// from the keyboard and saved by a click. `Poste`, the screen alone, serves the tests of other
+// folders.
 #pragma once
 
 #include "api/capacites.h"
@@ -41,9 +42,41 @@ inline Reponse repondre(int statut, const Json& corps = nullptr) {
     return r;
 }
 
+// The screen alone over the test's client, as the tests of other folders build it: made as the
+// workspace makes it and loaded by hand.
+struct Poste {
+    Banc banc;
+    std::vector<Requete> requetes;
+    // None: no answer (HorsLigne).
+    std::function<Reponse(const Requete&)> reponse;
+    api::client::ClientApi client;
+    attente::FileDattente file;
+
+    Poste()
+        : client(QStringLiteral("http://127.0.0.1:9/api/v1"),
+                 api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")),
+                 [this](const Requete& r) {
+                     requetes.push_back(r);
+                     if (!reponse) throw HorsLigne(QStringLiteral("Pas de réseau."));
+                     return reponse(r);
+                 }),
+          file(banc.dossier.chemin(), essai_ressource::COMPTE) {}
+
+    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom) {
+        auto e = banc.ecran(nom, &client);
+        e->file = &file;
+        e->show();
+        e->charger();
+        return e;
+    }
+
+    // The body a request carried.
+    static Json corps_de(const Requete& r) { return json::lire(r.corps).value_or(Json()); }
+};
+
 inline const QString RACINE = QStringLiteral("http://127.0.0.1:9/api/v1");
 
-struct Poste {
+struct PosteOuvert {
     Banc banc;
     std::vector<Requete> requetes;
     // None: no answer (HorsLigne).
@@ -55,7 +88,7 @@ struct Poste {
     std::unique_ptr<soutien::EspaceOuvert> espace;
 
     // `ecoles`: the schools of the account's profile (one: the workspace views it).
-    explicit Poste(const Json& ecoles = Json::array({Json{{"id", "E1"}, {"nom", "Lycée Senghor"}}}))
+    explicit PosteOuvert(const Json& ecoles = Json::array({Json{{"id", "E1"}, {"nom", "Lycée Senghor"}}}))
         : client(RACINE, api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")),
                  [this](const Requete& r) {
                      // The workspace's own threads (its synchronisation, its probe) copy the
@@ -81,7 +114,7 @@ struct Poste {
         banc.poser(QStringLiteral("niveaux"), {Json{{"id", "n6"}, {"nom", "Sixième"}, {"cycle", "college"}}});
         banc.poser(QStringLiteral("formules-moyenne"), {Json{{"id", "f1"}, {"nom", "Moyenne simple"}}});
     }
-    ~Poste() { espace.reset(); }
+    ~PosteOuvert() { espace.reset(); }
 
     // The workspace, made at the first call.
     espace::Espace& poste() {
