@@ -464,9 +464,6 @@ clavier::Regles regles() {
     // Partly converted: what is left said.
     r.a_convertir[QStringLiteral("accueil")] =
         litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
-    r.a_convertir[QStringLiteral("actions")] =
-        u("les petits formulaires remplis au clavier et enregistrés d'un clic, les pages fermées par Échap ; les "
-          "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
     r.a_convertir[QStringLiteral("direction")] =
