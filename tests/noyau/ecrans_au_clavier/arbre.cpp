@@ -455,9 +455,6 @@ clavier::Regles regles() {
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
     r.a_convertir[QStringLiteral("grand_livre")] =
         litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
-    r.a_convertir[QStringLiteral("import_execution")] =
-        u("les pages finies par Échap ; l'écran des élèves reste bâti dans une fenêtre qui tient lieu d'espace "
-          "(setCurrentIndex()) et chargé hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("masse_salariale")] =
         u("le menu au clic droit et la période au clavier ; la page de l'aperçu reste ouverte hors de l'espace "
           "(charger()) et « Générer » appelé à la main pour le compte à qui l'espace ne l'offre pas (generer())");
