@@ -453,8 +453,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
-    r.a_convertir[QStringLiteral("grand_livre")] =
-        litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
         u("le menu au clic droit et la période au clavier ; la page de l'aperçu reste ouverte hors de l'espace "
           "(charger()) et « Générer » appelé à la main pour le compte à qui l'espace ne l'offre pas (generer())");
