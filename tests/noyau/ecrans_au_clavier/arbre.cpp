@@ -459,8 +459,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("pages_speciales")] =
         u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
           "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
-    r.a_convertir[QStringLiteral("rentabilite")] =
-        litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
     r.a_convertir[QStringLiteral("saisie")] =
         litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
     return r;
