@@ -1,7 +1,8 @@
-// The profitability screen against the demo instance: the open year laid out from the served
-// figures and loaded twice; the year closed; the simulator by the capabilities the instance
-// declares; the menus that list the screen; the keyboard alone at 1024 × 600 with French numbers;
-// the picture of the screen (MIREVO_CAPTURE_RENTABILITE names the file, doc/rentabilite.png).
+// The profitability screen against the demo instance, opened from the demo account's workspace:
+// the open year laid out from the served figures, opened then read again by F5; the year closed;
+// the simulator by the capabilities the instance declares; the menus that list the screen; the
+// keyboard alone at 1024 × 600 with French numbers; the picture of the screen
+// (MIREVO_CAPTURE_RENTABILITE names the file, doc/rentabilite.png).
 #include "commun.h"
 
 #include "soutien/attente.h"
