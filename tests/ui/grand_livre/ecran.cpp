@@ -387,7 +387,11 @@ TEST(GrandLivre, classe_choisie_et_fil_du_compte) {
     ASSERT_EQ(p.ecran->tableau_fil->rowCount(), 2);
     p.periode(0);
     ASSERT_EQ(p.ecran->tableau_fil->rowCount(), 0);
-    p.ecran->tableau->setFocus();
+    // Tab from the period's drop-down to the balances, then Return.
+    for (int k = 0; k < 20 && QApplication::focusWidget() != p.ecran->tableau; ++k)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), p.ecran->tableau);
+    ASSERT_EQ(p.ecran->tableau_fil->rowCount(), 0);
     QTest::keyClick(p.ecran->tableau, Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_EQ(p.ecran->tableau_fil->rowCount(), 2);
