@@ -485,7 +485,8 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
 }
 
 // The picture of the page on the demo school: new pupils, a certain and a probable duplicate
-// with their decision cells, one line in error.
+// with their decision cells, one line in error. The new pupils bear a name no other case of this
+// program imports, so that it reads the same after them.
 TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
     soutien::ThemePose pose(u("clair"));
     PosteImport p({1366, 768});
@@ -499,7 +500,7 @@ TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
         }
     ASSERT_TRUE(autre.is_object());
     Rangees r{ENTETES};
-    r << p.nouveau("Zongo", "Awa", 2) << p.le_connu(u("Secteur 15, rue 15.32")) << p.nouveau("Zongo", "Binta", 3);
+    r << p.nouveau("Zida", "Awa", 2) << p.le_connu(u("Secteur 15, rue 15.32")) << p.nouveau("Zida", "Binta", 3);
     r << QList<tableur::Valeur>{tableur::Valeur(),
                                 valeurs::texte_de(autre, "nom"),
                                 valeurs::texte_de(autre, "prenom"),
@@ -507,10 +508,10 @@ TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
                                 QDate::fromString(valeurs::texte_de(autre, "date_naissance"), Qt::ISODate),
                                 p.classe,
                                 tableur::Valeur()};
-    r << QList<tableur::Valeur>{tableur::Valeur(), u("Zongo"), u("Dramane"),     tableur::Valeur(),
-                                QDate(2014, 3, 5), p.classe,   tableur::Valeur()};
+    r << QList<tableur::Valeur>{tableur::Valeur(), u("Zida"), u("Dramane"),     tableur::Valeur(),
+                                QDate(2014, 3, 5), p.classe,  tableur::Valeur()};
     for (const char* prenom : {"Chaka", "Fanta", "Issa", "Mariam", "Oumar", "Salif"})
-        r << p.nouveau("Zongo", prenom, 4 + static_cast<int>(r.size()));
+        r << p.nouveau("Zida", prenom, 4 + static_cast<int>(r.size()));
     page_import::PageImport* page = p.ouvrir_la_page();
     ASSERT_NE(page, nullptr);
     PosteImport::choisir(page, p.ecrire(u("eleves-rentree.xlsx"), r));
