@@ -453,19 +453,12 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
-    r.a_convertir[QStringLiteral("grand_livre")] =
-        litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
-    r.a_convertir[QStringLiteral("import_execution")] =
-        u("les pages finies par Échap ; l'écran des élèves reste bâti dans une fenêtre qui tient lieu d'espace "
-          "(setCurrentIndex()) et chargé hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("masse_salariale")] =
         u("le menu au clic droit et la période au clavier ; la page de l'aperçu reste ouverte hors de l'espace "
           "(charger()) et « Générer » appelé à la main pour le compte à qui l'espace ne l'offre pas (generer())");
     r.a_convertir[QStringLiteral("pages_speciales")] =
         u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
           "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
-    r.a_convertir[QStringLiteral("rentabilite")] =
-        litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
     r.a_convertir[QStringLiteral("saisie")] =
         litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
     return r;
