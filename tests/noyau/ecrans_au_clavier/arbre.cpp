@@ -270,6 +270,8 @@ clavier::Regles regles() {
         {QStringLiteral("administration/configuration.cpp"), QStringLiteral("recharger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("accueil/accueil.cpp"), QStringLiteral("_peut()"),
+         u("une lecture : les droits du compte ouvrent-ils un bloc de l'accueil"), 4},
         {QStringLiteral("direction/vues.cpp"), QStringLiteral("charger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "comme l'espace le charge à son ouverture et au changement d'école")},
@@ -432,8 +434,6 @@ clavier::Regles regles() {
     // Still to convert: their tests still do by hand what a person does by keys and clicks. A
     // folder leaves this list once converted, and the check then keeps it so.
     // Partly converted: what is left said.
-    r.a_convertir[QStringLiteral("accueil")] =
-        litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
     r.a_convertir[QStringLiteral("actions")] =
         u("les petits formulaires remplis au clavier et enregistrés d'un clic, les pages fermées par Échap ; les "
           "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
