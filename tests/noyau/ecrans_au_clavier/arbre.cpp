@@ -281,6 +281,8 @@ clavier::Regles regles() {
          1},
         {QStringLiteral("direction/vues.cpp"), QStringLiteral("_peut()"),
          u("une lecture : les droits du compte ouvrent-ils ces graphiques")},
+        {QStringLiteral("direction/demo.cpp"), QStringLiteral("_identifiant_du_rang()"),
+         u("une lecture : la séance d'une rangée du tableau"), 1},
         {QStringLiteral("references/position.cpp"), QStringLiteral("Q_EMIT"),
          u("la carte qui ne peut servir ses tuiles : une panne, que personne ne provoque depuis le formulaire"), 1},
         {QStringLiteral("references/position.cpp"), QStringLiteral("indisponible()"),
@@ -439,9 +441,6 @@ clavier::Regles regles() {
           "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
     r.a_convertir[QStringLiteral("apercu")] =
         litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
-    r.a_convertir[QStringLiteral("direction")] =
-        u("le tableau de bord sur l'instance de démonstration (demo.cpp) reste chargé hors de l'espace (charger()), "
-          "l'école et l'année posées sur le client au lieu des choix de l'espace");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("fiche_decrite")] =
