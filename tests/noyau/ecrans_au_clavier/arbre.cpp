@@ -272,6 +272,32 @@ clavier::Regles regles() {
            "et relu comme l'espace le charge à son ouverture et le relit par F5")},
         {QStringLiteral("accueil/accueil.cpp"), QStringLiteral("_peut()"),
          u("une lecture : les droits du compte ouvrent-ils un bloc de l'accueil"), 4},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("_dessiner_graphique()"),
+         u("la vue d'ensemble d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie "
+           "qu'ils ne font rien"),
+         1},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("_montrer_graphique()"),
+         u("la vue d'ensemble d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie "
+           "qu'ils ne font rien"),
+         1},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("_graphes()"),
+         u("une lecture : les graphiques que la liste tient pour sa vue d'ensemble"), 1},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("_tronque()"),
+         u("une lecture : la table coupée à ses premières lignes"), 1},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("charger()"),
+         u("une liste d'enfants bornée par une ligne parente qu'aucune fiche de ces essais n'ouvre : chargée comme la "
+           "fiche qui la montre la charge"),
+         1},
+        {QStringLiteral("apercu/carte.cpp"), QStringLiteral("_point_sous()"),
+         u("une lecture : le point que la carte trouve sous un pixel, pour y cliquer"), 3},
+        {QStringLiteral("apercu/carte.cpp"), QStringLiteral("_dessiner_carte()"),
+         u("la carte d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie qu'ils ne "
+           "font rien"),
+         1},
+        {QStringLiteral("apercu/carte.cpp"), QStringLiteral("_montrer_carte()"),
+         u("la carte d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie qu'ils ne "
+           "font rien"),
+         1},
         {QStringLiteral("direction/vues.cpp"), QStringLiteral("charger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "comme l'espace le charge à son ouverture et au changement d'école")},
@@ -439,8 +465,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("actions")] =
         u("les petits formulaires remplis au clavier et enregistrés d'un clic, les pages fermées par Échap ; les "
           "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
-    r.a_convertir[QStringLiteral("apercu")] =
-        litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
     r.a_convertir[QStringLiteral("fiche_decrite")] =
