@@ -298,6 +298,12 @@ clavier::Regles regles() {
          u("la carte d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie qu'ils ne "
            "font rien"),
          1},
+        {QStringLiteral("saisie/fenetre.cpp"), QStringLiteral("valider()"),
+         u("la vérification de l'envoi même, qu'aucun clic n'atteint quand ses boutons sont grisés : ce que ce cas "
+           "vérifie"),
+         2},
+        {QStringLiteral("saisie"), QStringLiteral("_texte()"),
+         u("une lecture : le texte d'une cellule, tel que l'écriture le lit")},
         {QStringLiteral("direction/vues.cpp"), QStringLiteral("charger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "comme l'espace le charge à son ouverture et au changement d'école")},
@@ -490,7 +496,9 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("rentabilite")] =
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
     r.a_convertir[QStringLiteral("saisie")] =
-        litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
+        u("la fenêtre de saisie seule tapée, ses comptes pris au clavier et ses boutons cliqués ; les écritures sur "
+          "l'instance (instance.cpp) restent saisies sur une liste chargée hors de l'espace (charger(), setText(), "
+          "click()…)");
     return r;
 }
 
