@@ -304,6 +304,8 @@ clavier::Regles regles() {
          2},
         {QStringLiteral("saisie"), QStringLiteral("_texte()"),
          u("une lecture : le texte d'une cellule, tel que l'écriture le lit")},
+        {QStringLiteral("saisie/instance.cpp"), QStringLiteral("reject()"),
+         u("la fenêtre fermée à la fin de son cas, comme la liste qui l'a ouverte la ferme"), 2},
         {QStringLiteral("direction/vues.cpp"), QStringLiteral("charger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "comme l'espace le charge à son ouverture et au changement d'école")},
@@ -495,10 +497,6 @@ clavier::Regles regles() {
           "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
     r.a_convertir[QStringLiteral("rentabilite")] =
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
-    r.a_convertir[QStringLiteral("saisie")] =
-        u("la fenêtre de saisie seule tapée, ses comptes pris au clavier et ses boutons cliqués ; les écritures sur "
-          "l'instance (instance.cpp) restent saisies sur une liste chargée hors de l'espace (charger(), setText(), "
-          "click()…)");
     return r;
 }
 
