@@ -342,6 +342,10 @@ clavier::Regles regles() {
          u("la fiche d'une classe sous le compte de l'accueil, dont les droits n'ouvrent ni la liste des classes ni "
            "l'onglet : elle est lue comme son écran la lit, pour rencontrer le refus du serveur"),
          1},
+        {QStringLiteral("fiche_decrite/gestes.cpp"), QStringLiteral("charger()"),
+         u("la fiche hors de tout espace, ou sous des droits vides qui n'ouvrent aucune liste : aucune personne ne "
+           "l'ouvre ainsi, elle est lue comme son écran la lit"),
+         1},
         {QStringLiteral("fiche_decrite/instance.cpp"), QStringLiteral("charger()"),
          u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
            "son écran la lit, pour rencontrer le refus du serveur"),
@@ -444,9 +448,6 @@ clavier::Regles regles() {
           "l'école et l'année posées sur le client au lieu des choix de l'espace");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("fiche_decrite")] =
-        u("les fiches de l'instance ouvertes de leur liste et leurs menus pris aux flèches ; celles servies par un "
-          "serveur nu, hors de tout espace, restent lues à la main (charger())");
     r.a_convertir[QStringLiteral("fiche_onglets")] =
         u("la fiche de l'image ouverte de la liste et fermée par Échap, les menus pris au clavier ; les fiches faites "
           "pour le cas, sur un serveur qui ne sert qu'elles, restent chargées hors de l'espace (charger())");
