@@ -69,6 +69,8 @@ public:
         std::lock_guard l(garde_);
         corps_["/api/v1" + chemin.toStdString()] = texte;
     }
+    // Nobody answers from now on: the network is down.
+    void arreter() { serveur_.arreter(); }
     // How many times `chemin` was read, and every request that came ("GET /api/v1/…").
     std::size_t lectures(const QString& chemin) const { return serveur_.nombre("/api/v1" + chemin.toStdString()); }
     QStringList requetes() const {
@@ -95,28 +97,31 @@ struct EspaceDeFiche {
     api::client::ClientApi client;
     capacites::Capacites capacites;
     api::instance::Marque marque;
-    std::unique_ptr<miroir::Miroir> miroir =
-        std::make_unique<miroir::Miroir>(dossier.chemin(), QStringLiteral("127.0.0.1|fiche"));
+    std::unique_ptr<miroir::Miroir> propre;  // the mirror of its own, when the test gives none
+    miroir::Miroir* miroir;
     std::unique_ptr<espace::Espace> e;
 
+    // `commun`: a mirror the test fills and keeps, else one of its own.
     EspaceDeFiche(const ServeurDeFiche& serveur, const QStringList& ressources, QSize taille = QSize(1280, 800),
-                  const QStringList& fonctions = {})
-        : client(serveur.client()) {
+                  const QStringList& fonctions = {}, miroir::Miroir* commun = nullptr)
+        : client(serveur.client()),
+          propre(commun ? nullptr
+                        : std::make_unique<miroir::Miroir>(dossier.chemin(), QStringLiteral("127.0.0.1|fiche"))),
+          miroir(commun ? commun : propre.get()) {
         ressource::poser_le_dossier_de_configuration(dossier.chemin());
         capacites.ressources = ressources;
         for (const QString& f : fonctions) capacites.fonctions.insert(f);
         marque.nom = QStringLiteral("Mirevo");
         espace::OptionsEspace options;
         options.dossier = dossier.chemin();
-        e = std::make_unique<espace::Espace>(&client, &capacites, &marque, nullptr, nullptr, miroir.get(), nullptr,
-                                             options);
+        e = std::make_unique<espace::Espace>(&client, &capacites, &marque, nullptr, nullptr, miroir, nullptr, options);
         e->resize(taille);
         montrer(*e);
     }
     ~EspaceDeFiche() {
         e.reset();
         QApplication::processEvents();
-        if (miroir) miroir->fermer();
+        if (propre) propre->fermer();
         ressource::poser_le_dossier_de_configuration(QString());
     }
     EspaceDeFiche(const EspaceDeFiche&) = delete;

@@ -448,9 +448,6 @@ clavier::Regles regles() {
           "l'école et l'année posées sur le client au lieu des choix de l'espace");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("fiche_onglets")] =
-        u("la fiche de l'image ouverte de la liste et fermée par Échap, les menus pris au clavier ; les fiches faites "
-          "pour le cas, sur un serveur qui ne sert qu'elles, restent chargées hors de l'espace (charger())");
     r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
