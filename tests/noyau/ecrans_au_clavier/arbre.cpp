@@ -459,9 +459,6 @@ clavier::Regles regles() {
     r.a_convertir[QStringLiteral("masse_salariale")] =
         u("le menu au clic droit et la période au clavier ; la page de l'aperçu reste ouverte hors de l'espace "
           "(charger()) et « Générer » appelé à la main pour le compte à qui l'espace ne l'offre pas (generer())");
-    r.a_convertir[QStringLiteral("pages_speciales")] =
-        u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
-          "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
     r.a_convertir[QStringLiteral("rentabilite")] =
         litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
     r.a_convertir[QStringLiteral("saisie")] =

@@ -9,6 +9,7 @@
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -140,7 +141,8 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     // A refusal: said with the instance's sentence, the link said up.
     e->client = &p.client;
     p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "inconnu"}, {"eleve_nom", "Personne"}}});
-    e->recharger();
+    // Read again by « Actualiser » of its right-click menu.
+    ASSERT_TRUE(soutien::actualiser_par_le_menu(*e));
     choisir(*e, QStringLiteral("inconnu"));
     e->ouvrir_pdf();
     EXPECT_EQ(e->bandeau->texte(),

@@ -121,12 +121,19 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
     auto* editeur = modeles->findChild<editeur_modele::EditeurModele*>();
     ASSERT_NE(editeur, nullptr);
     const size_t avant_modele = p.requetes.size();
-    Q_EMIT editeur->enregistre(Json{{"id", "m-1"}, {"nom", "Carte 2026"}, {"type_document", "carte"}}, QString());
+    // Its name typed, then « Enregistrer » clicked.
+    soutien::taper(editeur->nom, QStringLiteral("Carte 2026"));
+    ASSERT_TRUE(editeur->bouton_enregistrer->isEnabled()) << editeur->verdict->text().toStdString();
+    soutien::cliquer(editeur->bouton_enregistrer);
+    const QString cree = editeur->identifiant;
+    ASSERT_FALSE(cree.isEmpty());
     EXPECT_EQ(p.requetes.size(), avant_modele + 1);
-    EXPECT_TRUE(p.file.operation(QStringLiteral("m-1")));
+    const auto op_modele = p.file.operation(cree);
+    ASSERT_TRUE(op_modele);
+    EXPECT_EQ(valeurs::texte_de(op_modele->corps, "nom"), QStringLiteral("Carte 2026"));
     // Shown at once, marked as waiting, after the reload.
     bool vu = false;
-    for (const Json& l : modeles->lignes) vu = vu || valeurs::texte_de(l, "id") == QLatin1String("m-1");
+    for (const Json& l : modeles->lignes) vu = vu || valeurs::texte_de(l, "id") == cree;
     EXPECT_TRUE(vu);
     editeur->reject();
 }
@@ -237,8 +244,14 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->ajouter_image(QStringLiteral("m1"), fichier));
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Image refusée."));
-    // A refused template: said in the editor, which stays open.
-    Q_EMIT second->enregistre(Json{{"nom", "Bulletin 2"}}, QStringLiteral("m1"));
+    // A refused template: said in the editor, which stays open. Its new name typed, then
+    // « Enregistrer » clicked.
+    soutien::taper(second->nom, QStringLiteral("Bulletin 2"));
+    ASSERT_TRUE(second->bouton_enregistrer->isEnabled()) << second->verdict->text().toStdString();
+    const size_t avant_refus = p.requetes.size();
+    soutien::cliquer(second->bouton_enregistrer);
+    ASSERT_EQ(p.requetes.size(), avant_refus + 1);
+    EXPECT_TRUE(p.requetes.back().corps.contains("Bulletin 2"));
     EXPECT_EQ(second->bandeau->texte(), QStringLiteral("Image refusée."));
     EXPECT_FALSE(second->est_finie());
     second->reject();
