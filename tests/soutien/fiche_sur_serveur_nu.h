@@ -12,6 +12,7 @@
 #include "soutien/espace_ouvert.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
+#include "stockage/cache.h"
 #include "stockage/miroir.h"
 #include "ui/cadre/espace.h"
 #include "ui/ressource/ressource.h"
@@ -63,6 +64,15 @@ public:
     ServeurDeFiche(const ServeurDeFiche&) = delete;
     ServeurDeFiche& operator=(const ServeurDeFiche&) = delete;
 
+    // Keys added to the profile (its schools, say), and the profile as it is served.
+    void completer_le_profil(const Json& ajouts) {
+        std::lock_guard l(garde_);
+        for (auto it = ajouts.begin(); it != ajouts.end(); ++it) profil_[it.key()] = it.value();
+    }
+    Json profil() const {
+        std::lock_guard l(garde_);
+        return profil_;
+    }
     // The body served at `chemin` under the API root ("/enseignants/7/") from now on, as it stands.
     void servir(const QString& chemin, const Json& corps) { servir(chemin, corps.dump()); }
     void servir(const QString& chemin, const std::string& texte) {
@@ -101,9 +111,13 @@ struct EspaceDeFiche {
     miroir::Miroir* miroir;
     std::unique_ptr<espace::Espace> e;
 
-    // `commun`: a mirror the test fills and keeps, else one of its own.
+    std::unique_ptr<cache::Cache> cache;  // the read cache, when the profile was kept in it
+
+    // `commun`: a mirror the test fills and keeps, else one of its own. `profil_garde`: the
+    // server's profile kept in a read cache as from an earlier sign-in (the workspace then opens
+    // its menu when nobody answers).
     EspaceDeFiche(const ServeurDeFiche& serveur, const QStringList& ressources, QSize taille = QSize(1280, 800),
-                  const QStringList& fonctions = {}, miroir::Miroir* commun = nullptr)
+                  const QStringList& fonctions = {}, miroir::Miroir* commun = nullptr, bool profil_garde = false)
         : client(serveur.client()),
           propre(commun ? nullptr
                         : std::make_unique<miroir::Miroir>(dossier.chemin(), QStringLiteral("127.0.0.1|fiche"))),
@@ -112,9 +126,14 @@ struct EspaceDeFiche {
         capacites.ressources = ressources;
         for (const QString& f : fonctions) capacites.fonctions.insert(f);
         marque.nom = QStringLiteral("Mirevo");
+        if (profil_garde) {
+            cache = std::make_unique<cache::Cache>(dossier.chemin(), QStringLiteral("127.0.0.1|fiche"));
+            cache->poser(client.racine(), QStringLiteral("/moi/"), serveur.profil());
+        }
         espace::OptionsEspace options;
         options.dossier = dossier.chemin();
-        e = std::make_unique<espace::Espace>(&client, &capacites, &marque, nullptr, nullptr, miroir, nullptr, options);
+        e = std::make_unique<espace::Espace>(&client, &capacites, &marque, cache.get(), nullptr, miroir, nullptr,
+                                             options);
         e->resize(taille);
         montrer(*e);
     }

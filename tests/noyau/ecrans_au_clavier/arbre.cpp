@@ -350,6 +350,10 @@ clavier::Regles regles() {
          u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
            "son écran la lit, pour rencontrer le refus du serveur"),
          1},
+        {QStringLiteral("finances/demo.cpp"), QStringLiteral("charger()"),
+         u("l'écran sous le compte de l'accueil, dont le menu ne l'offre pas : chargé comme l'espace le chargerait, "
+           "pour rencontrer le refus du serveur"),
+         1},
         {QStringLiteral("carte_ecran/etat.cpp"), QStringLiteral("_pixmap()"),
          u("la tuile que la peinture de la carte demande, demandée comme elle la demande : le cache des tuiles en "
            "mémoire et sur le disque est ce que ces cas vérifient")},
@@ -448,7 +452,6 @@ clavier::Regles regles() {
           "l'école et l'année posées sur le client au lieu des choix de l'espace");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
     r.a_convertir[QStringLiteral("grand_livre")] =
