@@ -93,7 +93,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     for (const QString& id : {t1, t2}) {
         choisir(*e, id);
         ASSERT_EQ(e->courant, id);
-        e->ouvrir_pdf();
+        soutien::cliquer(e->bouton_pdf);
         document::ApercuPdf* a = dernier_apercu(*e);
         ASSERT_NE(a, nullptr) << e->bandeau->texte().toStdString();
         EXPECT_EQ(a->pages(), 1);
@@ -121,7 +121,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     e->client = &p.hors;
     for (const QString& id : {t2, t1}) {
         choisir(*e, id);
-        e->ouvrir_pdf();
+        soutien::cliquer(e->bouton_pdf);
         document::ApercuPdf* a = dernier_apercu(*e);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->fichier, fichiers[id]);
@@ -131,7 +131,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     EXPECT_TRUE(e->bandeau->texte().isEmpty());
     // Never seen, offline: the sentence, tone "alerte", the link said down.
     choisir(*e, autre);
-    e->ouvrir_pdf();
+    soutien::cliquer(e->bouton_pdf);
     EXPECT_EQ(dernier_apercu(*e), nullptr);
     EXPECT_EQ(e->bandeau->texte(), document::HORS_LIGNE);
     EXPECT_EQ(e->bandeau->ton, QStringLiteral("alerte"));
@@ -144,7 +144,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     // Read again by « Actualiser » of its right-click menu.
     ASSERT_TRUE(soutien::actualiser_par_le_menu(*e));
     choisir(*e, QStringLiteral("inconnu"));
-    e->ouvrir_pdf();
+    soutien::cliquer(e->bouton_pdf);
     EXPECT_EQ(e->bandeau->texte(),
               QStringLiteral("L'établissement a répondu : Aucun document pour « inconnu » dans « bulletins »."));
     EXPECT_EQ(e->bandeau->ton, QStringLiteral("erreur"));
@@ -152,7 +152,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
 
     // The group document: the class and the period, named by their labels.
     choisir(*e, t1);
-    e->ouvrir_pdf_du_groupe();
+    soutien::cliquer(e->bouton_pdf_groupe);
     document::ApercuPdf* groupe = dernier_apercu(*e);
     ASSERT_NE(groupe, nullptr) << e->bandeau->texte().toStdString();
     const Json ligne = p.banc.miroir->lire(QStringLiteral("bulletins"), t1).value_or(Json());

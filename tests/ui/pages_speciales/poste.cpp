@@ -117,7 +117,7 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
     // A template saved afterwards, alone, tries the network again.
     auto modeles = p.ecran(QStringLiteral("modeles-documents"));
     modeles->lot_hors_ligne = true;
-    modeles->nouveau();
+    soutien::cliquer(modeles->bouton_nouveau);
     auto* editeur = modeles->findChild<editeur_modele::EditeurModele*>();
     ASSERT_NE(editeur, nullptr);
     const size_t avant_modele = p.requetes.size();
@@ -258,7 +258,7 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
 
     // A new template on every school: the first school by name.
     p.client.ecole.clear();
-    e->nouveau();
+    soutien::cliquer(e->bouton_nouveau);
     editeur_modele::EditeurModele* neuf = nullptr;
     for (auto* ed : e->findChildren<editeur_modele::EditeurModele*>())
         if (!ed->est_finie()) neuf = ed;
@@ -281,15 +281,15 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
                   Json{{"id", "b2"}, {"classe", "c1"}, {"periode", "t2"}, {"eleve_nom", "Ali"}}});
     auto e = p.ecran(QStringLiteral("bulletins"));
     ASSERT_NE(e->bouton_conseil, nullptr);
-    // From no row: the first class and period that have report cards.
-    EXPECT_TRUE(e->ouvrir_le_conseil());
+    // From no row: the first class and period that have report cards. Its button clicked.
+    soutien::cliquer(e->bouton_conseil);
     auto* premier = e->findChild<conseil::PageConseil*>();
     ASSERT_NE(premier, nullptr);
     EXPECT_EQ(premier->classe(), QStringLiteral("c1"));
     EXPECT_EQ(premier->periode(), QStringLiteral("t2"));
     QTest::keyClick(premier, Qt::Key_Escape);
     choisir(*e, QStringLiteral("b2"));
-    ASSERT_TRUE(e->ouvrir_le_conseil());
+    soutien::cliquer(e->bouton_conseil);
     conseil::PageConseil* choisie = nullptr;
     for (auto* c : e->findChildren<conseil::PageConseil*>())
         if (!c->est_finie()) choisie = c;
@@ -302,7 +302,7 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     // A report card whose period is empty: said, and nothing asked of the instance.
     choisir(*e, QStringLiteral("b1"));
     const size_t avant = p.requetes.size();
-    e->ouvrir_pdf_du_groupe();
+    soutien::cliquer(e->bouton_pdf_groupe);
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Cette ligne ne dit pas à quel groupe elle appartient."));
     EXPECT_EQ(p.requetes.size(), avant);
 
@@ -350,13 +350,13 @@ TEST(Document, chemin_et_titre_d_une_ligne) {
                  {Json{{"id", "b/1?x#y"}, {"eleve_nom", true}, {"classe", "c1"}, {"periode", "t1"}}});
     auto e = p.ecran(QStringLiteral("bulletins"));
     choisir(*e, QStringLiteral("b/1?x#y"));
-    e->ouvrir_pdf();
+    soutien::cliquer(e->bouton_pdf);
     ASSERT_EQ(p.requetes.size(), 1u);
     EXPECT_TRUE(p.requetes[0].url.contains(QStringLiteral("/ressources/bulletins/b%2F1%3Fx%23y/pdf/")))
         << p.requetes[0].url.toStdString();
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : Aucun document."));
     // Without `classe_nom`, the identifiers name the group.
-    e->ouvrir_pdf_du_groupe();
+    soutien::cliquer(e->bouton_pdf_groupe);
     ASSERT_EQ(p.requetes.size(), 2u);
     EXPECT_TRUE(p.requetes[1].url.contains(QStringLiteral("/ressources/bulletins/pdf/?classe=c1&periode=t1")))
         << p.requetes[1].url.toStdString();
