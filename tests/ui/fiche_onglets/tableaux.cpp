@@ -89,7 +89,6 @@ TEST(FicheScolarite, InscriptionsEtVersements) {
     EXPECT_EQ(tv->item(0, 5)->text(), QStringLiteral("1\u202F500\u202F000"));
     EXPECT_EQ(tv->property("etire").toInt(), 1);
     // A double-click on a payment asks for its receipt.
-    f->show();
     QSignalSpy liens(f, &fiche::FicheEleve::encaisser);
     const QPoint ici = tv->visualRect(tv->model()->index(2, 1)).center();
     QTest::mouseClick(tv->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
@@ -128,7 +127,6 @@ TEST(FicheAbsences, HauteursEtLignesSansLien) {
     Json r = fiche_de_base();
     r["absences"]["lignes"] = Json::array({absence(0, false), absence(1, false)});
     auto f = banc.fiche(r);
-    f->show();
     QTableWidget* t = table_de(essai_onglets::carte(f->page_absences, QStringLiteral("Absences et retards")));
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->toolTip().isEmpty());
@@ -161,7 +159,6 @@ TEST(FicheNotes, LeTitreDesResultatsEtLesNotesDeLEleve) {
     EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("1"));
     EXPECT_EQ(t->item(0, 2)->text(), QStringLiteral("\u2014"));
     EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("12,25"));
-    f->show();
     QSignalSpy liens(f, &fiche::FicheEleve::encaisser);
     const QPoint ici = t->visualRect(t->model()->index(0, 0)).center();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
