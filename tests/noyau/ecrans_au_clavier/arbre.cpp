@@ -380,9 +380,17 @@ clavier::Regles regles() {
          u("la fiche d'une classe sous le compte de l'accueil, dont les droits n'ouvrent ni la liste des classes ni "
            "l'onglet : elle est lue comme son écran la lit, pour rencontrer le refus du serveur"),
          1},
+        {QStringLiteral("fiche_decrite/gestes.cpp"), QStringLiteral("charger()"),
+         u("la fiche hors de tout espace, ou sous des droits vides qui n'ouvrent aucune liste : aucune personne ne "
+           "l'ouvre ainsi, elle est lue comme son écran la lit"),
+         1},
         {QStringLiteral("fiche_decrite/instance.cpp"), QStringLiteral("charger()"),
          u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
            "son écran la lit, pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("finances/demo.cpp"), QStringLiteral("charger()"),
+         u("l'écran sous le compte de l'accueil, dont le menu ne l'offre pas : chargé comme l'espace le chargerait, "
+           "pour rencontrer le refus du serveur"),
          1},
         {QStringLiteral("carte_ecran/etat.cpp"), QStringLiteral("_pixmap()"),
          u("la tuile que la peinture de la carte demande, demandée comme elle la demande : le cache des tuiles en "
@@ -475,21 +483,11 @@ clavier::Regles regles() {
           "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
     r.a_convertir[QStringLiteral("enregistrement")] =
         litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("fiche_decrite")] =
-        u("les fiches de l'instance ouvertes de leur liste et leurs menus pris aux flèches ; celles servies par un "
-          "serveur nu, hors de tout espace, restent lues à la main (charger())");
-    r.a_convertir[QStringLiteral("fiche_onglets")] =
-        u("la fiche de l'image ouverte de la liste et fermée par Échap, les menus pris au clavier ; les fiches faites "
-          "pour le cas, sur un serveur qui ne sert qu'elles, restent chargées hors de l'espace (charger())");
-    r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
     r.a_convertir[QStringLiteral("flux_appareils")] =
         litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
     r.a_convertir[QStringLiteral("masse_salariale")] =
         u("le menu au clic droit et la période au clavier ; la page de l'aperçu reste ouverte hors de l'espace "
           "(charger()) et « Générer » appelé à la main pour le compte à qui l'espace ne l'offre pas (generer())");
-    r.a_convertir[QStringLiteral("pages_speciales")] =
-        u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
-          "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
     return r;
 }
 
