@@ -270,6 +270,42 @@ clavier::Regles regles() {
         {QStringLiteral("administration/configuration.cpp"), QStringLiteral("recharger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "et relu comme l'espace le charge à son ouverture et le relit par F5")},
+        {QStringLiteral("accueil/accueil.cpp"), QStringLiteral("_peut()"),
+         u("une lecture : les droits du compte ouvrent-ils un bloc de l'accueil"), 4},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("_dessiner_graphique()"),
+         u("la vue d'ensemble d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie "
+           "qu'ils ne font rien"),
+         1},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("_montrer_graphique()"),
+         u("la vue d'ensemble d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie "
+           "qu'ils ne font rien"),
+         1},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("_graphes()"),
+         u("une lecture : les graphiques que la liste tient pour sa vue d'ensemble"), 1},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("_tronque()"),
+         u("une lecture : la table coupée à ses premières lignes"), 1},
+        {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("charger()"),
+         u("une liste d'enfants bornée par une ligne parente qu'aucune fiche de ces essais n'ouvre : chargée comme la "
+           "fiche qui la montre la charge"),
+         1},
+        {QStringLiteral("apercu/carte.cpp"), QStringLiteral("_point_sous()"),
+         u("une lecture : le point que la carte trouve sous un pixel, pour y cliquer"), 3},
+        {QStringLiteral("apercu/carte.cpp"), QStringLiteral("_dessiner_carte()"),
+         u("la carte d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie qu'ils ne "
+           "font rien"),
+         1},
+        {QStringLiteral("apercu/carte.cpp"), QStringLiteral("_montrer_carte()"),
+         u("la carte d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie qu'ils ne "
+           "font rien"),
+         1},
+        {QStringLiteral("saisie/fenetre.cpp"), QStringLiteral("valider()"),
+         u("la vérification de l'envoi même, qu'aucun clic n'atteint quand ses boutons sont grisés : ce que ce cas "
+           "vérifie"),
+         2},
+        {QStringLiteral("saisie"), QStringLiteral("_texte()"),
+         u("une lecture : le texte d'une cellule, tel que l'écriture le lit")},
+        {QStringLiteral("saisie/instance.cpp"), QStringLiteral("reject()"),
+         u("la fenêtre fermée à la fin de son cas, comme la liste qui l'a ouverte la ferme"), 2},
         {QStringLiteral("direction/vues.cpp"), QStringLiteral("charger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "comme l'espace le charge à son ouverture et au changement d'école")},
@@ -279,6 +315,8 @@ clavier::Regles regles() {
          1},
         {QStringLiteral("direction/vues.cpp"), QStringLiteral("_peut()"),
          u("une lecture : les droits du compte ouvrent-ils ces graphiques")},
+        {QStringLiteral("direction/demo.cpp"), QStringLiteral("_identifiant_du_rang()"),
+         u("une lecture : la séance d'une rangée du tableau"), 1},
         {QStringLiteral("references/position.cpp"), QStringLiteral("Q_EMIT"),
          u("la carte qui ne peut servir ses tuiles : une panne, que personne ne provoque depuis le formulaire"), 1},
         {QStringLiteral("references/position.cpp"), QStringLiteral("indisponible()"),
@@ -342,13 +380,18 @@ clavier::Regles regles() {
          u("la fiche d'une classe sous le compte de l'accueil, dont les droits n'ouvrent ni la liste des classes ni "
            "l'onglet : elle est lue comme son écran la lit, pour rencontrer le refus du serveur"),
          1},
+        {QStringLiteral("fiche_decrite/gestes.cpp"), QStringLiteral("charger()"),
+         u("la fiche hors de tout espace, ou sous des droits vides qui n'ouvrent aucune liste : aucune personne ne "
+           "l'ouvre ainsi, elle est lue comme son écran la lit"),
+         1},
         {QStringLiteral("fiche_decrite/instance.cpp"), QStringLiteral("charger()"),
          u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
            "son écran la lit, pour rencontrer le refus du serveur"),
          1},
         {QStringLiteral("enregistrement/poste.h"), QStringLiteral("charger()"),
-         u("à convertir avec les dossiers qui l'emploient (actions, conseil, donnees_justes, pages_speciales) : "
-           "l'écran seul de leurs essais, qu'aucun essai de ce dossier n'emploie"),
+         u("l'écran seul, bâti et chargé comme l'espace le ferait, des essais d'autres dossiers (conseil, "
+           "donnees_justes, pages_speciales, et les listes de l'université des décisions) : aucun essai de ce dossier "
+           "ne l'emploie"),
          1},
         {QStringLiteral("enregistrement/instance.cpp"), QStringLiteral("charger()"),
          u("la liste des classes sous un compte dont le menu ne l'offre pas (le comptable) : chargée comme l'espace "
@@ -375,6 +418,10 @@ clavier::Regles regles() {
         {QStringLiteral("masse_salariale/apercu.cpp"), QStringLiteral("generer()"),
          u("la garde de la génération sous ce compte, qu'aucun geste n'atteint quand son bouton est grisé : ce que "
            "ce cas vérifie"),
+         1},
+        {QStringLiteral("finances/demo.cpp"), QStringLiteral("charger()"),
+         u("l'écran sous le compte de l'accueil, dont le menu ne l'offre pas : chargé comme l'espace le chargerait, "
+           "pour rencontrer le refus du serveur"),
          1},
         {QStringLiteral("carte_ecran/etat.cpp"), QStringLiteral("_pixmap()"),
          u("la tuile que la peinture de la carte demande, demandée comme elle la demande : le cache des tuiles en "
@@ -462,32 +509,6 @@ clavier::Regles regles() {
     // Still to convert: their tests still do by hand what a person does by keys and clicks. A
     // folder leaves this list once converted, and the check then keeps it so.
     // Partly converted: what is left said.
-    r.a_convertir[QStringLiteral("accueil")] =
-        litteral::u("aucun geste, 30 appels directs (charger(), recharger(), _remplir()…)");
-    r.a_convertir[QStringLiteral("apercu")] =
-        litteral::u("aucun geste, 54 appels directs (charger(), setText(), setChecked()…)");
-    r.a_convertir[QStringLiteral("direction")] =
-        u("le tableau de bord sur l'instance de démonstration (demo.cpp) reste chargé hors de l'espace (charger()), "
-          "l'école et l'année posées sur le client au lieu des choix de l'espace");
-    r.a_convertir[QStringLiteral("fiche_decrite")] =
-        u("les fiches de l'instance ouvertes de leur liste et leurs menus pris aux flèches ; celles servies par un "
-          "serveur nu, hors de tout espace, restent lues à la main (charger())");
-    r.a_convertir[QStringLiteral("fiche_onglets")] =
-        u("la fiche de l'image ouverte de la liste et fermée par Échap, les menus pris au clavier ; les fiches faites "
-          "pour le cas, sur un serveur qui ne sert qu'elles, restent chargées hors de l'espace (charger())");
-    r.a_convertir[QStringLiteral("finances")] = litteral::u("1 gestes, 8 appels directs (charger()…)");
-    r.a_convertir[QStringLiteral("grand_livre")] =
-        litteral::u("aucun geste, 43 appels directs (charger(), exporter(), setText()…)");
-    r.a_convertir[QStringLiteral("import_execution")] =
-        u("les pages finies par Échap ; l'écran des élèves reste bâti dans une fenêtre qui tient lieu d'espace "
-          "(setCurrentIndex()) et chargé hors de l'espace (charger())");
-    r.a_convertir[QStringLiteral("pages_speciales")] =
-        u("les lignes choisies d'un clic, les pages fermées par Échap ; l'éditeur de modèles enregistré par son "
-          "signal (Q_EMIT) et la liste des bulletins relue hors de l'espace (recharger())");
-    r.a_convertir[QStringLiteral("rentabilite")] =
-        litteral::u("aucun geste, 11 appels directs (recharger(), charger()…)");
-    r.a_convertir[QStringLiteral("saisie")] =
-        litteral::u("aucun geste, 38 appels directs (click(), setText(), _texte()…)");
     return r;
 }
 

@@ -1,6 +1,7 @@
 // The home screen: the teacher's day in the server's order, the figures of a person who does not
 // teach counted in the local copy by rights, the greeting offline, and the card shown when no
-// block has anything to say.
+// block has anything to say; each read in the person's workspace, opened from its menu and read
+// again by F5.
 #include "ui/enseignant/accueil.h"
 
 #include "api/capacites.h"
@@ -10,6 +11,7 @@
 #include "soutien/acces/enseignant.h"
 #include "soutien/acces/etablissement.h"
 #include "soutien/attente.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
@@ -29,10 +31,12 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -125,22 +129,38 @@ struct Accueil : ::testing::Test {
     soutien::HorlogeFactice horloge{MERCREDI};
 };
 
+// The home of the workspace `e`, opened from its menu, on the screens' clock `h` when given (set
+// before, as no person sets a clock), then read again by F5 with `reseau` told of what its load
+// says of the network. Nullptr when the menu has no home.
+EcranAccueil* l_accueil(espace::Espace& e, horloge::Horloge* h = nullptr,
+                        std::vector<std::pair<bool, QString>>* reseau = nullptr) {
+    auto* ecran = soutien::ouvrir_du_menu<EcranAccueil>(e, QStringLiteral("accueil"));
+    if (!ecran) return nullptr;
+    if (h)
+        for (ecran::EcranMetier* m : e.findChildren<ecran::EcranMetier*>()) m->horloge = h;
+    if (reseau)
+        QObject::connect(ecran, &ecran::EcranMetier::reseau, ecran,
+                         [reseau](bool l, const QString& d) { reseau->emplace_back(l, d); });
+    soutien::actualiser(e);
+    return ecran;
+}
+
 TEST_F(Accueil, l_enseignant_lit_les_cours_du_jour_dans_l_ordre_du_serveur) {
     cache::Cache cache(dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
     api::client::ClientApi client(instance.racine_api());
     client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     const capacites::Capacites capacites = capacites_de(client).value();
-    EcranAccueil ecran(&client, &capacites, &cache);
-    ecran.horloge = &horloge;
     std::vector<std::pair<bool, QString>> reseau;
-    QObject::connect(&ecran, &ecran::EcranMetier::reseau, [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
-    ecran.charger();
+    auto poste = std::make_unique<soutien::EspaceOuvert>(&client, &cache, nullptr, dossier.chemin(), QSize(1280, 800),
+                                                         &capacites);
+    EcranAccueil* ecran = l_accueil(*poste->e, &horloge, &reseau);
+    ASSERT_NE(ecran, nullptr);
 
     const auto [compte, _] = api::enseignant::qui_suis_je(client);
-    EXPECT_EQ(ecran.entete->titre->text(), QStringLiteral("Bonjour ") + compte.nom_complet);
+    EXPECT_EQ(ecran->entete->titre->text(), QStringLiteral("Bonjour ") + compte.nom_complet);
     QStringList sous{compte.role, compte.noms_ecoles().join(QStringLiteral(", "))};
     sous.removeAll(QString());
-    EXPECT_EQ(ecran.entete->sous_titre->text(), sous.join(QStringLiteral(" · ")));
+    EXPECT_EQ(ecran->entete->sous_titre->text(), sous.join(QStringLiteral(" · ")));
     ASSERT_EQ(reseau.size(), 1u);
     EXPECT_TRUE(reseau[0].first);
 
@@ -149,52 +169,55 @@ TEST_F(Accueil, l_enseignant_lit_les_cours_du_jour_dans_l_ordre_du_serveur) {
     for (const Creneau& c : api::enseignant::emploi_du_temps(client).first)
         if (c.jour == 2) attendues << essai::Acces<EcranAccueil>::_ligne(c);
     ASSERT_FALSE(attendues.isEmpty()) << "the demo teacher teaches on Wednesdays";
-    EXPECT_FALSE(ecran.carte_jour->isHidden());
-    EXPECT_EQ(ecran.liste_jour->text(), attendues.join(QLatin1Char('\n')));
+    EXPECT_FALSE(ecran->carte_jour->isHidden());
+    EXPECT_EQ(ecran->liste_jour->text(), attendues.join(QLatin1Char('\n')));
     EXPECT_TRUE(attendues.first().contains(QStringLiteral("  ·  ")));
     // No mirror: the teacher's own figures from the server.
     const auto classes = api::enseignant::enseignement(client).first.classes;
     long long eleves = 0;
     for (const auto& c : classes) eleves += c.effectif;
-    EXPECT_EQ(chiffres_de(ecran.chiffres),
+    EXPECT_EQ(chiffres_de(ecran->chiffres),
               (std::vector<Chiffre>{{M("Classes"), QString::number(classes.size()), {}, {}},
                                     {M("Élèves"), QString::number(eleves), {}, {}}}));
-    EXPECT_TRUE(ecran.carte_defaut.isNull());
+    EXPECT_TRUE(ecran->carte_defaut.isNull());
 
-    // Another day, its own lessons.
+    // Another day, its own lessons: the clock moved on (no person moves it), then F5.
     horloge.poser(MERCREDI + 4 * 86400000LL);  // Sunday
     QStringList dimanche;
     for (const Creneau& c : api::enseignant::emploi_du_temps(client).first)
         if (c.jour == 6) dimanche << essai::Acces<EcranAccueil>::_ligne(c);
-    ecran.recharger();
-    EXPECT_EQ(ecran.liste_jour->text(),
+    soutien::actualiser(*poste->e);
+    EXPECT_EQ(ecran->liste_jour->text(),
               dimanche.isEmpty() ? QStringLiteral("Aucun cours dimanche.") : dimanche.join(QLatin1Char('\n')));
+    poste.reset();
 
     // The instance stopped, the account kept but not the timetable: greeting, source, sentence.
     soutien::DossierTemporaire autre;
     cache::Cache seul_le_compte(autre.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
     api::enseignant::qui_suis_je(client, &seul_le_compte);
     instance.arreter();
-    EcranAccueil hors_ligne(&client, &capacites, &seul_le_compte);
-    hors_ligne.horloge = &horloge;
     reseau.clear();
-    QObject::connect(&hors_ligne, &ecran::EcranMetier::reseau,
-                     [&](bool l, const QString& d) { reseau.emplace_back(l, d); });
-    hors_ligne.charger();
-    EXPECT_EQ(hors_ligne.entete->titre->text(), QStringLiteral("Bonjour ") + compte.nom_complet);
+    poste = std::make_unique<soutien::EspaceOuvert>(&client, &seul_le_compte, nullptr, autre.chemin(), QSize(1280, 800),
+                                                    &capacites);
+    EcranAccueil* hors_ligne = l_accueil(*poste->e, &horloge, &reseau);
+    ASSERT_NE(hors_ligne, nullptr);
+    EXPECT_EQ(hors_ligne->entete->titre->text(), QStringLiteral("Bonjour ") + compte.nom_complet);
     ASSERT_EQ(reseau.size(), 1u);
     EXPECT_FALSE(reseau[0].first);
     EXPECT_TRUE(reseau[0].second.startsWith(QStringLiteral("dernière mise à jour ")));
-    EXPECT_EQ(hors_ligne.liste_jour->text(), accueil::JOURNEE_INDISPONIBLE);
+    EXPECT_EQ(hors_ligne->liste_jour->text(), accueil::JOURNEE_INDISPONIBLE);
+    poste.reset();
 
     // Nothing kept at all: the base's banner, the greeting untouched.
     soutien::DossierTemporaire rien;
     cache::Cache vide(rien.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
-    EcranAccueil sans_rien(&client, &capacites, &vide);
-    sans_rien.charger();
-    EXPECT_FALSE(sans_rien.bandeau->isHidden());
-    EXPECT_EQ(sans_rien.bandeau->texte(), ecran::RIEN_EN_MEMOIRE);
-    EXPECT_EQ(sans_rien.entete->titre->text(), QStringLiteral("Bonjour"));
+    poste =
+        std::make_unique<soutien::EspaceOuvert>(&client, &vide, nullptr, rien.chemin(), QSize(1280, 800), &capacites);
+    EcranAccueil* sans_rien = l_accueil(*poste->e);
+    ASSERT_NE(sans_rien, nullptr);
+    EXPECT_FALSE(sans_rien->bandeau->isHidden());
+    EXPECT_EQ(sans_rien->bandeau->texte(), ecran::RIEN_EN_MEMOIRE);
+    EXPECT_EQ(sans_rien->entete->titre->text(), QStringLiteral("Bonjour"));
 }
 
 TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) {
@@ -209,19 +232,21 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
     miroir::Miroir miroir(dossier.chemin(), instance.identifiant());
     petite_ecole(miroir, ecole);
 
-    EcranAccueil ecran(&client, &capacites, nullptr);
-    ecran.horloge = &horloge;
-    ecran.miroir = &miroir;
-    ecran.charger();
-    ASSERT_TRUE(chiffres_poses(ecran));
+    // The workspace of the head of school over that copy, its school chooser on the first school.
+    auto poste = std::make_unique<soutien::EspaceOuvert>(&client, nullptr, &miroir, dossier.chemin(), QSize(1280, 800),
+                                                         &capacites);
+    EcranAccueil* ecran = l_accueil(*poste->e, &horloge);
+    ASSERT_NE(ecran, nullptr);
+    ASSERT_EQ(client.ecole, ecole);
+    ASSERT_TRUE(chiffres_poses(*ecran));
     // The head of school: no day card, the whole school's lessons of today as one figure.
-    EXPECT_TRUE(ecran.carte_jour->isHidden());
-    const QStringList libelles = libelles_de(ecran.bord);
-    if (ecran.cours_du_jour != 0) {
+    EXPECT_TRUE(ecran->carte_jour->isHidden());
+    const QStringList libelles = libelles_de(ecran->bord);
+    if (ecran->cours_du_jour != 0) {
         ASSERT_FALSE(libelles.isEmpty());
         EXPECT_EQ(libelles.first(), M("Cours aujourd'hui"));
     }
-    const std::vector<Chiffre> bord = chiffres_de(ecran.bord);
+    const std::vector<Chiffre> bord = chiffres_de(ecran->bord);
     const std::vector<Chiffre> attendus = {
         {M("Élèves"), QStringLiteral("3"), {}, {}},
         {M("Classes"), QStringLiteral("2"), {}, {}},
@@ -229,53 +254,59 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
         {M("Justificatifs à traiter"), QStringLiteral("2"), {}, QStringLiteral("alerte")},
         {M("Encaissé ce mois"), QStringLiteral("175\u202F000"), monnaie::symbole(), {}},
     };
-    std::vector<Chiffre> sans_cours(bord.begin() + (ecran.cours_du_jour != 0 ? 1 : 0), bord.end());
+    std::vector<Chiffre> sans_cours(bord.begin() + (ecran->cours_du_jour != 0 ? 1 : 0), bord.end());
     EXPECT_EQ(sans_cours, attendus);
-    EXPECT_EQ(ecran.chiffres->nombre(), 0);  // a mirror: no teacher's figures
+    EXPECT_EQ(ecran->chiffres->nombre(), 0);  // a mirror: no teacher's figures
     // The two charts from the mirror while the instance serves no head-of-school view.
-    EXPECT_EQ(titres_des_cartes(ecran.graphiques_), (QStringList{"Encaissements", "Absences"}));
+    EXPECT_EQ(titres_des_cartes(ecran->graphiques_), (QStringList{"Encaissements", "Absences"}));
+    poste.reset();
 
     // A mirror without receipts nor absences: the head of school's charts come from the server.
     soutien::DossierTemporaire autre;
     miroir::Miroir vide(autre.chemin(), instance.identifiant());
-    EcranAccueil sans_lignes(&client, &capacites, nullptr);
-    sans_lignes.horloge = &horloge;
-    sans_lignes.miroir = &vide;
-    sans_lignes.charger();
-    ASSERT_TRUE(chiffres_poses(sans_lignes));
-    EXPECT_EQ(titres_des_cartes(sans_lignes.graphiques_), (QStringList{"Encaissements", "Absences"}));
+    poste =
+        std::make_unique<soutien::EspaceOuvert>(&client, nullptr, &vide, autre.chemin(), QSize(1280, 800), &capacites);
+    EcranAccueil* sans_lignes = l_accueil(*poste->e, &horloge);
+    ASSERT_NE(sans_lignes, nullptr);
+    ASSERT_TRUE(chiffres_poses(*sans_lignes));
+    EXPECT_EQ(titres_des_cartes(sans_lignes->graphiques_), (QStringList{"Encaissements", "Absences"}));
     // The server's absences are the fourteen days ending on the instance's today, as dd/mm.
     const QDate jour_instance = instance.horloge().date();
     QStringList quatorze;
     for (int k = 13; k >= 0; --k) quatorze << jour_instance.addDays(-k).toString(QStringLiteral("dd/MM"));
-    EXPECT_EQ(libelles_du_graphique(sans_lignes.graphiques_, QStringLiteral("Absences")), quatorze);
+    EXPECT_EQ(libelles_du_graphique(sans_lignes->graphiques_, QStringLiteral("Absences")), quatorze);
+    poste.reset();
 
     // An accountant holding only compta_saisie (whose menu has no head-of-school view): pupils and
-    // receipts, no absence at all, and the receipts chart from the mirror.
+    // receipts, no absence at all, and the receipts chart from the mirror. Then an account whose
+    // rights open nothing: nothing counted. Each in its own workspace, over the same copy.
     instance.creer_compte(
         {{"identifiant", "caisse"}, {"mot_de_passe", "caisse-mirevo"}, {"droits", {"compta_saisie"}}});
-    api::client::ClientApi caisse(instance.racine_api());
-    caisse.connecter(QStringLiteral("caisse"), QStringLiteral("caisse-mirevo"));
-    caisse.ecole = ecole;
-    EcranAccueil comptable(&caisse, &capacites, nullptr);
-    comptable.horloge = &horloge;
-    comptable.miroir = &miroir;
-    comptable.droits = api::enseignant::qui_suis_je(caisse).first.droits;
-    comptable.charger();
-    ASSERT_TRUE(chiffres_poses(comptable));
-    QStringList compta = libelles_de(comptable.bord);
-    compta.removeAll(M("Cours aujourd'hui"));
-    EXPECT_EQ(compta, (QStringList{M("Élèves"), M("Classes"), M("Encaissé ce mois")}));
-    EXPECT_EQ(titres_des_cartes(comptable.graphiques_), (QStringList{"Encaissements"}));
-
-    // Rights that open nothing: nothing counted.
-    comptable.droits = QSet<QString>{QStringLiteral("rien")};
-    comptable.recharger();
-    ASSERT_TRUE(chiffres_poses(comptable));
-    compta = libelles_de(comptable.bord);
-    compta.removeAll(M("Cours aujourd'hui"));
-    EXPECT_TRUE(compta.isEmpty());
-    EXPECT_TRUE(titres_des_cartes(comptable.graphiques_).isEmpty());
+    instance.creer_compte({{"identifiant", "rien"}, {"mot_de_passe", "rien-mirevo"}, {"droits", {"rien"}}});
+    struct Cas {
+        const char* identifiant;
+        const char* mot_de_passe;
+        QStringList libelles, graphiques;
+    };
+    const Cas cas[] = {
+        {"caisse", "caisse-mirevo", {M("Élèves"), M("Classes"), M("Encaissé ce mois")}, {"Encaissements"}},
+        {"rien", "rien-mirevo", {}, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.identifiant);
+        api::client::ClientApi autre_compte(instance.racine_api());
+        autre_compte.connecter(QString::fromUtf8(c.identifiant), QString::fromUtf8(c.mot_de_passe));
+        autre_compte.ecole = ecole;
+        soutien::DossierTemporaire sien;
+        soutien::EspaceOuvert espace(&autre_compte, nullptr, &miroir, sien.chemin(), QSize(1280, 800), &capacites);
+        EcranAccueil* comptable = l_accueil(*espace.e, &horloge);
+        ASSERT_NE(comptable, nullptr);
+        ASSERT_TRUE(chiffres_poses(*comptable));
+        QStringList compta = libelles_de(comptable->bord);
+        compta.removeAll(M("Cours aujourd'hui"));
+        EXPECT_EQ(compta, c.libelles);
+        EXPECT_EQ(titres_des_cartes(comptable->graphiques_), c.graphiques);
+    }
 }
 
 // A server of our own for the answers the demo instance does not give: a menu of the universal
@@ -284,6 +315,7 @@ struct Brut : ::testing::Test {
     soutien::ServeurLocal serveur;
     Json navigation = Json::array();
     Json enseignant = nullptr;
+    soutien::DossierTemporaire dossier;
     Brut() {
         serveur.serveur.Get("/api/v1/moi/", [this](const httplib::Request&, httplib::Response& r) {
             r.set_content(
@@ -307,6 +339,8 @@ struct Brut : ::testing::Test {
     }
 };
 
+const auto section = [](const char* code) { return Json{{"code", code}, {"libelle", code}}; };
+
 TEST_F(Brut, la_carte_de_repli_et_le_bandeau_de_revision) {
     api::client::ClientApi client(serveur.adresse() + QStringLiteral("/api/v1"),
                                   api::client::Jetons(QStringLiteral("acces")));
@@ -314,29 +348,28 @@ TEST_F(Brut, la_carte_de_repli_et_le_bandeau_de_revision) {
     capacites.version_instance.clear();
     capacites.revision = 0;
     capacites.ressources.clear();
-    EcranAccueil ecran(&client, &capacites, nullptr);
-    const auto section = [](const char* code) { return Json{{"code", code}, {"libelle", code}}; };
     // The menu is a list of sections, each with its code.
-
     navigation = Json::array({section("accueil"), section("profil"), section("notifications")});
-    ecran.charger();
-    EXPECT_TRUE(ecran.carte_jour->isHidden());
-    ASSERT_FALSE(ecran.carte_defaut.isNull());
-    EXPECT_EQ(titre_de(ecran.carte_defaut), QStringLiteral("Sur ce poste"));
+    soutien::EspaceOuvert poste(&client, nullptr, nullptr, dossier.chemin(), QSize(1280, 800), &capacites);
+    EcranAccueil* ecran = l_accueil(*poste.e);
+    ASSERT_NE(ecran, nullptr);
+    EXPECT_TRUE(ecran->carte_jour->isHidden());
+    ASSERT_FALSE(ecran->carte_defaut.isNull());
+    EXPECT_EQ(titre_de(ecran->carte_defaut), QStringLiteral("Sur ce poste"));
     EXPECT_EQ(
-        ecran.bandeau->texte(),
+        ecran->bandeau->texte(),
         QStringLiteral("Votre établissement (version inconnue, révision 0) ne sert pas encore les ressources hors "
                        "ligne : ce poste lit, il n'écrit pas. Créer, modifier, supprimer demandent une instance à "
                        "jour (révision 16 ou plus)."));
 
-    // Any other section: "Où aller", and the earlier card gone.
+    // Any other section, the server's menu changed: "Où aller" at the next F5, the earlier card gone.
     navigation = Json::array({section("accueil"), section("encaissements")});
-    QPointer<widgets::Carte> avant = ecran.carte_defaut;
-    ecran.recharger();
+    QPointer<widgets::Carte> avant = ecran->carte_defaut;
+    soutien::actualiser(*poste.e);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(avant.isNull());
-    ASSERT_FALSE(ecran.carte_defaut.isNull());
-    EXPECT_EQ(titre_de(ecran.carte_defaut), QStringLiteral("Où aller"));
+    ASSERT_FALSE(ecran->carte_defaut.isNull());
+    EXPECT_EQ(titre_de(ecran->carte_defaut), QStringLiteral("Où aller"));
 }
 
 TEST_F(Brut, un_jour_sans_cours_le_dit_avec_son_nom) {
@@ -346,21 +379,26 @@ TEST_F(Brut, un_jour_sans_cours_le_dit_avec_son_nom) {
     capacites.fonctions = {QStringLiteral("emploi_du_temps")};
     capacites.ressources = {QStringLiteral("eleves")};
     enseignant = Json{{"id", "t1"}};
+    navigation = Json::array({section("accueil"), section("emploi_du_temps")});
     soutien::HorlogeFactice horloge{MERCREDI};
-    EcranAccueil ecran(&client, &capacites, nullptr);
-    ecran.horloge = &horloge;
-    ecran.charger();
-    EXPECT_EQ(ecran.entete->titre->text(), QStringLiteral("Bonjour Awa Traoré"));
-    EXPECT_EQ(ecran.entete->sous_titre->text(), QStringLiteral("Enseignante"));
-    EXPECT_EQ(ecran.liste_jour->text(), QStringLiteral("Aucun cours mercredi."));
-    EXPECT_TRUE(ecran.bandeau->isHidden());
-    horloge.poser(MERCREDI - 2 * 86400000LL);  // Monday
-    ecran.recharger();
-    EXPECT_EQ(ecran.liste_jour->text(), QStringLiteral("08:00–09:00  ·  6e A"));
-    // Without the function, the card withdraws and nothing is asked.
-    capacites.fonctions.clear();
-    ecran.recharger();
-    EXPECT_TRUE(ecran.carte_jour->isHidden());
+    soutien::EspaceOuvert poste(&client, nullptr, nullptr, dossier.chemin(), QSize(1280, 800), &capacites);
+    EcranAccueil* ecran = l_accueil(*poste.e, &horloge);
+    ASSERT_NE(ecran, nullptr);
+    EXPECT_EQ(ecran->entete->titre->text(), QStringLiteral("Bonjour Awa Traoré"));
+    EXPECT_EQ(ecran->entete->sous_titre->text(), QStringLiteral("Enseignante"));
+    EXPECT_EQ(ecran->liste_jour->text(), QStringLiteral("Aucun cours mercredi."));
+    EXPECT_TRUE(ecran->bandeau->isHidden());
+    horloge.poser(MERCREDI - 2 * 86400000LL);  // Monday: the clock moved on, then F5
+    soutien::actualiser(*poste.e);
+    EXPECT_EQ(ecran->liste_jour->text(), QStringLiteral("08:00–09:00  ·  6e A"));
+    // Without the function (the server's capacities once read again), the card withdraws and
+    // nothing is asked.
+    poste.capacites.fonctions.clear();
+    const std::size_t demandes = serveur.recues().size();
+    soutien::actualiser(*poste.e);
+    EXPECT_TRUE(ecran->carte_jour->isHidden());
+    for (std::size_t i = demandes; i < serveur.recues().size(); ++i)
+        EXPECT_NE(serveur.recues()[i].chemin, "/api/v1/emploi-du-temps/");
 }
 
 TEST(AccueilDroits, le_test_des_droits) {
@@ -386,8 +424,8 @@ TEST(MontantLong, chiffres_groupes_par_trois) {
 
 namespace {
 
-// The teacher's home of a Wednesday on the demo school, as the person sees it: with
-// MIREVO_CAPTURE_ACCUEIL set the picture goes there (under a virtual X server, for the README).
+// The teacher's home of a Wednesday on the demo school, as the person sees it in the workspace:
+// with MIREVO_CAPTURE_ACCUEIL set the picture goes there (under a virtual X server, for the README).
 TEST_F(Accueil, capture_de_l_accueil_de_l_enseignant) {
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_ACCUEIL");
     const QString chemin = demande.isEmpty() ? dossier.fichier(QStringLiteral("accueil.png")) : demande;
@@ -396,16 +434,14 @@ TEST_F(Accueil, capture_de_l_accueil_de_l_enseignant) {
     api::client::ClientApi client(instance.racine_api());
     client.connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     const capacites::Capacites capacites = capacites_de(client).value();
-    EcranAccueil ecran(&client, &capacites, &cache);
-    ecran.horloge = &horloge;
-    ecran.resize(760, 540);
-    ecran.show();
-    ecran.charger();
+    soutien::EspaceOuvert poste(&client, &cache, nullptr, dossier.chemin(), QSize(1024, 600), &capacites);
+    EcranAccueil* ecran = l_accueil(*poste.e, &horloge);
+    ASSERT_NE(ecran, nullptr);
     QCoreApplication::processEvents();
-    const QImage image = ecran.grab().toImage();
+    const QImage image = ecran->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(chemin, "PNG")) << chemin.toStdString();
-    EXPECT_FALSE(ecran.liste_jour->text().isEmpty());
+    EXPECT_FALSE(ecran->liste_jour->text().isEmpty());
 }
 
 }  // namespace
@@ -413,8 +449,8 @@ TEST_F(Accueil, capture_de_l_accueil_de_l_enseignant) {
 namespace {
 
 // The head of school's figures on a small screen: the cards pass onto rows rather than hiding
-// behind a scroll bar, at the body's width in a window of 1024 and of 1100 pixels (the window
-// less the rail and the menu column).
+// behind a scroll bar, in a window of 1024 and of 1100 pixels (the body is the window less the
+// rail and the menu column).
 TEST_F(Accueil, les_chiffres_passent_a_la_ligne_sur_un_petit_ecran) {
     api::client::ClientApi client(instance.racine_api());
     client.connecter(instance.identifiant(), instance.mot_de_passe());
@@ -422,21 +458,20 @@ TEST_F(Accueil, les_chiffres_passent_a_la_ligne_sur_un_petit_ecran) {
     client.ecole = api::enseignant::qui_suis_je(client).first.ecoles.first().id;
     miroir::Miroir miroir(dossier.chemin(), instance.identifiant());
     petite_ecole(miroir, client.ecole);
-    EcranAccueil ecran(&client, &capacites, nullptr);
-    ecran.horloge = &horloge;
-    ecran.miroir = &miroir;
-    ecran.charger();
-    ASSERT_TRUE(chiffres_poses(ecran));
-    ASSERT_GE(ecran.bord->nombre(), 5);
+    soutien::EspaceOuvert poste(&client, nullptr, &miroir, dossier.chemin(), QSize(1024, 600), &capacites);
+    EcranAccueil* ecran = l_accueil(*poste.e, &horloge);
+    ASSERT_NE(ecran, nullptr);
+    ASSERT_TRUE(chiffres_poses(*ecran));
+    ASSERT_GE(ecran->bord->nombre(), 5);
     for (const int fenetre : {1024, 1100}) {
-        const int largeur = fenetre - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET;
-        ecran.resize(largeur, 600);
-        ecran.show();
+        poste.e->resize(fenetre, 600);
         QCoreApplication::processEvents();
-        QWidget* vue = ecran.defilement->viewport();
-        EXPECT_EQ(ecran.defilement->horizontalScrollBar()->maximum(), 0) << fenetre;
+        ASSERT_TRUE(poste.e->volet->isVisible()) << fenetre;
+        EXPECT_LE(ecran->width(), fenetre - widgets::Rail::LARGEUR - espace::LARGEUR_VOLET) << fenetre;
+        QWidget* vue = ecran->defilement->viewport();
+        EXPECT_EQ(ecran->defilement->horizontalScrollBar()->maximum(), 0) << fenetre;
         std::set<int> rangs;
-        for (QWidget* carte : ecran.bord->cartes) {
+        for (QWidget* carte : ecran->bord->cartes) {
             const QRect r(carte->mapTo(vue, QPoint(0, 0)), carte->size());
             EXPECT_TRUE(carte->isVisible()) << fenetre;
             EXPECT_GE(r.left(), 0) << fenetre;
@@ -444,16 +479,16 @@ TEST_F(Accueil, les_chiffres_passent_a_la_ligne_sur_un_petit_ecran) {
             rangs.insert(r.top());
         }
         EXPECT_GT(rangs.size(), 1u) << fenetre;  // five or six cards do not hold on one line there
-        for (int i = 0; i < ecran.graphiques_->count(); ++i) {
-            QWidget* carte = ecran.graphiques_->itemAt(i)->widget();
+        for (int i = 0; i < ecran->graphiques_->count(); ++i) {
+            QWidget* carte = ecran->graphiques_->itemAt(i)->widget();
             const QRect r(carte->mapTo(vue, QPoint(0, 0)), carte->size());
             EXPECT_LE(r.right(), vue->width()) << fenetre;
         }
     }
 }
 
-// The head of school's home at 1024 x 600 on the demo school, its local copy filled from the
-// instance's rows: with MIREVO_CAPTURE_DIRECTION set the picture goes there.
+// The head of school's home in a window of 1024 x 600 on the demo school, its local copy filled
+// from the instance's rows: with MIREVO_CAPTURE_DIRECTION set the picture goes there.
 TEST_F(Accueil, capture_de_l_accueil_de_la_direction) {
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_DIRECTION");
     const QString chemin = demande.isEmpty() ? dossier.fichier(QStringLiteral("direction.png")) : demande;
@@ -471,17 +506,14 @@ TEST_F(Accueil, capture_de_l_accueil_de_la_direction) {
             lignes.push_back(l);
         miroir.poser(QString::fromLatin1(ressource), lignes);
     }
-    EcranAccueil ecran(&client, &capacites, nullptr);
-    ecran.horloge = &maintenant;
-    ecran.miroir = &miroir;
-    ecran.resize(1024, 600);
-    ecran.show();
-    ecran.charger();
-    ASSERT_TRUE(chiffres_poses(ecran));
+    soutien::EspaceOuvert poste(&client, nullptr, &miroir, dossier.chemin(), QSize(1024, 600), &capacites);
+    EcranAccueil* ecran = l_accueil(*poste.e, &maintenant);
+    ASSERT_NE(ecran, nullptr);
+    ASSERT_TRUE(chiffres_poses(*ecran));
     QCoreApplication::processEvents();
-    EXPECT_EQ(ecran.defilement->horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(titres_des_cartes(ecran.graphiques_), (QStringList{"Encaissements", "Absences"}));
-    const QImage image = ecran.grab().toImage();
+    EXPECT_EQ(ecran->defilement->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(titres_des_cartes(ecran->graphiques_), (QStringList{"Encaissements", "Absences"}));
+    const QImage image = ecran->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(chemin, "PNG")) << chemin.toStdString();
 }

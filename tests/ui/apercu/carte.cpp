@@ -1,12 +1,16 @@
 // Enclosures of schools and check-in points of lessons, then the lessons map of the resource
 // screen: the school of a row (its own, its class's, the one viewed), one enclosure per school in
 // the order of the rows, tones against the right radius, the "Carte" button, a click on a point.
+// The lessons' list opened from the palette of a workspace over its mirror, its school taken in
+// the workspace's chooser, searched and sorted as a person does.
 #include "banc.h"
+#include "ouvert.h"
 
 #include "api/client.h"
 #include "regles/terrain/enceintes.h"
 #include "soutien/acces/kit.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/selecteur_clavier.h"
 #include "stockage/geo.h"
 
 #include <QCoreApplication>
@@ -17,6 +21,8 @@
 #include <gtest/gtest.h>
 
 using essai_apercu::Banc;
+using essai_apercu::BancOuvert;
+using essai_apercu::chercher;
 
 namespace {
 
@@ -138,8 +144,11 @@ namespace {
 
 // Two schools with positions, a third without; classes of each; lessons dated so that the
 // table's order (latest first) is the order of the list.
-struct Seances : Banc {
+struct Seances : BancOuvert {
     Seances() {
+        // The head's three schools: the workspace offers the whole scope and each school.
+        profil["ecoles"] = Json::array({Json{{"id", "A"}, {"nom", "École A"}}, Json{{"id", "B"}, {"nom", "École B"}},
+                                        Json{{"id", "C"}, {"nom", "École C"}}});
         poser(
             QStringLiteral("ecoles"),
             {Json{
@@ -187,6 +196,15 @@ QStringList tons(const std::vector<carte::Point>& points) {
 
 }  // namespace
 
+// The school of that identifier (the whole scope when empty) taken in the workspace's chooser.
+void regarder(espace::Espace& e, const QString& ecole) {
+    ASSERT_NE(e.selecteur, nullptr);
+    const int rang = ecole.isEmpty() ? 0 : e.selecteur->findData(ecole);
+    ASSERT_GE(rang, 0);
+    if (rang != e.selecteur->currentIndex()) ASSERT_NO_FATAL_FAILURE(soutien::prendre(e.selecteur, rang, &e));
+    QCoreApplication::processEvents();
+}
+
 TEST(CarteDesSeances, l_ecole_d_une_seance_par_sa_classe_et_deux_enceintes) {
     Seances banc;
     // s1 (class of A, no school of its own): 57 m in, closing 400 m out; s2 of B inside its 200 m.
@@ -194,12 +212,16 @@ TEST(CarteDesSeances, l_ecole_d_une_seance_par_sa_classe_et_deux_enceintes) {
                {Seances::seance("s1", "ca", "2026-12-10", au_nord(LAT_A, 57), LON_A, au_nord(LAT_A, 400), LON_A),
                 Seances::seance("s2", "cb", "2026-12-09", au_nord(LAT_B, 180), LON_B),
                 Seances::seance("s3", "ca", "2026-12-08", au_nord(LAT_A, 20), LON_A)});
-    auto e = banc.ecran(QStringLiteral("seances"));
+    auto* e = banc.ouvrir(QStringLiteral("seances"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NO_FATAL_FAILURE(regarder(banc.poste(), QString()));
     ASSERT_NE(e->carte_positions, nullptr);
     ASSERT_NE(e->bouton_carte, nullptr);
     EXPECT_TRUE(e->bouton_carte->isChecked());
+    // Read again by F5: what one load reads.
     const int lus = e->lectures.lire;
-    e->charger();
+    essai_ressource::actualiser(*e);
+    soutien::attendre([&] { return !e->en_chargement(); }, 10000);
     EXPECT_EQ(e->carte_positions->toile->dossier, banc.miroir->dossier());
     EXPECT_EQ(noms(e->carte_positions->enceintes()),
               (QStringList{QStringLiteral("École A"), QStringLiteral("École B")}));
@@ -209,15 +231,16 @@ TEST(CarteDesSeances, l_ecole_d_une_seance_par_sa_classe_et_deux_enceintes) {
     ASSERT_EQ(e->carte_positions->trajets().size(), 1u);
     EXPECT_EQ(e->carte_positions->trajets()[0].identifiant, QStringLiteral("s1"));
     // One read per distinct class and school (the labels of the classes are read by the load itself).
+    EXPECT_GT(e->lectures.lire, lus);
     EXPECT_LE(e->lectures.lire - lus, 2 + 2 + 2);
     // The view framed on what is drawn.
     const auto [lat, lon] = e->carte_positions->centre();
     EXPECT_NEAR(lat, (LAT_A + LAT_B) / 2, 0.05);
     EXPECT_NEAR(lon, (LON_A + LON_B) / 2, 0.05);
 
-    // The school B shown first when its lesson comes first.
-    e->tri = {QStringLiteral("classe_nom"), false};
-    e->recherche->setText(QStringLiteral("diarra"));
+    // The school B shown first when its lesson comes first: sorted by class, then searched.
+    ASSERT_TRUE(essai_ressource::trier(*e, QStringLiteral("classe_nom"), false));
+    chercher(*e, QStringLiteral("diarra"));
     EXPECT_EQ(noms(e->carte_positions->enceintes()).first(), QStringLiteral("École B"));
 }
 
@@ -225,9 +248,9 @@ TEST(CarteDesSeances, classe_absente_ecole_vue_ou_toute_la_portee_et_ecole_sans_
     Seances banc;
     banc.poser(QStringLiteral("seances"), {Seances::seance("s1", "inconnue", "2026-12-10", au_nord(LAT_B, 30), LON_B),
                                            Seances::seance("s2", "cc", "2026-12-09", 12.6, -8.0)});
-    api::client::ClientApi client(QStringLiteral("http://127.0.0.1:9/api/v1"));
-    auto e = banc.ecran(QStringLiteral("seances"), &client);
-    e->charger();
+    auto* e = banc.ouvrir(QStringLiteral("seances"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NO_FATAL_FAILURE(regarder(banc.poste(), QString()));
     ASSERT_EQ(e->lignes.size(), 2u);
     // The whole scope viewed: no enclosure at all, every check-in in alert.
     EXPECT_TRUE(e->carte_positions->enceintes().empty());
@@ -235,8 +258,8 @@ TEST(CarteDesSeances, classe_absente_ecole_vue_ou_toute_la_portee_et_ecole_sans_
               (QStringList{QStringLiteral("s1:alerte"), QStringLiteral("s2:alerte")}));
     EXPECT_TRUE(e->carte_positions->points()[1].infobulle.endsWith(QStringLiteral("Ouverture : école sans position")));
     // School B viewed: the lesson of an unknown class is measured against B.
-    client.ecole = QStringLiteral("B");
-    essai::acces(e.get())._dessiner_carte();
+    ASSERT_NO_FATAL_FAILURE(regarder(banc.poste(), QStringLiteral("B")));
+    soutien::attendre([&] { return !e->en_chargement(); }, 10000);
     EXPECT_EQ(noms(e->carte_positions->enceintes()), QStringList{QStringLiteral("École B")});
     EXPECT_EQ(tons(e->carte_positions->points()), (QStringList{QStringLiteral("s1:ok"), QStringLiteral("s2:alerte")}));
 }
@@ -246,31 +269,33 @@ TEST(CarteDesSeances, le_bouton_carte_et_le_clic_sur_un_point) {
     banc.poser(QStringLiteral("seances"),
                {Seances::seance("s1", "ca", "2026-12-10", au_nord(LAT_A, 57), LON_A, au_nord(LAT_A, 90), LON_A),
                 Seances::seance("s2", "cb", "2026-12-09", au_nord(LAT_B, 10), LON_B)});
-    auto e = banc.ecran(QStringLiteral("seances"));
-    e->show();
-    e->charger();
+    auto* e = banc.ouvrir(QStringLiteral("seances"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_NO_FATAL_FAILURE(regarder(banc.poste(), QString()));
     ASSERT_EQ(e->carte_positions->points().size(), 3u);
 
-    // Hidden: a search draws nothing; shown again, the rows found now.
-    e->bouton_carte->setChecked(false);
+    // Hidden by its button: a search draws nothing; shown again, the rows found now.
+    soutien::cliquer(e->bouton_carte);
+    ASSERT_FALSE(e->bouton_carte->isChecked());
     EXPECT_TRUE(e->carte_positions->isHidden());
-    e->recherche->setText(QStringLiteral("5e b"));
+    chercher(*e, QStringLiteral("5e b"));
     ASSERT_EQ(e->lignes.size(), 1u);
     EXPECT_EQ(e->carte_positions->points().size(), 3u);
-    e->bouton_carte->setChecked(true);
+    soutien::cliquer(e->bouton_carte);
+    ASSERT_TRUE(e->bouton_carte->isChecked());
     EXPECT_FALSE(e->carte_positions->isHidden());
     EXPECT_EQ(tons(e->carte_positions->points()), QStringList{QStringLiteral("s2:ok")});
     EXPECT_EQ(noms(e->carte_positions->enceintes()), QStringList{QStringLiteral("École B")});
 
     // Nothing to show: the map empties and its view stays where it was.
     const auto centre = e->carte_positions->centre();
-    e->recherche->setText(QStringLiteral("zzz"));
+    chercher(*e, QStringLiteral("zzz"));
     EXPECT_TRUE(e->carte_positions->points().empty());
     EXPECT_TRUE(e->carte_positions->enceintes().empty());
     EXPECT_EQ(e->carte_positions->centre(), centre);
 
     // A click on a painted point chooses its row; a click beside every point chooses nothing.
-    e->recherche->setText(QString());
+    chercher(*e, QString());
     QCoreApplication::processEvents();
     const carte::Point s2 = e->carte_positions->points().back();
     ASSERT_EQ(s2.identifiant, QStringLiteral("s2"));
@@ -285,17 +310,18 @@ TEST(CarteDesSeances, le_bouton_carte_et_le_clic_sur_un_point) {
     EXPECT_EQ(e->carte_positions->eclaire(), QStringLiteral("s2"));
     cliquer(e->carte_positions->toile, ici + QPoint(60, 60));
     EXPECT_EQ(e->courant, QStringLiteral("s2"));
-    // Choosing a row in the table lights its points.
-    e->tableau->selectRow(0);
+    // Choosing a row in the table by a click lights its points.
+    ASSERT_TRUE(essai_ressource::cliquer_la_ligne(*e, QStringLiteral("s1")));
     EXPECT_EQ(e->carte_positions->eclaire(), QStringLiteral("s1"));
 }
 
 TEST(CarteDesSeances, une_ressource_sans_carte_n_en_a_ni_bouton) {
-    Banc banc;
-    auto e = banc.ecran(QStringLiteral("eleves"));
-    e->charger();
+    BancOuvert banc;
+    auto* e = banc.ouvrir(QStringLiteral("eleves"));
+    ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->carte_positions, nullptr);
     EXPECT_EQ(e->bouton_carte, nullptr);
-    essai::acces(e.get())._dessiner_carte();
-    essai::acces(e.get())._montrer_carte(true);
+    // No button reaches them here: called as the button and the load would, they must do nothing.
+    essai::acces(*e)._dessiner_carte();
+    essai::acces(*e)._montrer_carte(true);
 }

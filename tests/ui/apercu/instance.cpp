@@ -1,11 +1,14 @@
 // The lessons map over a mirror pulled from the demo instance: the lessons it seeds carry their
 // check-ins, the workstation draws each school's enclosure and colours every check-in by its own
-// haversine against the school's radius, which agrees with the distance the server keeps.
+// haversine against the school's radius, which agrees with the distance the server keeps. The
+// lessons' list opened in the head's workspace over that mirror, the school taken in its chooser.
 #include "banc.h"
 
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "synchro/synchro.h"
 
 #include <QPushButton>
@@ -23,8 +26,13 @@ TEST(CarteDeLaDemo, les_seances_pointees_dedans_et_dehors) {
         client, *banc.miroir, {QStringLiteral("ecoles"), QStringLiteral("classes"), QStringLiteral("seances")});
     ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join(QLatin1Char('\n')).toStdString();
 
-    auto e = banc.ecran(QStringLiteral("seances"), &client);
-    e->charger();
+    // The head's workspace over that mirror (no write queue: no synchronisation beside the test),
+    // on the whole scope, in a window tall enough that the map does not fold on its own.
+    soutien::EspaceOuvert poste(&client, nullptr, banc.miroir.get(), banc.dossier.chemin(), QSize(1280, 1600));
+    ASSERT_NE(poste.e->selecteur, nullptr);
+    ASSERT_EQ(poste.e->selecteur->currentIndex(), 0);
+    auto* e = soutien::ouvrir_la_liste(*poste.e, QStringLiteral("seances"));
+    ASSERT_NE(e, nullptr);
     ASSERT_GE(e->lignes.size(), 8u);
     // Both schools' enclosures, 150 m each, the school of the first shown lesson first.
     const auto& enceintes = e->carte_positions->enceintes();
@@ -62,9 +70,12 @@ TEST(CarteDeLaDemo, les_seances_pointees_dedans_et_dehors) {
     // A lesson without any check-in gives no point.
     EXPECT_LT(e->carte_positions->points().size(), 2 * e->lignes.size());
 
-    // One school viewed: its lessons and its enclosure only.
-    client.ecole = valeurs::texte_de(*ecole, "id");
-    e->charger();
+    // One school viewed, taken in the workspace's chooser: its lessons and its enclosure only.
+    const int rang = poste.e->selecteur->findData(valeurs::texte_de(*ecole, "id"));
+    ASSERT_GT(rang, 0);
+    ASSERT_NO_FATAL_FAILURE(soutien::prendre(poste.e->selecteur, rang, poste.e.get()));
+    ASSERT_EQ(client.ecole, valeurs::texte_de(*ecole, "id"));
+    soutien::attendre([&] { return !e->en_chargement(); }, 10000);
     ASSERT_FALSE(e->lignes.empty());
     ASSERT_EQ(e->carte_positions->enceintes().size(), 1u);
     EXPECT_EQ(e->carte_positions->enceintes()[0].nom, valeurs::texte_de(*ecole, "nom"));

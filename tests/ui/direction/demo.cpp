@@ -2,19 +2,25 @@
 // and two blocks; the head-of-school account without accounting right; the whole scope; the
 // closed year; the first opening offline, a kept answer and a change of school; the keyboard at
 // 1024 × 600; the picture of the dashboard (MIREVO_CAPTURE_DIRECTION, else a temporary file).
+// Each in the account's workspace: the school and the year taken in its choosers, the dashboard
+// opened from its menu.
 #include "commun.h"
 
 #include "ui/ressource/banc.h"
 
 #include "api/annees.h"
+#include "api/capacites.h"
 #include "api/client.h"
 #include "reglages.h"
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/etablissement.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "stockage/cache.h"
@@ -59,22 +65,36 @@ protected:
         delete demo_;
     }
 
-    // The dashboard over a client, on `ecole` and its default year (or the year `libelle`).
-    std::unique_ptr<EcranDirection> ecran(api::client::ClientApi& client, const QString& ecole,
-                                          std::optional<QSet<QString>> droits = std::nullopt,
-                                          const QString& libelle = {}, cache::Cache* cache = nullptr,
-                                          QSize taille = {1280, 800}) {
-        client.ecole = ecole;
-        const std::vector<Json> lignes = banc_->miroir->lister(QStringLiteral("annees-scolaires"), ecole);
-        const auto choix = annees::regardables(lignes, ecole);
-        client.annee = libelle.isEmpty() ? annees::par_defaut(choix, lignes) : annees::trouver(choix, libelle);
-        auto e = std::make_unique<EcranDirection>(&client, nullptr, cache);
-        e->miroir = banc_->miroir.get();
-        e->droits = std::move(droits);
-        e->resize(taille);
-        e->show();
-        e->charger();
-        return e;
+    // The head's workspace over a client and the suite's mirror, `ecole` taken in its school
+    // chooser (the whole scope when empty) and the year `libelle` in its year chooser (else the
+    // year it chooses), then the dashboard opened from its menu. The account's rights are those
+    // its profile declares.
+    std::unique_ptr<soutien::EspaceOuvert> poste(api::client::ClientApi& client, const QString& ecole,
+                                                 const QString& libelle = {}, cache::Cache* cache = nullptr,
+                                                 QSize taille = {1280, 800},
+                                                 const capacites::Capacites* servies = nullptr) {
+        auto p = std::make_unique<soutien::EspaceOuvert>(&client, cache, banc_->miroir.get(), dossier_.chemin(), taille,
+                                                         servies);
+        espace::Espace& e = *p->e;
+        if (e.selecteur) {
+            const int rang = ecole.isEmpty() ? 0 : e.selecteur->findData(ecole);
+            EXPECT_GE(rang, 0) << ecole.toStdString();
+            if (rang >= 0 && rang != e.selecteur->currentIndex()) soutien::prendre(e.selecteur, rang, &e);
+        }
+        EXPECT_EQ(client.ecole, ecole);
+        if (!libelle.isEmpty()) {
+            EXPECT_NE(e.selecteur_annee, nullptr);
+            if (e.selecteur_annee) {
+                const int rang = e.selecteur_annee->findData(libelle);
+                EXPECT_GE(rang, 0) << libelle.toStdString();
+                if (rang >= 0 && rang != e.selecteur_annee->currentIndex())
+                    soutien::prendre(e.selecteur_annee, rang, &e);
+            }
+        }
+        return p;
+    }
+    static EcranDirection* tableau(soutien::EspaceOuvert& p) {
+        return soutien::ouvrir_du_menu<EcranDirection>(*p.e, QStringLiteral("direction"));
     }
 
     api::client::ClientApi demo() { return soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe()); }
@@ -82,12 +102,15 @@ protected:
     static inline soutien::InstanceDemo* demo_ = nullptr;
     static inline essai_ressource::Banc* banc_ = nullptr;
     static inline QString ecole_, seconde_;
+    soutien::DossierTemporaire dossier_;
 };
 
 TEST_F(DirectionDemo, LeCompteDeDemonstrationSurUneEcole) {
     monnaie::definir();
     api::client::ClientApi client = demo();
-    auto e = ecran(client, ecole_);
+    auto p = poste(client, ecole_);
+    EcranDirection* e = tableau(*p);
+    ASSERT_NE(e, nullptr);
     const Json v = client.get(QStringLiteral("/direction/"));
     const std::vector<Chiffre> attendus = {
         {QStringLiteral("ÉLÈVES"), QString::number(soutien::n(v, "eleves")), QString()},
@@ -122,7 +145,10 @@ TEST_F(DirectionDemo, LeCompteDirectionSansDroitComptable) {
     EXPECT_TRUE(menu.contains(QStringLiteral("direction")));
     for (const char* argent : {"encaissements", "impayes", "finances", "grand_livre"})
         EXPECT_FALSE(menu.contains(QString::fromUtf8(argent))) << argent;
-    auto e = ecran(client, ecole_, droits);
+    auto p = poste(client, ecole_);
+    EcranDirection* e = tableau(*p);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->droits, droits);
     const std::vector<Chiffre> c = chiffres(*e);
     ASSERT_EQ(c.size(), 3u);
     EXPECT_EQ(c[2].libelle, QStringLiteral("ENSEIGNANTS"));
@@ -186,7 +212,9 @@ TEST_F(DirectionDemo, LeCompteDirectionSansDroitComptable) {
 
 TEST_F(DirectionDemo, ToutLePerimetreEtLAnneeClose) {
     api::client::ClientApi client = demo();
-    auto e = ecran(client, QString());
+    auto p = poste(client, QString());
+    EcranDirection* e = tableau(*p);
+    ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->entete->sous_titre->text(), QStringLiteral("Toutes les écoles"));
     EXPECT_TRUE(e->terrain->isHidden());
     EXPECT_TRUE(e->echeancier->isHidden());
@@ -194,7 +222,10 @@ TEST_F(DirectionDemo, ToutLePerimetreEtLAnneeClose) {
     // The closed year: no on-site block, the months counted back from its end.
     const auto [ouverte, close] = soutien::annees_de(client, ecole_);
     ASSERT_TRUE(close.is_object());
-    auto f = ecran(client, ecole_, std::nullopt, valeurs::texte_de(close, "libelle"));
+    p.reset();
+    auto q = poste(client, ecole_, valeurs::texte_de(close, "libelle"));
+    EcranDirection* f = tableau(*q);
+    ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->terrain->isHidden());
     EXPECT_FALSE(f->echeancier->isHidden());
     graphiques::Toile* recus = essai_direction::toile_de(*f, QStringLiteral("Encaissements"));
@@ -209,17 +240,28 @@ TEST_F(DirectionDemo, HorsLigneUneReponseGardeeEtUnChangementDEcole) {
     soutien::DossierTemporaire dossier;
     cache::Cache cache(dossier.chemin(), QStringLiteral("direction-essai"));
     api::client::ClientApi client = demo();
+    const capacites::Capacites capacites =
+        capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
     {
-        auto e = ecran(client, ecole_, std::nullopt, {}, &cache);  // the answer kept
+        auto p = poste(client, ecole_, {}, &cache);  // the answer kept
+        EcranDirection* e = tableau(*p);
+        ASSERT_NE(e, nullptr);
         ASSERT_EQ(chiffres(*e).size(), 5u);
     }
-    // The same instance's address, the network gone.
+    // The same instance's address, the network gone (a fault no person makes from the screen).
     api::client::ClientApi coupe(
         demo_->racine_api(), api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")),
         [](const api::client::Requete&) -> api::client::Reponse { throw HorsLigne(QStringLiteral("Pas de réseau.")); });
     {
-        // Nothing kept: charts and blocks, no card, the banner.
-        auto e = ecran(coupe, ecole_);
+        // Nothing of the dashboard kept (the account known from an earlier sign-in): charts and
+        // blocks, no card, the banner.
+        soutien::DossierTemporaire autre;
+        cache::Cache seul_le_compte(autre.chemin(), QStringLiteral("direction-essai"));
+        seul_le_compte.poser(client.racine(), QStringLiteral("/moi/"),
+                             cache.lire(client.racine(), QStringLiteral("/moi/")).value().charge);
+        auto p = poste(coupe, ecole_, {}, &seul_le_compte, {1280, 800}, &capacites);
+        EcranDirection* e = tableau(*p);
+        ASSERT_NE(e, nullptr);
         EXPECT_TRUE(chiffres(*e).empty());
         EXPECT_EQ(e->bandeau->texte(), ecran::RIEN_EN_MEMOIRE);
         EXPECT_EQ(rangees(*e)[2], QStringList{"Moyennes par classe"});
@@ -227,44 +269,45 @@ TEST_F(DirectionDemo, HorsLigneUneReponseGardeeEtUnChangementDEcole) {
         EXPECT_FALSE(e->echeancier->isHidden());
     }
     {
-        // A kept answer: its cards, and its age told.
-        client.ecole = ecole_;
-        auto e = std::make_unique<EcranDirection>(&coupe, nullptr, &cache);
-        coupe.ecole = ecole_;
-        coupe.annee = client.annee;
-        e->miroir = banc_->miroir.get();
-        QSignalSpy reseau(e.get(), &ecran::EcranMetier::reseau);
-        e->charger();
+        // A kept answer: its cards at F5, and its age told.
+        auto p = poste(coupe, ecole_, {}, &cache, {1280, 800}, &capacites);
+        EcranDirection* e = tableau(*p);
+        ASSERT_NE(e, nullptr);
+        QSignalSpy reseau(e, &ecran::EcranMetier::reseau);
+        soutien::actualiser(*p->e);
         EXPECT_EQ(chiffres(*e).size(), 5u);
         ASSERT_EQ(reseau.count(), 1);
         EXPECT_FALSE(reseau.at(0).at(0).toBool());
         EXPECT_TRUE(reseau.at(0).at(1).toString().startsWith(QStringLiteral("dernière mise à jour ")));
     }
-    // A change of school: nothing of the first one left.
-    auto e = ecran(client, ecole_);
+    // A change of school in the chooser: nothing of the first one left.
+    auto p = poste(client, ecole_);
+    EcranDirection* e = tableau(*p);
+    ASSERT_NE(e, nullptr);
     const QString avant = e->entete->sous_titre->text();
-    const int seances = e->terrain->tableau->rowCount();
-    client.ecole = seconde_;
-    e->charger();
+    soutien::prendre(p->e->selecteur, p->e->selecteur->findData(seconde_), p->e.get());
+    ASSERT_EQ(client.ecole, seconde_);
+    soutien::attendre([&] { return !e->en_chargement(); }, 20000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(e->entete->sous_titre->text(), avant);
     EXPECT_EQ(static_cast<int>(e->findChildren<graphiques::Toile*>().size()),
               static_cast<int>(titres(*e).size()) + (e->echeancier->isHidden() ? 0 : 1));
-    (void)seances;
 }
 
 TEST_F(DirectionDemo, AuClavierEnMilleVingtQuatreSurSixCents) {
     soutien::ThemePose pose(QStringLiteral("clair"));
     monnaie::definir();
     api::client::ClientApi client = demo();
-    auto e = ecran(client, ecole_, std::nullopt, {}, nullptr, {1024, 600});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
-    e->activateWindow();
-    // Tab reaches each chart, then the on-site table, then the collection table.
+    auto p = poste(client, ecole_, {}, nullptr, {1024, 600});
+    EcranDirection* e = tableau(*p);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->e.get()));
+    // Tab, through the whole window, reaches each chart, then the on-site table, then the
+    // collection table.
     QList<QWidget*> atteints;
     if (QApplication::focusWidget()) atteints << QApplication::focusWidget();
-    for (int i = 0; i < 60; ++i) {
-        QWidget* ici = QApplication::focusWidget() ? QApplication::focusWidget() : e.get();
+    for (int i = 0; i < 300; ++i) {
+        QWidget* ici = QApplication::focusWidget() ? QApplication::focusWidget() : e;
         QTest::keyClick(ici, Qt::Key_Tab);
         if (QWidget* f = QApplication::focusWidget(); f && !atteints.contains(f)) atteints << f;
     }
@@ -289,10 +332,13 @@ TEST_F(DirectionDemo, UneImageDuTableauDeBord) {
     soutien::ThemePose pose(QStringLiteral("clair"));
     monnaie::definir();
     api::client::ClientApi client = demo();
-    auto e = ecran(client, ecole_, std::nullopt, {}, nullptr, {1366, 768});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
-    // The whole dashboard, blocks included: as high as its body asks.
-    e->resize(1366, e->entete->sizeHint().height() + e->contenu->sizeHint().height());
+    auto p = poste(client, ecole_, {}, nullptr, {1366, 768});
+    EcranDirection* e = tableau(*p);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p->e.get()));
+    // The whole dashboard, blocks included: the window as high as its body asks.
+    const int autour = p->e->height() - e->height();
+    p->e->resize(1366, autour + e->entete->sizeHint().height() + e->contenu->sizeHint().height());
     QTest::qWait(500);
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     const QImage image = e->grab().toImage();

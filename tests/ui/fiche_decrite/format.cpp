@@ -1,9 +1,11 @@
 // The path of each record type, the document paths a record may hand over, and the drawing of
-// records served by a bare server: the head, tabs skipping what they do not know, the caps on
-// figures and rows, tones, table heights, rows that lead somewhere, and a redraw that adds nothing.
+// records a bare server serves, each opened from its list in a workspace over that server: the
+// head, tabs skipping what they do not know, the caps on figures and rows, tones, table heights,
+// rows that lead somewhere (and the person back by « Précédent »), and a redraw by F5 that adds
+// nothing.
 #include "commun.h"
 
-#include "soutien/serveur_json.h"
+#include "soutien/fiche_sur_serveur_nu.h"
 #include "ui/gestes/outils.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -27,6 +29,9 @@ Json tableau_de(int rangs, Json liens = Json::array()) {
     for (int i = 0; i < rangs; ++i) lignes.push_back(Json::array({"Ligne " + std::to_string(i), i}));
     return Json{{"type", "tableau"}, {"titre", "T"}, {"colonnes", {"Nom", "N"}}, {"lignes", lignes}, {"liens", liens}};
 }
+
+// The teacher whose row the list shows, whose record each case serves.
+const Json AWA = Json{{"id", "7"}, {"nom_complet", "Awa"}};
 
 Json un_onglet(Json blocs) { return Json{{"onglets", Json::array({Json{{"titre", "Profil"}, {"blocs", blocs}}})}}; }
 
@@ -66,54 +71,64 @@ TEST(FicheDecrite, chemins_de_chaque_type_et_de_chaque_document) {
 }
 
 TEST(FicheDecrite, un_document_vide_garde_le_libelle_de_l_ouvreur) {
-    soutien::ServeurJson serveur;
-    FicheDecrite f(QStringLiteral("enseignant"), QStringLiteral("7"), M("Awa Diallo Traoré"), &serveur.client, nullptr,
-                   nullptr);
-    Signaux s(&f);
-    f.charger();
-    ASSERT_EQ(serveur.cibles().size(), 1);
-    EXPECT_TRUE(serveur.cibles()[0].startsWith(QStringLiteral("GET /api/v1/enseignants/7/ ")));
-    EXPECT_EQ(f.nom->text(), M("Awa Diallo Traoré"));
-    EXPECT_TRUE(f.sous_nom->text().isEmpty());
-    EXPECT_TRUE(f.etat->isHidden());
-    EXPECT_EQ(f.photo->text(), QStringLiteral("AD"));
-    EXPECT_EQ(f.onglets->count(), 0);
-    EXPECT_EQ(pied(f), QStringList{QStringLiteral("Fermer")});
-    EXPECT_TRUE(f.bandeau->isHidden());
-    EXPECT_EQ(s.reseau, (std::vector<std::pair<bool, QString>>{{true, QString()}}));
+    soutien::ServeurDeFiche serveur;
+    serveur.servir(QStringLiteral("/enseignants/7/"), Json::object());
+    soutien::EspaceDeFiche poste(serveur, {QStringLiteral("enseignants"), QStringLiteral("parents")});
+    FicheDecrite* f = poste.ouvrir<FicheDecrite>(QStringLiteral("enseignants"),
+                                                 Json{{"id", "7"}, {"nom_complet", "Awa Diallo Traoré"}});
+    ASSERT_NE(f, nullptr);
+    Signaux s(f);
+    // Read once, at the record's path.
+    EXPECT_EQ(serveur.lectures(QStringLiteral("/enseignants/7/")), 1u) << serveur.requetes().join(u'\n').toStdString();
+    EXPECT_EQ(f->nom->text(), M("Awa Diallo Traoré"));
+    EXPECT_TRUE(f->sous_nom->text().isEmpty());
+    EXPECT_TRUE(f->etat->isHidden());
+    EXPECT_EQ(f->photo->text(), QStringLiteral("AD"));
+    EXPECT_EQ(f->onglets->count(), 0);
+    EXPECT_EQ(pied(*f), QStringList{QStringLiteral("Fermer")});
+    EXPECT_TRUE(f->bandeau->isHidden());
 
-    // A state without tone is neutral; a head title replaces the label; no label at all: "Fiche", "?".
-    serveur.servir(Json{{"tete", {{"titre", "Mme Diallo"}, {"etat", {{"texte", "En poste"}}}}}});
-    f.charger();
-    EXPECT_EQ(f.nom->text(), QStringLiteral("Mme Diallo"));
-    EXPECT_FALSE(f.etat->isHidden());
-    EXPECT_EQ(f.etat->text(), QStringLiteral("En poste"));
-    EXPECT_EQ(f.etat->ton, QStringLiteral("neutre"));
-    EXPECT_EQ(f.photo->text(), QStringLiteral("MD"));
-    FicheDecrite sans_nom(QStringLiteral("parent"), QStringLiteral("8"), QString(), &serveur.client, nullptr, nullptr);
-    serveur.servir("null");
-    sans_nom.charger();
-    EXPECT_EQ(sans_nom.windowTitle(), QStringLiteral("Fiche"));
-    EXPECT_TRUE(sans_nom.nom->text().isEmpty());
-    EXPECT_EQ(sans_nom.photo->text(), QStringLiteral("?"));
+    // A state without tone is neutral; a head title replaces the label (F5 reads it again); no
+    // label at all: "Fiche", "?".
+    serveur.servir(QStringLiteral("/enseignants/7/"),
+                   Json{{"tete", {{"titre", "Mme Diallo"}, {"etat", {{"texte", "En poste"}}}}}});
+    soutien::actualiser(*poste.e);
+    EXPECT_EQ(serveur.lectures(QStringLiteral("/enseignants/7/")), 2u);
+    EXPECT_EQ(s.reseau, (std::vector<std::pair<bool, QString>>{{true, QString()}}));
+    EXPECT_EQ(f->nom->text(), QStringLiteral("Mme Diallo"));
+    EXPECT_FALSE(f->etat->isHidden());
+    EXPECT_EQ(f->etat->text(), QStringLiteral("En poste"));
+    EXPECT_EQ(f->etat->ton, QStringLiteral("neutre"));
+    EXPECT_EQ(f->photo->text(), QStringLiteral("MD"));
+    QTest::keyClick(f, Qt::Key_Escape);
+    serveur.servir(QStringLiteral("/parents/8/"), std::string("null"));
+    FicheDecrite* sans_nom = poste.ouvrir<FicheDecrite>(QStringLiteral("parents"), Json{{"id", "8"}});
+    ASSERT_NE(sans_nom, nullptr);
+    EXPECT_EQ(serveur.lectures(QStringLiteral("/parents/8/")), 1u);
+    EXPECT_EQ(sans_nom->windowTitle(), QStringLiteral("Fiche"));
+    EXPECT_TRUE(sans_nom->nom->text().isEmpty());
+    EXPECT_EQ(sans_nom->photo->text(), QStringLiteral("?"));
 }
 
 TEST(FicheDecrite, les_blocs_inconnus_sont_passes_et_les_plafonds_tenus) {
     Json huit = Json::array();
     for (int i = 1; i <= 8; ++i)
         huit.push_back(Json{{"libelle", "F" + std::to_string(i)}, {"valeur", i == 2 ? "" : "9"}});
-    soutien::ServeurJson serveur(un_onglet(Json::array(
-        {Json{{"type", "champs"}, {"titre", "A"}, {"champs", {{"Nom", "Awa"}, {"Seul"}, {"Un", "Deux", "Trois"}}}},
-         Json{{"type", "inconnu"}, {"titre", "X"}}, Json{{"titre", "sans type"}},
-         Json{{"type", "champs"}, {"titre", "B"}, {"champs", Json::array()}},
-         Json{{"type", "chiffres"}, {"chiffres", huit}}, tableau_de(150),
-         Json{{"type", "tableau"}, {"colonnes", Json::array()}, {"lignes", {{"x"}}}},
-         Json{{"type", "tableau"}, {"colonnes", {"a"}}, {"lignes", Json::array()}, {"vide", "Personne."}}})));
-    FicheDecrite f(QStringLiteral("enseignant"), QStringLiteral("7"), QStringLiteral("Awa"), &serveur.client, nullptr,
-                   nullptr);
-    f.charger();
-    ASSERT_EQ(titres_des_onglets(f), QStringList{QStringLiteral("Profil")});
-    QWidget* page = f.onglets->widget(0);
+    soutien::ServeurDeFiche serveur;
+    serveur.servir(
+        QStringLiteral("/enseignants/7/"),
+        un_onglet(Json::array(
+            {Json{{"type", "champs"}, {"titre", "A"}, {"champs", {{"Nom", "Awa"}, {"Seul"}, {"Un", "Deux", "Trois"}}}},
+             Json{{"type", "inconnu"}, {"titre", "X"}}, Json{{"titre", "sans type"}},
+             Json{{"type", "champs"}, {"titre", "B"}, {"champs", Json::array()}},
+             Json{{"type", "chiffres"}, {"chiffres", huit}}, tableau_de(150),
+             Json{{"type", "tableau"}, {"colonnes", Json::array()}, {"lignes", {{"x"}}}},
+             Json{{"type", "tableau"}, {"colonnes", {"a"}}, {"lignes", Json::array()}, {"vide", "Personne."}}})));
+    soutien::EspaceDeFiche poste(serveur, {QStringLiteral("enseignants")});
+    FicheDecrite* f = poste.ouvrir<FicheDecrite>(QStringLiteral("enseignants"), AWA);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(titres_des_onglets(*f), QStringList{QStringLiteral("Profil")});
+    QWidget* page = f->onglets->widget(0);
     auto* v = qobject_cast<QVBoxLayout*>(page->layout());
     ASSERT_TRUE(v);
     // Two field cards, the figures, three table cards, then the stretch: nothing for the unknown blocks.
@@ -155,14 +170,13 @@ TEST(FicheDecrite, cellules_tons_hauteurs_et_lignes_qui_menent) {
               {Json{{"fiche", "enseignant"}, {"id", 31}}, Json{{"ressource", "enseignants"}, {"id", "31"}},
                Json{{"fiche", "eleve"}}}}};
     Json douze = tableau_de(12, Json::array({nullptr, nullptr}));
-    soutien::ServeurJson serveur(un_onglet(Json::array({cellules, douze})));
-    FicheDecrite f(QStringLiteral("enseignant"), QStringLiteral("7"), QStringLiteral("Awa"), &serveur.client, nullptr,
-                   nullptr);
+    soutien::ServeurDeFiche serveur;
+    serveur.servir(QStringLiteral("/enseignants/7/"), un_onglet(Json::array({cellules, douze})));
+    soutien::EspaceDeFiche poste(serveur, {QStringLiteral("enseignants")}, QSize(1024, 600));
+    FicheDecrite* ouverte = poste.ouvrir<FicheDecrite>(QStringLiteral("enseignants"), AWA);
+    ASSERT_NE(ouverte, nullptr);
+    FicheDecrite& f = *ouverte;
     Signaux s(&f);
-    f.resize(1024, 600);
-    f.show();
-    f.charger();
-    QApplication::setActiveWindow(&f);
     const QList<QTableWidget*> tables = f.onglets->widget(0)->findChildren<QTableWidget*>();
     ASSERT_EQ(tables.size(), 2);
     QTableWidget* t = tables[0];
@@ -180,11 +194,18 @@ TEST(FicheDecrite, cellules_tons_hauteurs_et_lignes_qui_menent) {
     EXPECT_TRUE(tables[1]->toolTip().isEmpty());
 
     // Each row follows its link: a record, a resource on its row, nothing without an identifier.
-    f.onglets->setFocus();
+    // Where the workspace went, the person comes back to this record by the key « Précédent ».
+    espace::Espace& e = *poste.e;
+    const auto revenir = [&] { return poste.revenir_a(&f); };
     double_clic(t, 0);
+    EXPECT_NE(e.ecran_courant(), &f);
+    ASSERT_TRUE(revenir());
     double_clic(t, 1);
+    EXPECT_EQ(e.code_courant(), QStringLiteral("r:enseignants"));
+    ASSERT_TRUE(revenir());
     double_clic(t, 2);
     double_clic(tables[1], 0);
+    EXPECT_EQ(e.ecran_courant(), &f);
     EXPECT_EQ(s.fiches,
               (std::vector<std::pair<QString, QString>>{{QStringLiteral("enseignant"), QStringLiteral("31")}}));
     ASSERT_EQ(s.ressources.size(), 1u);
@@ -194,6 +215,7 @@ TEST(FicheDecrite, cellules_tons_hauteurs_et_lignes_qui_menent) {
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualRect(t->model()->index(0, 0)).center());
     EXPECT_TRUE(gestes_tests::taper(t, Qt::Key_Return));
     EXPECT_EQ(s.fiches.size(), 2u);
+    ASSERT_TRUE(revenir());
     const QPoint troisieme = t->visualRect(t->model()->index(2, 0)).center();
     QContextMenuEvent clic_droit(QContextMenuEvent::Mouse, troisieme, t->viewport()->mapToGlobal(troisieme));
     QCoreApplication::sendEvent(t->viewport(), &clic_droit);
@@ -207,9 +229,9 @@ TEST(FicheDecrite, cellules_tons_hauteurs_et_lignes_qui_menent) {
     ASSERT_TRUE(widgets::dernier_menu(t));
     EXPECT_EQ(widgets::dernier_menu(t)->libelles().first(), QStringLiteral("Ouvrir"));
 
-    // Drawn again: the same tabs and tables, no more.
-    f.charger();
-    QCoreApplication::processEvents();
+    // Drawn again by F5: the same tabs and tables, no more.
+    soutien::actualiser(e);
+    EXPECT_EQ(serveur.lectures(QStringLiteral("/enseignants/7/")), 2u);
     EXPECT_EQ(f.onglets->count(), 1);
     EXPECT_EQ(f.onglets->widget(0)->findChildren<QTableWidget*>().size(), 2);
 }

@@ -1,13 +1,17 @@
 // The actions at the foot of a described record: modify first, drawn as the main button but
 // never pressed by Enter; one menu button per menu name; what the person's rights, the place of
 // the window and the workspace's screens hide; the cut at 100 entries; document paths that would
-// take the account's token elsewhere; what each click emits.
+// take the account's token elsewhere; what each click emits, on records opened from their list in
+// a workspace over a bare server.
 #include "commun.h"
 
 #include "soutien/espace_ouvert.h"
-#include "soutien/serveur_json.h"
+#include "soutien/fiche_sur_serveur_nu.h"
 
+#include <QPointer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using essai_fiche::Espace;
 using essai_fiche::pied;
@@ -49,20 +53,24 @@ const Json GESTES = Json::array(
      Json{{"type", "document"}, {"libelle", "Remonte"}, {"chemin", "/ressources/../x/"}},
      Json{{"type", "inconnu"}, {"libelle", "Rien"}}});
 
+// The row of the list whose record each case serves.
+const Json SIX_A = Json{{"id", "7"}, {"nom_complet", "6e A"}};
+
 Json fiche_avec(const Json& gestes) { return Json{{"tete", {{"titre", "6e A"}}}, {"gestes", gestes}}; }
 
 }  // namespace
 
 TEST(GestesDeFiche, ordre_menus_et_ce_que_chaque_clic_emet) {
-    soutien::ServeurJson serveur(fiche_avec(GESTES));
-    Espace espace;
-    espace.ecrans = {QStringLiteral("r:eleves"), QStringLiteral("appel"), QStringLiteral("r:bulletins")};
-    soutien::montrer(espace);
-    auto* f = new FicheDecrite(QStringLiteral("classe"), QStringLiteral("7"), QStringLiteral("6e A"), &serveur.client,
-                               nullptr, nullptr, std::nullopt, &espace);
+    soutien::ServeurDeFiche serveur;
+    serveur.servir(QStringLiteral("/enseignants/7/"), fiche_avec(GESTES));
+    soutien::EspaceDeFiche poste(serveur,
+                                 {QStringLiteral("enseignants"), QStringLiteral("eleves"), QStringLiteral("bulletins")},
+                                 QSize(1280, 800), {QStringLiteral("appel")});
+    espace::Espace& e = *poste.e;
+    ASSERT_TRUE(e.ecrans.contains(QStringLiteral("appel")));
+    FicheDecrite* f = poste.ouvrir<FicheDecrite>(QStringLiteral("enseignants"), SIX_A);
+    ASSERT_NE(f, nullptr);
     Signaux s(f);
-    f->open();
-    f->charger();
     // Modify first, then the server's order; the "Ouvrir" menu at the place of its first action;
     // unsafe documents absent; the stretch, then "Fermer".
     EXPECT_EQ(pied(*f),
@@ -79,22 +87,31 @@ TEST(GestesDeFiche, ordre_menus_et_ce_que_chaque_clic_emet) {
     for (QAction* a : ouvrir->menu()->actions()) entrees << a->text();
     EXPECT_EQ(entrees, (QStringList{M("Élèves"), QStringLiteral("Appel du jour"), QStringLiteral("Bulletins")}));
 
-    // Enter does not press "Modifier".
+    // Enter does not press "Modifier". Each click then, and the person back on the record by
+    // « Précédent » wherever the workspace went.
     f->setFocus();
     QTest::keyClick(f, Qt::Key_Return);
     EXPECT_TRUE(s.modifier.empty());
     QTest::mouseClick(modifier, Qt::LeftButton);
     EXPECT_EQ(s.modifier,
               (std::vector<std::pair<QString, QString>>{{QStringLiteral("classes"), QStringLiteral("12")}}));
+    ASSERT_TRUE(poste.revenir_a(f));
     QTest::mouseClick(bouton_de(*f, QStringLiteral("fiche")), Qt::LeftButton);
     EXPECT_EQ(s.fiches,
               (std::vector<std::pair<QString, QString>>{{QStringLiteral("enseignant"), QStringLiteral("31")}}));
+    EXPECT_NE(e.ecran_courant(), f);
+    ASSERT_TRUE(poste.revenir_a(f));
     QTest::mouseClick(bouton_de(*f, QStringLiteral("Imprimer la fiche")), Qt::LeftButton);
     EXPECT_EQ(s.documents, (std::vector<std::pair<QString, QString>>{
                                {QStringLiteral("/ressources/classes/7/fiche/"), M("Imprimer la fiche · 6e A")}}));
+    ASSERT_TRUE(poste.revenir_a(f));
     QTest::mouseClick(bouton_de(*f, QStringLiteral("Rien")), Qt::LeftButton);
+    EXPECT_EQ(e.ecran_courant(), f);
     ASSERT_TRUE(soutien::prendre_au_menu_du_bouton(ouvrir, QStringLiteral("Appel du jour")));
+    EXPECT_EQ(e.code_courant(), QStringLiteral("appel"));
+    ASSERT_TRUE(poste.revenir_a(f));
     ASSERT_TRUE(soutien::prendre_au_menu_du_bouton(ouvrir, M("Élèves")));
+    EXPECT_NE(e.ecran_courant(), f);
     ASSERT_EQ(s.ressources.size(), 2u);
     EXPECT_EQ(s.ressources[0].first, QString());
     EXPECT_EQ(s.ressources[0].second, (QVariantMap{{QStringLiteral("_entree"), QStringLiteral("appel")},
@@ -105,16 +122,18 @@ TEST(GestesDeFiche, ordre_menus_et_ce_que_chaque_clic_emet) {
     EXPECT_EQ(s.ressources[1].second.value(QStringLiteral("_titre")).toString(), QStringLiteral("6e A"));
     EXPECT_EQ(s.modifier.size() + s.fiches.size() + s.documents.size(), 3u);
 
-    // Drawn again: the same buttons, not twice.
-    f->charger();
+    // Drawn again by F5: the same buttons, not twice.
+    ASSERT_TRUE(poste.revenir_a(f));
+    soutien::actualiser(e);
+    EXPECT_EQ(serveur.lectures(QStringLiteral("/enseignants/7/")), 2u);
     EXPECT_EQ(pied(*f).size(), 6);
     EXPECT_EQ(f->boutons_gestes.size(), 5);
+    QPointer<FicheDecrite> garde(f);
     QTest::keyClick(f, Qt::Key_Escape);
-    EXPECT_TRUE(f->est_finie());
+    EXPECT_TRUE(!garde || garde->est_finie());
 }
 
 TEST(GestesDeFiche, droits_place_et_ecrans_de_l_espace) {
-    soutien::ServeurJson serveur(fiche_avec(GESTES));
     struct Cas {
         const char* nom;
         bool dans_l_espace;
@@ -143,19 +162,40 @@ TEST(GestesDeFiche, droits_place_et_ecrans_de_l_espace) {
          {QStringLiteral("Appel du jour"), QStringLiteral("Bulletins")}},
     };
     for (const Cas& c : cas) {
+        // The workspace's screens: the teachers' list and those of the case, the call when listed.
+        QStringList ressources{QStringLiteral("enseignants")};
+        QStringList fonctions;
+        for (const QString& code : c.ecrans)
+            if (code.startsWith(QStringLiteral("r:")))
+                ressources << code.mid(2);
+            else
+                fonctions << code;
+        soutien::ServeurDeFiche serveur(c.droits);
+        serveur.servir(QStringLiteral("/enseignants/7/"), fiche_avec(GESTES));
+        std::unique_ptr<soutien::EspaceDeFiche> poste;
         Espace espace;
         espace.ecrans = c.ecrans;
-        auto* f = new FicheDecrite(QStringLiteral("classe"), QStringLiteral("7"), QStringLiteral("6e A"),
-                                   &serveur.client, nullptr, nullptr, c.droits, c.dans_l_espace ? &espace : nullptr);
-        f->charger();
+        api::client::ClientApi client = serveur.client();
+        QPointer<FicheDecrite> f;
+        if (c.dans_l_espace && (!c.droits || !c.droits->isEmpty())) {
+            poste = std::make_unique<soutien::EspaceDeFiche>(serveur, ressources, QSize(1280, 800), fonctions);
+            f = poste->ouvrir<FicheDecrite>(QStringLiteral("enseignants"), SIX_A);
+        } else {
+            // Outside any workspace, or under rights that open no list: no person opens the record
+            // so; it is read as its opener reads it.
+            f = new FicheDecrite(QStringLiteral("enseignant"), QStringLiteral("7"), QStringLiteral("6e A"), &client,
+                                 nullptr, nullptr, c.droits, c.dans_l_espace ? &espace : nullptr);
+            f->charger();
+        }
+        ASSERT_TRUE(f) << c.nom;
         QStringList menu;
         if (QPushButton* o = bouton_de(*f, QStringLiteral("Ouvrir")))
             for (QAction* a : o->menu()->actions()) menu << a->text();
         EXPECT_EQ(menu, c.menu) << c.nom;
         EXPECT_TRUE(bouton_de(*f, QStringLiteral("Modifier"))) << c.nom;
         QTest::keyClick(f, Qt::Key_Escape);
-        EXPECT_TRUE(f->est_finie()) << c.nom;
-        delete f;
+        EXPECT_TRUE(!f || f->est_finie()) << c.nom;
+        if (!poste) delete f.data();
     }
 
     // 150 entries: the first 100 only are candidates, whatever the rights hide among them.
@@ -166,11 +206,12 @@ TEST(GestesDeFiche, droits_place_et_ecrans_de_l_espace) {
                                 {"fiche", "eleve"},
                                 {"id", i},
                                 {"droits", i < 10 ? Json::array({"direction"}) : Json::array()}});
-    serveur.servir(fiche_avec(nombreux));
-    FicheDecrite f(QStringLiteral("classe"), QStringLiteral("7"), QString(), &serveur.client, nullptr, nullptr,
-                   QSet<QString>{QStringLiteral("scolarite")});
-    f.charger();
-    ASSERT_EQ(f.boutons_gestes.size(), 90);
-    EXPECT_EQ(f.boutons_gestes.first()->text(), QStringLiteral("G10"));
-    EXPECT_EQ(f.boutons_gestes.last()->text(), QStringLiteral("G99"));
+    soutien::ServeurDeFiche serveur(QSet<QString>{QStringLiteral("scolarite")});
+    serveur.servir(QStringLiteral("/enseignants/7/"), fiche_avec(nombreux));
+    soutien::EspaceDeFiche poste(serveur, {QStringLiteral("enseignants")});
+    FicheDecrite* f = poste.ouvrir<FicheDecrite>(QStringLiteral("enseignants"), SIX_A);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->boutons_gestes.size(), 90);
+    EXPECT_EQ(f->boutons_gestes.first()->text(), QStringLiteral("G10"));
+    EXPECT_EQ(f->boutons_gestes.last()->text(), QStringLiteral("G99"));
 }

@@ -1,10 +1,10 @@
-// The pupil record's tabs on records made for the case: a bare server answering the record (and
-// nothing else), a mirror of its own for the averages and the offline schedule, and readers of
-// the cards each tab shows.
+// The pupil record's tabs on records made for the case: a bare server answering the record, a
+// workspace over it on a mirror of the bench's own (the averages, the offline schedule), the
+// record opened from its list; and readers of the cards each tab shows.
 #pragma once
 
 #include "socle/json.h"
-#include "soutien/serveur_json.h"
+#include "soutien/fiche_sur_serveur_nu.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 #include "ui/fiche/fiche_eleve.h"
@@ -47,22 +47,37 @@ inline Json fiche_de_base() {
                 {"scolarite", Json{{"inscriptions", Json::array()}, {"versements", Json::array()}}}};
 }
 
+// Each record opened in a workspace of its own over a bare server that answers the record (and
+// the account's profile, with the rights given), from the pupils' list the workspace shows on
+// the shared mirror; the records stay open together until the bench goes.
 struct Banc {
-    soutien::ServeurJson serveur;
     soutien::DossierTemporaire dossier;
     std::unique_ptr<miroir::Miroir> miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), COMPTE);
-    ~Banc() { miroir->fermer(); }
-
-    // A window over the record served, loaded once.
-    std::unique_ptr<fiche::FicheEleve> fiche(const Json& fiche_, std::optional<QSet<QString>> droits = std::nullopt,
-                                             bool en_ligne = true) {
-        serveur.servir(fiche_);
-        auto f = std::make_unique<fiche::FicheEleve>(AWA, en_ligne ? &serveur.client : nullptr, nullptr, miroir.get(),
-                                                     std::move(droits));
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        f->charger();
-        return f;
+    struct Poste {
+        soutien::ServeurDeFiche serveur;
+        std::unique_ptr<soutien::EspaceDeFiche> espace;
+        explicit Poste(std::optional<QSet<QString>> droits) : serveur(std::move(droits)) {}
+    };
+    std::vector<std::unique_ptr<Poste>> postes;
+    ~Banc() {
+        postes.clear();
+        miroir->fermer();
     }
+
+    // The record served, opened from its row of the pupils' list; `en_ligne` false: nobody
+    // answers, the record then drawn from the mirror.
+    fiche::FicheEleve* fiche(const Json& fiche_, std::optional<QSet<QString>> droits = std::nullopt,
+                             bool en_ligne = true) {
+        auto& p = *postes.emplace_back(std::make_unique<Poste>(std::move(droits)));
+        p.serveur.servir(QStringLiteral("/eleves/e1/"), fiche_);
+        // A network fault, which no person makes from the screen.
+        if (!en_ligne) p.serveur.arreter();
+        p.espace = std::make_unique<soutien::EspaceDeFiche>(p.serveur, QStringList{QStringLiteral("eleves")},
+                                                            QSize(1280, 800), QStringList(), miroir.get());
+        return p.espace->ouvrir<fiche::FicheEleve>(QStringLiteral("eleves"), AWA);
+    }
+    // The workspace the last record was opened in.
+    soutien::EspaceDeFiche& dernier() { return *postes.back()->espace; }
 };
 
 // The cards of a tab page, in order (the figure cards included).

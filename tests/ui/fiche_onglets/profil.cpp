@@ -32,7 +32,7 @@ TEST(FicheProfil, LEtatCivilEtLeTuteur) {
     inactif["eleve"]["etat_libelle"] = "Départ";
     inactif["eleve"]["precision_inactif"] = "Parti à Sikasso";
     auto f = banc.fiche(inactif);
-    EXPECT_EQ(champs_de(carte(f->page_profil, QStringLiteral("État civil"))),
+    EXPECT_EQ(champs_de(essai_onglets::carte(f->page_profil, QStringLiteral("État civil"))),
               (Champs{{"ÉTAT", "Départ — Parti à Sikasso"},
                       {"SEXE", "Fille"},
                       {"LIEU DE NAISSANCE", "Ségou"},
@@ -40,7 +40,7 @@ TEST(FicheProfil, LEtatCivilEtLeTuteur) {
                       {"INSCRIT LE", "14/09/2026"},
                       {"ADRESSE", "Hamdallaye"}}));
     // No guardian: the one row of the parent's phone.
-    EXPECT_EQ(champs_de(carte(f->page_profil, QStringLiteral("Tuteur légal"))),
+    EXPECT_EQ(champs_de(essai_onglets::carte(f->page_profil, QStringLiteral("Tuteur légal"))),
               (Champs{{"AUCUN TUTEUR RATTACHÉ — CONTACT RAPIDE", "76 11 22 33"}}));
 
     // `is_active` missing: five rows, the sex first; no enrolment, no date; a guardian whose every
@@ -49,11 +49,11 @@ TEST(FicheProfil, LEtatCivilEtLeTuteur) {
     actif["inscription"] = nullptr;
     actif["tuteur"] = Json{{"id", ""}, {"nom_complet", ""}, {"lien_libelle", "  "}};
     auto g = banc.fiche(actif);
-    const Champs civil = champs_de(carte(g->page_profil, QStringLiteral("État civil")));
+    const Champs civil = champs_de(essai_onglets::carte(g->page_profil, QStringLiteral("État civil")));
     ASSERT_EQ(civil.size(), 5u);
     EXPECT_EQ(civil.front(), (std::pair{QStringLiteral("SEXE"), QStringLiteral("Fille")}));
     EXPECT_EQ(civil.at(3), (std::pair{QStringLiteral("INSCRIT LE"), TIRET}));
-    EXPECT_EQ(champs_de(carte(g->page_profil, QStringLiteral("Tuteur légal"))),
+    EXPECT_EQ(champs_de(essai_onglets::carte(g->page_profil, QStringLiteral("Tuteur légal"))),
               (Champs{{"NOM", TIRET}, {"LIEN", TIRET}, {"TÉLÉPHONE", TIRET}, {"QUARTIER", TIRET}}));
 
     // The relation alone when there is no occupation; drawn twice, one copy of each card.
@@ -61,10 +61,11 @@ TEST(FicheProfil, LEtatCivilEtLeTuteur) {
     tuteur["tuteur"] = Json{{"id", "p1"},       {"nom_complet", "Fanta Diarra"}, {"lien_libelle", "Mère"},
                             {"profession", ""}, {"telephone", "66 00 00 00"},    {"quartier", "Badalabougou"}};
     auto h = banc.fiche(tuteur);
-    h->charger();
+    ASSERT_NE(h, nullptr);
+    soutien::actualiser(*banc.dernier().e);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(
-        champs_de(carte(h->page_profil, QStringLiteral("Tuteur légal"))),
+        champs_de(essai_onglets::carte(h->page_profil, QStringLiteral("Tuteur légal"))),
         (Champs{
             {"NOM", "Fanta Diarra"}, {"LIEN", "Mère"}, {"TÉLÉPHONE", "66 00 00 00"}, {"QUARTIER", "Badalabougou"}}));
     for (const char* titre : {"État civil", "Tuteur légal", "Échéancier de scolarité"})
@@ -97,7 +98,7 @@ TEST(FicheEcheancier, LaPastilleLeGraphiqueEtLaTableDuServeur) {
         for (int k = 0; k < cas.echeances; ++k) r["echeancier"].push_back(echeance(k, k == 0 ? "amber" : "mint"));
         if (cas.echeances) r["reste_a_payer"] = 1200000;
         auto f = banc.fiche(r);
-        widgets::Carte* c = carte(f->page_profil, QStringLiteral("Échéancier de scolarité"));
+        widgets::Carte* c = essai_onglets::carte(f->page_profil, QStringLiteral("Échéancier de scolarité"));
         ASSERT_TRUE(c);
         QTableWidget* t = table_de(c);
         ASSERT_TRUE(t);
@@ -146,7 +147,7 @@ TEST(FicheEcheancier, SansEcheancierLeGraphiqueDuMiroirEtLEncaissementDuMenu) {
     r["scolarite"]["versements"] = Json::array(
         {Json{{"inscription", "i1"}, {"statut", "paye"}, {"type_paiement", "inscription"}, {"montant", 20000}}});
     auto f = banc.fiche(r);
-    widgets::Carte* c = carte(f->page_profil, QStringLiteral("Échéancier de scolarité"));
+    widgets::Carte* c = essai_onglets::carte(f->page_profil, QStringLiteral("Échéancier de scolarité"));
     ASSERT_TRUE(c);
     QStringList textes;
     for (QLabel* l : c->findChildren<QLabel*>()) textes << l->text();
@@ -169,8 +170,8 @@ TEST(FicheEcheancier, SansEcheancierLeGraphiqueDuMiroirEtLEncaissementDuMenu) {
          {std::pair{std::optional<QSet<QString>>{}, true},
           std::pair{std::optional<QSet<QString>>{QSet<QString>{QStringLiteral("scolarite")}}, false}}) {
         auto h = banc.fiche(avec, droits);
-        h->show();
-        QTableWidget* t = table_de(carte(h->page_profil, QStringLiteral("Échéancier de scolarité")));
+        ASSERT_NE(h, nullptr);
+        QTableWidget* t = table_de(essai_onglets::carte(h->page_profil, QStringLiteral("Échéancier de scolarité")));
         ASSERT_TRUE(t);
         clic_droit(t, 0);
         widgets::MenuContextuel* menu = widgets::dernier_menu(t);
@@ -178,7 +179,7 @@ TEST(FicheEcheancier, SansEcheancierLeGraphiqueDuMiroirEtLEncaissementDuMenu) {
         EXPECT_EQ(menu->libelles().contains(QStringLiteral("Encaisser…")), offert);
         EXPECT_FALSE(menu->libelles().contains(QStringLiteral("Ouvrir")));
         if (!offert) continue;
-        QSignalSpy encaisser(h.get(), &fiche::FicheEleve::encaisser);
+        QSignalSpy encaisser(h, &fiche::FicheEleve::encaisser);
         // The entry taken by the arrows and Return, the menu shown where the right click was.
         ASSERT_TRUE(
             soutien::prendre_dans_le_menu(menu, menu->entree(QStringLiteral("Encaisser…")),
@@ -235,7 +236,7 @@ TEST(FicheMoyennes, UneCourbeDesTroisPeriodesDeuxBarresSinonRien) {
     const QString titre = QStringLiteral("Moyenne générale, période après période");
     // No mark: no card.
     auto rien = banc.fiche(fiche_de_base());
-    EXPECT_EQ(carte(rien->page_notes, titre), nullptr);
+    EXPECT_EQ(essai_onglets::carte(rien->page_notes, titre), nullptr);
 
     banc.miroir->poser(QStringLiteral("notes"),
                        std::vector<Json>{Json{{"id", "n1"}, {"eleve", "e1"}, {"evaluation", "v1"}, {"valeur", 12}},
@@ -243,7 +244,7 @@ TEST(FicheMoyennes, UneCourbeDesTroisPeriodesDeuxBarresSinonRien) {
                                          Json{{"id", "x"}, {"eleve", "e2"}, {"evaluation", "v3"}, {"valeur", 3}}},
                        false);
     auto deux = banc.fiche(fiche_de_base());
-    graphiques::Toile* g = graphique_de(carte(deux->page_notes, titre));
+    graphiques::Toile* g = graphique_de(essai_onglets::carte(deux->page_notes, titre));
     ASSERT_TRUE(g);
     int barres = 0, lignes = 0;
     for (QAbstractSeries* s : g->chart()->series()) {
@@ -259,7 +260,7 @@ TEST(FicheMoyennes, UneCourbeDesTroisPeriodesDeuxBarresSinonRien) {
                        false);
     // Offline as online.
     auto trois = banc.fiche(fiche_de_base(), std::nullopt, false);
-    g = graphique_de(carte(trois->page_notes, titre));
+    g = graphique_de(essai_onglets::carte(trois->page_notes, titre));
     ASSERT_TRUE(g);
     QLineSeries* ligne = nullptr;
     for (QAbstractSeries* s : g->chart()->series())
@@ -279,9 +280,15 @@ TEST(FicheProfil, LElevePartiDeLEcoleDeDemo) {
     for (const Json& e : soutien::toutes(banc.client, QStringLiteral("eleves")))
         if (e.value("is_active", true) == false) parti = e;
     ASSERT_TRUE(parti.is_object());
-    auto f = banc.fiche(parti);
-    f->charger();
-    const Champs civil = champs_de(carte(f->page_profil, QStringLiteral("État civil")));
+    // Its row in the workstation's mirror, its record opened from the pupils' list of the
+    // workspace.
+    banc.refleter(parti);
+    soutien::EspaceOuvert poste(&banc.client, nullptr, banc.miroir.get(), banc.dossier.chemin());
+    ressource::EcranRessource* liste = soutien::ouvrir_la_liste(*poste.e, QStringLiteral("eleves"));
+    ASSERT_NE(liste, nullptr);
+    auto* f = qobject_cast<fiche::FicheEleve*>(soutien::ouvrir_la_ligne(*poste.e, *liste, soutien::id(parti["id"])));
+    ASSERT_NE(f, nullptr);
+    const Champs civil = champs_de(essai_onglets::carte(f->page_profil, QStringLiteral("État civil")));
     ASSERT_EQ(civil.size(), 6u);
     EXPECT_EQ(civil.front(),
               (std::pair{QStringLiteral("ÉTAT"),

@@ -45,11 +45,11 @@ Json absence(int k, bool avec_id) {
 TEST(FicheScolarite, InscriptionsEtVersements) {
     Banc banc;
     auto vide = banc.fiche(fiche_de_base());
-    widgets::Carte* inscriptions = carte(vide->page_scolarite, QStringLiteral("Inscriptions"));
+    widgets::Carte* inscriptions = essai_onglets::carte(vide->page_scolarite, QStringLiteral("Inscriptions"));
     ASSERT_TRUE(inscriptions);
     EXPECT_EQ(table_de(inscriptions), nullptr);
     EXPECT_EQ(sous_titres(inscriptions), (QStringList{"Aucune inscription."}));
-    ASSERT_TRUE(carte(vide->page_scolarite, QStringLiteral("Versements")));
+    ASSERT_TRUE(essai_onglets::carte(vide->page_scolarite, QStringLiteral("Versements")));
 
     Json r = fiche_de_base();
     for (const char* statut : {"Validée", "en attente ", "ANNULÉE", "Reportée"})
@@ -66,7 +66,7 @@ TEST(FicheScolarite, InscriptionsEtVersements) {
                                                     {"date_paiement", "2026-10-02"},
                                                     {"montant", 1500000}});
     auto f = banc.fiche(r);
-    QTableWidget* ti = table_de(carte(f->page_scolarite, QStringLiteral("Inscriptions")));
+    QTableWidget* ti = table_de(essai_onglets::carte(f->page_scolarite, QStringLiteral("Inscriptions")));
     ASSERT_TRUE(ti);
     QStringList tons;
     for (int rang = 0; rang < ti->rowCount(); ++rang) tons << ti->item(rang, 4)->data(tableau::ROLE_TON).toString();
@@ -79,7 +79,7 @@ TEST(FicheScolarite, InscriptionsEtVersements) {
     EXPECT_FALSE(menu_de(ti, 0)->libelles().contains(QStringLiteral("Ouvrir")));
     EXPECT_TRUE(menu_de(ti, 1)->libelles().contains(QStringLiteral("Ouvrir")));
 
-    QTableWidget* tv = table_de(carte(f->page_scolarite, QStringLiteral("Versements")));
+    QTableWidget* tv = table_de(essai_onglets::carte(f->page_scolarite, QStringLiteral("Versements")));
     ASSERT_TRUE(tv);
     EXPECT_EQ(tv->rowCount(), 100);
     EXPECT_EQ(tv->maximumHeight(), 360);
@@ -89,8 +89,7 @@ TEST(FicheScolarite, InscriptionsEtVersements) {
     EXPECT_EQ(tv->item(0, 5)->text(), QStringLiteral("1\u202F500\u202F000"));
     EXPECT_EQ(tv->property("etire").toInt(), 1);
     // A double-click on a payment asks for its receipt.
-    f->show();
-    QSignalSpy liens(f.get(), &fiche::FicheEleve::encaisser);
+    QSignalSpy liens(f, &fiche::FicheEleve::encaisser);
     const QPoint ici = tv->visualRect(tv->model()->index(2, 1)).center();
     QTest::mouseClick(tv->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
     QTest::mouseDClick(tv->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
@@ -98,8 +97,9 @@ TEST(FicheScolarite, InscriptionsEtVersements) {
     EXPECT_EQ(liens.last().at(0).toString(), QStringLiteral("encaissements"));
     EXPECT_EQ(liens.last().at(1).toMap(), (QVariantMap{{QStringLiteral("_voir"), QStringLiteral("v2")}}));
 
-    // A reload leaves one set of cards on each tab.
-    f->charger();
+    // A reload by F5, back on the record, leaves one set of cards on each tab.
+    ASSERT_TRUE(banc.dernier().revenir_a(f));
+    soutien::actualiser(*banc.dernier().e);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(combien(f->page_scolarite, QStringLiteral("Inscriptions")), 1);
     EXPECT_EQ(combien(f->page_scolarite, QStringLiteral("Versements")), 1);
@@ -117,7 +117,7 @@ TEST(FicheAbsences, HauteursEtLignesSansLien) {
         Json r = fiche_de_base();
         for (int k = 0; k < cas.lignes; ++k) r["absences"]["lignes"].push_back(absence(k, true));
         auto f = banc.fiche(r);
-        QTableWidget* t = table_de(carte(f->page_absences, QStringLiteral("Absences et retards")));
+        QTableWidget* t = table_de(essai_onglets::carte(f->page_absences, QStringLiteral("Absences et retards")));
         ASSERT_TRUE(t);
         EXPECT_EQ(t->minimumHeight(), cas.hauteur);
         EXPECT_EQ(t->maximumHeight(), cas.hauteur);
@@ -127,15 +127,14 @@ TEST(FicheAbsences, HauteursEtLignesSansLien) {
     Json r = fiche_de_base();
     r["absences"]["lignes"] = Json::array({absence(0, false), absence(1, false)});
     auto f = banc.fiche(r);
-    f->show();
-    QTableWidget* t = table_de(carte(f->page_absences, QStringLiteral("Absences et retards")));
+    QTableWidget* t = table_de(essai_onglets::carte(f->page_absences, QStringLiteral("Absences et retards")));
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->toolTip().isEmpty());
     const QStringList entrees = menu_de(t, 0)->libelles();
     EXPECT_FALSE(entrees.contains(QStringLiteral("Ouvrir")));
     EXPECT_FALSE(entrees.isEmpty());
     auto vide = banc.fiche(fiche_de_base());
-    EXPECT_EQ(sous_titres(carte(vide->page_absences, QStringLiteral("Absences et retards"))),
+    EXPECT_EQ(sous_titres(essai_onglets::carte(vide->page_absences, QStringLiteral("Absences et retards"))),
               (QStringList{"Aucune absence."}));
 }
 
@@ -153,15 +152,14 @@ TEST(FicheNotes, LeTitreDesResultatsEtLesNotesDeLEleve) {
                                                          {"appreciation", "Bien"}}})}};
     auto f = banc.fiche(r);
     const QString titre = QStringLiteral("Résultats — Trimestre 1 · moyenne 12,50 / 20 · rang 3 / —");
-    widgets::Carte* c = carte(f->page_notes, titre);
+    widgets::Carte* c = essai_onglets::carte(f->page_notes, titre);
     ASSERT_TRUE(c) << titre_de(cartes_de(f->page_notes).front()).toStdString();
     QTableWidget* t = table_de(c);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("1"));
     EXPECT_EQ(t->item(0, 2)->text(), QStringLiteral("\u2014"));
     EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("12,25"));
-    f->show();
-    QSignalSpy liens(f.get(), &fiche::FicheEleve::encaisser);
+    QSignalSpy liens(f, &fiche::FicheEleve::encaisser);
     const QPoint ici = t->visualRect(t->model()->index(0, 0)).center();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
@@ -176,9 +174,9 @@ TEST(FicheNotes, LeTitreDesResultatsEtLesNotesDeLEleve) {
     r["resultats"]["moyenne"] = nullptr;
     r["resultats"].erase("periode_nom");
     auto g = banc.fiche(r);
-    EXPECT_TRUE(carte(g->page_notes, QStringLiteral("Résultats — période")));
+    EXPECT_TRUE(essai_onglets::carte(g->page_notes, QStringLiteral("Résultats — période")));
     auto h = banc.fiche(fiche_de_base());
-    widgets::Carte* notes = carte(h->page_notes, QStringLiteral("Notes"));
+    widgets::Carte* notes = essai_onglets::carte(h->page_notes, QStringLiteral("Notes"));
     ASSERT_TRUE(notes);
     EXPECT_EQ(sous_titres(notes),
               (QStringList{"Aucune période de notation en cours — ou le serveur est hors de portée."}));
@@ -199,14 +197,15 @@ TEST(FicheOngletsClavier, A1024Sur600ChaqueOngletSAtteintAuClavier) {
     r["resultats"] = Json{{"periode_nom", "T1"}, {"matieres", Json::array({Json{{"matiere", "Maths"}}})}};
     r["absences"]["lignes"].push_back(absence(0, true));
     auto f = banc.fiche(r);
-    f->open();
-    f->resize(1024, 600);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-    f->activateWindow();
+    ASSERT_NE(f, nullptr);
+    QWidget& fenetre = *banc.dernier().e->window();
+    fenetre.resize(1024, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    QApplication::setActiveWindow(&fenetre);
     QTabBar* barre = f->onglets->tabBar();
     for (int i = 0; i < 40 && QApplication::focusWidget() != barre; ++i) tabuler(*f);
     ASSERT_EQ(QApplication::focusWidget(), barre);
-    QSignalSpy liens(f.get(), &fiche::FicheEleve::encaisser);
+    QSignalSpy liens(f, &fiche::FicheEleve::encaisser);
     for (int onglet = 0; onglet < 4; ++onglet) {
         if (onglet > 0) {
             for (int i = 0; i < 40 && QApplication::focusWidget() != barre; ++i) tabuler(*f);
@@ -222,7 +221,7 @@ TEST(FicheOngletsClavier, A1024Sur600ChaqueOngletSAtteintAuClavier) {
             if (atteinte && !page->isAncestorOf(atteinte)) atteinte = nullptr;
         }
         ASSERT_TRUE(atteinte) << onglet;
-        const QRect ou(atteinte->mapTo(f.get(), QPoint(0, 0)), QSize(1, 1));
+        const QRect ou(atteinte->mapTo(f, QPoint(0, 0)), QSize(1, 1));
         EXPECT_TRUE(f->rect().intersects(ou)) << onglet;
         const int avant = static_cast<int>(liens.count());
         QTest::keyClick(atteinte, Qt::Key_Space);

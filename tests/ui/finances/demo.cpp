@@ -1,13 +1,17 @@
-// The finances screen on the demo school: the six cards with the instance's own figures, then the
-// collection ring, the treasury chart and the budget chart of the viewed year; the front-desk
-// account refused with the instance's sentence, its mirror charts still drawn; the keyboard at
-// 1024 × 600; and the picture of the screen (MIREVO_CAPTURE_FINANCES, else a temporary file).
+// The finances screen on the demo school, opened from the menu of the account's workspace: the
+// six cards with the instance's own figures, then the collection ring, the treasury chart and the
+// budget chart of the viewed year; the front-desk account, whose menu does not offer it, refused
+// with the instance's sentence, its mirror charts still drawn; the keyboard at 1024 × 600, the
+// menu column open beside the screen; and the picture of the screen (MIREVO_CAPTURE_FINANCES,
+// else a temporary file).
 #include "commun.h"
 
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "synchro/synchro.h"
@@ -45,18 +49,32 @@ protected:
         delete demo_;
     }
 
-    // The screen over a client of that account, on the first school and its default year.
-    std::unique_ptr<EcranFinances> ecran(api::client::ClientApi& client, QSize taille = {1280, 800}) {
-        client.ecole = ecole_;
-        essai_finances::voir(client, banc_->miroir->lister(QStringLiteral("annees-scolaires"), ecole_));
-        auto e = std::make_unique<EcranFinances>(&client, nullptr, nullptr);
-        e->miroir = banc_->miroir.get();
-        e->resize(taille);
-        e->show();
-        e->charger();
-        return e;
+    // The screen in the workspace of that account, a window of `taille`, opened from its menu
+    // (the workspace settles on the first school and its default year); null when the menu
+    // does not offer it.
+    EcranFinances* ecran(api::client::ClientApi client, QSize taille = {1280, 800}) {
+        poste_.reset();
+        client_ = std::make_unique<api::client::ClientApi>(std::move(client));
+        poste_ = std::make_unique<soutien::EspaceOuvert>(client_.get(), nullptr, banc_->miroir.get(),
+                                                         banc_->dossier.chemin(), taille);
+        espace::Espace& e = *poste_->e;
+        auto* ecran = soutien::ouvrir_du_menu<EcranFinances>(e, QStringLiteral("finances"));
+        if (!ecran) return nullptr;
+        // The first school taken in the workspace's chooser, when it offers a choice.
+        if (e.selecteur && e.selecteur->isVisible() && e.selecteur->currentData().toString() != ecole_) {
+            int rang = -1;
+            for (int i = 0; i < e.selecteur->count(); ++i)
+                if (e.selecteur->itemData(i).toString() == ecole_) rang = i;
+            soutien::prendre(e.selecteur, rang, e.window());
+            QApplication::processEvents();
+            soutien::attendre([&] { return !ecran->en_chargement(); }, 20000);
+        }
+        return ecran;
     }
+    void TearDown() override { poste_.reset(); }
 
+    std::unique_ptr<api::client::ClientApi> client_;  // the workspace's, the school and year it settled on
+    std::unique_ptr<soutien::EspaceOuvert> poste_;
     static inline soutien::InstanceDemo* demo_ = nullptr;
     static inline essai_ressource::Banc* banc_ = nullptr;
     static inline QString ecole_;
@@ -64,11 +82,11 @@ protected:
 
 TEST_F(FinancesDemo, LesSixCartesPuisLAnneauLaTresorerieEtLeBudget) {
     monnaie::definir();
-    api::client::ClientApi client = soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe());
-    auto e = ecran(client);
-    // The instance's own figures, asked here with the same school and year.
-    client.ecole = ecole_;
-    const Json v = client.get(QStringLiteral("/finances/"));
+    auto e = ecran(soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe()));
+    ASSERT_NE(e, nullptr);
+    // The instance's own figures, asked here with the school and year the workspace settled on.
+    EXPECT_EQ(client_->ecole, ecole_);
+    const Json v = client_->get(QStringLiteral("/finances/"));
     const auto montant = [&](const char* cle) {
         return ui::etablissement::somme(soutien::n(v, cle)) + QStringLiteral(" F");
     };
@@ -111,7 +129,18 @@ TEST_F(FinancesDemo, LAccueilEstRefuseEtGardeLesGraphiquesDuMiroir) {
         phrase = refus.message();
     }
     ASSERT_FALSE(phrase.isEmpty());
-    auto e = ecran(accueil);
+    // Its menu does not offer the screen.
+    EXPECT_EQ(ecran(soutien::connecte(*demo_, QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT), soutien::MDP_ROLES)),
+              nullptr);
+    poste_.reset();
+    // No person opens it so: the screen loaded as the workspace would load it, to meet the
+    // server's refusal.
+    essai_finances::voir(accueil, banc_->miroir->lister(QStringLiteral("annees-scolaires"), ecole_));
+    auto e = std::make_unique<EcranFinances>(&accueil, nullptr, nullptr);
+    e->miroir = banc_->miroir.get();
+    e->resize(1280, 800);
+    e->show();
+    e->charger();
     EXPECT_EQ(e->bandeau->texte(), ecran::PREFIXE_REFUS + phrase);
     EXPECT_TRUE(chiffres(*e).empty());
     EXPECT_EQ(titres(*e), (QStringList{QStringLiteral("Trésorerie : entrées, sorties, solde"),
@@ -121,10 +150,10 @@ TEST_F(FinancesDemo, LAccueilEstRefuseEtGardeLesGraphiquesDuMiroir) {
 TEST_F(FinancesDemo, AuClavierEnMilleVingtQuatreSurSixCents) {
     soutien::ThemePose pose(QStringLiteral("clair"));
     monnaie::definir();
-    api::client::ClientApi client = soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe());
-    auto e = ecran(client, {1024, 600});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
-    e->activateWindow();
+    auto e = ecran(soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe()), {1024, 600});
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+    QApplication::setActiveWindow(e->window());
     // Tab goes through the three charts in reading order; each one draws its focus ring.
     QList<graphiques::Toile*> ordre;
     for (widgets::Carte* c : essai_finances::cartes_graphiques(*e)) ordre << c->findChild<graphiques::Toile*>();
@@ -133,7 +162,7 @@ TEST_F(FinancesDemo, AuClavierEnMilleVingtQuatreSurSixCents) {
     QList<graphiques::Toile*> atteintes;
     if (auto* t = qobject_cast<graphiques::Toile*>(QApplication::focusWidget())) atteintes << t;
     for (int i = 0; i < 30 && atteintes.size() < 3; ++i) {
-        QWidget* ici = QApplication::focusWidget() ? QApplication::focusWidget() : e.get();
+        QWidget* ici = QApplication::focusWidget() ? QApplication::focusWidget() : e;
         QTest::keyClick(ici, Qt::Key_Tab);
         if (auto* t = qobject_cast<graphiques::Toile*>(QApplication::focusWidget()); t && !atteintes.contains(t))
             atteintes << t;
@@ -153,9 +182,11 @@ TEST_F(FinancesDemo, AuClavierEnMilleVingtQuatreSurSixCents) {
 TEST_F(FinancesDemo, AMilleVingtQuatreMenuOuvertRienNeDepasseSurLaDroite) {
     monnaie::definir();
     api::client::ClientApi client = soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe());
-    // What the screen is given of a 1024-pixel window beside the rail and the open menu column.
-    auto e = ecran(client, {734, 600});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
+    // A 1024-pixel window, the rail and the open menu column beside the screen.
+    auto e = ecran(std::move(client), {1024, 600});
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(poste_->e->volet->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
     QApplication::processEvents();
     const QList<widgets::Carte*> cartes = essai_finances::cartes_graphiques(*e);
     ASSERT_EQ(cartes.size(), 3);
@@ -173,9 +204,9 @@ TEST_F(FinancesDemo, AMilleVingtQuatreMenuOuvertRienNeDepasseSurLaDroite) {
 TEST_F(FinancesDemo, UneImageDeLEcran) {
     soutien::ThemePose pose(QStringLiteral("clair"));
     monnaie::definir();
-    api::client::ClientApi client = soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe());
-    auto e = ecran(client, {1366, 768});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
+    auto e = ecran(soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe()), {1366, 768});
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
     QTest::qWait(500);  // the charts' animations end
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     const QImage image = e->grab().toImage();

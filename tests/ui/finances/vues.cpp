@@ -1,10 +1,12 @@
-// The finances screen on views played by a local server and a mirror written by the test: when
-// the ring is drawn and how it shares, the fallback of the treasury chart, the budget of the
-// viewed year only, the first opening offline, a closed year and a change of school.
+// The finances screen on views played by a local server and a mirror written by the test,
+// opened from the menu of a workspace over them, its school and year taken in the workspace's
+// choosers: when the ring is drawn and how it shares, the fallback of the treasury chart, the
+// budget of the viewed year only, the first opening offline, a closed year and a change of school.
 #include "commun.h"
 
 #include "socle/monnaie.h"
-#include "soutien/serveur_json.h"
+#include "soutien/fiche_sur_serveur_nu.h"
+#include "soutien/selecteur_clavier.h"
 
 #include <gtest/gtest.h>
 
@@ -51,30 +53,57 @@ Json piece(const char* id, const char* type, const QDate& jour, long long montan
                 {"montant", montant}, {"libelle", "Pièce"}};
 }
 
+// The workspace of an account of schools e1 and e2 over a bare server that answers its profile
+// and the finances view, on the bench's mirror; the screen opened from its menu, school e1 taken
+// in the workspace's chooser first.
 struct Poste {
-    soutien::ServeurJson serveur;
+    soutien::ServeurDeFiche serveur{std::nullopt, {QStringLiteral("finances")}};
     essai_ressource::Banc banc;
-    std::unique_ptr<EcranFinances> ecran;
+    std::unique_ptr<soutien::EspaceDeFiche> poste;
+    EcranFinances* ecran = nullptr;
 
-    explicit Poste(const Json& v, api::client::ClientApi* client = nullptr) {
+    // `en_ligne` false: nobody answers, the profile kept from an earlier sign-in.
+    explicit Poste(const Json& v, bool en_ligne = true) : en_ligne_(en_ligne) {
         monnaie::definir();
-        serveur.servir(v);
-        api::client::ClientApi& c = client ? *client : serveur.client;
-        c.ecole = QStringLiteral("e1");
+        serveur.completer_le_profil(Json{{"ecoles", Json::array({Json{{"id", "e1"}, {"nom", "École Les Palmiers"}},
+                                                                 Json{{"id", "e2"}, {"nom", "École du Fleuve"}}})}});
+        serveur.servir(QStringLiteral("/finances/"), v);
         banc.poser(QStringLiteral("annees-scolaires"), ANNEES);
-        essai_finances::voir(c, ANNEES);
-        ecran = std::make_unique<EcranFinances>(&c, nullptr, nullptr);
-        ecran->miroir = banc.miroir.get();
-        ecran->resize(1280, 800);
-        ecran->show();
     }
+
+    // The workspace opened on the mirror as the test filled it, school e1 taken, then the screen
+    // opened from the menu.
+    EcranFinances& ouvrir() {
+        // A network fault, which no person makes from the screen.
+        if (!en_ligne_) serveur.arreter();
+        poste = std::make_unique<soutien::EspaceDeFiche>(serveur, QStringList(), QSize(1280, 800), QStringList(),
+                                                         banc.miroir.get(), !en_ligne_);
+        prendre(poste->e->selecteur, QStringLiteral("e1"));
+        ecran = soutien::ouvrir_du_menu<EcranFinances>(*poste->e, QStringLiteral("finances"));
+        EXPECT_NE(ecran, nullptr);
+        return *ecran;
+    }
+
+    // The item whose data is `donnee` taken in one of the workspace's choosers, the screen then
+    // read again as the workspace reads it.
+    void prendre(selecteur::Selecteur* s, const QString& donnee) {
+        ASSERT_NE(s, nullptr);
+        const int rang = s->findData(donnee);
+        ASSERT_GE(rang, 0) << donnee.toStdString();
+        soutien::prendre(s, rang, poste->e->window());
+        QApplication::processEvents();
+        if (ecran) soutien::attendre([this] { return !ecran->en_chargement(); }, 20000);
+    }
+
+private:
+    bool en_ligne_;
 };
 
 TEST(FinancesVues, LAnneauSelonLAttenduEtLeReste) {
     {
         // Nothing expected: no ring, and nothing in the mirror: an empty row.
         Poste p(vue(0, 0, 0));
-        p.ecran->charger();
+        p.ouvrir();
         EXPECT_TRUE(titres(*p.ecran).isEmpty());
         ASSERT_EQ(chiffres(*p.ecran).size(), 6u);
         EXPECT_EQ(chiffres(*p.ecran)[0].valeur, QStringLiteral("0 F"));
@@ -83,7 +112,7 @@ TEST(FinancesVues, LAnneauSelonLAttenduEtLeReste) {
     {
         // Overpaid: the remaining part counts as 0, the ring is wholly collected.
         Poste p(vue(100000, 120000, -20000, 120));
-        p.ecran->charger();
+        p.ouvrir();
         ASSERT_EQ(titres(*p.ecran), QStringList{RECOUVREMENT});
         const auto parts = essai_finances::parts_de(toile_de(*p.ecran, RECOUVREMENT));
         ASSERT_EQ(parts.size(), 2u);
@@ -117,13 +146,13 @@ TEST(FinancesVues, LesPiecesRemplacentLaTresorerieEtLeBudgetEstCeluiDeLAnneeRega
                                                             {"budget", "b0"},
                                                             {"categorie_nom", "Fournitures"},
                                                             {"montant_prevu", 50000}}});
-    p.ecran->charger();
+    p.ouvrir();
     EXPECT_EQ(titres(*p.ecran), (QStringList{RECOUVREMENT, PIECES}));
 
-    // The closed year viewed: its budget, and the twelve months ending with its last month.
-    essai_finances::voir(p.serveur.client, ANNEES, QStringLiteral("2024-2025"));
+    // The closed year taken in the workspace's chooser: its budget, and the twelve months ending
+    // with its last month.
     p.banc.poser(QStringLiteral("pieces-comptables"), {piece("p3", "recette", QDate(2025, 3, 10), 1000)});
-    p.ecran->charger();
+    p.prendre(p.poste->e->selecteur_annee, QStringLiteral("2024-2025"));
     EXPECT_EQ(titres(*p.ecran), (QStringList{RECOUVREMENT, PIECES, BUDGET}));
     graphiques::Toile* pieces = toile_de(*p.ecran, PIECES);
     ASSERT_NE(pieces, nullptr);
@@ -134,12 +163,10 @@ TEST(FinancesVues, LesPiecesRemplacentLaTresorerieEtLeBudgetEstCeluiDeLAnneeRega
 }
 
 TEST(FinancesVues, HorsLigneALaPremiereOuvertureLesCartesDuMiroirSeules) {
-    api::client::ClientApi sans_reseau(QStringLiteral("http://127.0.0.1:9/api/v1"),
-                                       api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")));
-    Poste p(vue(100000, 60000, 40000, 60), &sans_reseau);
+    Poste p(vue(100000, 60000, 40000, 60), false);
     p.banc.poser(QStringLiteral("pieces-comptables"),
                  {piece("p1", "recette", QDate::currentDate().addDays(-3), 50000)});
-    p.ecran->charger();
+    p.ouvrir();
     EXPECT_TRUE(chiffres(*p.ecran).empty());
     EXPECT_EQ(titres(*p.ecran), QStringList{PIECES});
     EXPECT_EQ(p.ecran->bandeau->texte(), ecran::RIEN_EN_MEMOIRE);
@@ -150,11 +177,11 @@ TEST(FinancesVues, UnChangementDEcoleNeLaissePasLesGraphiquesDeLaPrecedente) {
     Poste p(vue(100000, 60000, 40000, 60));
     p.banc.poser(QStringLiteral("pieces-comptables"),
                  {piece("p1", "recette", QDate::currentDate().addDays(-3), 50000)});
-    p.ecran->charger();
+    p.ouvrir();
     ASSERT_EQ(titres(*p.ecran), (QStringList{RECOUVREMENT, PIECES}));
-    p.serveur.servir(vue(0, 0, 0));
-    p.serveur.client.ecole = QStringLiteral("e2");
-    p.ecran->charger();
+    // School e2 taken in the workspace's chooser.
+    p.serveur.servir(QStringLiteral("/finances/"), vue(0, 0, 0));
+    p.prendre(p.poste->e->selecteur, QStringLiteral("e2"));
     EXPECT_TRUE(titres(*p.ecran).isEmpty());
     EXPECT_TRUE(p.ecran->findChildren<graphiques::Toile*>().isEmpty());
 }

@@ -118,7 +118,11 @@ struct PosteEcrivant {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(classeur(r));
         f.close();
-        page->ouvrir(chemin);
+        // « Choisir le fichier… » clicked, the file taken in the dialog.
+        modale::Guichet g;
+        g.fichier_a_ouvrir = [chemin](QWidget*, const QString&, const QString&, const QString&) { return chemin; };
+        modale::GuichetTemporaire guichet(g);
+        QTest::mouseClick(page->bouton_fichier, Qt::LeftButton);
         ASSERT_TRUE(page->lecture.has_value()) << page->bandeau->texte().toStdString();
     }
 };

@@ -1,9 +1,8 @@
-// The import page run against the demo instance, opened from the pupils' screen of the demo
-// account in the window of a stand-in workspace: new pupils, a certain duplicate updated from its
-// decision cell and a line in error, then the report corrected and imported again in the same
-// page; new pupils without network, kept on this workstation and sent by the replay of the queue;
-// the server failing, then « Renvoyer »; the page at 1024 × 600 walked and run from the keyboard;
-// and its picture on the demo school.
+// The import page run against the demo instance, opened from the pupils' list of the demo
+// account's workspace: new pupils, a certain duplicate updated from its decision cell and a line
+// in error, then the report corrected and imported again in the same page; new pupils without network, kept on this
+// workstation and sent by the replay of the queue; the server failing, then « Renvoyer »; the page at 1024 × 600 walked
+// and run from the keyboard; and its picture on the demo school.
 #include "ui/page_import/ecole.h"
 #include "ui/ressource/poste_demo.h"
 
@@ -11,15 +10,16 @@
 #include "regles/tableur/tableur.h"
 #include "socle/compte_fr.h"
 #include "socle/valeurs.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/theme_pose.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
+#include "ui/cadre/espace.h"
 #include "ui/kit/modale.h"
 
 #include <QDate>
 #include <QImage>
-#include <QStackedLayout>
 
 #include <memory>
 
@@ -34,28 +34,12 @@ const QList<tableur::Valeur> ENTETES{u("Matricule"),         u("Nom"),    u("Pr�
                                      u("Date de naissance"), u("Classe"), u("Adresse")};
 using Rangees = QList<QList<tableur::Valeur>>;
 
-// The workspace seen from a page: one window, the screen in it, a page put in the screen's place
-// and taken away when it finishes.
-class Espace : public QWidget, public modale::Navigateur {
-public:
-    QStackedLayout* pile = new QStackedLayout(this);
-    void empiler(modale::Page* page) override {
-        pile->addWidget(page);
-        pile->setCurrentWidget(page);
-        page->setFocus();
-    }
-    void retirer_la_page(modale::Page* page) override {
-        pile->removeWidget(page);
-        page->hide();
-        pile->setCurrentIndex(0);
-    }
-};
-
-// The demo account's workstation, what the pupils' engine reads pulled into its mirror, and the
-// pupils' screen in a window of the given size.
+// The demo account's workstation, what the pupils' engine reads pulled into its mirror, its
+// workspace in a window of the given size and the pupils' list opened from its menu.
 struct PosteImport : essai_ressource::PosteDemo {
-    std::unique_ptr<Espace> espace = std::make_unique<Espace>();
-    std::unique_ptr<ressource::EcranRessource> eleves;
+    std::unique_ptr<soutien::EspaceOuvert> poste;
+    espace::Espace* espace = nullptr;
+    ressource::EcranRessource* eleves = nullptr;
     QTemporaryDir dossier;
     QString annee;   // the open year
     QString classe;  // a class of the open year
@@ -82,24 +66,21 @@ struct PosteImport : essai_ressource::PosteDemo {
             break;
         }
         EXPECT_FALSE(classe.isEmpty());
-        espace->resize(taille);
-        eleves = banc.ecran(u("eleves"), &client);
-        eleves->file = &file;
-        eleves->droits = compte.droits;
-        espace->pile->addWidget(eleves.get());
-        espace->show();
-        QApplication::setActiveWindow(espace.get());
-        eleves->charger();
+        poste =
+            std::make_unique<soutien::EspaceOuvert>(&client, nullptr, banc.miroir.get(), banc.dossier.chemin(), taille);
+        espace = poste->e.get();
+        eleves = soutien::ouvrir_la_liste(*espace, u("eleves"));
+        EXPECT_NE(eleves, nullptr);
+        // The workspace is built without a write queue, so that no synchronisation runs beside the
+        // test: its list is handed this workstation's queue, as a workspace with one hands it.
+        if (eleves) eleves->file = &file;
     }
-    ~PosteImport() {
-        eleves.reset();
-        espace.reset();
-    }
+    ~PosteImport() { poste.reset(); }
 
     // « Importer… » of the pupils' screen; the page it put in the window.
     page_import::PageImport* ouvrir_la_page() {
-        EXPECT_TRUE(eleves->bouton_importer && eleves->bouton_importer->isVisible());
-        if (!eleves->bouton_importer) return nullptr;
+        EXPECT_TRUE(eleves && eleves->bouton_importer && eleves->bouton_importer->isVisible());
+        if (!eleves || !eleves->bouton_importer) return nullptr;
         QTest::mouseClick(eleves->bouton_importer, Qt::LeftButton);
         for (auto* p : espace->findChildren<page_import::PageImport*>())
             if (!p->est_finie()) return p;
@@ -199,11 +180,9 @@ void decider(QTableWidget* t, int numero, int bas, QStringList* offertes = nullp
     QApplication::processEvents();
 }
 
-// The pupils' screen searched from its search field (typed keys: plain letters only): the names
-// of the rows shown.
+// The pupils' screen searched from its search field, typed over: the names of the rows shown.
 QStringList cherches(ressource::EcranRessource& e, const QString& texte) {
-    e.recherche->clear();
-    QTest::keyClicks(e.recherche, texte);
+    soutien::taper(e.recherche, texte);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         for (const Json& l : e.lignes)
             if (!valeurs::texte_de(l, "nom_complet").contains(texte)) return false;
@@ -318,6 +297,7 @@ TEST(Instance, nouveaux_doublon_et_erreur_puis_le_rapport_corrige_reimporte) {
 // queue, once the network is back, sends each of them once.
 TEST(Instance, sans_reseau_garde_sur_ce_poste_puis_la_file_rejouee) {
     PosteImport p;
+    // The network down: the list's client toward a server that never answers (no person can).
     p.eleves->client = &p.hors;
     Rangees r{ENTETES};
     r << p.nouveau("Ouédraogo", "Awa", 6) << p.nouveau("Ouédraogo", "Binta", 7)
@@ -420,7 +400,7 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
     ASSERT_NE(page, nullptr);
     PosteImport::choisir(page, p.ecrire(u("eleves.xlsx"), r));
     ASSERT_TRUE(page->lecture.has_value());
-    ASSERT_EQ(page->window(), p.espace.get());
+    ASSERT_EQ(page->window(), p.espace);
     ASSERT_EQ(p.espace->size(), QSize(1024, 600));
 
     QList<QWidget*> attendus{page->choix_type,  page->bouton_fichier, page->choix_format,
@@ -429,7 +409,7 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
     attendus << page->choix_doublons << page->tableau << page->bouton_modele << page->bouton_fermer
              << page->bouton_importer;
     const QRect fenetre = p.espace->rect();
-    const auto ou = [&](QWidget* w) { return QRect(w->mapTo(p.espace.get(), QPoint(0, 0)), w->size()); };
+    const auto ou = [&](QWidget* w) { return QRect(w->mapTo(p.espace, QPoint(0, 0)), w->size()); };
     const auto dedans = [&](QWidget* w) { return fenetre.contains(ou(w)); };
     // At rest, before anything scrolls: the body is no wider than the window (it scrolls
     // only up and down).
@@ -459,7 +439,7 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
         ASSERT_EQ(w, attendus[k]);
         EXPECT_TRUE(w->isVisible()) << k;
         const QRect vu = w->visibleRegion().boundingRect();
-        EXPECT_TRUE(fenetre.contains(QRect(w->mapTo(p.espace.get(), vu.topLeft()), vu.size())))
+        EXPECT_TRUE(fenetre.contains(QRect(w->mapTo(p.espace, vu.topLeft()), vu.size())))
             << k << " " << w->objectName().toStdString();
         if (auto* t = qobject_cast<QTableWidget*>(w)) {
             ASSERT_GT(t->rowCount(), 0);
@@ -505,7 +485,8 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
 }
 
 // The picture of the page on the demo school: new pupils, a certain and a probable duplicate
-// with their decision cells, one line in error.
+// with their decision cells, one line in error. The new pupils bear a name no other case of this
+// program imports, so that it reads the same after them.
 TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
     soutien::ThemePose pose(u("clair"));
     PosteImport p({1366, 768});
@@ -519,7 +500,7 @@ TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
         }
     ASSERT_TRUE(autre.is_object());
     Rangees r{ENTETES};
-    r << p.nouveau("Zongo", "Awa", 2) << p.le_connu(u("Secteur 15, rue 15.32")) << p.nouveau("Zongo", "Binta", 3);
+    r << p.nouveau("Zida", "Awa", 2) << p.le_connu(u("Secteur 15, rue 15.32")) << p.nouveau("Zida", "Binta", 3);
     r << QList<tableur::Valeur>{tableur::Valeur(),
                                 valeurs::texte_de(autre, "nom"),
                                 valeurs::texte_de(autre, "prenom"),
@@ -527,10 +508,10 @@ TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
                                 QDate::fromString(valeurs::texte_de(autre, "date_naissance"), Qt::ISODate),
                                 p.classe,
                                 tableur::Valeur()};
-    r << QList<tableur::Valeur>{tableur::Valeur(), u("Zongo"), u("Dramane"),     tableur::Valeur(),
-                                QDate(2014, 3, 5), p.classe,   tableur::Valeur()};
+    r << QList<tableur::Valeur>{tableur::Valeur(), u("Zida"), u("Dramane"),     tableur::Valeur(),
+                                QDate(2014, 3, 5), p.classe,  tableur::Valeur()};
     for (const char* prenom : {"Chaka", "Fanta", "Issa", "Mariam", "Oumar", "Salif"})
-        r << p.nouveau("Zongo", prenom, 4 + static_cast<int>(r.size()));
+        r << p.nouveau("Zida", prenom, 4 + static_cast<int>(r.size()));
     page_import::PageImport* page = p.ouvrir_la_page();
     ASSERT_NE(page, nullptr);
     PosteImport::choisir(page, p.ecrire(u("eleves-rentree.xlsx"), r));
@@ -540,7 +521,7 @@ TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
     EXPECT_EQ(etat(page->tableau, 6), u("Erreur"));
     decider(page->tableau, 3, 1);
     page->tableau->clearSelection();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.espace.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.espace));
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     const QImage image = p.espace->grab().toImage();
     ASSERT_FALSE(image.isNull());

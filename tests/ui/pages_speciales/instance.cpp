@@ -9,6 +9,7 @@
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -92,7 +93,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     for (const QString& id : {t1, t2}) {
         choisir(*e, id);
         ASSERT_EQ(e->courant, id);
-        e->ouvrir_pdf();
+        soutien::cliquer(e->bouton_pdf);
         document::ApercuPdf* a = dernier_apercu(*e);
         ASSERT_NE(a, nullptr) << e->bandeau->texte().toStdString();
         EXPECT_EQ(a->pages(), 1);
@@ -120,7 +121,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     e->client = &p.hors;
     for (const QString& id : {t2, t1}) {
         choisir(*e, id);
-        e->ouvrir_pdf();
+        soutien::cliquer(e->bouton_pdf);
         document::ApercuPdf* a = dernier_apercu(*e);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->fichier, fichiers[id]);
@@ -130,7 +131,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     EXPECT_TRUE(e->bandeau->texte().isEmpty());
     // Never seen, offline: the sentence, tone "alerte", the link said down.
     choisir(*e, autre);
-    e->ouvrir_pdf();
+    soutien::cliquer(e->bouton_pdf);
     EXPECT_EQ(dernier_apercu(*e), nullptr);
     EXPECT_EQ(e->bandeau->texte(), document::HORS_LIGNE);
     EXPECT_EQ(e->bandeau->ton, QStringLiteral("alerte"));
@@ -140,9 +141,10 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     // A refusal: said with the instance's sentence, the link said up.
     e->client = &p.client;
     p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "inconnu"}, {"eleve_nom", "Personne"}}});
-    e->recharger();
+    // Read again by « Actualiser » of its right-click menu.
+    ASSERT_TRUE(soutien::actualiser_par_le_menu(*e));
     choisir(*e, QStringLiteral("inconnu"));
-    e->ouvrir_pdf();
+    soutien::cliquer(e->bouton_pdf);
     EXPECT_EQ(e->bandeau->texte(),
               QStringLiteral("L'établissement a répondu : Aucun document pour « inconnu » dans « bulletins »."));
     EXPECT_EQ(e->bandeau->ton, QStringLiteral("erreur"));
@@ -150,7 +152,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
 
     // The group document: the class and the period, named by their labels.
     choisir(*e, t1);
-    e->ouvrir_pdf_du_groupe();
+    soutien::cliquer(e->bouton_pdf_groupe);
     document::ApercuPdf* groupe = dernier_apercu(*e);
     ASSERT_NE(groupe, nullptr) << e->bandeau->texte().toStdString();
     const Json ligne = p.banc.miroir->lire(QStringLiteral("bulletins"), t1).value_or(Json());

@@ -117,16 +117,23 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
     // A template saved afterwards, alone, tries the network again.
     auto modeles = p.ecran(QStringLiteral("modeles-documents"));
     modeles->lot_hors_ligne = true;
-    modeles->nouveau();
+    soutien::cliquer(modeles->bouton_nouveau);
     auto* editeur = modeles->findChild<editeur_modele::EditeurModele*>();
     ASSERT_NE(editeur, nullptr);
     const size_t avant_modele = p.requetes.size();
-    Q_EMIT editeur->enregistre(Json{{"id", "m-1"}, {"nom", "Carte 2026"}, {"type_document", "carte"}}, QString());
+    // Its name typed, then « Enregistrer » clicked.
+    soutien::taper(editeur->nom, QStringLiteral("Carte 2026"));
+    ASSERT_TRUE(editeur->bouton_enregistrer->isEnabled()) << editeur->verdict->text().toStdString();
+    soutien::cliquer(editeur->bouton_enregistrer);
+    const QString cree = editeur->identifiant;
+    ASSERT_FALSE(cree.isEmpty());
     EXPECT_EQ(p.requetes.size(), avant_modele + 1);
-    EXPECT_TRUE(p.file.operation(QStringLiteral("m-1")));
+    const auto op_modele = p.file.operation(cree);
+    ASSERT_TRUE(op_modele);
+    EXPECT_EQ(valeurs::texte_de(op_modele->corps, "nom"), QStringLiteral("Carte 2026"));
     // Shown at once, marked as waiting, after the reload.
     bool vu = false;
-    for (const Json& l : modeles->lignes) vu = vu || valeurs::texte_de(l, "id") == QLatin1String("m-1");
+    for (const Json& l : modeles->lignes) vu = vu || valeurs::texte_de(l, "id") == cree;
     EXPECT_TRUE(vu);
     editeur->reject();
 }
@@ -237,15 +244,21 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->ajouter_image(QStringLiteral("m1"), fichier));
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Image refusée."));
-    // A refused template: said in the editor, which stays open.
-    Q_EMIT second->enregistre(Json{{"nom", "Bulletin 2"}}, QStringLiteral("m1"));
+    // A refused template: said in the editor, which stays open. Its new name typed, then
+    // « Enregistrer » clicked.
+    soutien::taper(second->nom, QStringLiteral("Bulletin 2"));
+    ASSERT_TRUE(second->bouton_enregistrer->isEnabled()) << second->verdict->text().toStdString();
+    const size_t avant_refus = p.requetes.size();
+    soutien::cliquer(second->bouton_enregistrer);
+    ASSERT_EQ(p.requetes.size(), avant_refus + 1);
+    EXPECT_TRUE(p.requetes.back().corps.contains("Bulletin 2"));
     EXPECT_EQ(second->bandeau->texte(), QStringLiteral("Image refusée."));
     EXPECT_FALSE(second->est_finie());
     second->reject();
 
     // A new template on every school: the first school by name.
     p.client.ecole.clear();
-    e->nouveau();
+    soutien::cliquer(e->bouton_nouveau);
     editeur_modele::EditeurModele* neuf = nullptr;
     for (auto* ed : e->findChildren<editeur_modele::EditeurModele*>())
         if (!ed->est_finie()) neuf = ed;
@@ -268,15 +281,15 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
                   Json{{"id", "b2"}, {"classe", "c1"}, {"periode", "t2"}, {"eleve_nom", "Ali"}}});
     auto e = p.ecran(QStringLiteral("bulletins"));
     ASSERT_NE(e->bouton_conseil, nullptr);
-    // From no row: the first class and period that have report cards.
-    EXPECT_TRUE(e->ouvrir_le_conseil());
+    // From no row: the first class and period that have report cards. Its button clicked.
+    soutien::cliquer(e->bouton_conseil);
     auto* premier = e->findChild<conseil::PageConseil*>();
     ASSERT_NE(premier, nullptr);
     EXPECT_EQ(premier->classe(), QStringLiteral("c1"));
     EXPECT_EQ(premier->periode(), QStringLiteral("t2"));
     QTest::keyClick(premier, Qt::Key_Escape);
     choisir(*e, QStringLiteral("b2"));
-    ASSERT_TRUE(e->ouvrir_le_conseil());
+    soutien::cliquer(e->bouton_conseil);
     conseil::PageConseil* choisie = nullptr;
     for (auto* c : e->findChildren<conseil::PageConseil*>())
         if (!c->est_finie()) choisie = c;
@@ -289,7 +302,7 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     // A report card whose period is empty: said, and nothing asked of the instance.
     choisir(*e, QStringLiteral("b1"));
     const size_t avant = p.requetes.size();
-    e->ouvrir_pdf_du_groupe();
+    soutien::cliquer(e->bouton_pdf_groupe);
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Cette ligne ne dit pas à quel groupe elle appartient."));
     EXPECT_EQ(p.requetes.size(), avant);
 
@@ -337,13 +350,13 @@ TEST(Document, chemin_et_titre_d_une_ligne) {
                  {Json{{"id", "b/1?x#y"}, {"eleve_nom", true}, {"classe", "c1"}, {"periode", "t1"}}});
     auto e = p.ecran(QStringLiteral("bulletins"));
     choisir(*e, QStringLiteral("b/1?x#y"));
-    e->ouvrir_pdf();
+    soutien::cliquer(e->bouton_pdf);
     ASSERT_EQ(p.requetes.size(), 1u);
     EXPECT_TRUE(p.requetes[0].url.contains(QStringLiteral("/ressources/bulletins/b%2F1%3Fx%23y/pdf/")))
         << p.requetes[0].url.toStdString();
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : Aucun document."));
     // Without `classe_nom`, the identifiers name the group.
-    e->ouvrir_pdf_du_groupe();
+    soutien::cliquer(e->bouton_pdf_groupe);
     ASSERT_EQ(p.requetes.size(), 2u);
     EXPECT_TRUE(p.requetes[1].url.contains(QStringLiteral("/ressources/bulletins/pdf/?classe=c1&periode=t1")))
         << p.requetes[1].url.toStdString();

@@ -1,13 +1,18 @@
 // What the profitability-screen tests share: an answer of `/rentabilite/` written by hand (an open
 // year with every figure, its classes, months, years and projection bases) to serve from a bare
-// server, the screen built over it with capabilities that declare the projection, and readers of
-// what the screen shows (grid labels, a card's detail lines, a chart's categories, a cell's tone).
+// server that says who the person is besides, the screen opened over it from a workspace's menu with capabilities that
+// declare the projection, and readers of what the screen shows (grid labels, a card's detail lines, a chart's
+// categories, a cell's tone).
 #pragma once
 
 #include "api/capacites.h"
+#include "api/client.h"
 #include "socle/json.h"
 #include "socle/monnaie.h"
-#include "soutien/serveur_json.h"
+#include "soutien/espace_ouvert.h"
+#include "soutien/espace_sur_miroir.h"
+#include "soutien/serveur_brut.h"
+#include "ui/cadre/espace.h"
 #include "ui/etablissement/rentabilite.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/tableau.h"
@@ -19,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <mutex>
 
 namespace essai_rentabilite {
 
@@ -106,29 +112,63 @@ inline capacites::Capacites avec_projection() {
     return c;
 }
 
-// The screen over a bare server serving `corps`, loaded once.
+// A bare server: who the person is at `/moi/` (an account whose menu lists the screen), and the
+// answer it is told for every other request.
+class Serveur {
+public:
+    explicit Serveur(const Json& corps) { servir(corps); }
+    void servir(const Json& corps) {
+        std::lock_guard<std::mutex> l(garde_);
+        corps_ = QByteArray::fromStdString(corps.dump());
+    }
+    api::client::ClientApi nouveau_client() const {
+        return api::client::ClientApi(QString::fromUtf8(brut_.adresse()) + QStringLiteral("/api/v1"),
+                                      api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")));
+    }
+
+private:
+    mutable std::mutex garde_;
+    QByteArray corps_;
+    const QByteArray profil_ =
+        QByteArray::fromStdString(soutien::profil_de_menu({QStringLiteral("rentabilite")}).dump());
+    soutien::ServeurBrut brut_{[this](soutien::ServeurBrut&, int fd, const QByteArray& requete) {
+        const QByteArray ligne = requete.left(requete.indexOf('\r'));
+        QByteArray corps;
+        {
+            std::lock_guard<std::mutex> l(garde_);
+            corps = ligne.contains("/moi/") ? profil_ : corps_;
+        }
+        soutien::ServeurBrut::ecrire(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: "
+                                         "close\r\nContent-Length: " +
+                                             QByteArray::number(corps.size()) + "\r\n\r\n" + corps);
+    }};
+};
+
+// A workstation over that server serving `corps` (the account's profile kept from an earlier
+// sign-in), with capabilities that declare the projection: its workspace shown, the screen opened
+// from its row of the panel.
 struct Banc {
     explicit Banc(const Json& corps, capacites::Capacites caps = avec_projection())
         : serveur(corps),
-          client(serveur.nouveau_client()),
-          capacites(std::move(caps)) {
+          client(serveur.nouveau_client()) {
         monnaie::definir();
-        ecran = std::make_unique<ui::etablissement::EcranRentabilite>(&client, &capacites, nullptr);
-        ecran->resize(1280, 900);
-        ecran->show();
-        ecran->charger();
+        poste.capacites = std::move(caps);
+        poste.ouvrir();
+        ecran = poste.ouvrir_le_code<ui::etablissement::EcranRentabilite>(QStringLiteral("rentabilite"));
+        EXPECT_NE(ecran, nullptr);
     }
     ~Banc() { monnaie::definir(); }
-    // Serves `corps` from now on and reads again.
-    void recharger(const Json& corps) {
+    // Serves `corps` from now on (the server's answer, which no person sets), then F5 where the
+    // workspace takes it.
+    void servir_et_actualiser(const Json& corps) {
         serveur.servir(corps);
-        ecran->recharger();
+        soutien::actualiser(*poste.espace);
     }
 
-    soutien::ServeurJson serveur;
+    Serveur serveur;
     api::client::ClientApi client;
-    capacites::Capacites capacites;
-    std::unique_ptr<ui::etablissement::EcranRentabilite> ecran;
+    soutien::EspaceSurMiroir poste{{QStringLiteral("rentabilite")}, &client};
+    ui::etablissement::EcranRentabilite* ecran = nullptr;
 };
 
 inline QLabel* etiquette_en(QGridLayout* grille, int rang, int colonne) {

@@ -1,17 +1,21 @@
-// The profitability screen against the demo instance: the open year laid out from the served
-// figures and loaded twice; the year closed; the simulator by the capabilities the instance
-// declares; the menus that list the screen; the keyboard alone at 1024 × 600 with French numbers;
-// the picture of the screen (MIREVO_CAPTURE_RENTABILITE names the file, doc/rentabilite.png).
+// The profitability screen against the demo instance, opened from the demo account's workspace:
+// the open year laid out from the served figures, opened then read again by F5; the year closed;
+// the simulator by the capabilities the instance declares; the menus that list the screen; the
+// keyboard alone at 1024 × 600 with French numbers; the picture of the screen
+// (MIREVO_CAPTURE_RENTABILITE names the file, doc/rentabilite.png).
 #include "commun.h"
 
 #include "soutien/attente.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
+#include "ui/cadre/espace.h"
 #include "ui/etablissement/etablissement.h"
 #include "ui/etablissement/simulateur.h"
 #include "ui/kit/nombre.h"
+#include "ui/kit/selecteur.h"
 #include "ui/simulateur/clavier.h"
 
 #include <QApplication>
@@ -38,7 +42,8 @@ using ui::etablissement::EcranRentabilite;
 using ui::etablissement::francs;
 
 // A demonstration-account client on the first school of the instance, with the capabilities the
-// instance declares.
+// instance declares (or those given); its workspace, at the size given, opens the screen from its
+// menu.
 struct Poste {
     explicit Poste(const InstanceDemo& instance)
         : client(soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe())) {
@@ -46,14 +51,21 @@ struct Poste {
         capacites = capacites::depuis_reponse(client.get(QStringLiteral("/capacites/")));
         monnaie::definir();
     }
-    std::unique_ptr<EcranRentabilite> ecran(int largeur = 1280, int hauteur = 900) {
-        auto e = std::make_unique<EcranRentabilite>(&client, &capacites, nullptr);
-        e->resize(largeur, hauteur);
-        e->show();
+    EcranRentabilite* ecran(int largeur = 1280, int hauteur = 900) {
+        poste = std::make_unique<soutien::EspaceOuvert>(&client, nullptr, nullptr, dossier.chemin(),
+                                                        QSize(largeur, hauteur), &capacites);
+        auto* e = soutien::ouvrir_du_menu<EcranRentabilite>(*poste->e, QStringLiteral("rentabilite"));
+        EXPECT_NE(e, nullptr);
         return e;
     }
+    espace::Espace& espace() const { return *poste->e; }
+    // F5 where the workspace takes it.
+    void actualiser() const { soutien::actualiser(*poste->e); }
+
     api::client::ClientApi client;
     capacites::Capacites capacites;
+    soutien::DossierTemporaire dossier;
+    std::unique_ptr<soutien::EspaceOuvert> poste;
 };
 
 class RentabiliteDemo : public ::testing::Test {
@@ -85,14 +97,20 @@ TEST_F(RentabiliteDemo, LAnneeOuverteTelleQueLInstanceLaCalcule) {
     ASSERT_FALSE(vue.classes.isEmpty());
     ASSERT_FALSE(vue.par_mois.isEmpty());
     ASSERT_TRUE(vue.eleves_minimum.has_value());
-    auto e = p.ecran();
-    QSignalSpy reseau(e.get(), &EcranRentabilite::reseau);
+    // The screen the workspace built, heard from before its menu row opens it.
+    p.poste = std::make_unique<soutien::EspaceOuvert>(&p.client, nullptr, nullptr, p.dossier.chemin(), QSize(1280, 900),
+                                                      &p.capacites);
+    auto* construit = qobject_cast<EcranRentabilite*>(p.espace().ecrans.value(QStringLiteral("rentabilite")));
+    ASSERT_NE(construit, nullptr);
+    QSignalSpy reseau(construit, &EcranRentabilite::reseau);
+    EcranRentabilite* e = nullptr;
     for (int chargement = 0; chargement < 2; ++chargement) {
         SCOPED_TRACE(chargement);
         if (chargement == 0)
-            e->charger();
+            e = soutien::ouvrir_du_menu<EcranRentabilite>(p.espace(), QStringLiteral("rentabilite"));
         else
-            e->recharger();
+            p.actualiser();
+        ASSERT_EQ(e, construit);
         ASSERT_TRUE(e->servi.has_value()) << e->bandeau->texte().toStdString();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(reseau.size(), chargement + 1);
@@ -152,13 +170,14 @@ TEST_F(RentabiliteDemo, LeSimulateurSuitLesCapacitesDeLInstance) {
     // The capabilities of revision 35 in front of an instance that serves the bases.
     Poste p(*instance_);
     p.capacites = vieux.capacites;
-    auto e = p.ecran();
-    e->charger();
+    EcranRentabilite* e = p.ecran();
+    ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->servi.has_value());
     EXPECT_TRUE(e->simulateur->isHidden());
     EXPECT_FALSE(e->simulateur->isVisible());
-    p.capacites.fonctions.insert(QStringLiteral("projection"));
-    e->recharger();
+    // The instance now says it serves the projection (its answer, which no person gives); F5.
+    p.poste->capacites.fonctions.insert(QStringLiteral("projection"));
+    p.actualiser();
     EXPECT_FALSE(e->simulateur->isHidden());
     EXPECT_TRUE(e->simulateur->isVisible());
 }
@@ -195,16 +214,16 @@ TEST(RentabiliteDemoClose, UneFoisLAnneeCloseSeulementLaPhrase) {
     Poste p(instance);
     const Json ouverte = soutien::annees_de(p.client, p.client.ecole).first;
     ASSERT_TRUE(ouverte.is_object());
-    auto e = p.ecran();
-    e->charger();
+    EcranRentabilite* e = p.ecran();
+    ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->servi.has_value());
     ASSERT_FALSE(e->contenu->isHidden());
     const QString ecole = api::etablissement::rentabilite(p.client).first.ecole;
     p.client.post(QStringLiteral("/ressources/annees-scolaires/") + soutien::id(ouverte["id"]) +
                       QStringLiteral("/cloturer/"),
                   Json::object());
-    QSignalSpy reseau(e.get(), &EcranRentabilite::reseau);
-    e->recharger();
+    QSignalSpy reseau(e, &EcranRentabilite::reseau);
+    p.actualiser();
     ASSERT_TRUE(e->servi.has_value()) << e->bandeau->texte().toStdString();
     ASSERT_EQ(reseau.size(), 1);
     EXPECT_TRUE(reseau.at(0).at(0).toBool());
@@ -222,27 +241,40 @@ TEST_F(RentabiliteDemo, AuClavierSeulA1024Sur600) {
     Poste p(*instance_);
     const auto vue = api::etablissement::rentabilite(p.client).first;
     ASSERT_GE(vue.classes.size(), 2);
-    auto e = p.ecran(1024, 600);
-    e->charger();
+    EcranRentabilite* e = p.ecran(1024, 600);
+    ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->servi.has_value());
-    e->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(e.get()));
-    QTest::keyClick(e.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.espace()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : e, Qt::Key_Tab);
     QWidget* premier = QApplication::focusWidget();
     ASSERT_NE(premier, nullptr);
+    // The round of Tab over the whole window; the screen's own stops read from it (the workspace's
+    // rail, panel and choosers are not the screen's).
+    const auto de_l_espace = [&](QWidget* w) {
+        for (QWidget* choix :
+             {static_cast<QWidget*>(p.espace().selecteur), static_cast<QWidget*>(p.espace().selecteur_annee)})
+            if (choix && (w == choix || choix->isAncestorOf(w))) return true;
+        return !e->isAncestorOf(w);
+    };
     QList<QWidget*> arrets;
     QStringList sans_marque, caches;
-    for (int i = 0; i < 60; ++i) {
+    bool boucle = false;
+    for (int i = 0; i < 200; ++i) {
         QWidget* w = QApplication::focusWidget();
         ASSERT_NE(w, nullptr);
-        if (arrets.contains(w)) break;
-        arrets << w;
+        if (w == premier && i > 0) {
+            boucle = true;
+            break;
+        }
         QApplication::processEvents();
-        if (!essai_clavier::marque_le_focus(w, regles)) sans_marque << essai_clavier::decrire(w);
-        if (!w->isVisible() || w->visibleRegion().isEmpty()) caches << essai_clavier::decrire(w);
+        if (!de_l_espace(w) && !arrets.contains(w)) {
+            arrets << w;
+            if (!essai_clavier::marque_le_focus(w, regles)) sans_marque << essai_clavier::decrire(w);
+            if (!w->isVisible() || w->visibleRegion().isEmpty()) caches << essai_clavier::decrire(w);
+        }
         QTest::keyClick(w, Qt::Key_Tab);
     }
-    EXPECT_EQ(QApplication::focusWidget(), premier) << "Tab ne fait pas le tour de l'écran";
+    EXPECT_TRUE(boucle) << "Tab ne fait pas le tour de la fenêtre";
     EXPECT_TRUE(arrets.contains(e->simulateur->eleves));
     EXPECT_TRUE(arrets.contains(e->simulateur->objectif));
     EXPECT_TRUE(arrets.contains(e->tableau));
@@ -285,12 +317,13 @@ TEST_F(RentabiliteDemo, AuClavierSeulA1024Sur600) {
 TEST_F(RentabiliteDemo, LImageDeLEcran) {
     soutien::ThemePose theme(QStringLiteral("clair"));
     Poste p(*instance_);
-    auto e = p.ecran(1366, 768);
-    e->charger();
+    EcranRentabilite* e = p.ecran(1366, 768);
+    ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->servi.has_value());
     QApplication::processEvents();
-    const int hauteur = std::max(768, e->contenu->sizeHint().height() + 160);
-    e->resize(1366, hauteur);
+    // The window made taller, as a person drags its edge, so that the screen holds all of it.
+    const int hauteur = std::max(768, e->contenu->sizeHint().height() + 160 + p.espace().height() - e->height());
+    p.espace().resize(1366, hauteur);
     soutien::attendre([] { return false; }, 400);  // the charts' animations end
     const QImage image = e->grab().toImage();
     ASSERT_FALSE(image.isNull());

@@ -58,7 +58,7 @@ TEST(RentabiliteFaits, LaPhraseLesTroisCartesEtLeursLignes) {
     // A positive one leaves its line uncoloured.
     Json positif = reponse();
     positif["resultat_encaisse"] = 50000;
-    b.recharger(positif);
+    b.servir_et_actualiser(positif);
     const auto apres = details(cartes(e)[2]);
     ASSERT_EQ(apres.size(), 1);
     EXPECT_EQ(ton_de(apres[0].valeur), QString());
@@ -140,7 +140,7 @@ TEST(RentabiliteFaits, LesGraphiquesDesMoisEtDesAnnees) {
 
     // Months served at the next load: the card and its chart come back; a month without label
     // is named by its number.
-    b.recharger(reponse());
+    b.servir_et_actualiser(reponse());
     EXPECT_FALSE(e.mensuel->isHidden());
     graphiques::Toile* mois = graphique(e.graphique_mensuel);
     ASSERT_NE(mois, nullptr);
@@ -157,7 +157,7 @@ TEST(RentabiliteFaits, LesGraphiquesDesMoisEtDesAnnees) {
     // No year at all: the card goes.
     Json sans_annees = reponse();
     sans_annees["historique"] = Json::array();
-    b.recharger(sans_annees);
+    b.servir_et_actualiser(sans_annees);
     EXPECT_TRUE(e.annuel->isHidden());
     EXPECT_EQ(e.graphique_annuel->count(), 0);
 }
@@ -212,7 +212,7 @@ TEST(RentabiliteFaits, LeSeuilDeRentabilite) {
     EXPECT_EQ(b.ecran->grille_seuil->count(), 0);
     EXPECT_EQ(b.ecran->seuil_phrase->text(),
               QStringLiteral("Aucun élève inscrit : le seuil se calcule sur le tarif moyen des inscrits."));
-    b.recharger(reponse());
+    b.servir_et_actualiser(reponse());
     EXPECT_EQ(b.ecran->grille_seuil->count(), 8);
     EXPECT_TRUE(b.ecran->seuil_phrase->text().startsWith(QStringLiteral("Le nombre d'élèves qui")));
 }
@@ -250,14 +250,14 @@ TEST(RentabiliteFaits, LeTableauDesClasses) {
     // A class with capacity 0 shows its pupils alone; a rentable class without minimum a green dash.
     Json r = reponse();
     r["classes"] = Json::array({classe("c3", "CP", "", 12, 0, nullptr, true, 0)});
-    b.recharger(r);
+    b.servir_et_actualiser(r);
     ASSERT_EQ(t->rowCount(), 1);
     EXPECT_EQ(cellule(t, 0, 1), QStringLiteral("12"));
     EXPECT_EQ(cellule(t, 0, 2), QStringLiteral("\u2014"));
     EXPECT_EQ(ton_cellule(t, 0, 2), QStringLiteral("ok"));
 
     r["classes"] = Json::array();
-    b.recharger(r);
+    b.servir_et_actualiser(r);
     ASSERT_EQ(t->rowCount(), 1);
     EXPECT_EQ(cellule(t, 0, 0), QStringLiteral("Aucune classe cette année."));
     EXPECT_EQ(t->item(0, 1), nullptr);
@@ -271,7 +271,7 @@ TEST(RentabiliteFaits, DeuxChargementsDeSuiteNeLaissentQueLeDernier) {
     autre["annee_libelle"] = "";
     autre["produits"]["total"] = 4100000;
     for (int i = 0; i < 2; ++i) {
-        b.recharger(i == 0 ? reponse() : autre);
+        b.servir_et_actualiser(i == 0 ? reponse() : autre);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(e.blocs->count(), 3);
         EXPECT_EQ(cartes(e).size(), 3);
@@ -326,7 +326,7 @@ TEST(RentabiliteFaits, SansAnneeOuverteSeulementLaPhrase) {
     EcranRentabilite& e = *b.ecran;
     EXPECT_EQ(e.entete->sous_titre->text(), QStringLiteral("Les Baobabs \u00B7 2026-2027"));
     QSignalSpy reseau(&e, &EcranRentabilite::reseau);
-    b.recharger(Json{{"ecole_nom", "Les Baobabs"}, {"annee", nullptr}});
+    b.servir_et_actualiser(Json{{"ecole_nom", "Les Baobabs"}, {"annee", nullptr}});
     ASSERT_EQ(reseau.size(), 1);
     EXPECT_TRUE(reseau.at(0).at(0).toBool());
     EXPECT_EQ(reseau.at(0).at(1).toString(), QString());

@@ -2,7 +2,8 @@
 // own rule and its sentence, a validated entry with its voucher number that counts in the ledger,
 // a draft that does not, an entry dated in the closed year refused with the window left open, and
 // an entry made offline, queued, shown waiting, the window closed, and the next one sent at once
-// said saved while the first still waits.
+// said saved while the first still waits. The list and the ledger opened from the office's menu in
+// its workspace, the window typed and clicked as a person does.
 #include "ui/ressource/banc.h"
 
 #include "api/client.h"
@@ -10,7 +11,11 @@
 #include "regles/compta/grand_livre.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/pages.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
+#include "soutien/gestes_page.h"
 #include "soutien/instance_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/grand_livre.h"
@@ -37,14 +42,19 @@ InstanceDemo& demo() {
     return instance;
 }
 
+// The office's workspace on the demo instance over a mirror pulled from it (no write queue of its
+// own: no synchronisation runs beside the test), the journal entries' list opened from its menu.
+// The list keeps its writes in a queue of the test's when `avec_file`, handed to it as the
+// workstation hands its queue (no gesture hands one).
 struct Poste {
     Banc banc;
     std::unique_ptr<api::client::ClientApi> client;
     api::enseignant::Compte compte;
     std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<ressource::EcranRessource> ecran;
+    std::unique_ptr<soutien::EspaceOuvert> poste;
+    ressource::EcranRessource* ecran = nullptr;
 
-    Poste() {
+    explicit Poste(bool avec_file = true) {
         InstanceDemo& instance = demo();
         client = std::make_unique<api::client::ClientApi>(instance.racine_api());
         client->connecter(instance.identifiant(), instance.mot_de_passe());
@@ -53,30 +63,56 @@ struct Poste {
         synchro::tirer(*client, *banc.miroir,
                        {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"),
                         QStringLiteral("comptes-comptables"), QStringLiteral("journaux"), QStringLiteral("ecritures")});
-        file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
-        ecran = banc.ecran(QStringLiteral("ecritures"), client.get());
-        ecran->file = file.get();
-        ecran->droits = compte.droits;
-        ecran->show();
-        ecran->charger();
+        if (avec_file) file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
+        poste =
+            std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, banc.miroir.get(), banc.dossier.chemin());
+        ecran = soutien::ouvrir_la_liste(*poste->e, QStringLiteral("ecritures"));
+        EXPECT_NE(ecran, nullptr);
+        if (ecran) ecran->file = file.get();
     }
+    ~Poste() { poste.reset(); }
     QString compte_de(const char* numero) const {
         for (const Json& c : banc.miroir->lister(QStringLiteral("comptes-comptables")))
             if (valeurs::texte_de(c, "numero") == QLatin1String(numero)) return valeurs::texte_de(c, "id");
         return {};
     }
-    // The window "Nouveau" opens, filled with a balanced entry of 2 500 on cash against fees.
+    // The window « Nouveau » opens, typed with a balanced entry of 2 500 on cash against fees:
+    // its date stepped by the arrows, its label typed, each line's account taken in its chooser
+    // by the keyboard, its label and amount typed into their cells.
     QPointer<NouvelleEcriture> saisir(const QString& libelle, const QDate& jour, const char* montant = "2 500") {
-        ecran->nouveau();
+        if (!ecran) return {};
+        soutien::cliquer(ecran->bouton_nouveau);
         NouvelleEcriture* p = nullptr;
-        for (NouvelleEcriture* f : ecran->findChildren<NouvelleEcriture*>())
-            if (!f->est_finie()) p = f;
+        soutien::attendre(
+            [&] {
+                for (NouvelleEcriture* f : poste->e->findChildren<NouvelleEcriture*>())
+                    if (!f->est_finie() && f->isVisible()) p = f;
+                return p != nullptr;
+            },
+            5000);
         EXPECT_NE(p, nullptr);
         if (!p) return {};
-        p->date->setDate(jour);
-        p->libelle->setText(libelle);
-        p->poser_ligne(0, compte_de("571"), QStringLiteral("Caisse"), Json(montant), Json());
-        p->poser_ligne(1, compte_de("7061"), QStringLiteral("Scolarité"), Json(), Json(montant));
+        EXPECT_TRUE(soutien::dater(p->date, jour));
+        soutien::taper(p->libelle, libelle);
+        const struct {
+            const char* numero;
+            const char* intitule;
+            int colonne;
+        } lignes[] = {{"571", "Caisse", saisie_ecriture::COL_DEBIT},
+                      {"7061", "Scolarité", saisie_ecriture::COL_CREDIT}};
+        for (int rang = 0; rang < 2; ++rang) {
+            auto* choix =
+                qobject_cast<selecteur::Selecteur*>(p->tableau->cellWidget(rang, saisie_ecriture::COL_COMPTE));
+            EXPECT_NE(choix, nullptr);
+            if (!choix) return {};
+            const int i = choix->findData(compte_de(lignes[rang].numero));
+            EXPECT_GE(i, 0) << lignes[rang].numero;
+            if (i < 0) return {};
+            soutien::prendre(choix, i, p->window());
+            EXPECT_TRUE(soutien::saisir_la_cellule(p->tableau, rang, saisie_ecriture::COL_LIBELLE,
+                                                   QString::fromUtf8(lignes[rang].intitule)));
+            EXPECT_TRUE(soutien::saisir_la_cellule(p->tableau, rang, lignes[rang].colonne, QString::fromUtf8(montant)));
+        }
         return p;
     }
     std::optional<Json> ligne(const QString& libelle) const {
@@ -84,12 +120,18 @@ struct Poste {
             if (valeurs::texte_de(e, "libelle") == libelle) return e;
         return std::nullopt;
     }
+    // The ledger's debit total over the first year of its chooser: the ledger opened from the
+    // menu and read again by F5, the year taken by the keyboard; then back to the entries' list.
     Decimal debit_du_livre() const {
-        ui::grand_livre::EcranGrandLivre livre(client.get(), nullptr, nullptr);
-        livre.miroir = banc.miroir.get();
-        livre.charger();
-        livre.choix_annee->setCurrentIndex(0);
-        return grand_livre::totaux(livre.soldes).debit;
+        auto* livre =
+            soutien::ouvrir_du_menu<ui::grand_livre::EcranGrandLivre>(*poste->e, QStringLiteral("grand_livre"));
+        EXPECT_NE(livre, nullptr);
+        if (!livre) return {};
+        soutien::actualiser(*poste->e);
+        if (livre->choix_annee->currentIndex() != 0) EXPECT_TRUE(soutien::choisir_au_clavier(livre->choix_annee, 0));
+        const Decimal debit = grand_livre::totaux(livre->soldes).debit;
+        EXPECT_EQ(soutien::ouvrir_la_liste(*poste->e, QStringLiteral("ecritures")), ecran);
+        return debit;
     }
 };
 
@@ -167,7 +209,7 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
 
     QPointer<NouvelleEcriture> page = p.saisir(QStringLiteral("Régularisation de caisse"), QDate::currentDate());
     ASSERT_TRUE(page);
-    page->bouton_enregistrer->click();
+    soutien::cliquer(page->bouton_enregistrer);
     EXPECT_TRUE(page.isNull() || page->est_finie());
     EXPECT_EQ(p.ecran->bandeau->texte(), saisie_ecriture::ENREGISTREE);
     const std::optional<Json> validee = p.ligne(QStringLiteral("Régularisation de caisse"));
@@ -182,7 +224,7 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
 
     page = p.saisir(QStringLiteral("Provision à revoir"), QDate::currentDate(), "9 000");
     ASSERT_TRUE(page);
-    page->bouton_brouillard->click();
+    soutien::cliquer(page->bouton_brouillard);
     const std::optional<Json> brouillard = p.ligne(QStringLiteral("Provision à revoir"));
     ASSERT_TRUE(brouillard);
     EXPECT_EQ((*brouillard)["statut"], "brouillard");
@@ -197,7 +239,7 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
     page = p.saisir(QStringLiteral("Écriture de l'an passé"), close.addDays(40));
     ASSERT_TRUE(page);
     p.ecran->dire(QString());
-    page->bouton_enregistrer->click();
+    soutien::cliquer(page->bouton_enregistrer);
     ASSERT_FALSE(page.isNull());
     EXPECT_FALSE(page->est_finie());
     EXPECT_TRUE(page->bandeau->texte().startsWith(QStringLiteral("L'établissement a répondu : L'exercice ")))
@@ -207,20 +249,19 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
     EXPECT_EQ(essai::acces(page.data())._texte(0, saisie_ecriture::COL_DEBIT), QStringLiteral("2 500"));
     EXPECT_FALSE(p.ligne(QStringLiteral("Écriture de l'an passé")));
     EXPECT_EQ(p.file->nombre(), 0);
-    page->reject();
+    page->reject();  // closed at the end of the case, as the list that opened it closes it
 }
 
 TEST(SaisieInstance, sans_file_la_fenetre_le_dit_sans_l_attribuer_a_l_etablissement) {
-    Poste p;
-    p.ecran->file = nullptr;
+    Poste p(false);
     QPointer<NouvelleEcriture> page = p.saisir(QStringLiteral("Sans file"), QDate::currentDate());
     ASSERT_TRUE(page);
-    page->bouton_enregistrer->click();
+    soutien::cliquer(page->bouton_enregistrer);
     ASSERT_FALSE(page.isNull());
     EXPECT_FALSE(page->est_finie());
     EXPECT_EQ(page->bandeau->texte(), ressource::NI_FILE_NI_MIROIR);
     EXPECT_FALSE(p.ligne(QStringLiteral("Sans file")));
-    page->reject();
+    page->reject();  // closed at the end of the case, as the list that opened it closes it
 }
 
 TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
@@ -228,12 +269,13 @@ TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
     api::client::ClientApi hors(QStringLiteral("http://127.0.0.1:1/api/v1"),
                                 api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")));
     hors.ecole = p.client->ecole;
+    // The network gone under the list (a fault no person makes from the screen).
     p.ecran->client = &hors;
     int en_ligne = -1;
-    QObject::connect(p.ecran.get(), &ecran::EcranMetier::reseau, [&](bool oui) { en_ligne = oui; });
+    QObject::connect(p.ecran, &ecran::EcranMetier::reseau, [&](bool oui) { en_ligne = oui; });
     QPointer<NouvelleEcriture> page = p.saisir(QStringLiteral("Saisie du soir"), QDate::currentDate());
     ASSERT_TRUE(page);
-    page->bouton_enregistrer->click();
+    soutien::cliquer(page->bouton_enregistrer);
     EXPECT_TRUE(page.isNull() || page->est_finie());
     EXPECT_EQ(p.ecran->bandeau->texte(), saisie_ecriture::GARDEE);
     EXPECT_EQ(en_ligne, 0);
@@ -251,10 +293,10 @@ TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
 
     // Back online, an entry sent at once is said saved although the older one still waits: the
     // sentence follows this write's own outcome, not the queue.
-    p.ecran->client = p.client.get();
+    p.ecran->client = p.client.get();  // the network back
     page = p.saisir(QStringLiteral("Saisie du matin"), QDate::currentDate());
     ASSERT_TRUE(page);
-    page->bouton_enregistrer->click();
+    soutien::cliquer(page->bouton_enregistrer);
     EXPECT_EQ(p.ecran->bandeau->texte(), saisie_ecriture::ENREGISTREE);
     EXPECT_EQ(en_ligne, 1);
     EXPECT_EQ(p.file->nombre(), 1);
