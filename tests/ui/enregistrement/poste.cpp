@@ -359,6 +359,16 @@ TEST(Poste, nouveau_part_du_filtre_parent_et_ouvrir_ouvre_la_ligne) {
     EXPECT_EQ(eleves->filtre_parent, (Json{{"classe", "c1"}}));
     ASSERT_TRUE(nouveau(*eleves));
     EXPECT_EQ(eleves->formulaire_ouvert()->defauts, (Json{{"classe", "c1"}}));
+    // Defaults asked over the parent's filter, as the workspace's routing of a record's request
+    // asks them (no gesture of this fixture sends such a request to a filtered list): they win
+    // over the filter, and the form already open is rejected first.
+    QPointer<formulaire::FormulaireRessource> premier(eleves->formulaire_ouvert());
+    eleves->nouveau(
+        {{QStringLiteral("classe"), QStringLiteral("c2")}, {QStringLiteral("prenom"), QStringLiteral("Awa")}});
+    EXPECT_TRUE(!premier || premier->est_finie());
+    ASSERT_TRUE(eleves->formulaire_ouvert());
+    EXPECT_NE(eleves->formulaire_ouvert(), premier.data());
+    EXPECT_EQ(eleves->formulaire_ouvert()->defauts, (Json{{"classe", "c2"}, {"prenom", "Awa"}}));
     // Escape leaves the form, then the pupils' page, back to the record.
     soutien::presser(espace, Qt::Key_Escape);
     soutien::attendre([&] { return !eleves->formulaire_ouvert(); }, 5000);
