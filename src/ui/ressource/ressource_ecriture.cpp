@@ -362,8 +362,14 @@ void EcranRessource::geste(const std::function<void()>& travail) {
     --gestes_;
     if (gestes_ == 0 && recharge_differee_) {
         recharge_differee_ = false;
-        // The gesture reloaded on its own when it ended by a reload; otherwise it is done now.
-        if (!servi) recharger();
+        // The gesture reloaded on its own when it ended by a reload; otherwise it is done now,
+        // and what the gesture said (a refusal) stays said unless the reading says otherwise.
+        if (!servi) {
+            const QString texte = bandeau ? bandeau->texte() : QString();
+            const QString ton = bandeau ? bandeau->ton : QString();
+            recharger();
+            if (!texte.isEmpty() && bandeau && bandeau->texte().isEmpty()) dire(texte, ton);
+        }
     }
 }
 

@@ -388,6 +388,37 @@ clavier::Regles regles() {
          u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
            "son écran la lit, pour rencontrer le refus du serveur"),
          1},
+        {QStringLiteral("enregistrement/poste.h"), QStringLiteral("charger()"),
+         u("l'écran seul, bâti et chargé comme l'espace le ferait, des essais d'autres dossiers (conseil, "
+           "donnees_justes, pages_speciales, et les listes de l'université des décisions) : aucun essai de ce dossier "
+           "ne l'emploie"),
+         1},
+        {QStringLiteral("enregistrement/instance.cpp"), QStringLiteral("charger()"),
+         u("la liste des classes sous un compte dont le menu ne l'offre pas (le comptable) : chargée comme l'espace "
+           "la chargerait, pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("enregistrement/instance.cpp"), QStringLiteral("_ouvrir_formulaire()"),
+         u("le formulaire d'une classe sous ce compte, que ni « Modifier » ni la fiche ne lui ouvrent : ouvert comme "
+           "l'écran l'ouvre, pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("enregistrement/poste.cpp"), QStringLiteral("_enregistrer()"),
+         u("un versement sans année, qu'aucun formulaire n'envoie (l'année y est requise) : la règle même du numéro "
+           "de reçu, ce que ce cas vérifie"),
+         1},
+        {QStringLiteral("enregistrement/poste.cpp"), QStringLiteral("_sur_fin_synchro()"),
+         u("la fin d'une synchronisation, qu'un fil du poste annonce pendant que l'écriture attend sa réponse : "
+           "aucune personne ne la provoque à cet instant"),
+         1},
+        {QStringLiteral("flux_appareils/appareils.cpp"), QStringLiteral("connexion()"),
+         u("une autre connexion du compte, celle d'un téléphone : faite à l'instance, hors de ce poste"), 1},
+        {QStringLiteral("masse_salariale/apercu.cpp"), QStringLiteral("charger()"),
+         u("l'aperçu de la paie sous le compte de l'accueil, dont l'espace n'offre pas « Aperçu du mois… » : chargé "
+           "comme l'espace le chargerait, pour rencontrer le refus du serveur"),
+         1},
+        {QStringLiteral("masse_salariale/apercu.cpp"), QStringLiteral("generer()"),
+         u("la garde de la génération sous ce compte, qu'aucun geste n'atteint quand son bouton est grisé : ce que "
+           "ce cas vérifie"),
+         1},
         {QStringLiteral("finances/demo.cpp"), QStringLiteral("charger()"),
          u("l'écran sous le compte de l'accueil, dont le menu ne l'offre pas : chargé comme l'espace le chargerait, "
            "pour rencontrer le refus du serveur"),
@@ -478,16 +509,6 @@ clavier::Regles regles() {
     // Still to convert: their tests still do by hand what a person does by keys and clicks. A
     // folder leaves this list once converted, and the check then keeps it so.
     // Partly converted: what is left said.
-    r.a_convertir[QStringLiteral("actions")] =
-        u("les petits formulaires remplis au clavier et enregistrés d'un clic, les pages fermées par Échap ; les "
-          "écrans restent bâtis et chargés hors de l'espace (charger(), recharger())");
-    r.a_convertir[QStringLiteral("enregistrement")] =
-        litteral::u("aucun geste, 47 appels directs (_enregistrer(), selectionner(), Q_EMIT…)");
-    r.a_convertir[QStringLiteral("flux_appareils")] =
-        litteral::u("5 gestes, 14 appels directs (charger(), recharger(), arreter()…)");
-    r.a_convertir[QStringLiteral("masse_salariale")] =
-        u("le menu au clic droit et la période au clavier ; la page de l'aperçu reste ouverte hors de l'espace "
-          "(charger()) et « Générer » appelé à la main pour le compte à qui l'espace ne l'offre pas (generer())");
     return r;
 }
 

@@ -8,6 +8,9 @@
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
+#include "soutien/gestes_cadre.h"
 #include "soutien/gestes_formulaire.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
@@ -39,14 +42,14 @@ InstanceDemo& demo() {
     return instance;
 }
 
+// One workstation signed in: its client, its mirror, its queue, and its workspace shown, whose
+// lists the tests open from the menu or the palette.
 struct Poste {
     Banc banc;
     std::unique_ptr<api::client::ClientApi> client;
     api::enseignant::Compte compte;
     std::unique_ptr<attente::FileDattente> file;
-    // A client of the same account that never reaches the instance.
-    api::client::ClientApi hors{QStringLiteral("http://127.0.0.1:1/api/v1"),
-                                api::client::Jetons(QStringLiteral("a"), QStringLiteral("r"))};
+    std::unique_ptr<soutien::EspaceOuvert> espace;
 
     explicit Poste(const QString& identifiant = {}, const QString& mot_de_passe = {}) {
         InstanceDemo& instance = demo();
@@ -55,16 +58,24 @@ struct Poste {
                           mot_de_passe.isEmpty() ? instance.mot_de_passe() : mot_de_passe);
         compte = api::enseignant::Compte::depuis(client->get(QStringLiteral("/moi/")));
         file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
-        client->ecole = ecole();
-        hors.ecole = ecole();
     }
+    ~Poste() { espace.reset(); }
     void tirer() { synchro::tirer(*client, *banc.miroir, TIREES); }
-    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom) {
-        auto e = banc.ecran(nom, client.get());
-        e->file = file.get();
-        e->droits = compte.droits;
-        e->show();
-        e->charger();
+    // The workspace over `miroir` (this workstation's own by default), made at the first call,
+    // viewing the account's first school.
+    espace::Espace& poste(miroir::Miroir* miroir = nullptr) {
+        if (!espace) {
+            espace = std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, miroir ? miroir : banc.miroir.get(),
+                                                             banc.dossier.chemin(), QSize(1280, 800));
+            if (espace->e->selecteur) soutien::prendre_la_donnee(espace->e->selecteur, ecole());
+        }
+        return *espace->e;
+    }
+    // The list of `nom` opened from the workspace, its load over. The account's queue is handed
+    // to the screen alone: no synchronisation runs beside the test, which replays the queue itself.
+    ressource::EcranRessource* ecran(const QString& nom) {
+        ressource::EcranRessource* e = soutien::ouvrir_la_liste(poste(), nom);
+        if (e) e->file = file.get();
         return e;
     }
     QString ecole() const { return compte.ecoles.value(0).id; }
@@ -80,13 +91,49 @@ const ressources::Action& action_de(const QString& nom, const QString& libelle) 
     return *a;
 }
 
+// Chooses the shown rows of these identifiers as the mouse does: a click on the first, Ctrl and a
+// click on each other one.
 void choisir(ressource::EcranRessource& e, const QStringList& ids) {
-    e.tableau->clearSelection();
-    for (const QString& id : ids)
-        for (size_t r = 0; r < e.lignes.size(); ++r)
-            if (valeurs::texte_de(e.lignes[r], "id") == id)
-                e.tableau->selectionModel()->select(e.tableau->model()->index(static_cast<int>(r), 0),
-                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    bool premier = true;
+    for (const QString& id : ids) {
+        const int rang = soutien::rang_de_la_ligne(e, id);
+        ASSERT_GE(rang, 0) << id.toStdString();
+        const QModelIndex index = soutien::premiere_cellule(e, rang);
+        e.tableau->scrollTo(index);
+        QTest::mouseClick(e.tableau->viewport(), Qt::LeftButton, premier ? Qt::NoModifier : Qt::ControlModifier,
+                          e.tableau->visualRect(index).center());
+        premier = false;
+    }
+    QApplication::processEvents();
+}
+
+// The button of the catalogue's action `libelle` on the screen, clicked; false when none shows.
+bool decider(ressource::EcranRessource& e, const QString& libelle) {
+    for (const auto& [action, bouton] : e.boutons_actions)
+        if (action->libelle == libelle && bouton->isVisible() && bouton->isEnabled()) {
+            soutien::cliquer(bouton);
+            return true;
+        }
+    return false;
+}
+
+// The button of the row's child list `nom` clicked; the page it opened, null when none.
+ressource::PageDesEnfants* ouvrir_les_enfants(espace::Espace& espace, ressource::EcranRessource& e,
+                                              const QString& nom) {
+    for (const auto& [enfant, bouton] : e.boutons_enfants)
+        if (enfant == nom && bouton->isVisible()) {
+            soutien::cliquer(bouton);
+            ressource::PageDesEnfants* page = nullptr;
+            soutien::attendre(
+                [&] {
+                    for (ressource::PageDesEnfants* p : espace.findChildren<ressource::PageDesEnfants*>())
+                        if (p->isVisible()) page = p;
+                    return page != nullptr;
+                },
+                5000);
+            return page;
+        }
+    return nullptr;
 }
 
 // The shown rows whose `cle` holds `valeur`, in table order.
@@ -105,9 +152,16 @@ struct Reseau {
     }
 };
 
+// Answers every confirmation from the keyboard: Tab to its button, then Return; the window under
+// it gets the keyboard back, as the window manager gives it.
 modale::Guichet oui() {
     modale::Guichet g;
-    g.executer = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
+    g.executer = [](QDialog& d) {
+        QWidget* dessous = d.parentWidget() ? d.parentWidget()->window() : nullptr;
+        const int r = soutien::repondre_au_clavier(d, {Qt::Key_Tab, Qt::Key_Return});
+        if (dessous) QApplication::setActiveWindow(dessous);
+        return r;
+    };
     return g;
 }
 
@@ -116,15 +170,16 @@ modale::Guichet oui() {
 TEST(Instance, valider_trois_seances_hors_ligne_puis_le_rejeu) {
     Poste p;
     p.tirer();
-    auto e = p.ecran(QStringLiteral("seances"));
+    auto* e = p.ecran(QStringLiteral("seances"));
+    ASSERT_NE(e, nullptr);
     const QStringList saisies = ou(*e, "statut", QStringLiteral("saisie"));
     ASSERT_GE(saisies.size(), 3);
     const QStringList trois = saisies.mid(0, 3);
-    e->client = &p.hors;
+    demo().arreter();
     choisir(*e, trois);
     ASSERT_EQ(e->courants.size(), 3);
-    Reseau reseau(e.get());
-    e->decider(action_de(QStringLiteral("seances"), QStringLiteral("Valider")));
+    Reseau reseau(e);
+    ASSERT_TRUE(decider(*e, QStringLiteral("Valider")));
 
     EXPECT_EQ(e->bandeau->texte(),
               QStringLiteral("Sans réseau : 3 gestes gardés sur ce poste, envoyés au retour de la connexion."));
@@ -146,10 +201,12 @@ TEST(Instance, valider_trois_seances_hors_ligne_puis_le_rejeu) {
         EXPECT_EQ(valeurs::texte_de(ligne, "statut"), QStringLiteral("saisie"));
     }
     // Deciding again on the same rows replaces the waiting gestures.
-    e->decider(action_de(QStringLiteral("seances"), QStringLiteral("Valider")));
+    choisir(*e, trois);
+    ASSERT_TRUE(decider(*e, QStringLiteral("Valider")));
     EXPECT_EQ(p.file->nombre(), 3);
 
-    // The replay: each lesson validated once, the queue empty, the mirror holding the server's rows.
+    // The replay, the network back: each lesson validated once, the queue empty, the mirror holding the server's rows.
+    demo().redemarrer();
     const synchro::Rapport rapport = synchro::rejouer(*p.client, *p.file, p.banc.miroir.get());
     EXPECT_EQ(rapport.envoyees, 3);
     EXPECT_EQ(p.file->nombre(), 0);
@@ -171,10 +228,11 @@ TEST(Instance, valider_trois_seances_hors_ligne_puis_le_rejeu) {
 TEST(Instance, generer_le_mois_par_le_petit_formulaire) {
     Poste p;
     p.tirer();
-    auto e = p.ecran(QStringLiteral("fiches-paie"));
+    auto* e = p.ecran(QStringLiteral("fiches-paie"));
+    ASSERT_NE(e, nullptr);
     const ressources::Action& generer = action_de(QStringLiteral("fiches-paie"), QStringLiteral("Générer le mois"));
     const QDate jour = demo().horloge().date();
-    e->decider(generer);
+    ASSERT_TRUE(decider(*e, generer.libelle));
     formulaire::FormulaireRessource* f = e->formulaire_ouvert();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->titre->text(), QStringLiteral("Générer le mois"));
@@ -194,9 +252,9 @@ TEST(Instance, generer_le_mois_par_le_petit_formulaire) {
                                        QStringLiteral(" lignes."));
 
     // Offline, twice: two operations of their own.
-    e->client = &p.hors;
+    demo().arreter();
     for (int i = 0; i < 2; ++i) {
-        e->decider(generer);
+        ASSERT_TRUE(decider(*e, generer.libelle));
         ASSERT_NE(e->formulaire_ouvert(), nullptr);
         ASSERT_TRUE(
             soutien::remplir_et_enregistrer(e->formulaire_ouvert(), Json{{"mois", 1}, {"annee", jour.year() + 1}}));
@@ -211,12 +269,14 @@ TEST(Instance, generer_le_mois_par_le_petit_formulaire) {
         EXPECT_TRUE(op.objet.isEmpty());
     }
     EXPECT_NE(ops[0].identifiant, ops[1].identifiant);
+    demo().redemarrer();
 }
 
 TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
     Poste p;
     p.tirer();
-    auto e = p.ecran(QStringLiteral("devoirs"));
+    auto* e = p.ecran(QStringLiteral("devoirs"));
+    ASSERT_NE(e, nullptr);
     QString devoir;
     for (const Json& l : e->lignes)
         if (valeurs::texte_de(l, "type_devoir") == QLatin1String("maison") &&
@@ -237,7 +297,7 @@ TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
     ASSERT_GE(periodes.size(), 2u);
     choisir(*e, {devoir});
     const ressources::Action& verser = action_de(QStringLiteral("devoirs"), QStringLiteral("Verser au bulletin"));
-    e->decider(verser);
+    ASSERT_TRUE(decider(*e, verser.libelle));
     ASSERT_NE(e->formulaire_ouvert(), nullptr);
     ASSERT_TRUE(soutien::remplir_et_enregistrer(e->formulaire_ouvert(), Json{{"periode", periodes[0]["id"]}}));
     EXPECT_EQ(e->formulaire_ouvert(), nullptr);
@@ -255,8 +315,11 @@ TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
     p.client->envoyer(QStringLiteral("POST"),
                       QStringLiteral("/ressources/periodes/") + verrouillee + QStringLiteral("/verrouiller/"),
                       Json::object());
-    e->dire(QString());
-    e->decider(verser);
+    // F5 reads the list again, which leaves its banner empty; the row chosen again.
+    soutien::actualiser(p.poste());
+    ASSERT_TRUE(e->bandeau->texte().isEmpty());
+    choisir(*e, {devoir});
+    ASSERT_TRUE(decider(*e, verser.libelle));
     formulaire::FormulaireRessource* f = e->formulaire_ouvert();
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(soutien::remplir_et_enregistrer(f, Json{{"periode", verrouillee.toStdString()}}));
@@ -272,7 +335,8 @@ TEST(Instance, verser_au_bulletin_et_refus_dans_le_petit_formulaire) {
 TEST(Instance, rejeter_demande_son_motif) {
     Poste p;
     p.tirer();
-    auto e = p.ecran(QStringLiteral("seances"));
+    auto* e = p.ecran(QStringLiteral("seances"));
+    ASSERT_NE(e, nullptr);
     const QString id = ou(*e, "statut", QStringLiteral("saisie")).value(0);
     ASSERT_FALSE(id.isEmpty());
     choisir(*e, {id});
@@ -290,7 +354,7 @@ TEST(Instance, rejeter_demande_son_motif) {
     modale::GuichetTemporaire guichet(g);
 
     // Cancelled: nothing sent, nothing said.
-    e->decider(rejeter);
+    ASSERT_TRUE(decider(*e, rejeter.libelle));
     EXPECT_EQ(demandes, 1);
     EXPECT_EQ(titre, QStringLiteral("Rejeter"));
     EXPECT_EQ(question, QStringLiteral("Motif du rejet"));
@@ -300,7 +364,7 @@ TEST(Instance, rejeter_demande_son_motif) {
 
     // Blanks: an empty reason is sent.
     tape = QStringLiteral("   ");
-    e->decider(rejeter);
+    ASSERT_TRUE(decider(*e, rejeter.libelle));
     const Json serveur = p.sur_l_instance(QStringLiteral("seances"), id);
     EXPECT_EQ(valeurs::texte_de(serveur, "statut"), QStringLiteral("rejetee"));
     EXPECT_EQ(valeurs::champ(serveur, "motif_rejet"), Json(""));
@@ -317,13 +381,10 @@ TEST(Instance, sans_le_droit_et_refus_au_milieu_d_une_serie) {
     p.tirer();
     Poste vie(QStringLiteral("essai-vie"), QStringLiteral("m0t-de-passe"));
     ASSERT_TRUE(vie.compte.droits.has_value());
-    // The person sees the lessons, not their decisions.
-    auto e = vie.banc.ecran(QStringLiteral("seances"), vie.client.get());
-    e->miroir = p.banc.miroir.get();
-    e->file = vie.file.get();
-    e->droits = vie.compte.droits;
-    e->show();
-    e->charger();
+    // The person sees the lessons, not their decisions: her workspace over the head's mirror.
+    vie.poste(p.banc.miroir.get());
+    auto* e = vie.ecran(QStringLiteral("seances"));
+    ASSERT_NE(e, nullptr);
     const QStringList saisies = ou(*e, "statut", QStringLiteral("saisie"));
     ASSERT_GE(saisies.size(), 3);
     choisir(*e, {saisies[0]});
@@ -336,19 +397,22 @@ TEST(Instance, sans_le_droit_et_refus_au_milieu_d_une_serie) {
                          Json::object(), vie.client->jetons()->acces);
     EXPECT_EQ(reponse.statut, 403);
     EXPECT_EQ(reponse.json.value("detail", ""), phrase);
+    // No button offers it: the decision asked of the screen as its button would, to meet the
+    // server's refusal.
     e->decider(action_de(QStringLiteral("seances"), QStringLiteral("Valider")));
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : ") + QString::fromStdString(phrase));
     EXPECT_EQ(vie.file->nombre(), 0);
 
     // The second of three rejected meanwhile on the server: the first is done, the third never sent.
-    auto direction = p.ecran(QStringLiteral("seances"));
+    auto* direction = p.ecran(QStringLiteral("seances"));
+    ASSERT_NE(direction, nullptr);
     const QStringList trois = ou(*direction, "statut", QStringLiteral("saisie")).mid(0, 3);
     ASSERT_EQ(trois.size(), 3);
     p.client->envoyer(QStringLiteral("POST"), QStringLiteral("/seances/") + trois[1] + QStringLiteral("/rejeter/"),
                       Json{{"motif", "Absent du pointage"}});
     choisir(*direction, trois);
     ASSERT_EQ(direction->courants, trois);
-    direction->decider(action_de(QStringLiteral("seances"), QStringLiteral("Valider")));
+    ASSERT_TRUE(decider(*direction, QStringLiteral("Valider")));
     EXPECT_EQ(direction->bandeau->texte(),
               QStringLiteral("L'établissement a répondu : Cette séance a été rejetée : elle ne se valide plus."));
     EXPECT_EQ(valeurs::texte_de(p.banc.miroir->lire(QStringLiteral("seances"), trois[0]).value_or(Json()), "statut"),
@@ -378,8 +442,11 @@ TEST(Instance, notes_d_une_evaluation_sur_toutes_les_annees) {
     ASSERT_GE(notes.size(), 2u);
 
     // Viewing the open year, the marks of last year's evaluation are all there, one row per mark.
-    auto e = p.ecran(QStringLiteral("evaluations"));
-    auto* page = new ressource::PageDesEnfants(e.get(), *ressources::trouver(QStringLiteral("notes")),
+    // (The page of a row the open year's list does not show, which no gesture opens: made as its
+    // list makes it.)
+    auto* e = p.ecran(QStringLiteral("evaluations"));
+    ASSERT_NE(e, nullptr);
+    auto* page = new ressource::PageDesEnfants(e, *ressources::trouver(QStringLiteral("notes")),
                                                QStringLiteral("evaluation"), evaluation);
     EXPECT_EQ(page->ecran->lignes.size(), notes.size());
     EXPECT_FALSE(page->ecran->par_eleve);
@@ -387,18 +454,25 @@ TEST(Instance, notes_d_une_evaluation_sur_toutes_les_annees) {
     for (const Json& l : page->ecran->lignes) EXPECT_EQ(valeurs::texte_de(l, "evaluation"), id);
     EXPECT_EQ(page->nom_parent, valeurs::texte_de(evaluation, "titre"));
     QTest::keyClick(page, Qt::Key_Escape);
+    QApplication::processEvents();
 
-    // Viewing the closed year, the child list is not frozen; opened from the chosen row.
-    annees::AnneeRegardee regardee;
-    regardee.libelle = QStringLiteral("archive");
-    regardee.ids = {close};
-    regardee.cloturee = true;
-    p.client->annee = regardee;
-    e->recharger();
+    // Viewing the closed year, taken in the workspace's chooser, the child list is not frozen;
+    // opened from the chosen row by its button.
+    espace::Espace& espace = p.poste();
+    ASSERT_TRUE(espace.selecteur_annee);
+    const QString libelle =
+        valeurs::texte_de(p.banc.miroir->lire(QStringLiteral("annees-scolaires"), close).value_or(Json()), "libelle");
+    ASSERT_FALSE(libelle.isEmpty());
+    int rang = -1;
+    for (int i = 0; i < espace.selecteur_annee->count(); ++i)
+        if (espace.selecteur_annee->itemText(i).contains(libelle)) rang = i;
+    ASSERT_GE(rang, 0);
+    ASSERT_TRUE(soutien::prendre_au_rang(espace.selecteur_annee, rang));
+    e = p.ecran(QStringLiteral("evaluations"));
+    ASSERT_NE(e, nullptr);
     ASSERT_FALSE(ou(*e, "id", id).isEmpty());
     choisir(*e, {id});
-    e->ouvrir_les_enfants(QStringLiteral("notes"));
-    auto* ouverte = e->findChild<ressource::PageDesEnfants*>();
+    auto* ouverte = ouvrir_les_enfants(espace, *e, QStringLiteral("notes"));
     ASSERT_NE(ouverte, nullptr);
     EXPECT_TRUE(ouverte->ecran->figee_par_l_annee().isEmpty());
     EXPECT_EQ(ouverte->ecran->filtre_parent, (Json{{"evaluation", id.toStdString()}}));

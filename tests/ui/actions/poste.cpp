@@ -6,15 +6,19 @@
 
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
+#include "soutien/gestes_cadre.h"
 #include "soutien/gestes_formulaire.h"
 #include "ui/kit/modale.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-using essai_enregistrement::Poste;
+using Poste = essai_enregistrement::PosteOuvert;
 using essai_enregistrement::repondre;
 using essai_enregistrement::Requete;
 
@@ -27,14 +31,30 @@ const ressources::Action& action_de(const QString& nom, const QString& libelle) 
     return *a;
 }
 
-// Chooses the shown rows of these identifiers, as the mouse would.
+// Chooses the shown rows of these identifiers as the mouse does: a click on the first, Ctrl and a
+// click on each other one.
 void choisir(ressource::EcranRessource& e, const QStringList& ids) {
-    e.tableau->clearSelection();
-    for (const QString& id : ids)
-        for (size_t r = 0; r < e.lignes.size(); ++r)
-            if (valeurs::texte_de(e.lignes[r], "id") == id)
-                e.tableau->selectionModel()->select(e.tableau->model()->index(static_cast<int>(r), 0),
-                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    bool premier = true;
+    for (const QString& id : ids) {
+        const int rang = soutien::rang_de_la_ligne(e, id);
+        ASSERT_GE(rang, 0) << id.toStdString();
+        const QModelIndex index = soutien::premiere_cellule(e, rang);
+        e.tableau->scrollTo(index);
+        QTest::mouseClick(e.tableau->viewport(), Qt::LeftButton, premier ? Qt::NoModifier : Qt::ControlModifier,
+                          e.tableau->visualRect(index).center());
+        premier = false;
+    }
+    QApplication::processEvents();
+}
+
+// The button of the catalogue's action `libelle` on the screen, clicked; false when none shows.
+bool decider(ressource::EcranRessource& e, const QString& libelle) {
+    for (const auto& [action, bouton] : e.boutons_actions)
+        if (action->libelle == libelle && bouton->isVisible() && bouton->isEnabled()) {
+            soutien::cliquer(bouton);
+            return true;
+        }
+    return false;
 }
 
 // The texts of a dialog's labels.
@@ -105,21 +125,27 @@ TEST(Reponses, lignes_rendues_et_retour) {
 TEST(Gestes, geste_de_liste_dit_ce_que_le_serveur_a_compte) {
     Poste p;
     p.reponse = [](const Requete&) { return repondre(200, Json{{"calcules", 12}, {"session", "normale"}}); };
+    // The university's lists, which no school of the demonstration offers in its menu: the screen
+    // alone, made and loaded as the workspace would, shown.
+    essai_enregistrement::Poste seul;
+    seul.reponse = p.reponse;
     // The programme version the person picks in the form's list.
-    p.banc.poser(QStringLiteral("lmd-maquettes"), {Json{{"id", "v1"}, {"parcours_nom", "Licence informatique"}}});
-    auto e = p.ecran(QStringLiteral("lmd-resultats"));
+    seul.banc.poser(QStringLiteral("lmd-maquettes"), {Json{{"id", "v1"}, {"parcours_nom", "Licence informatique"}}});
+    auto universite = seul.ecran(QStringLiteral("lmd-resultats"));
+    ressource::EcranRessource* e = universite.get();
+    soutien::montrer(*e);
     const ressources::Action& calculer = action_de(QStringLiteral("lmd-resultats"), QStringLiteral("Calculer"));
     ASSERT_TRUE(calculer.sur_la_liste());
-    e->decider(calculer);
+    ASSERT_TRUE(decider(*e, calculer.libelle));
     formulaire::FormulaireRessource* f = e->formulaire_ouvert();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->titre->text(), QStringLiteral("Calculer"));
-    EXPECT_TRUE(p.requetes.empty());
+    EXPECT_TRUE(seul.requetes.empty());
     ASSERT_TRUE(soutien::remplir_et_enregistrer(f, Json{{"version", "v1"}, {"session", "rattrapage"}}));
-    ASSERT_EQ(p.requetes.size(), 1u);
-    EXPECT_EQ(p.requetes[0].methode, QStringLiteral("POST"));
-    EXPECT_TRUE(p.requetes[0].url.endsWith(QStringLiteral("/ressources/lmd-resultats/calculer/")));
-    EXPECT_EQ(valeurs::texte_de(Poste::corps_de(p.requetes[0]), "session"), QStringLiteral("rattrapage"));
+    ASSERT_EQ(seul.requetes.size(), 1u);
+    EXPECT_EQ(seul.requetes[0].methode, QStringLiteral("POST"));
+    EXPECT_TRUE(seul.requetes[0].url.endsWith(QStringLiteral("/ressources/lmd-resultats/calculer/")));
+    EXPECT_EQ(valeurs::texte_de(Poste::corps_de(seul.requetes[0]), "session"), QStringLiteral("rattrapage"));
     EXPECT_EQ(e->formulaire_ouvert(), nullptr);
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Calculer : fait — 0 ligne — 12 étudiant(s) calculé(s)."));
 
@@ -128,16 +154,19 @@ TEST(Gestes, geste_de_liste_dit_ce_que_le_serveur_a_compte) {
         return repondre(
             200, Json{{"fiches", Json::array({Json{{"id", "f1"}, {"mois", 3}}, Json{{"id", "f2"}, {"mois", 3}}})}});
     };
-    auto fiches = p.ecran(QStringLiteral("fiches-paie"));
+    auto* fiches = p.ecran(QStringLiteral("fiches-paie"));
+    ASSERT_NE(fiches, nullptr);
+    // A payslip come meanwhile, as a synchronisation brings it; F5 shows it.
     p.banc.poser(QStringLiteral("fiches-paie"), {Json{{"id", "f0"}, {"mois", 2}}});
-    fiches->recharger();
+    soutien::actualiser(p.poste());
     choisir(*fiches, {QStringLiteral("f0")});
-    fiches->decider(action_de(QStringLiteral("fiches-paie"), QStringLiteral("Générer le mois")));
+    ASSERT_TRUE(decider(*fiches, QStringLiteral("Générer le mois")));
+    const size_t avant = p.requetes.size();
     ASSERT_NE(fiches->formulaire_ouvert(), nullptr);
     // The typed value wins over nothing fixed; the form's values are the body.
     ASSERT_TRUE(soutien::remplir_et_enregistrer(fiches->formulaire_ouvert(), Json{{"mois", 3}, {"annee", 2026}}));
-    ASSERT_EQ(p.requetes.size(), 2u);
-    EXPECT_TRUE(p.requetes[1].url.endsWith(QStringLiteral("/ressources/fiches-paie/generer/")));
+    ASSERT_EQ(p.requetes.size(), avant + 1);
+    EXPECT_TRUE(p.requetes.back().url.endsWith(QStringLiteral("/ressources/fiches-paie/generer/")));
     EXPECT_EQ(fiches->bandeau->texte(), QStringLiteral("Générer le mois : fait — 2 lignes."));
     EXPECT_TRUE(p.banc.miroir->lire(QStringLiteral("fiches-paie"), QStringLiteral("f2")).has_value());
     EXPECT_EQ(fiches->lignes.size(), 3u);
@@ -155,7 +184,8 @@ TEST(Gestes, ce_qui_ne_se_defait_pas_est_demande_d_abord) {
     for (const char* id : {"v1", "v2", "v3"})
         versements.push_back(Json{{"id", id}, {"eleve_nom", std::string("Élève ") + id}, {"statut", "valide"}});
     p.banc.poser(QStringLiteral("encaissements"), versements);
-    auto e = p.ecran(QStringLiteral("encaissements"));
+    auto* e = p.ecran(QStringLiteral("encaissements"));
+    ASSERT_NE(e, nullptr);
     const ressources::Action& annuler =
         action_de(QStringLiteral("encaissements"), QStringLiteral("Annuler le versement"));
     ASSERT_TRUE(ressource::_est_un_danger(annuler));
@@ -164,16 +194,21 @@ TEST(Gestes, ce_qui_ne_se_defait_pas_est_demande_d_abord) {
     QStringList questions;
     int reponse = QDialog::Rejected;
     modale::Guichet g;
+    // The question read, then answered from the keyboard: Tab to its button and Return, or Escape.
     g.executer = [&](QDialog& d) {
         questions << textes(d);
-        return reponse;
+        QWidget* dessous = d.parentWidget() ? d.parentWidget()->window() : nullptr;
+        const int r = reponse == QDialog::Accepted ? soutien::repondre_au_clavier(d, {Qt::Key_Tab, Qt::Key_Return})
+                                                   : soutien::repondre_au_clavier(d, {Qt::Key_Escape});
+        if (dessous) QApplication::setActiveWindow(dessous);
+        return r;
     };
     modale::GuichetTemporaire guichet(g);
 
     // No answer: nothing sent, queued or said.
     choisir(*e, {QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("v3")});
     ASSERT_EQ(e->courants.size(), 3);
-    e->decider(annuler);
+    ASSERT_TRUE(decider(*e, annuler.libelle));
     EXPECT_TRUE(questions.contains(QStringLiteral("Annuler le versement sur 3 lignes ?")))
         << questions.join('|').toStdString();
     EXPECT_TRUE(p.requetes.empty());
@@ -183,7 +218,7 @@ TEST(Gestes, ce_qui_ne_se_defait_pas_est_demande_d_abord) {
     // Confirmed: one request per row, in table order.
     questions.clear();
     reponse = QDialog::Accepted;
-    e->decider(annuler);
+    ASSERT_TRUE(decider(*e, annuler.libelle));
     ASSERT_EQ(p.requetes.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(p.requetes[i].url.endsWith(QStringLiteral("/ressources/encaissements/v") + QString::number(i + 1) +
@@ -193,7 +228,7 @@ TEST(Gestes, ce_qui_ne_se_defait_pas_est_demande_d_abord) {
     // One row: the question names it.
     questions.clear();
     choisir(*e, {QStringLiteral("v2")});
-    e->decider(annuler);
+    ASSERT_TRUE(decider(*e, annuler.libelle));
     EXPECT_TRUE(questions.contains(QStringLiteral("Annuler le versement sur « Élève v2 » ?")))
         << questions.join('|').toStdString();
     EXPECT_EQ(e->courant, QStringLiteral("v2"));
@@ -205,7 +240,8 @@ TEST(Gestes, la_question_d_une_ligne_de_texte) {
     p.reponse = [](const Requete&) { return repondre(200, Json{{"id", "t1"}, {"statut", "echouee"}}); };
     p.banc.poser(QStringLiteral("transactions-wave"),
                  {Json{{"id", "t1"}, {"wave_id", "T_1"}, {"statut", "en_attente"}}});
-    auto e = p.ecran(QStringLiteral("transactions-wave"));
+    auto* e = p.ecran(QStringLiteral("transactions-wave"));
+    ASSERT_NE(e, nullptr);
     choisir(*e, {QStringLiteral("t1")});
     struct Cas {
         QString champ_libelle;
@@ -233,6 +269,8 @@ TEST(Gestes, la_question_d_une_ligne_de_texte) {
         };
         modale::GuichetTemporaire guichet(g);
         const size_t avant = p.requetes.size();
+        // An action the catalogue does not hold (its prompt and fixed values varied), which no
+        // button offers: given to the screen's decision itself.
         e->decider(a);
         EXPECT_EQ(titre, QStringLiteral("Rejeter"));
         EXPECT_EQ(question, c.champ_libelle.isEmpty() ? QStringLiteral("motif") : c.champ_libelle);
@@ -274,11 +312,24 @@ TEST(PageEnfants, noms_fil_d_ariane_et_cle_numerique) {
                   Json{{"id", "n2"}, {"evaluation", "42"}, {"eleve", "e2"}, {"valeur", "9.50"}},
                   Json{{"id", "n3"}, {"evaluation", 43}, {"eleve", "e1"}, {"valeur", "15.00"}},
                   Json{{"id", "n4"}, {"evaluation", "420"}, {"eleve", "e3"}, {"valeur", "8.00"}}});
-    auto e = p.ecran(QStringLiteral("evaluations"));
+    auto* e = p.ecran(QStringLiteral("evaluations"));
+    ASSERT_NE(e, nullptr);
     choisir(*e, {QStringLiteral("42")});
     ASSERT_EQ(e->courant, QStringLiteral("42"));
-    e->ouvrir_les_enfants(QStringLiteral("notes"));
-    auto* page = e->findChild<ressource::PageDesEnfants*>();
+    // The row's child list opened by its button.
+    QPushButton* notes = nullptr;
+    for (const auto& [nom, b] : e->boutons_enfants)
+        if (nom == QStringLiteral("notes")) notes = b;
+    ASSERT_TRUE(notes);
+    ASSERT_TRUE(notes->isVisible());
+    soutien::cliquer(notes);
+    ressource::PageDesEnfants* page = nullptr;
+    soutien::attendre(
+        [&] {
+            page = p.poste().findChild<ressource::PageDesEnfants*>();
+            return page != nullptr;
+        },
+        5000);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->ecran->filtre_parent, (Json{{"evaluation", "42"}}));
     EXPECT_FALSE(page->ecran->par_eleve);
@@ -294,7 +345,7 @@ TEST(PageEnfants, noms_fil_d_ariane_et_cle_numerique) {
     for (const int longueur : {44, 50}) {
         const QString nom = QString(longueur - titre.size(), QLatin1Char('m'));
         auto* enfants =
-            new ressource::PageDesEnfants(e.get(), *ressources::trouver(QStringLiteral("chapitres")),
+            new ressource::PageDesEnfants(e, *ressources::trouver(QStringLiteral("chapitres")),
                                           QStringLiteral("programme"), Json{{"id", "p1"}, {"nom", nom.toStdString()}});
         const QString complet = titre + nom;
         ASSERT_EQ(complet.size(), longueur);
@@ -309,10 +360,11 @@ TEST(Gestes, identifiant_encode_et_petit_formulaire_avant_la_question) {
     p.reponse = [](const Requete&) { return repondre(200, Json{{"id", "a/b?c#d"}, {"statut", "reussie"}}); };
     p.banc.poser(QStringLiteral("transactions-wave"),
                  {Json{{"id", "a/b?c#d"}, {"wave_id", "T_9"}, {"statut", "en_attente"}}});
-    auto e = p.ecran(QStringLiteral("transactions-wave"));
+    auto* e = p.ecran(QStringLiteral("transactions-wave"));
+    ASSERT_NE(e, nullptr);
     choisir(*e, {QStringLiteral("a/b?c#d")});
     ASSERT_EQ(e->courant, QStringLiteral("a/b?c#d"));
-    e->decider(action_de(QStringLiteral("transactions-wave"), QStringLiteral("Confirmer")));
+    ASSERT_TRUE(decider(*e, QStringLiteral("Confirmer")));
     ASSERT_EQ(p.requetes.size(), 1u);
     EXPECT_TRUE(p.requetes[0].url.endsWith(QStringLiteral("/ressources/transactions-wave/a%2Fb%3Fc%23d/confirmer/")))
         << p.requetes[0].url.toStdString();
@@ -321,7 +373,7 @@ TEST(Gestes, identifiant_encode_et_petit_formulaire_avant_la_question) {
 
     // Offline, the queued gesture keeps the identifier as it is for the repair of its row.
     p.reponse = nullptr;
-    e->decider(action_de(QStringLiteral("transactions-wave"), QStringLiteral("Confirmer")));
+    ASSERT_TRUE(decider(*e, QStringLiteral("Confirmer")));
     const auto op = p.file.operation(QStringLiteral("POST:/ressources/transactions-wave/a%2Fb%3Fc%23d/confirmer/"));
     ASSERT_TRUE(op);
     EXPECT_EQ(op->objet, QStringLiteral("a/b?c#d"));
@@ -338,7 +390,7 @@ TEST(Gestes, identifiant_encode_et_petit_formulaire_avant_la_question) {
         return std::optional<QString>(QStringLiteral("jamais"));
     };
     modale::GuichetTemporaire guichet(g);
-    e->decider(a);
+    e->decider(a);  // an action the catalogue does not hold, which no button offers
     EXPECT_EQ(questions, 0);
     ASSERT_NE(e->formulaire_ouvert(), nullptr);
     ASSERT_TRUE(soutien::remplir_et_enregistrer(e->formulaire_ouvert(), Json{{"motif", "Tapé"}}));

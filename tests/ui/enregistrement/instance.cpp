@@ -4,7 +4,7 @@
 // display fields and head counts the instance computes again after a change, seen by another
 // workstation after its synchronisation. With MIREVO_CAPTURE_PAIEMENTS set, the payments screen
 // after an offline payment is saved there as a picture.
-#include "ui/ressource/banc.h"
+#include "poste.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"
@@ -12,6 +12,9 @@
 #include "reglages.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/espace_ouvert.h"
+#include "soutien/gestes_cadre.h"
+#include "soutien/gestes_formulaire.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QPixmap>
@@ -29,27 +33,33 @@
 
 #include <memory>
 
+using essai_enregistrement::cliquer_la_ligne;
+using essai_enregistrement::enregistrer;
+using essai_enregistrement::modifier;
+using essai_enregistrement::nouveau;
 using essai_ressource::Banc;
 using soutien::InstanceDemo;
 
 namespace {
 
-const QStringList TIREES = {QStringLiteral("ecoles"),       QStringLiteral("annees-scolaires"),
-                            QStringLiteral("classes"),      QStringLiteral("eleves"),
-                            QStringLiteral("inscriptions"), QStringLiteral("encaissements"),
-                            QStringLiteral("absences")};
+const QStringList TIREES = {
+    QStringLiteral("ecoles"),   QStringLiteral("annees-scolaires"), QStringLiteral("classes"),
+    QStringLiteral("eleves"),   QStringLiteral("inscriptions"),     QStringLiteral("encaissements"),
+    QStringLiteral("absences"), QStringLiteral("niveaux"),          QStringLiteral("formules-moyenne")};
 
 InstanceDemo& demo() {
     static InstanceDemo instance;
     return instance;
 }
 
-// One workstation signed in: its client, its mirror pulled from the instance, its queue.
+// One workstation signed in: its client, its mirror pulled from the instance, its queue, and its
+// workspace shown, whose lists the tests open from the palette.
 struct Poste {
     Banc banc;
     std::unique_ptr<api::client::ClientApi> client;
     api::enseignant::Compte compte;
     std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<soutien::EspaceOuvert> espace;
 
     explicit Poste(const QString& identifiant = {}, const QString& mot_de_passe = {}, bool tire = true) {
         InstanceDemo& instance = demo();
@@ -60,13 +70,27 @@ struct Poste {
         file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
         if (tire) tirer();
     }
+    ~Poste() { espace.reset(); }
     void tirer() { synchro::tirer(*client, *banc.miroir, TIREES); }
-    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom) {
-        auto e = banc.ecran(nom, client.get());
-        e->file = file.get();
-        e->droits = compte.droits;
-        e->show();
-        e->charger();
+    // The workspace, made at the first call.
+    espace::Espace& poste() {
+        if (!espace)
+            espace = std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, banc.miroir.get(),
+                                                             banc.dossier.chemin(), QSize(1280, 800));
+        return *espace->e;
+    }
+    // The school viewed, taken in the workspace's chooser (the whole scope for an empty one).
+    bool regarder(const QString& ecole) {
+        espace::Espace& e = poste();
+        if (!e.selecteur) return client->ecole == ecole;
+        return ecole.isEmpty() ? soutien::prendre_au_rang(e.selecteur, 0)
+                               : soutien::prendre_la_donnee(e.selecteur, ecole);
+    }
+    // The list of `nom` opened from the workspace, its load over. The account's queue is handed
+    // to the screen alone: no synchronisation runs beside the test, which replays the queue itself.
+    ressource::EcranRessource* ecran(const QString& nom) {
+        ressource::EcranRessource* e = soutien::ouvrir_la_liste(poste(), nom);
+        if (e) e->file = file.get();
         return e;
     }
     QString ecole() const { return compte.ecoles.value(0).id; }
@@ -77,9 +101,16 @@ QString message_du_formulaire(const ressource::EcranRessource& e) {
     return f && f->bandeau ? f->bandeau->texte() : QString();
 }
 
+// Answers every confirmation from the keyboard: Tab to its « Supprimer », then Return; the window
+// under it gets the keyboard back, as the window manager gives it.
 modale::Guichet oui() {
     modale::Guichet g;
-    g.executer = [](QDialog&) { return static_cast<int>(QDialog::Accepted); };
+    g.executer = [](QDialog& d) {
+        QWidget* dessous = d.parentWidget() ? d.parentWidget()->window() : nullptr;
+        const int r = soutien::repondre_au_clavier(d, {Qt::Key_Tab, Qt::Key_Return});
+        if (dessous) QApplication::setActiveWindow(dessous);
+        return r;
+    };
     return g;
 }
 
@@ -106,13 +137,15 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     InstanceDemo& instance = demo();
     Poste p;
     const QString ecole = p.ecole();
-    p.client->ecole = ecole;
+    ASSERT_TRUE(p.regarder(ecole));
+    ASSERT_EQ(p.client->ecole, ecole);
     const std::vector<Json> inscriptions = inscriptions_de_l_annee(p);
-    ASSERT_GE(inscriptions.size(), 2u);
+    ASSERT_GE(inscriptions.size(), 3u);
     const Json ecole_ligne = p.banc.miroir->lire(QStringLiteral("ecoles"), ecole).value_or(Json());
     const QString sigle = valeurs::texte_de(ecole_ligne, "sigle");
     ASSERT_FALSE(sigle.isEmpty());
-    auto e = p.ecran(QStringLiteral("encaissements"));
+    auto* e = p.ecran(QStringLiteral("encaissements"));
+    ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->bouton_nouveau->isVisible());
     const int annee = QDate::currentDate().year();
     const auto versement = [&](const Json& inscription) {
@@ -125,8 +158,8 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     };
 
     // Online: the school's book is opened, the first number taken, the server's row kept.
-    e->nouveau();
-    essai::acces(e.get())._enregistrer(versement(inscriptions[0]));
+    ASSERT_TRUE(nouveau(*e));
+    ASSERT_TRUE(enregistrer(*e, versement(inscriptions[0])));
     ASSERT_FALSE(e->formulaire_ouvert()) << message_du_formulaire(*e).toStdString();
     const auto carnet = recus::charger(p.banc.miroir->dossier(), ecole);
     ASSERT_TRUE(carnet && carnet->ouvert());
@@ -140,12 +173,9 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     EXPECT_EQ(p.file->nombre(), 0);
 
     // Offline: the next number, queued under the new identifier, kept locally.
-    api::client::ClientApi hors(QStringLiteral("http://127.0.0.1:1/api/v1"),
-                                api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")));
-    hors.ecole = ecole;
-    e->client = &hors;
-    e->nouveau();
-    essai::acces(e.get())._enregistrer(versement(inscriptions[1]));
+    instance.arreter();
+    ASSERT_TRUE(nouveau(*e));
+    ASSERT_TRUE(enregistrer(*e, versement(inscriptions[1])));
     ASSERT_FALSE(e->formulaire_ouvert()) << message_du_formulaire(*e).toStdString();
     const QString second = e->courant;
     const auto operation = p.file->operation(second);
@@ -159,12 +189,12 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
               QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion."));
     EXPECT_EQ(e->courant, second);
     if (const QString capture = qEnvironmentVariable("MIREVO_CAPTURE_PAIEMENTS"); !capture.isEmpty()) {
-        e->resize(1280, 800);
         QCoreApplication::processEvents();
         EXPECT_TRUE(e->grab().save(capture));
     }
 
     // The replay sends it once; the server keeps the workstation's number.
+    instance.redemarrer();
     const synchro::Rapport rapport = synchro::rejouer(*p.client, *p.file, p.banc.miroir.get());
     EXPECT_EQ(rapport.envoyees, 1);
     EXPECT_EQ(p.file->nombre(), 0);
@@ -176,16 +206,26 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     EXPECT_EQ(lue.json["numero_recu"], (debut + QStringLiteral("00002")).toStdString());
     EXPECT_TRUE(p.banc.miroir->locaux(QStringLiteral("encaissements")).empty());
 
-    // The whole scope and an enrolment the mirror lacks: the person chooses the school.
-    e->client = p.client.get();
-    p.client->ecole.clear();
+    // The whole scope and an enrolment the mirror lacks (taken away by a synchronisation while
+    // its form is open): the person chooses the school.
+    ASSERT_TRUE(p.regarder(QString()));
+    ASSERT_TRUE(p.client->ecole.isEmpty());
+    e = p.ecran(QStringLiteral("encaissements"));
+    ASSERT_NE(e, nullptr);
     const long long avant = recus::charger(p.banc.miroir->dossier(), ecole)->dernier;
-    e->nouveau();
-    essai::acces(e.get())._enregistrer(versement(Json{{"id", "inscription-absente"}}));
+    formulaire::FormulaireRessource* f = nouveau(*e);
+    ASSERT_TRUE(f);
+    if (f->choix_ecole) ASSERT_TRUE(soutien::prendre_la_donnee(f->choix_ecole, ecole));
+    Json perdue = versement(inscriptions[2]);
+    ASSERT_TRUE(soutien::prendre_la_donnee(qobject_cast<QComboBox*>(f->widget(QStringLiteral("inscription"))),
+                                           valeurs::texte_de(inscriptions[2], "id")));
+    p.banc.miroir->retirer(QStringLiteral("inscriptions"), {valeurs::texte_de(inscriptions[2], "id")});
+    perdue.erase("inscription");
+    ASSERT_TRUE(enregistrer(*e, perdue));
     EXPECT_EQ(message_du_formulaire(*e), ressource::CHOISIR_L_ECOLE);
     EXPECT_EQ(recus::charger(p.banc.miroir->dossier(), ecole)->dernier, avant);
-    // With the enrolment held, its school's book numbers it.
-    essai::acces(e.get())._enregistrer(versement(inscriptions[0]));
+    // With an enrolment the mirror holds, its school's book numbers it.
+    ASSERT_TRUE(enregistrer(*e, versement(inscriptions[0])));
     EXPECT_FALSE(e->formulaire_ouvert()) << message_du_formulaire(*e).toStdString();
     EXPECT_EQ(valeurs::texte_de(p.banc.miroir->lire(QStringLiteral("encaissements"), e->courant).value_or(Json()),
                                 "numero_recu"),
@@ -195,37 +235,50 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
 TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
     InstanceDemo& instance = demo();
     Poste p;
-    p.client->ecole = p.ecole();
-    auto e = p.ecran(QStringLiteral("classes"));
+    ASSERT_TRUE(p.regarder(p.ecole()));
+    auto* e = p.ecran(QStringLiteral("classes"));
+    ASSERT_NE(e, nullptr);
     const Json classe = classe_avec_eleves(p);
     ASSERT_TRUE(classe.is_object());
     const QString id = valeurs::texte_de(classe, "id");
     const QString chemin = QStringLiteral("/ressources/classes/") + id + QLatin1Char('/');
 
     // Changed elsewhere meanwhile: the conflict, the server's version in the mirror.
-    e->selectionner(id);
-    e->modifier();
-    ASSERT_TRUE(e->formulaire_ouvert());
+    ASSERT_TRUE(modifier(*e, id));
     const auto ailleurs =
         instance.appeler(QStringLiteral("PATCH"), chemin, Json{{"salle", "Salle 99"}}, instance.jeton());
     ASSERT_EQ(ailleurs.statut, 200);
-    essai::acces(e.get())._enregistrer(Json{{"salle", "Salle 12"}});
-    EXPECT_FALSE(e->formulaire_ouvert());
+    ASSERT_TRUE(enregistrer(*e, Json{{"salle", "Salle 12"}}));
+    EXPECT_FALSE(e->formulaire_ouvert()) << message_du_formulaire(*e).toStdString();
     EXPECT_EQ(e->bandeau->texte(), ressource::CONFLIT);
     const Json miroir = p.banc.miroir->lire(QStringLiteral("classes"), id).value_or(Json());
     EXPECT_EQ(miroir["salle"], "Salle 99");
     EXPECT_EQ(miroir["updated_at"], ailleurs.json["updated_at"]);
     EXPECT_EQ(p.file->nombre(), 0);
     // Again from the fresh version: taken.
-    e->selectionner(id);
-    e->modifier();
-    essai::acces(e.get())._enregistrer(Json{{"salle", "Salle 12"}});
+    ASSERT_TRUE(modifier(*e, id));
+    ASSERT_TRUE(enregistrer(*e, Json{{"salle", "Salle 12"}}));
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Enregistré."));
     EXPECT_EQ(p.banc.miroir->lire(QStringLiteral("classes"), id).value_or(Json())["salle"], "Salle 12");
 
-    // A 400 stays in the form: the server's sentence, then its fields in its own order.
-    const auto refus = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/classes/"),
-                                        Json{{"ecole", p.ecole().toStdString()}}, instance.jeton());
+    // A 400 stays in the form: the server's sentence, then its fields in its own order. The
+    // level and the formula the form offers are rows the server took away since the last pull,
+    // still in this mirror.
+    Json niveau = p.banc.miroir->lire(QStringLiteral("niveaux"), valeurs::texte_de(classe, "niveau")).value_or(Json());
+    Json formule = p.banc.miroir->lire(QStringLiteral("formules-moyenne"), valeurs::texte_de(classe, "formule_moyenne"))
+                       .value_or(Json());
+    ASSERT_TRUE(niveau.is_object() && formule.is_object());
+    niveau["id"] = "niveau-parti";
+    niveau["nom"] = "Niveau parti";
+    formule["id"] = "formule-partie";
+    formule["nom"] = "Formule partie";
+    p.banc.poser(QStringLiteral("niveaux"), {niveau});
+    p.banc.poser(QStringLiteral("formules-moyenne"), {formule});
+    const Json corps = {{"nom", "Essai refusée"}, {"niveau", "niveau-parti"}, {"formule_moyenne", "formule-partie"}};
+    Json direct = corps;
+    direct["ecole"] = p.ecole().toStdString();
+    const auto refus =
+        instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/classes/"), direct, instance.jeton());
     ASSERT_EQ(refus.statut, 400);
     QStringList parties;
     for (const auto& [cle, plaintes] : refus.json["champs"].items()) {
@@ -237,8 +290,9 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
                        textes.join(QLatin1Char(' '));
     }
     ASSERT_GE(parties.size(), 2);
-    e->nouveau();
-    essai::acces(e.get())._enregistrer(Json::object());
+    soutien::actualiser(p.poste());
+    ASSERT_TRUE(nouveau(*e));
+    ASSERT_TRUE(enregistrer(*e, corps));
     EXPECT_EQ(message_du_formulaire(*e), QStringLiteral("L'établissement a répondu : ") +
                                              QString::fromStdString(refus.json["message"].get<std::string>()) +
                                              QStringLiteral(" — ") + parties.join(QStringLiteral("; ")));
@@ -265,13 +319,22 @@ TEST(Instance, changement_conflit_refus_et_droits_d_ecriture) {
         instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/encaissements/"), Json::object(), compta)
             .statut,
         400);
-    // Through the screen, the 403 stays in the form too.
+    // Through the screen, the 403 stays in the form too. No list of this account's workspace
+    // offers the classes, nor « Modifier »: the screen is loaded, and its form opened, as the
+    // screen does it, to meet the server's refusal; the form is saved by its button.
     Poste comptable(QStringLiteral("essai-compta"), QStringLiteral("m0t-de-passe"), false);
     comptable.banc.poser(QStringLiteral("classes"), {classe});
-    auto c = comptable.ecran(QStringLiteral("classes"));
+    // What the form of a class offers: its level and formula, as a pull left them.
+    for (const char* nom : {"niveaux", "formules-moyenne"})
+        comptable.banc.poser(QString::fromLatin1(nom), p.banc.miroir->lister(QString::fromLatin1(nom), QString()));
+    auto c = comptable.banc.ecran(QStringLiteral("classes"), comptable.client.get());
+    c->file = comptable.file.get();
+    c->droits = comptable.compte.droits;
+    soutien::montrer(*c);
+    c->charger();  // no workspace of this account offers the list: loaded as the workspace would
     EXPECT_FALSE(c->bouton_modifier->isVisible());
-    essai::acces(c.get())._ouvrir_formulaire(classe);
-    essai::acces(c.get())._enregistrer(Json{{"salle", "Salle 1"}});
+    essai::acces(c.get())._ouvrir_formulaire(classe);  // no gesture of this account opens it
+    ASSERT_TRUE(enregistrer(*c, Json{{"salle", "Salle 1"}}));
     EXPECT_EQ(message_du_formulaire(*c),
               QStringLiteral("L'établissement a répondu : ") + QString::fromStdString(phrase));
     EXPECT_EQ(comptable.file->nombre(), 0);
@@ -283,9 +346,10 @@ TEST(Instance, suppressions_arretees_au_premier_refus) {
     Poste p;
     const Json pleine = classe_avec_eleves(p);
     ASSERT_TRUE(pleine.is_object());
-    // Two classes without pupils, made from the full one.
+    // Two classes without pupils, made from the full one, named so that the list shows the full
+    // one between them.
     QStringList vides;
-    for (const char* nom : {"Essai vide 1", "Essai vide 2"}) {
+    for (const char* nom : {"0 Essai vide", "zz Essai vide"}) {
         Json corps = pleine;
         for (const char* cle : {"id", "updated_at", "effectif", "reference_client"}) corps.erase(cle);
         corps["nom"] = nom;
@@ -295,11 +359,22 @@ TEST(Instance, suppressions_arretees_au_premier_refus) {
         vides << valeurs::texte_de(r.json, "id");
     }
     p.tirer();
-    auto e = p.ecran(QStringLiteral("classes"));
+    ASSERT_TRUE(p.regarder(p.ecole()));
+    auto* e = p.ecran(QStringLiteral("classes"));
+    ASSERT_NE(e, nullptr);
     const QString id_pleine = valeurs::texte_de(pleine, "id");
-    e->selectionner(vides[0]);
-    e->courants = {vides[0], id_pleine, vides[1]};
-    e->supprimer();
+    // The three rows chosen: a click, then Ctrl+clicks.
+    ASSERT_TRUE(cliquer_la_ligne(*e, vides[0]));
+    for (const QString& id : {id_pleine, vides[1]}) {
+        const int rang = soutien::rang_de_la_ligne(*e, id);
+        ASSERT_GE(rang, 0);
+        const QModelIndex index = soutien::premiere_cellule(*e, rang);
+        e->tableau->scrollTo(index);
+        QTest::mouseClick(e->tableau->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          e->tableau->visualRect(index).center());
+    }
+    ASSERT_EQ(e->courants, (QStringList{vides[0], id_pleine, vides[1]}));
+    soutien::cliquer(e->bouton_supprimer);
     const auto lire = [&](const QString& id) {
         return instance
             .appeler(QStringLiteral("GET"), QStringLiteral("/ressources/classes/") + id + QLatin1Char('/'), nullptr,
@@ -329,34 +404,36 @@ TEST(Instance, classe_renommee_vue_sur_un_autre_poste_et_effectifs) {
     const Json classe = classe_avec_eleves(a);
     ASSERT_TRUE(classe.is_object());
     const QString id = valeurs::texte_de(classe, "id");
-    const QString nouveau = valeurs::texte_de(classe, "nom") + QStringLiteral(" (renommée)");
+    const QString nouveau_nom = valeurs::texte_de(classe, "nom") + QStringLiteral(" (renommée)");
 
-    auto classes = a.ecran(QStringLiteral("classes"));
-    classes->selectionner(id);
-    classes->modifier();
-    essai::acces(classes.get())._enregistrer(Json{{"nom", nouveau.toStdString()}});
+    ASSERT_TRUE(a.regarder(a.ecole()));
+    auto* classes = a.ecran(QStringLiteral("classes"));
+    ASSERT_NE(classes, nullptr);
+    ASSERT_TRUE(modifier(*classes, id));
+    ASSERT_TRUE(enregistrer(*classes, Json{{"nom", nouveau_nom.toStdString()}}));
     ASSERT_EQ(classes->bandeau->texte(), QStringLiteral("Enregistré."));
 
     b.tirer();
-    auto eleves = b.ecran(QStringLiteral("eleves"));
+    auto* eleves = b.ecran(QStringLiteral("eleves"));
+    ASSERT_NE(eleves, nullptr);
     int vus = 0;
     for (const Json& l : eleves->toutes)
         if (valeurs::texte_de(l, "classe") == id) {
             ++vus;
-            EXPECT_EQ(valeurs::texte_de(l, "classe_nom"), nouveau);
+            EXPECT_EQ(valeurs::texte_de(l, "classe_nom"), nouveau_nom);
         }
     EXPECT_GT(vus, 0);
     // Absences and payments, the latter through their enrolment, carry the new name too.
     for (const QString& nom : {QStringLiteral("absences"), QStringLiteral("inscriptions")})
         for (const Json& l : b.banc.miroir->lister(nom, QString(), Json{{"classe", id.toStdString()}}))
-            EXPECT_EQ(valeurs::texte_de(l, "classe_nom"), nouveau) << nom.toStdString();
+            EXPECT_EQ(valeurs::texte_de(l, "classe_nom"), nouveau_nom) << nom.toStdString();
     int paiements = 0;
     for (const Json& i :
          b.banc.miroir->lister(QStringLiteral("inscriptions"), QString(), Json{{"classe", id.toStdString()}}))
         for (const Json& v :
              b.banc.miroir->lister(QStringLiteral("encaissements"), QString(), Json{{"inscription", i["id"]}})) {
             ++paiements;
-            EXPECT_EQ(valeurs::texte_de(v, "classe_nom"), nouveau);
+            EXPECT_EQ(valeurs::texte_de(v, "classe_nom"), nouveau_nom);
         }
     EXPECT_GT(paiements, 0);
 
@@ -367,7 +444,8 @@ TEST(Instance, classe_renommee_vue_sur_un_autre_poste_et_effectifs) {
     QString autre;
     for (const Json& c : b.banc.miroir->lister(QStringLiteral("classes"), valeurs::texte_de(classe, "ecole")))
         if (valeurs::texte_de(c, "id") != id &&
-            valeurs::texte_de(c, "annee_scolaire") == valeurs::texte_de(classe, "annee_scolaire"))
+            valeurs::texte_de(c, "annee_scolaire") == valeurs::texte_de(classe, "annee_scolaire") &&
+            !b.banc.miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", c["id"]}}).empty())
             autre = valeurs::texte_de(c, "id");
     ASSERT_FALSE(autre.isEmpty());
     const auto effectif = [&](const QString& c) {

@@ -4,6 +4,7 @@
 // would start a local program, never handed to the system.
 #include "ui/profil/soutien_profil.h"
 
+#include "soutien/espace_ouvert.h"
 #include "soutien/serveur_json.h"
 #include "stockage/config.h"
 
@@ -17,7 +18,7 @@
 namespace {
 
 using essai_profil::cliquer;
-using essai_profil::Poste;
+using Poste = essai_profil::PosteDansLEspace;
 
 // Stands for the system's URL handler: records each address it is given.
 class Navigateur : public QObject {
@@ -60,7 +61,7 @@ TEST(FluxAppareils, sous_leurs_revisions_les_deux_cartes_se_cachent_sans_rien_de
                                           {"appareils", Json::array()}});
         Poste poste(std::make_unique<api::client::ClientApi>(serveur.nouveau_client()),
                     essai_profil::a_la_revision(cas.revision));
-        poste.ecran->charger();
+        ASSERT_TRUE(poste.ouvrir());
         ASSERT_EQ(poste.ecran->nom->text(), QStringLiteral("amina"));
         EXPECT_EQ(poste.ecran->bloc_agenda->isVisible(), cas.agenda);
         EXPECT_EQ(poste.ecran->bloc_appareils->isVisible(), cas.appareils);
@@ -77,7 +78,7 @@ TEST(FluxAppareils, l_agenda_de_l_enseignant) {
         essai_profil::capacites_de(instance));
     ui::profil::EcranProfil& e = *poste.ecran;
     Navigateur navigateur(SCHEMAS);
-    e.charger();
+    ASSERT_TRUE(poste.ouvrir());
     ASSERT_TRUE(e.bloc_agenda->isVisible());
     EXPECT_TRUE(e.bouton_creer_agenda->isVisible());
     EXPECT_FALSE(e.rangee_agenda->isVisible());
@@ -113,7 +114,7 @@ TEST(FluxAppareils, l_agenda_de_l_enseignant) {
 
     // Offline, from the answer kept: the links open, the gestures change nothing.
     instance.arreter();
-    e.recharger();
+    soutien::actualiser(*poste.espace);
     ASSERT_TRUE(e.bloc_agenda->isVisible());
     EXPECT_EQ(e.adresse_agenda->text(), nouvelle);
     cliquer(bouton_du_lien(e, QStringLiteral("webcal")));
@@ -153,7 +154,7 @@ TEST(FluxAppareils, un_lien_qui_lancerait_un_programme_n_est_pas_ouvert) {
                               {"outlook_365", 12},
                               {"telecharger", "https://ecole.example/agenda/k/?telecharger=1"}}}});
     Navigateur navigateur(SCHEMAS);
-    poste.ecran->charger();
+    ASSERT_TRUE(poste.ouvrir());
     ASSERT_TRUE(poste.ecran->rangee_agenda->isVisible());
     for (const auto& [cle, libelle] : ui::profil::LIENS_AGENDA) cliquer(bouton_du_lien(*poste.ecran, cle));
     EXPECT_EQ(navigateur.ouvertes, QStringList{QStringLiteral("https://ecole.example/agenda/k/?telecharger=1")});

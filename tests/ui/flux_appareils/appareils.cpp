@@ -4,6 +4,7 @@
 // workstation's sign-in too; an identifier that holds a query travels encoded.
 #include "ui/profil/soutien_profil.h"
 
+#include "soutien/espace_ouvert.h"
 #include "soutien/serveur_json.h"
 
 #include <QPushButton>
@@ -16,7 +17,7 @@
 namespace {
 
 using essai_profil::cliquer;
-using essai_profil::Poste;
+using Poste = essai_profil::PosteDansLEspace;
 
 QStringList lignes(const ui::profil::EcranProfil& e) {
     QStringList r;
@@ -45,9 +46,10 @@ TEST(FluxAppareils, les_appareils_du_compte) {
     Poste poste(essai_profil::connecte(instance, instance.identifiant(), instance.mot_de_passe()),
                 essai_profil::capacites_de(instance), {1024, 600});
     ui::profil::EcranProfil& e = *poste.ecran;
-    e.charger();
-    e.charger();
-    e.recharger();  // two loads in a row show each device once
+    // Opened, then F5 twice: loads in a row show each device once.
+    ASSERT_TRUE(poste.ouvrir());
+    soutien::actualiser(*poste.espace);
+    soutien::actualiser(*poste.espace);
     ASSERT_TRUE(e.bloc_appareils->isVisible());
     QStringList vues = lignes(e);
     ASSERT_EQ(vues.size(), 2);
@@ -74,7 +76,7 @@ TEST(FluxAppareils, les_appareils_du_compte) {
 
     // Offline, the list is the server's alone.
     instance.arreter();
-    e.recharger();
+    soutien::actualiser(*poste.espace);
     EXPECT_EQ(e.note_appareils->text(), QStringLiteral("La liste des appareils demande le réseau : elle vient du "
                                                        "serveur, et c'est là qu'un appareil se retire."));
     EXPECT_TRUE(e.lignes_appareils.isEmpty());
@@ -86,9 +88,9 @@ TEST(FluxAppareils, tout_deconnecter_vide_le_cache_et_sort) {
     Poste poste(essai_profil::connecte(instance, instance.identifiant(), instance.mot_de_passe()),
                 essai_profil::capacites_de(instance));
     const QString refresh = poste.client->jetons()->rafraichissement;
-    poste.ecran->charger();
+    ASSERT_TRUE(poste.ouvrir());
     ASSERT_TRUE(poste.cache->lire(poste.client->racine(), QStringLiteral("/moi/")).has_value());
-    QSignalSpy sortie(poste.ecran.get(), &ui::profil::EcranProfil::deconnexion);
+    QSignalSpy sortie(poste.ecran, &ui::profil::EcranProfil::deconnexion);
     cliquer(poste.ecran->bouton_tout);
     EXPECT_EQ(sortie.count(), 1);
     EXPECT_FALSE(poste.cache->lire(poste.client->racine(), QStringLiteral("/moi/")).has_value());
@@ -99,7 +101,7 @@ TEST(FluxAppareils, l_identifiant_voyage_encode) {
     soutien::ServeurJson serveur(
         Json{{"appareils", Json::array({{{"id", "x&tous=1"}, {"application", "<b>Tel</b>"}}})}});
     Poste poste(std::make_unique<api::client::ClientApi>(serveur.nouveau_client()), essai_profil::a_la_revision(40));
-    poste.ecran->charger();
+    ASSERT_TRUE(poste.ouvrir());
     ASSERT_EQ(poste.ecran->lignes_appareils.size(), 1);
     EXPECT_EQ(lignes(*poste.ecran)[0], QStringLiteral("<b>Tel</b>\ndernière activité —"));
     cliquer(deconnecter(poste.ecran->lignes_appareils[0]));

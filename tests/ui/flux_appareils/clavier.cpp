@@ -13,7 +13,7 @@
 
 namespace {
 
-using essai_profil::Poste;
+using Poste = essai_profil::PosteDansLEspace;
 
 TEST(FluxAppareils, les_deux_cartes_au_clavier_en_1024_sur_600) {
     soutien::InstanceDemo instance;
@@ -27,7 +27,7 @@ TEST(FluxAppareils, les_deux_cartes_au_clavier_en_1024_sur_600) {
                   .statut,
               200);
     ui::profil::EcranProfil& e = *poste.ecran;
-    e.charger();
+    ASSERT_TRUE(poste.ouvrir());
     QCoreApplication::processEvents();
     ASSERT_TRUE(e.rangee_agenda->isVisible());
     ASSERT_EQ(e.lignes_appareils.size(), 1);

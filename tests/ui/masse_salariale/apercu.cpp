@@ -2,12 +2,16 @@
 // generate button's text, lines with missing keys, no menu below the lines, the keyboard), then
 // against the demo instance as the accountant (the served count, a sent generation stored and
 // re-read, a queued one replaced, the refusals of the front desk, a period changed without
-// "Voir" that generates nothing).
+// "Voir" that generates nothing), the accountant's page opened from the payslips' list of the
+// workspace by its « Aperçu du mois… ».
 #include "ui/paie/paie.h"
 
 #include "api/client.h"
 #include "socle/monnaie.h"
 #include "soutien/acces/paie.h"
+#include "soutien/attente.h"
+#include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
@@ -16,6 +20,7 @@
 #include "stockage/miroir.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -206,8 +211,64 @@ TEST(ApercuSeul, choix_cartes_bouton_et_lignes) {
     EXPECT_EQ(serveur.requetes(), avant);
 }
 
-// A workstation of the accountant, or of another account, on the demo instance.
+// The month and year of the page chosen from the keyboard, as the person does: a click on each
+// field, then the keys.
+void choisir_la_periode(PageApercuPaie& page, int mois, int annee) {
+    cliquer(page.choix_mois);
+    QTest::keyClick(page.choix_mois, Qt::Key_Escape);  // the list a click opens, closed
+    QApplication::setActiveWindow(page.window());
+    QTest::keyClick(page.choix_mois, Qt::Key_Home);
+    for (int m = 1; m < mois; ++m) QTest::keyClick(page.choix_mois, Qt::Key_Down);
+    cliquer(page.choix_annee);
+    QTest::keyClick(page.choix_annee, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page.choix_annee, QString::number(annee));
+    QTest::keyClick(page.choix_annee, Qt::Key_Tab);
+}
+
+// The accountant's workstation on the demo instance: the whole workspace shown, the payslips'
+// list opened from its menu, and its « Aperçu du mois… » clicked, which opens the page.
 struct Poste {
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir miroir;
+    attente::FileDattente file;
+    api::client::ClientApi client;
+    std::unique_ptr<soutien::EspaceOuvert> espace;
+    ressource::EcranRessource* fiches = nullptr;
+    PageApercuPaie* page = nullptr;
+
+    Poste(const soutien::InstanceDemo& instance, const QString& identifiant, const QString& mot_de_passe)
+        : miroir(dossier.chemin(), identifiant),
+          file(dossier.chemin(), identifiant),
+          client(instance.racine_api()) {
+        monnaie::definir(QStringLiteral("F"));
+        client.connecter(identifiant, mot_de_passe);
+        espace = std::make_unique<soutien::EspaceOuvert>(&client, nullptr, &miroir, dossier.chemin(), QSize(1280, 800));
+        fiches = soutien::ouvrir_la_liste(*espace->e, QStringLiteral("fiches-paie"));
+        if (!fiches) return;
+        // The account's queue handed to the list alone: no synchronisation runs beside the test.
+        fiches->file = &file;
+        QPushButton* apercu = bouton_de(fiches, QStringLiteral("Aperçu du mois…"));
+        if (!apercu) return;
+        soutien::cliquer(apercu);
+        soutien::attendre(
+            [this] {
+                page = espace->e->findChild<PageApercuPaie*>();
+                return page && page->isVisible();
+            },
+            10000);
+        QApplication::processEvents();
+    }
+    ~Poste() { espace.reset(); }
+    QPushButton* voir() const { return bouton_de(page, QStringLiteral("Voir")); }
+    void choisir_la_periode(int mois, int annee) { ::choisir_la_periode(*page, mois, annee); }
+    // The list's loads so far.
+    int chargements() const { return fiches->lectures.lister; }
+};
+
+// The page of an account whose workspace offers no « Aperçu du mois… » (the front desk): opened
+// and loaded over an opener made as the workspace makes one, as the workspace would, to meet the
+// server's refusals.
+struct PosteSansApercu {
     soutien::DossierTemporaire dossier;
     miroir::Miroir miroir;
     attente::FileDattente file;
@@ -215,7 +276,7 @@ struct Poste {
     Ouvreur ouvreur;
     std::unique_ptr<PageApercuPaie> page;
 
-    Poste(const soutien::InstanceDemo& instance, const QString& identifiant, const QString& mot_de_passe)
+    PosteSansApercu(const soutien::InstanceDemo& instance, const QString& identifiant, const QString& mot_de_passe)
         : miroir(dossier.chemin(), identifiant),
           file(dossier.chemin(), identifiant),
           client(instance.racine_api()),
@@ -226,18 +287,7 @@ struct Poste {
         ouvreur.miroir = &miroir;
         page = std::make_unique<PageApercuPaie>(&ouvreur);
         montrer(*page);
-        page->charger();
-    }
-    QPushButton* voir() const { return bouton_de(page.get(), QStringLiteral("Voir")); }
-    // The month and year chosen from the keyboard, as the person does.
-    void choisir_la_periode(int mois, int annee) {
-        page->choix_mois->setFocus();
-        QTest::keyClick(page->choix_mois, Qt::Key_Home);
-        for (int m = 1; m < mois; ++m) QTest::keyClick(page->choix_mois, Qt::Key_Down);
-        page->choix_annee->setFocus();
-        QTest::keyClick(page->choix_annee, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(page->choix_annee, QString::number(annee));
-        QTest::keyClick(page->choix_annee, Qt::Key_Tab);
+        page->charger();  // no « Aperçu du mois… » in this account's workspace: loaded as it would be
     }
 };
 
@@ -254,6 +304,7 @@ const QString ROLES = QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE);
 TEST(ApercuInstance, comptable_en_ligne_puis_sans_reseau) {
     soutien::InstanceDemo instance;
     Poste p(instance, COMPTABLE, ROLES);
+    ASSERT_TRUE(p.page);
     PageApercuPaie& page = *p.page;
     api::client::ClientApi lecteur = soutien::connecte(instance, COMPTABLE, ROLES);
     const auto [mois, annee] = page.periode();
@@ -267,14 +318,14 @@ TEST(ApercuInstance, comptable_en_ligne_puis_sans_reseau) {
     EXPECT_EQ(page.tableau->rowCount(), static_cast<int>(servi["lignes"].size()));
 
     // Sent: the returned payslips in the mirror, the opener reloaded, the preview read again.
-    const int chargements = p.ouvreur.chargements;
+    const int chargements = p.chargements();
     cliquer(page.bouton_generer);
     EXPECT_EQ(static_cast<long long>(p.miroir.lister(QStringLiteral("fiches-paie")).size()), compte);
     for (const Json& f : p.miroir.lister(QStringLiteral("fiches-paie"))) {
         EXPECT_EQ(f["mois"], mois);
         EXPECT_EQ(f["annee"], annee);
     }
-    EXPECT_EQ(p.ouvreur.chargements, chargements + 1);
+    EXPECT_EQ(p.chargements(), chargements + 1);
     EXPECT_EQ(page.bouton_generer->text(), "Tout est généré");
     EXPECT_FALSE(page.bouton_generer->isEnabled());
     EXPECT_EQ(apercu_servi(lecteur, mois, annee)["a_generer"], 0);
@@ -299,7 +350,7 @@ TEST(ApercuInstance, comptable_en_ligne_puis_sans_reseau) {
         EXPECT_EQ(page.bandeau->texte(), "Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion.");
         EXPECT_EQ(page.bandeau->ton, "alerte");
     }
-    EXPECT_EQ(p.ouvreur.chargements, chargements + 3);
+    EXPECT_EQ(p.chargements(), chargements + 3);
     EXPECT_EQ(p.miroir.lister(QStringLiteral("fiches-paie")).size(), stockees);
     cliquer(p.voir());
     EXPECT_EQ(page.bandeau->texte(), PageApercuPaie::HORS_LIGNE);
@@ -311,6 +362,7 @@ TEST(ApercuInstance, comptable_en_ligne_puis_sans_reseau) {
 TEST(ApercuInstance, mois_change_sans_voir_et_accueil_refuse) {
     soutien::InstanceDemo instance;
     Poste p(instance, COMPTABLE, ROLES);
+    ASSERT_TRUE(p.page);
     PageApercuPaie& page = *p.page;
     api::client::ClientApi lecteur = soutien::connecte(instance, COMPTABLE, ROLES);
     p.choisir_la_periode(3, 2025);
@@ -320,7 +372,9 @@ TEST(ApercuInstance, mois_change_sans_voir_et_accueil_refuse) {
     // by Enter on the page; reading April offers it again.
     p.choisir_la_periode(4, 2025);
     EXPECT_FALSE(page.bouton_generer->isEnabled());
-    page.choix_mois->setFocus();
+    cliquer(page.choix_mois);
+    QTest::keyClick(page.choix_mois, Qt::Key_Escape);  // the list a click opens, closed
+    QApplication::setActiveWindow(page.window());
     QTest::keyClick(page.choix_mois, Qt::Key_Return);
     QTest::keyClick(&page, Qt::Key_Enter);
     EXPECT_TRUE(p.miroir.lister(QStringLiteral("fiches-paie")).empty());
@@ -328,20 +382,23 @@ TEST(ApercuInstance, mois_change_sans_voir_et_accueil_refuse) {
     EXPECT_GT(apercu_servi(lecteur, 3, 2025)["a_generer"].get<long long>(), 0);
     cliquer(p.voir());
     EXPECT_TRUE(page.bouton_generer->isEnabled());
-    page.choix_mois->setFocus();
+    // Enter on the page, the keyboard in the month field (a click there, its list closed).
+    cliquer(page.choix_mois);
+    QTest::keyClick(page.choix_mois, Qt::Key_Escape);
+    QApplication::setActiveWindow(page.window());
     QTest::keyClick(&page, Qt::Key_Enter);
     EXPECT_FALSE(p.miroir.lister(QStringLiteral("fiches-paie")).empty());
     EXPECT_EQ(apercu_servi(lecteur, 4, 2025)["a_generer"], 0);
 
     // The front desk: the preview and the generation refused with the instance's sentences,
     // nothing stored, nothing queued.
-    Poste a(instance, ACCUEIL, ROLES);
+    PosteSansApercu a(instance, ACCUEIL, ROLES);
     EXPECT_EQ(a.page->bandeau->texte(),
               "L'établissement a répondu : Votre profil ne permet pas « Aperçu du mois » sur « fiches-paie ».");
     EXPECT_EQ(a.page->bandeau->ton, "erreur");
     EXPECT_TRUE(cartes(*a.page).isEmpty());
     EXPECT_FALSE(a.page->bouton_generer->isEnabled());
-    a.page->generer();
+    a.page->generer();  // its button greyed: the generation asked as the button asks it
     EXPECT_TRUE(a.page->bandeau->texte().startsWith("L'établissement a répondu : Votre profil ne permet pas"))
         << a.page->bandeau->texte().toStdString();
     EXPECT_TRUE(a.miroir.lister(QStringLiteral("fiches-paie")).empty());
