@@ -90,11 +90,32 @@ void Cache::charger() {
     }
 }
 
-void Cache::ecrire() const { ecrire_le_fichier(chemin_, Json{{"compte", json::utf8(compte_)}, {"entrees", entrees_}}); }
+void Cache::ecrire() const {
+    // The file is {"compte": ..., "entrees": {key: entry, ...}}, laid from each entry's kept text.
+    std::string texte = "{\"compte\":" + json::compact(Json(json::utf8(compte_))) + ",\"entrees\":{";
+    bool premiere = true;
+    for (const auto& [k, entree] : entrees_.items()) {
+        std::string& sienne = textes_[k];
+        if (sienne.empty()) sienne = json::compact(entree);
+        if (!premiere) texte += ',';
+        premiere = false;
+        texte += json::compact(Json(k));
+        texte += ':';
+        texte += sienne;
+    }
+    texte += "}}";
+    try {
+        config::ecrire_atomique(chemin_, json::octets(texte));
+    } catch (const Erreur&) {
+        // a full disk or a read-only folder must not cost today's screen
+    }
+}
 
 void Cache::poser(const QString& racine_api, const QString& chemin_api, const Json& charge, const QString& ecole) {
-    entrees_[json::utf8(cle(racine_api, chemin_api, ecole))] =
-        Json{{"charge", charge}, {"horodatage", horloge_->epoque_s()}};
+    const std::string k = json::utf8(cle(racine_api, chemin_api, ecole));
+    Json& entree = entrees_[k];
+    entree = Json{{"charge", charge}, {"horodatage", horloge_->epoque_s()}};
+    textes_[k] = json::compact(entree);
     ecrire();
 }
 
@@ -108,6 +129,7 @@ std::optional<Entree> Cache::lire(const QString& racine_api, const QString& chem
 
 void Cache::vider() {
     entrees_ = Json::object();
+    textes_.clear();
     QFile::remove(chemin_);
 }
 
