@@ -5,6 +5,7 @@
 #include "soutien/gestes_bureau.h"
 #include "soutien/jours_de_classe.h"
 #include "soutien/traces_sql.h"
+#include "synchro/synchro.h"
 #include "ui/enseignant/accueil.h"
 #include "ui/kit/widgets.h"
 
@@ -30,13 +31,17 @@ TEST(AccueilJournee, UnJourDeClasseLeDirecteurVoitSesCoursSansQueLaFenetreLiseUn
     soutien::traces_sql::installer();
     soutien::InstanceDemo instance;
     const QDate jour = soutien::caler_sur_un_jour_de_classe(instance);
-    soutien::Bureau poste(instance, instance.identifiant(), instance.mot_de_passe(),
-                          soutien::OptionsBureau{.miroir = true});
+    // The mirror holds what the day is judged against: the school's holidays, classes and levels.
+    soutien::OptionsBureau options{.miroir = true};
+    options.avant = [](soutien::Bureau& b) {
+        synchro::tirer(b.client, *b.miroir,
+                       {QStringLiteral("conges"), QStringLiteral("classes"), QStringLiteral("niveaux")});
+    };
+    soutien::Bureau poste(instance, instance.identifiant(), instance.mot_de_passe(), options);
     espace::Espace& e = *poste.espace;
     // The screens' clock on the instance's school day: a clock no person sets.
     soutien::HorlogeFactice horloge{QDateTime(jour, QTime(10, 0)).toMSecsSinceEpoch()};
     for (ecran::EcranMetier* ecran : e.findChildren<ecran::EcranMetier*>()) ecran->horloge = &horloge;
-    // The mirror holds the school's holidays, which the day is judged against.
     ASSERT_GT(poste.miroir->compter(QStringLiteral("conges")), 0);
     accueil::EcranAccueil* ecran = nullptr;
     ASSERT_TRUE(soutien::attendre(
