@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTableWidget>
@@ -34,14 +35,25 @@ int eleves_demandes() {
 struct Notes {
     banc::Ecole e{eleves_demandes()};
     api::enseignant::Classe plus_grande;
+    // The subject and term of the class that hold an evaluation (the screen opens its first).
+    QString matiere, periode;
     std::unique_ptr<notes::EcranNotes> ecran;
 
     Notes() {
         e.client->ecole = e.compte.ecoles.isEmpty() ? QString() : e.compte.ecoles.first().id;
         for (const api::enseignant::Classe& c : api::enseignant::enseignement(*e.client).first.classes)
             if (c.effectif > plus_grande.effectif) plus_grande = c;
-        std::fprintf(stderr, "[notes] plus grande classe : %s, %lld élèves\n", qPrintable(plus_grande.nom),
-                     plus_grande.effectif);
+        for (const auto& m : api::enseignant::matieres_de(*e.client, plus_grande).first) {
+            for (const auto& p : api::enseignant::periodes_de(*e.client, plus_grande).first)
+                if (!api::enseignant::evaluations_de(*e.client, plus_grande, m, p).first.isEmpty()) {
+                    matiere = m.identifiant;
+                    periode = p.identifiant;
+                    break;
+                }
+            if (!matiere.isEmpty()) break;
+        }
+        std::fprintf(stderr, "[notes] plus grande classe : %s, %lld élèves ; matière %s, période %s\n",
+                     qPrintable(plus_grande.nom), plus_grande.effectif, qPrintable(matiere), qPrintable(periode));
     }
 
     // The screen made, loaded and set on the biggest class; the rows of its grid.
@@ -52,12 +64,14 @@ struct Notes {
         ecran->resize(1280, 800);
         ecran->show();
         ecran->recharger();
-        selecteur::Selecteur* choix = ecran->trio->choix_classe;
-        for (int i = 0; i < choix->count(); ++i)
-            if (choix->itemData(i).toString() == plus_grande.identifiant) {
-                choix->setCurrentIndex(i);
-                break;
-            }
+        // The class, then the subject and term that hold an evaluation, as a person picks them.
+        const auto prendre = [](QComboBox* choix, const QString& id) {
+            const int i = choix->findData(id);
+            if (i >= 0) choix->setCurrentIndex(i);
+        };
+        prendre(ecran->trio->choix_classe, plus_grande.identifiant);
+        prendre(ecran->trio->choix_matiere, matiere);
+        prendre(ecran->trio->choix_periode, periode);
         QCoreApplication::processEvents();
         ecran->saisie->grille->viewport()->repaint();
         return ecran->saisie->grille->rowCount();
@@ -69,12 +83,14 @@ struct Notes {
         benchmark::DoNotOptimize(api::enseignant::enseignement(*e.client));
         const auto matieres = api::enseignant::matieres_de(*e.client, plus_grande).first;
         const auto periodes = api::enseignant::periodes_de(*e.client, plus_grande).first;
-        if (!matieres.isEmpty() && !periodes.isEmpty()) {
-            const auto evaluations =
-                api::enseignant::evaluations_de(*e.client, plus_grande, matieres.first(), periodes.first()).first;
-            if (!evaluations.isEmpty())
-                benchmark::DoNotOptimize(api::enseignant::tableau_de(*e.client, evaluations.first().identifiant));
-        }
+        for (const auto& m : matieres)
+            for (const auto& p : periodes)
+                if (m.identifiant == matiere && p.identifiant == periode) {
+                    const auto evaluations = api::enseignant::evaluations_de(*e.client, plus_grande, m, p).first;
+                    if (!evaluations.isEmpty())
+                        benchmark::DoNotOptimize(
+                            api::enseignant::tableau_de(*e.client, evaluations.first().identifiant));
+                }
         return banc::depuis_ms(t0);
     }
 };
@@ -100,6 +116,7 @@ void BM_NotesDeLaPlusGrandeClasse(benchmark::State& state) {
         base += n.reponses_ms();
         state.SetIterationTime(ms / 1000.0);
     }
+    if (lignes <= 0) state.SkipWithError("la grille de la plus grande classe n'a pas été dessinée");
     banc::rapporter(state, total, base, "reponses_ms", 500, lignes);
     state.counters["effectif_classe"] = static_cast<double>(n.plus_grande.effectif);
 }
