@@ -4,9 +4,17 @@
 #include "socle/valeurs.h"
 #include "stockage/config.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <cmath>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace cache {
 
@@ -31,6 +39,51 @@ bool ecrire_le_fichier(const QString& chemin, const Json& contenu) {
     } catch (const Erreur&) {
         return false;  // a full disk or a read-only folder must not cost today's screen
     }
+}
+
+// Replaces the file by `texte` at once (a new file of the owner alone, then renamed over it),
+// without waiting for the disk to hold it: the cache is a copy of what the server said, and a
+// file cut short by a crash reads as an empty cache. False when it could not be written.
+bool remplacer_sans_attendre(const QString& chemin, const std::string& texte) {
+    const QFileInfo info(chemin);
+    if (!info.absoluteDir().exists()) {
+        // The first file of a new folder: the folder made as every folder of ours is.
+        try {
+            config::ecrire_atomique(chemin, json::octets(texte));
+            return true;
+        } catch (const Erreur&) {
+            return false;
+        }
+    }
+    QByteArray temporaire;
+    int fd = -1;
+    for (int essai = 0; essai < 100 && fd < 0; ++essai) {
+        temporaire =
+            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                              QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral(".tmp"));
+        fd = ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, config::MODE_FICHIER);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    const char* p = texte.data();
+    size_t reste = texte.size();
+    bool ecrit = true;
+    while (reste > 0) {
+        const ssize_t n = ::write(fd, p, reste);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ecrit = false;
+            break;
+        }
+        p += n;
+        reste -= static_cast<size_t>(n);
+    }
+    ecrit = ::close(fd) == 0 && ecrit;
+    if (!ecrit || ::rename(temporaire.constData(), QFile::encodeName(chemin).constData()) != 0) {
+        ::unlink(temporaire.constData());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -90,11 +143,29 @@ void Cache::charger() {
     }
 }
 
-void Cache::ecrire() const { ecrire_le_fichier(chemin_, Json{{"compte", json::utf8(compte_)}, {"entrees", entrees_}}); }
+void Cache::ecrire() const {
+    // The file is {"compte": ..., "entrees": {key: entry, ...}}, laid from each entry's kept text.
+    std::string texte = "{\"compte\":" + json::compact(Json(json::utf8(compte_))) + ",\"entrees\":{";
+    bool premiere = true;
+    for (const auto& [k, entree] : entrees_.items()) {
+        std::string& sienne = textes_[k];
+        if (sienne.empty()) sienne = json::compact(entree);
+        if (!premiere) texte += ',';
+        premiere = false;
+        texte += json::compact(Json(k));
+        texte += ':';
+        texte += sienne;
+    }
+    texte += "}}";
+    // A full disk or a read-only folder must not cost today's screen: the entry stays in memory.
+    remplacer_sans_attendre(chemin_, texte);
+}
 
 void Cache::poser(const QString& racine_api, const QString& chemin_api, const Json& charge, const QString& ecole) {
-    entrees_[json::utf8(cle(racine_api, chemin_api, ecole))] =
-        Json{{"charge", charge}, {"horodatage", horloge_->epoque_s()}};
+    const std::string k = json::utf8(cle(racine_api, chemin_api, ecole));
+    Json& entree = entrees_[k];
+    entree = Json{{"charge", charge}, {"horodatage", horloge_->epoque_s()}};
+    textes_[k] = json::compact(entree);
     ecrire();
 }
 
@@ -108,6 +179,7 @@ std::optional<Entree> Cache::lire(const QString& racine_api, const QString& chem
 
 void Cache::vider() {
     entrees_ = Json::object();
+    textes_.clear();
     QFile::remove(chemin_);
 }
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace cache {
 
@@ -53,6 +54,9 @@ private:
     QString compte_;
     const horloge::Horloge* horloge_;
     Json entrees_ = Json::object();
+    // The compact text of each entry as the file holds it, so that a new answer rewrites the
+    // file without writing every other entry's JSON again.
+    mutable std::unordered_map<std::string, std::string> textes_;
 };
 
 // Moves the file written under the older key `ancien` to `nouveau`; nothing otherwise. Never fails.

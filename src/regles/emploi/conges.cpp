@@ -64,15 +64,37 @@ bool de_l_ecole(const Json& conge, const QString& ecole) {
     return ecole.isEmpty() || sienne.isEmpty() || sienne == ecole;
 }
 
+namespace {
+
+bool couvre(const Json& conge, const QDate& jour) {
+    const auto debut = _jour(valeurs::champ(conge, "date_debut"));
+    const auto fin = _jour(valeurs::champ(conge, "date_fin"));
+    return debut && fin && jour >= *debut && jour <= *fin;
+}
+
+}  // namespace
+
 std::optional<Json> fermeture(const std::vector<Json>& conges, const QDate& jour, const Json& classe,
                               const std::vector<Json>& niveaux, const QString& ecole) {
-    const QString la_sienne = classe.is_object() ? valeurs::texte_ou_vide(classe, "ecole") : QString();
+    const bool avec_classe = classe.is_object();
+    const QString la_sienne = avec_classe ? valeurs::texte_ou_vide(classe, "ecole") : QString();
     const QString quelle = la_sienne.isEmpty() ? ecole : la_sienne;
-    std::vector<Json> de_l_ecole_;
-    for (const Json& c : conges)
-        if (de_l_ecole(c, quelle)) de_l_ecole_.push_back(c);
-    for (const Json& c : concernant(de_l_ecole_, classe.is_object() ? classe : Json(), niveaux))
-        if (!conge_du({c}, jour).isEmpty()) return c;
+    QString id, cycle;
+    if (avec_classe) {
+        id = valeurs::texte_ou_vide(classe, "id");
+        const QString niveau = valeurs::texte_ou_vide(classe, "niveau");
+        for (const Json& n : niveaux)
+            if (valeurs::texte_ou_vide(n, "id") == niveau) cycle = valeurs::texte_ou_vide(n, "cycle");
+    }
+    // The first holiday, in the order given, of the class's school, over the day, and that closes
+    // the class (the same as `concernant` then `conge_du`, without a copy of any holiday).
+    for (const Json& c : conges) {
+        if (!de_l_ecole(c, quelle) || !couvre(c, jour)) continue;
+        if (toute_l_ecole(c)) return c;
+        if (avec_classe && (_identifiants(valeurs::champ(c, "classes")).contains(id) ||
+                            (!cycle.isEmpty() && _identifiants(valeurs::champ(c, "cycles")).contains(cycle))))
+            return c;
+    }
     return std::nullopt;
 }
 

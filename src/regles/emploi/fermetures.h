@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace miroir {
@@ -24,7 +25,10 @@ public:
     Fermetures(miroir::Miroir* miroir, const QString& ecole);
 
     // The holiday that closes `jour` for the class (its row from the mirror; a class the mirror
-    // does not hold is judged as one of `ecole` named by its identifier); none when open.
+    // does not hold is judged as one of `ecole` named by its identifier); none when open. Each
+    // class and day is judged once, and the class's row is read only when a holiday over the day
+    // names a school, a cycle or classes: with none over the day, or only whole-school holidays
+    // of every school, the row would change nothing.
     std::optional<Json> pour_la_classe(const QString& classe, const QDate& jour);
     // The whole-school holiday of `ecole` over the day; none when the school is open (or when no
     // school is viewed).
@@ -37,6 +41,9 @@ private:
     std::vector<Json> conges_;
     std::vector<Json> niveaux_;
     std::map<QString, Json> classes_;
+    std::map<QDate, std::vector<Json>> du_jour_;                          // the holidays over each day
+    std::map<std::pair<QString, QDate>, std::optional<Json>> resultats_;  // each class and day judged
+    const std::vector<Json>& _du_jour(const QDate& jour);
 };
 
 }  // namespace fermetures

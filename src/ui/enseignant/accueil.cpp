@@ -18,7 +18,9 @@
 #include "ui/kit/widgets.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -192,16 +194,34 @@ void EcranAccueil::_remplir_journee() {
     conge_du_jour = fermes.pour_l_ecole(aujourdhui);
     QList<api::enseignant::Creneau> ouverts;
     std::vector<std::pair<Json, QStringList>> fermees;  // each holiday, with the classes it closes
+    // A whole school's day holds several lessons of each class: each class is judged once.
+    QHash<QString, qsizetype> rang_de_la_classe;  // class -> its holiday's rank in `fermees`, -1 when open
+    std::vector<QSet<QString>> noms_poses;        // the class names already in each holiday's list
     for (const auto& c : std::as_const(du_jour)) {
         if (conge_du_jour) break;
-        const std::optional<Json> conge = fermes.pour_la_classe(c.classe_id, aujourdhui);
-        if (!conge) {
+        auto connu = rang_de_la_classe.constFind(c.classe_id);
+        if (connu == rang_de_la_classe.cend()) {
+            qsizetype rang = -1;
+            if (const std::optional<Json> conge = fermes.pour_la_classe(c.classe_id, aujourdhui)) {
+                const auto deja =
+                    std::find_if(fermees.begin(), fermees.end(), [&](const auto& f) { return f.first == *conge; });
+                rang = deja - fermees.begin();
+                if (deja == fermees.end()) {
+                    fermees.emplace_back(*conge, QStringList());
+                    noms_poses.emplace_back();
+                }
+            }
+            connu = rang_de_la_classe.insert(c.classe_id, rang);
+        }
+        if (*connu < 0) {
             ouverts.append(c);
             continue;
         }
-        auto deja = std::find_if(fermees.begin(), fermees.end(), [&](const auto& f) { return f.first == *conge; });
-        if (deja == fermees.end()) deja = fermees.insert(fermees.end(), {*conge, QStringList()});
-        if (!deja->second.contains(c.classe)) deja->second << c.classe;
+        const auto rang = static_cast<std::size_t>(*connu);
+        if (!noms_poses[rang].contains(c.classe)) {
+            noms_poses[rang].insert(c.classe);
+            fermees[rang].second << c.classe;
+        }
     }
     // Every lesson of the day closed: the day is a holiday for all who teach it (for a head of
     // school, whatever holidays close the classes).

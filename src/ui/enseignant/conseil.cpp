@@ -215,7 +215,6 @@ PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& class
     bouton_enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("principal"));
     connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
 
-    const UneLecture lecture(*this);
     _remplir_les_choix(classe_, periode_);
     connect(choix_classe, &QComboBox::currentIndexChanged, this, [this] { _sur_classe(); });
     connect(choix_periode, &QComboBox::currentIndexChanged, this, [this](int r) { _sur_choix(r); });
@@ -230,43 +229,48 @@ QString PageConseil::periode() const {
     return choix_periode->count() ? choix_periode->currentData().toString() : QString();
 }
 
-const std::vector<Json>& PageConseil::_tous() const {
-    if (_lus && _gestes > 0) return *_lus;
-    if (!miroir) return _lus.emplace();
-    const QString ecole = ecran && ecran->client ? ecran->client->ecole : QString();
-    const QStringList annees =
-        ecran && ecran->client ? annees::ids(*ecran->client).value_or(QStringList()) : QStringList();
-    return _lus.emplace(miroir->lister(QStringLiteral("bulletins"), ecole, Json(), {}, std::nullopt, annees));
+QString PageConseil::_ecole() const { return ecran && ecran->client ? ecran->client->ecole : QString(); }
+
+QStringList PageConseil::_annees() const {
+    return ecran && ecran->client ? annees::ids(*ecran->client).value_or(QStringList()) : QStringList();
+}
+
+QStringList PageConseil::_valeurs(const QString& cle, const Json& filtre) const {
+    QStringList r;
+    if (!miroir) return r;
+    for (const auto& [valeur, somme] :
+         miroir->sommer(QStringLiteral("bulletins"), QStringLiteral("id"), cle, _ecole(), filtre, _annees()))
+        if (!valeur.isEmpty() && somme.n > 0) r << valeur;
+    return r;
+}
+
+QString PageConseil::_nom(const QString& ressource, const QString& identifiant, const QString& cle,
+                          const char* cle_nom) const {
+    if (!miroir) return identifiant;
+    if (const std::optional<Json> ligne = miroir->lire(ressource, identifiant))
+        if (const QString nom = valeurs::texte_ou_vide(*ligne, "nom"); !nom.isEmpty()) return nom;
+    const std::vector<Json> une =
+        miroir->lister(QStringLiteral("bulletins"), _ecole(),
+                       Json{{json::utf8(cle), miroir::meme_texte(json::utf8(identifiant))}}, {}, 1, _annees());
+    const QString nom = une.empty() ? QString() : valeurs::texte_ou_vide(une.front(), cle_nom);
+    return nom.isEmpty() ? identifiant : nom;
 }
 
 void PageConseil::_remplir_les_choix(const QString& classe_, const QString& periode_) {
-    const std::vector<Json>& tous = _tous();
-    // key -> label, in the order the keys were first met
-    auto noter = [&](const char* cle, const char* cle_nom) {
-        std::vector<std::pair<QString, QString>> notes;
-        QSet<QString> vus;
-        for (const Json& b : tous) {
-            const QString id = valeurs::texte_ou_vide(b, cle);
-            if (id.isEmpty() || vus.contains(id)) continue;
-            vus.insert(id);
-            const QString nom = valeurs::texte_ou_vide(b, cle_nom);
-            notes.emplace_back(id, nom.isEmpty() ? id : nom);
-        }
-        std::stable_sort(notes.begin(), notes.end(),
-                         [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
-        return notes;
-    };
-    auto remplir = [](QComboBox* liste, const std::vector<std::pair<QString, QString>>& notes, const QString& voulu) {
-        const bool bloque = liste->blockSignals(true);
-        liste->clear();
-        for (const auto& [id, nom] : notes) liste->addItem(nom, id);
-        if (!voulu.isEmpty()) {
-            const int i = liste->findData(voulu);
-            liste->setCurrentIndex(i >= 0 ? i : (liste->count() ? 0 : -1));
-        }
-        liste->blockSignals(bloque);
-    };
-    remplir(choix_classe, noter("classe", "classe_nom"), classe_);
+    // The classes that hold report cards, each named once.
+    std::vector<std::pair<QString, QString>> notes;
+    for (const QString& id : _valeurs(QStringLiteral("classe")))
+        notes.emplace_back(id, _nom(QStringLiteral("classes"), id, QStringLiteral("classe"), "classe_nom"));
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
+    const bool bloque = choix_classe->blockSignals(true);
+    choix_classe->clear();
+    for (const auto& [id, nom] : notes) choix_classe->addItem(nom, id);
+    if (!classe_.isEmpty()) {
+        const int i = choix_classe->findData(classe_);
+        choix_classe->setCurrentIndex(i >= 0 ? i : (choix_classe->count() ? 0 : -1));
+    }
+    choix_classe->blockSignals(bloque);
     _remplir_les_periodes(periode_);
 }
 
@@ -274,22 +278,12 @@ void PageConseil::_remplir_les_periodes(const QString& voulue) {
     // The terms of the chosen class's school only: over several schools each has its own terms,
     // under the same names, and a term of another school would show an empty page.
     const QString c = classe();
-    const std::vector<Json>& tous = _tous();
-    QString ecole;
-    for (const Json& b : tous)
-        if (valeurs::texte_ou_vide(b, "classe") == c) {
-            ecole = valeurs::texte_ou_vide(b, "ecole");
-            break;
-        }
+    const Json de_la_classe = Json{{"classe", miroir::meme_texte(json::utf8(c))}};
+    const QStringList ecoles = c.isEmpty() ? QStringList() : _valeurs(QStringLiteral("ecole"), de_la_classe);
+    const Json de_l_ecole = ecoles.isEmpty() ? Json() : Json{{"ecole", miroir::meme_texte(json::utf8(ecoles.front()))}};
     std::vector<std::pair<QString, QString>> notes;
-    QSet<QString> vus;
-    for (const Json& b : tous) {
-        const QString id = valeurs::texte_ou_vide(b, "periode");
-        if (id.isEmpty() || vus.contains(id) || valeurs::texte_ou_vide(b, "ecole") != ecole) continue;
-        vus.insert(id);
-        const QString nom = valeurs::texte_ou_vide(b, "periode_nom");
-        notes.emplace_back(id, nom.isEmpty() ? id : nom);
-    }
+    for (const QString& id : _valeurs(QStringLiteral("periode"), de_l_ecole))
+        notes.emplace_back(id, _nom(QStringLiteral("periodes"), id, QStringLiteral("periode"), "periode_nom"));
     std::stable_sort(notes.begin(), notes.end(),
                      [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
     const bool bloque = choix_periode->blockSignals(true);
@@ -298,27 +292,23 @@ void PageConseil::_remplir_les_periodes(const QString& voulue) {
     int rang = voulue.isEmpty() ? -1 : choix_periode->findData(voulue);
     if (rang < 0 && !_nom_de_periode.isEmpty()) rang = choix_periode->findText(_nom_de_periode);
     // Else the first term that holds cards of the class, so that the page opens on its pupils.
-    for (int i = 0; rang < 0 && i < choix_periode->count(); ++i)
-        for (const Json& b : tous)
-            if (valeurs::texte_ou_vide(b, "classe") == c &&
-                valeurs::texte_ou_vide(b, "periode") == choix_periode->itemData(i).toString()) {
-                rang = i;
-                break;
-            }
+    if (rang < 0 && !c.isEmpty()) {
+        const QStringList siennes = _valeurs(QStringLiteral("periode"), de_la_classe);
+        for (int i = 0; rang < 0 && i < choix_periode->count(); ++i)
+            if (siennes.contains(choix_periode->itemData(i).toString())) rang = i;
+    }
     choix_periode->setCurrentIndex(rang >= 0 ? rang : (choix_periode->count() ? 0 : -1));
     choix_periode->blockSignals(bloque);
     _nom_de_periode = choix_periode->currentText();
 }
 
 void PageConseil::_sur_choix(int) {
-    const UneLecture lecture(*this);
     if (!modifiees().empty()) enregistrer();
     _nom_de_periode = choix_periode->currentText();
     dessiner();
 }
 
 void PageConseil::_sur_classe() {
-    const UneLecture lecture(*this);
     if (!modifiees().empty()) enregistrer();
     _remplir_les_periodes(periode());
     dessiner();
@@ -326,10 +316,13 @@ void PageConseil::_sur_classe() {
 
 void PageConseil::dessiner() {
     const QString c = classe(), p = periode();
+    // Only the chosen class's cards of the term are read whole.
     std::vector<Json> choisis;
-    for (const Json& b : _tous()) {
-        if (valeurs::texte_ou_vide(b, "classe") == c && valeurs::texte_ou_vide(b, "periode") == p) choisis.push_back(b);
-    }
+    if (miroir && !c.isEmpty() && !p.isEmpty())
+        choisis = miroir->lister(
+            QStringLiteral("bulletins"), _ecole(),
+            Json{{"classe", miroir::meme_texte(json::utf8(c))}, {"periode", miroir::meme_texte(json::utf8(p))}}, {},
+            std::nullopt, _annees());
     const QList<Json> lignes = lignes_du_conseil(QList<Json>(choisis.begin(), choisis.end()));
     bulletins.assign(lignes.begin(), lignes.end());
     verrouillee = false;
@@ -480,8 +473,6 @@ void PageConseil::enregistrer() {
             if (raison != CONFLIT) a_remettre.emplace_back(id, saisies[id]);
         }
     });
-    // The cards are read again: the mirror now holds what was written.
-    _lus.reset();
     const bool en_file = ecran->lot_hors_ligne;
     ecran->lot_hors_ligne = false;
     const long long p = static_cast<long long>(lot.size()) - refus.size();

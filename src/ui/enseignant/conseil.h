@@ -95,21 +95,15 @@ public:
     QPushButton* bouton_enregistrer;
 
 private:
-    // Every report card of the school and year viewed, in the mirror's arrival order: read once
-    // per gesture (the opening, another class, another term), again after each save.
-    const std::vector<Json>& _tous() const;
-    // A gesture's scope: the cards read in it are kept until it ends.
-    struct UneLecture {
-        explicit UneLecture(const PageConseil& page) : p(page) { ++p._gestes; }
-        ~UneLecture() {
-            if (--p._gestes == 0) p._lus.reset();
-        }
-        UneLecture(const UneLecture&) = delete;
-        UneLecture& operator=(const UneLecture&) = delete;
-        const PageConseil& p;
-    };
-    mutable std::optional<std::vector<Json>> _lus;
-    mutable int _gestes = 0;
+    // The school and year viewed, which every read of the report cards keeps to.
+    QString _ecole() const;
+    QStringList _annees() const;
+    // The distinct values of `cle` among the report cards of the school and year viewed that
+    // match `filtre`, grouped by the mirror itself: no card is read whole.
+    QStringList _valeurs(const QString& cle, const Json& filtre = Json()) const;
+    // The name of a class or a term (`ressource`, its identifier): its own row's, else that of one
+    // report card naming it (`cle`, `cle_nom`), else the identifier.
+    QString _nom(const QString& ressource, const QString& identifiant, const QString& cle, const char* cle_nom) const;
     void _remplir_les_choix(const QString& classe, const QString& periode);
     // The terms of the chosen class's school; `voulue` stays chosen when listed, else the term of
     // the same name, else the first.
