@@ -3,7 +3,8 @@
 // the capped list of the first school and the viewed year in the catalogue's order ("nom"), and
 // its count. Target: each within 2 times its baseline.
 // Baselines of the same run: a plain indexed SELECT of the same rows (the list's rows by their
-// identifiers, each decoded), and a plain indexed count of the school's rows.
+// identifiers), decoded the way the list decodes them (`miroir::relire`: the same decoder on the
+// same helper threads), and a plain indexed count of the school's rows.
 #include "commun/ecole.h"
 #include "commun/mesure.h"
 #include "stockage/base.h"
@@ -28,7 +29,7 @@ banc::Ecole& ecole() {
 
 QString premiere_ecole(banc::Ecole& e) { return e.compte.ecoles.isEmpty() ? QString() : e.compte.ecoles.first().id; }
 
-// The same rows, by a plain indexed SELECT on their identifiers, each decoded.
+// The same rows, by a plain indexed SELECT on their identifiers, decoded as the list decodes.
 double base_des_memes_lignes_ms(miroir::Miroir& m, const std::vector<Json>& lignes) {
     Json ids = Json::array();
     for (const Json& l : lignes) ids.push_back(l.value("id", Json()));
@@ -37,11 +38,9 @@ double base_des_memes_lignes_ms(miroir::Miroir& m, const std::vector<Json>& lign
         "SELECT charge FROM r_eleves WHERE n_compte = (SELECT numero FROM numeros_de_compte WHERE compte = ?1) "
         "AND id IN (SELECT value FROM json_each(?2))");
     r.lier(1, json::utf8(ecole().cle)).lier(2, ids.dump());
-    std::vector<Json> lues;
-    while (r.pas()) {
-        const std::string_view t = r.texte(0);
-        lues.push_back(Json::parse(t.begin(), t.end()));
-    }
+    std::vector<std::string> charges;
+    while (r.pas()) charges.emplace_back(r.texte(0));
+    const std::vector<Json> lues = miroir::relire(charges);
     benchmark::DoNotOptimize(lues);
     return banc::depuis_ms(t0);
 }
@@ -60,7 +59,7 @@ void BM_ListerLesElevesDeLAnnee(benchmark::State& state) {
         base += base_des_memes_lignes_ms(*e.miroir, lignes);
         state.SetIterationTime(ms / 1000.0);
     }
-    banc::rapporter(state, total, base, "select_memes_lignes_ms", 0, n);
+    banc::rapporter(state, total, base, "select_memes_lignes_decodees_ms", 0, n);
     state.counters["objectif_ratio"] = 2;
 }
 

@@ -109,11 +109,15 @@ inline const std::string FILTRE_ANNEE =
 std::string avec_marques(std::string_view modele, size_t n);
 // A row of these resources without a year column of its own has one row per year it names in
 // a side table named by this prefix and the table's name (WITHOUT ROWID, keyed by the row's rowid
-// and the year): (rid, n_compte, annee, ecole_id, l_ecoles), "" standing for a row of every year,
-// with a covering index on (n_compte, annee, ecole_id, l_ecoles). Triggers of the resource table
-// keep it (with SQLite's own functions only, so that any writer keeps it), and a base made before
-// it gets it written from its rows at its first use. A year's count then reads that index alone.
+// and the year): (rid, n_compte, n_annee, n_ecole, l_ecoles), the year and the school by their
+// numbers in NUMEROS_ANNEES_ECOLES (0 standing for a row of every year, a null school for a row
+// without one), with a covering index on (n_compte, n_annee, n_ecole, l_ecoles). Triggers of the
+// resource table keep it (with SQLite's own functions only, so that any writer keeps it), and a
+// base made before it gets it written from its rows at its first use. A year's count then reads
+// that index alone, comparing small numbers rather than identifiers.
 inline constexpr std::string_view PREFIXE_ANNEES = "annees_";
+// The numbers of the year and school texts the side tables name: (numero, texte), never taken back.
+inline constexpr std::string_view NUMEROS_ANNEES_ECOLES = "numeros_annees_ecoles";
 // Resources whose rows carry `par_annee`, and the filter keys also matched in every year of it.
 inline constexpr std::array<std::string_view, 1> AVEC_PAR_ANNEE = {"eleves"};
 inline constexpr std::array<std::string_view, 1> CLES_PAR_ANNEE = {"classe"};
@@ -318,13 +322,11 @@ private:
         struct Partie {
             std::string sql;
             std::vector<Json> parametres;
-            // A part read from the years' side table alone: its count without the resource table
-            // ("SELECT ..."), each row once, with its own parameters; empty for the others. And
-            // the count of each of its years ("" first), which sum to it when at most one of the
-            // years viewed has rows there.
-            std::string comptage;
-            std::vector<Json> parametres_du_comptage;
+            // A part whose count is read from the years' side table alone: the count of each of
+            // its years (every year first; its table named "s"), which sum to it when at most one
+            // of the years viewed has rows there, and those years; empty for the others.
             std::vector<std::pair<std::string, std::vector<Json>>> par_annee;
+            std::vector<Json> annees;
         };
         std::vector<Partie> parties;
         // The parts' parameters, in the parts' order.

@@ -544,45 +544,39 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     for (const Partie& pe : ecoles) ajouter(pe, periodes.front());
     if (periodes.size() > 1 && dans(utf8(ressource), AVEC_PAR_ANNEE)) {
         // The rows without a year column, by the years' side table: each school part read from
-        // its covering index ("" for the rows of every year).
+        // its covering index (year 0 for the rows of every year), the year and the school texts
+        // turned into their numbers once per statement.
         const std::string cote = std::string(PREFIXE_ANNEES) + utf8(nom_table(ressource));
-        for (const Partie& pe : ecoles) {
+        const std::string numeros(NUMEROS_ANNEES_ECOLES);
+        const std::string numero_de = "(SELECT numero FROM " + numeros + " WHERE texte = ?)";
+        std::vector<Partie> ecoles_cote(ecole.isEmpty() ? 1 : 2);
+        if (!ecole.isEmpty()) {
+            ecoles_cote[0].sql = " AND n_ecole = " + numero_de;
+            ecoles_cote[1].sql = " AND n_ecole IS NULL AND (l_ecoles IS NULL OR mirevo_dans(l_ecoles, ?))";
+            ecoles_cote[0].parametres = ecoles_cote[1].parametres = {e};
+        }
+        for (const Partie& pe : ecoles_cote) {
             Partie p;
-            const std::string ou = "n_compte = ? AND " + avec_marques("annee IN ('', {marques})", ans.size()) + pe.sql;
+            const std::string ou = "n_compte = ? AND n_annee IN (SELECT 0 UNION ALL SELECT numero FROM " + numeros +
+                                   " WHERE " + avec_marques("texte IN ({marques})", ans.size()) + ")" + pe.sql;
             p.sql = "n_compte = ? AND rowid IN (SELECT rid FROM " + cote + " WHERE " + ou + ")" + filtre_sql.sql;
             p.parametres = {numero, numero};
             p.parametres.insert(p.parametres.end(), ans.begin(), ans.end());
             p.parametres.insert(p.parametres.end(), pe.parametres.begin(), pe.parametres.end());
             p.parametres.insert(p.parametres.end(), filtre_sql.parametres.begin(), filtre_sql.parametres.end());
             if (filtre_sql.sql.empty()) {
-                // Counted year by year from the index alone, "" (every year) first: a row is
-                // counted at the first of the years viewed it names, so that none is counted twice
-                // (only a row of two of those years has its earlier ones looked for, by its key).
-                const auto une = [&](const std::string& annee, size_t deja) {
-                    std::string sql =
-                        "(SELECT COUNT(*) FROM " + cote + " AS s WHERE n_compte = ? AND annee = " + annee + pe.sql;
-                    p.parametres_du_comptage.push_back(numero);
-                    if (annee == "?") p.parametres_du_comptage.push_back(ans[deja]);
-                    p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), pe.parametres.begin(),
-                                                    pe.parametres.end());
-                    if (deja > 0) {
-                        sql += " AND NOT EXISTS (SELECT 1 FROM " + cote + " AS d WHERE d.rid = s.rid AND " +
-                               avec_marques("d.annee IN ({marques})", deja) + ")";
-                        p.parametres_du_comptage.insert(p.parametres_du_comptage.end(), ans.begin(),
-                                                        ans.begin() + static_cast<std::ptrdiff_t>(deja));
-                    }
-                    return sql + ")";
-                };
-                p.comptage = "SELECT " + une("''", 0);
-                for (size_t k = 0; k < ans.size(); ++k) p.comptage += " + " + une("?", k);
+                // Counted year by year from the index alone, every year first (`compter` counts a
+                // row of two of the years viewed once).
                 for (size_t k = 0; k <= ans.size(); ++k) {
                     std::vector<Json> liste = {numero};
                     if (k > 0) liste.push_back(ans[k - 1]);
                     liste.insert(liste.end(), pe.parametres.begin(), pe.parametres.end());
-                    p.par_annee.emplace_back("SELECT COUNT(*) FROM " + cote + " WHERE n_compte = ? AND annee = " +
-                                                 std::string(k > 0 ? "?" : "''") + pe.sql,
-                                             std::move(liste));
+                    p.par_annee.emplace_back(
+                        "SELECT COUNT(*) FROM " + cote +
+                            " AS s WHERE n_compte = ? AND n_annee = " + (k > 0 ? numero_de : std::string("0")) + pe.sql,
+                        std::move(liste));
                 }
+                p.annees = ans;
             }
             c.parties.push_back(std::move(p));
         }
@@ -706,58 +700,119 @@ std::vector<Json> Miroir::lister(const QString& ressource, const QString& ecole,
     return decodage->finir();
 }
 
+namespace {
+
+// A count's statement: its text and parameters, and for each part read from the years' side
+// table its number of year columns and the statement that counts each of its rows once.
+struct Comptage {
+    struct Cote {
+        size_t annees = 0;
+        std::string une_fois;
+        std::vector<Json> parametres;
+    };
+    std::string sql;
+    std::vector<Json> parametres;
+    std::vector<Cote> cotes;
+};
+
+// The statements of the counts without a filter, made once for the process: they depend only on
+// the account's number, the table, the school and the years, and a screen counts the same again
+// at each load.
+std::mutex verrou_des_comptages;
+std::unordered_map<std::string, std::shared_ptr<const Comptage>>& comptages() {
+    static auto* c = new std::unordered_map<std::string, std::shared_ptr<const Comptage>>;
+    return *c;
+}
+
+}  // namespace
+
 long long Miroir::compter(const QString& ressource, const QString& ecole, const Json& filtre,
                           const QStringList& annees) {
     const std::string t = utf8(table(ressource));
-    const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
-    // Its statements (several when the years' side table is read) in one read transaction, so
-    // that they see the same base.
-    auto compte = [&]() -> long long {
-        std::string sql = "SELECT 0";
-        std::vector<Json> parametres;
-        long long cote = 0;
+    const bool sans_filtre = !filtre.is_object() || filtre.empty();
+    std::string cle;
+    std::shared_ptr<const Comptage> comptage;
+    if (sans_filtre) {
+        cle = std::to_string(numero_) + '\x1f' + t + '\x1f' + utf8(ecole);
+        for (const QString& a : annees) cle += '\x1f' + utf8(a);
+        const std::lock_guard<std::mutex> garde(verrou_des_comptages);
+        if (const auto it = comptages().find(cle); it != comptages().end()) comptage = it->second;
+    }
+    if (!comptage) {
+        const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
+        auto fait = std::make_shared<Comptage>();
+        // One statement: the resource table's parts summed, then the count of each year of each
+        // part read from the years' side table.
+        fait->sql = "SELECT 0";
         for (const Conditions::Partie& p : c.parties) {
-            if (!p.comptage.empty()) {
-                // Year by year from the side table's index; a row can be there twice only when two of
-                // the years viewed have rows, and only then is each row's earlier years looked for.
-                long long somme = 0;
-                int annees_tenues = 0;
-                std::string chacune = "SELECT ";
-                std::vector<Json> leurs;
-                for (size_t k = 0; k < p.par_annee.size(); ++k) {
-                    chacune += (k ? ", (" : "(") + p.par_annee[k].first + ")";
-                    leurs.insert(leurs.end(), p.par_annee[k].second.begin(), p.par_annee[k].second.end());
-                }
-                base::Requete q = connexion_.preparer(chacune);
-                lier_tout(q, leurs);
-                if (q.pas())
-                    for (size_t k = 0; k < p.par_annee.size(); ++k) {
-                        const long long n = q.entier(static_cast<int>(k));
-                        somme += n;
-                        if (k > 0 && n > 0) ++annees_tenues;
-                    }
-                if (annees_tenues > 1) {
-                    base::Requete exacte = connexion_.preparer(p.comptage);
-                    lier_tout(exacte, p.parametres_du_comptage);
-                    somme = exacte.pas() ? exacte.entier(0) : 0;
-                }
-                cote += somme;
-                continue;
-            }
-            sql += " + (SELECT COUNT(*) FROM " + t + " WHERE " + p.sql + ")";
-            parametres.insert(parametres.end(), p.parametres.begin(), p.parametres.end());
+            if (!p.par_annee.empty()) continue;
+            fait->sql += " + (SELECT COUNT(*) FROM " + t + " WHERE " + p.sql + ")";
+            fait->parametres.insert(fait->parametres.end(), p.parametres.begin(), p.parametres.end());
         }
-        base::Requete r = connexion_.preparer(sql);
-        lier_tout(r, parametres);
-        return cote + (r.pas() ? r.entier(0) : 0);
+        for (const Conditions::Partie& p : c.parties) {
+            if (p.par_annee.empty()) continue;
+            Comptage::Cote cote;
+            cote.annees = p.par_annee.size();
+            // Each row counted at the first of the years viewed it names: a year's rows without
+            // any of the earlier years, looked for by the row's key.
+            cote.une_fois = "SELECT 0";
+            for (size_t k = 0; k < p.par_annee.size(); ++k) {
+                const auto& [annee, leurs] = p.par_annee[k];
+                fait->sql += ", (" + annee + ")";
+                fait->parametres.insert(fait->parametres.end(), leurs.begin(), leurs.end());
+                cote.une_fois += " + (" + annee;
+                cote.parametres.insert(cote.parametres.end(), leurs.begin(), leurs.end());
+                if (k > 1) {
+                    cote.une_fois += " AND NOT EXISTS (SELECT 1 FROM " + std::string(PREFIXE_ANNEES) + t +
+                                     " AS d WHERE d.rid = s.rid AND d.n_annee IN (SELECT numero FROM " +
+                                     std::string(NUMEROS_ANNEES_ECOLES) + " WHERE " +
+                                     avec_marques("texte IN ({marques})", k - 1) + "))";
+                    cote.parametres.insert(cote.parametres.end(), p.annees.begin(),
+                                           p.annees.begin() + static_cast<std::ptrdiff_t>(k - 1));
+                }
+                cote.une_fois += ")";
+            }
+            fait->cotes.push_back(std::move(cote));
+        }
+        comptage = fait;
+        if (sans_filtre) {
+            const std::lock_guard<std::mutex> garde(verrou_des_comptages);
+            if (comptages().size() >= 256) comptages().clear();
+            comptages().emplace(cle, comptage);
+        }
+    }
+    // The sum of the year counts is the count when at most one of the years viewed has rows in a
+    // part; otherwise that part is counted again, each row once (none without `exacte`).
+    auto lire = [&](bool exacte) -> std::optional<long long> {
+        base::Requete r = connexion_.preparer(comptage->sql);
+        lier_tout(r, comptage->parametres);
+        if (!r.pas()) return 0;
+        long long n = r.entier(0);
+        int colonne = 1;
+        for (const Comptage::Cote& cote : comptage->cotes) {
+            long long somme = 0;
+            int annees_tenues = 0;
+            for (size_t k = 0; k < cote.annees; ++k) {
+                const long long de_l_annee = r.entier(colonne++);
+                somme += de_l_annee;
+                if (k > 0 && de_l_annee > 0) ++annees_tenues;
+            }
+            if (annees_tenues > 1) {
+                if (!exacte) return std::nullopt;
+                base::Requete une_fois = connexion_.preparer(cote.une_fois);
+                lier_tout(une_fois, cote.parametres);
+                somme = une_fois.pas() ? une_fois.entier(0) : 0;
+            }
+            n += somme;
+        }
+        return n;
     };
-    // One statement alone needs no transaction of its own.
-    const bool plusieurs = std::any_of(c.parties.begin(), c.parties.end(),
-                                       [](const Conditions::Partie& p) { return !p.comptage.empty(); });
-    if (!plusieurs || connexion_.en_transaction()) return compte();
+    if (connexion_.en_transaction()) return *lire(true);
+    if (const std::optional<long long> n = lire(false)) return *n;
+    // Its two statements in one read transaction, so that they see the same base.
     connexion_.executer("BEGIN");
     try {
-        const long long n = compte();
+        const long long n = *lire(true);
         connexion_.executer("COMMIT");
         return n;
     } catch (...) {

@@ -33,6 +33,11 @@ constexpr std::string_view STAT_ECOLE = "1000000 1000000 40";
 constexpr std::string_view STAT_ANNEE = "1000000 1000000 20";
 constexpr std::string_view STAT_CLE_JSON = "1000000 1000000 8";
 
+// The table that gives each year and school text a side table names its number (0 is no text:
+// a row of every year).
+const std::string CREER_NUMEROS =
+    "CREATE TABLE " + std::string(NUMEROS_ANNEES_ECOLES) + " (numero INTEGER PRIMARY KEY, texte TEXT NOT NULL UNIQUE)";
+
 }  // namespace
 
 QString Miroir::table(const QString& ressource) {
@@ -87,27 +92,36 @@ QString Miroir::table(const QString& ressource) {
     std::vector<std::pair<std::string, std::string>> pieces_annees;  // on the side table
     std::string remplir_annees;                                      // from every row of the table
     if (par_annee) {
+        const std::string numeros(NUMEROS_ANNEES_ECOLES);
         pieces_annees = {{annees_t, "CREATE TABLE " + annees_t +
-                                        " (rid INTEGER NOT NULL, n_compte INTEGER NOT NULL, annee TEXT NOT NULL, "
-                                        "ecole_id, l_ecoles TEXT, PRIMARY KEY (rid, annee)) WITHOUT ROWID"},
+                                        " (rid INTEGER NOT NULL, n_compte INTEGER NOT NULL, n_annee INTEGER NOT NULL, "
+                                        "n_ecole INTEGER, l_ecoles TEXT, PRIMARY KEY (rid, n_annee)) WITHOUT ROWID"},
                          {annees_t + "_lecture", "CREATE INDEX " + annees_t + "_lecture ON " + annees_t +
-                                                     " (n_compte, annee, ecole_id, l_ecoles)"}};
+                                                     " (n_compte, n_annee, n_ecole, l_ecoles)"}};
         // The rows of one row `x` (new, or a row of the table): each year of its list (the list
-        // made a JSON array by SQLite's own functions; a list it cannot read names no year), or ""
-        // when it names none; none when it has a year column of its own.
+        // made a JSON array by SQLite's own functions; a list it cannot read names no year), or 0
+        // when it names none; none when it has a year column of its own. The years and the school
+        // are written by their numbers, each text given one the first time it is met.
         const auto annees_de = [&](const std::string& x, const std::string& depuis) {
             const std::string tableau = "'[\"' || replace(replace(replace(trim(" + x +
                                         ".l_annees, char(31)), '\\', '\\\\'), '\"', '\\\"'), char(31), "
                                         "'\",\"') || '\"]'";
+            const std::string chaque_annee = "json_each(CASE WHEN json_valid(" + tableau + ") THEN " + tableau +
+                                             " ELSE '[]' END) AS j WHERE " + x + "." + std::string(COLONNE_ANNEE) +
+                                             " IS NULL AND " + x + ".l_annees IS NOT NULL";
+            const std::string sans_annee =
+                " WHERE " + x + "." + std::string(COLONNE_ANNEE) + " IS NULL AND " + x + ".l_annees IS NULL";
+            const std::string seule = depuis.empty() ? std::string() : " FROM " + depuis.substr(0, depuis.size() - 2);
+            const std::string numero_de = "(SELECT numero FROM " + numeros + " WHERE texte = ";
             const std::string colonnes =
-                " (rid, n_compte, annee, ecole_id, l_ecoles) SELECT " + x + ".rowid, " + x + ".n_compte, ";
-            const std::string fin = ", " + x + ".ecole_id, " + x + ".l_ecoles";
-            return "INSERT OR IGNORE INTO " + annees_t + colonnes + "j.value" + fin + " FROM " + depuis +
-                   "json_each(CASE WHEN json_valid(" + tableau + ") THEN " + tableau + " ELSE '[]' END) AS j WHERE " +
-                   x + "." + std::string(COLONNE_ANNEE) + " IS NULL AND " + x + ".l_annees IS NOT NULL; " +
-                   "INSERT OR IGNORE INTO " + annees_t + colonnes + "''" + fin +
-                   (depuis.empty() ? std::string() : " FROM " + depuis.substr(0, depuis.size() - 2)) + " WHERE " + x +
-                   "." + std::string(COLONNE_ANNEE) + " IS NULL AND " + x + ".l_annees IS NULL;";
+                " (rid, n_compte, n_annee, n_ecole, l_ecoles) SELECT " + x + ".rowid, " + x + ".n_compte, ";
+            const std::string fin = ", " + numero_de + x + ".ecole_id), " + x + ".l_ecoles";
+            return "INSERT OR IGNORE INTO " + numeros + " (texte) SELECT j.value FROM " + depuis + chaque_annee +
+                   "; INSERT OR IGNORE INTO " + numeros + " (texte) SELECT " + (depuis.empty() ? "" : "DISTINCT ") + x +
+                   ".ecole_id" + seule + " WHERE " + x + ".ecole_id IS NOT NULL AND " + x + "." +
+                   std::string(COLONNE_ANNEE) + " IS NULL; " + "INSERT OR IGNORE INTO " + annees_t + colonnes +
+                   numero_de + "j.value)" + fin + " FROM " + depuis + chaque_annee + "; " + "INSERT OR IGNORE INTO " +
+                   annees_t + colonnes + "0" + fin + seule + sans_annee + ";";
         };
         std::string changees;
         for (const std::string_view c :
@@ -209,6 +223,7 @@ QString Miroir::table(const QString& ressource) {
         }
         for (const auto& [nom_p, sql] : pieces_annees)
             if (!de_forme(nom_p, sql)) return false;
+        if (par_annee && !de_forme(std::string(NUMEROS_ANNEES_ECOLES), CREER_NUMEROS)) return false;
         if (cible) {
             base::Requete q = connexion_.preparer("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
             q.lier(1, std::string_view(textes));
@@ -287,6 +302,12 @@ QString Miroir::table(const QString& ressource) {
                     if (!nom_d.starts_with(annees_t + "_")) continue;
                     const auto it = definitions.find(nom_d);
                     tenue = tenue && it != definitions.end() && it->second == sql;
+                }
+                // The numbers of the texts stay as they are: every side table names them.
+                if (!de_forme(std::string(NUMEROS_ANNEES_ECOLES), CREER_NUMEROS)) {
+                    connexion_.executer("DROP TABLE IF EXISTS " + std::string(NUMEROS_ANNEES_ECOLES));
+                    connexion_.executer(CREER_NUMEROS);
+                    tenue = false;
                 }
                 if (!tenue) {
                     connexion_.executer("DROP TABLE IF EXISTS " + annees_t);

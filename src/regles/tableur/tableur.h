@@ -280,6 +280,9 @@ inline constexpr int LIGNE_CSV_MAX = 1048576;
 // the file for a field beyond CHAMP_CSV_MAX (a quote never closed said so), or a record beyond
 // LIGNE_CSV_MAX; nothing past the bound is held.
 QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur = {});
+// The same records read from the whole decoded text (`decoder`): what the byte scanner of
+// `_lire_csv` gives, and its reading for a separator outside ASCII.
+QList<QStringList> _lire_csv_par_le_texte(const QByteArray& octets, const QString& separateur = {});
 
 // What a list file holds once read: the header texts, the data rows each with the row number the
 // spreadsheet shows and exactly as many values as headers, the sheet, and the number of the

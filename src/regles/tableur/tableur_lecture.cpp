@@ -8,12 +8,26 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tableur {
 
 namespace {
 
 using litteral::u;
+
+// The first byte from `i` on that is not ASCII (`n` when none), eight bytes at a time.
+qsizetype hors_ascii(const unsigned char* b, qsizetype i, qsizetype n) {
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t huit;
+        std::memcpy(&huit, b + i, 8);
+        if (huit & 0x8080808080808080ULL) break;
+    }
+    while (i < n && b[i] < 0x80) ++i;
+    return i;
+}
 
 // Whether the bytes are well-formed UTF-8 (no overlong form, no encoded surrogate, nothing past
 // U+10FFFF).
@@ -23,7 +37,7 @@ bool utf8_valide(const QByteArray& o) {
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = b[i];
         if (c < 0x80) {
-            ++i;
+            i = hors_ascii(b, i, n);
             continue;
         }
         int suite = 0;
@@ -215,10 +229,9 @@ int numero_de_ligne(QStringView t, qsizetype position) {
     return numero;
 }
 
-// The refusal of a field or record past the bounds, with its line in the file (`otees` lines were
-// taken off the text's head).
-FichierIllisible refus(QStringView t, const TropLong& trop, int otees) {
-    const QString ligne = compte_fr::entier(numero_de_ligne(t, trop.debut) + otees);
+// The refusal of a field or record past the bounds, found at line `ligne` of the file.
+FichierIllisible refus(int numero, const TropLong& trop) {
+    const QString ligne = compte_fr::entier(numero);
     if (trop.guillemet_ouvert)
         return FichierIllisible(u("Le fichier CSV est mal formé : le guillemet ouvert à la ligne ") + ligne +
                                 u(" n'est jamais refermé."));
@@ -231,6 +244,251 @@ FichierIllisible refus(QStringView t, const TropLong& trop, int otees) {
 
 const QString PHRASE_UTF16 =
     u("Ce fichier se dit en UTF-16 mais ne se lit pas ainsi : enregistrez-le de nouveau en CSV UTF-8.");
+
+// ---- The records read straight from the bytes ----
+
+// The encodings `decoder` ends in whose ASCII characters are single bytes of themselves: a field's
+// bounds (separator, quote, line end) are then found in the bytes, and each field made text alone.
+enum class Codage { Utf8, Windows1252, Latin1 };
+
+// The bytes to scan and their encoding, as `decoder` would read them: the UTF-8 mark taken off,
+// UTF-16 written again as UTF-8 (it held no unpaired surrogate, so nothing changes). None for the
+// one case where the text differs from its fields' texts joined: a UTF-8 mark before ill-formed
+// bytes, whose replacement depends on what surrounds them.
+struct Octets {
+    QByteArray octets;
+    Codage codage;
+};
+
+std::optional<Octets> en_octets(const QByteArray& o) {
+    if (o.startsWith("\xEF\xBB\xBF")) {
+        // The text's decoder also takes off a second mark right after the first.
+        QByteArray reste = o.mid(o.mid(3).startsWith("\xEF\xBB\xBF") ? 6 : 3);
+        if (!utf8_valide(reste)) return std::nullopt;
+        return Octets{std::move(reste), Codage::Utf8};
+    }
+    if (o.startsWith("\xFF\xFE") || o.startsWith("\xFE\xFF")) {
+        const std::optional<QString> t = utf16(o.mid(2), o.startsWith("\xFF\xFE"));
+        if (!t) throw FichierIllisible(PHRASE_UTF16);
+        return Octets{t->toUtf8(), Codage::Utf8};
+    }
+    if (utf8_valide(o)) return Octets{o, Codage::Utf8};
+    // Without a byte from 80 to 9F, Windows-1252 reads as Latin-1 does.
+    bool propres = false;
+    const auto* b = reinterpret_cast<const unsigned char*>(o.constData());
+    for (qsizetype i = hors_ascii(b, 0, o.size()); i < o.size(); i = hors_ascii(b, i + 1, o.size())) {
+        const unsigned char c = b[i];
+        if (c > 0x9F) continue;
+        if (CP1252[c - 0x80] == 0) return Octets{o, Codage::Latin1};
+        propres = true;
+    }
+    return Octets{o, propres ? Codage::Windows1252 : Codage::Latin1};
+}
+
+// The text of `n` bytes at `p`.
+QString en_texte(const char* p, qsizetype n, Codage codage) {
+    if (codage == Codage::Utf8) {
+        // A mark opening a field is a character of it (Qt's decoder would take it off).
+        if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) return QChar(0xFEFF) + en_texte(p + 3, n - 3, codage);
+        return QString::fromUtf8(p, n);
+    }
+    QString t = QString::fromLatin1(p, n);
+    if (codage == Codage::Windows1252) {
+        const auto* b = reinterpret_cast<const unsigned char*>(p);
+        QChar* d = nullptr;
+        for (qsizetype k = 0; k < n; ++k) {
+            if (b[k] < 0x80 || b[k] > 0x9F) continue;
+            if (!d) d = t.data();
+            d[k] = QChar(CP1252[b[k] - 0x80]);
+        }
+    }
+    return t;
+}
+
+// The UTF-16 code units of `n` well-formed bytes at `p`: one per character, two past the basic plane.
+qsizetype unites(const char* p, qsizetype n, Codage codage) {
+    if (codage != Codage::Utf8) return n;
+    qsizetype u = 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    for (qsizetype k = 0; k < n; ++k) u += (b[k] & 0xC0) != 0x80 ? (b[k] >= 0xF0 ? 2 : 1) : 0;
+    return u;
+}
+
+// A length in characters checked against a bound while it grows by runs of bytes: its bytes are
+// never fewer than its units, so the units are counted only once the bytes pass the bound.
+class Longueur {
+public:
+    Longueur(qsizetype borne, Codage codage) : borne_(borne), codage_(codage) {}
+    void recommencer() { octets_ = unites_ = 0, comptee_ = false; }
+    // Whether the length grown by the `n` bytes at `p` passes the bound; `avant` are the bytes
+    // already counted, when the units have to be (the run grown so far, in order).
+    bool depasse(const char* p, qsizetype n, const char* avant = nullptr, qsizetype avant_n = 0) {
+        octets_ += n;
+        if (!comptee_) {
+            if (octets_ <= borne_) return false;
+            comptee_ = true;
+            unites_ = avant ? unites(avant, avant_n, codage_) : 0;
+        }
+        unites_ += unites(p, n, codage_);
+        return unites_ > borne_;
+    }
+    // The same, for a run that is one span of bytes from its start `debut` to `fin`.
+    bool depasse_jusqu_a(const char* debut, const char* fin) {
+        const qsizetype n = fin - debut;
+        if (!comptee_) {
+            if (n <= borne_) return false;
+            comptee_ = true;
+            unites_ = unites(debut, n, codage_);
+        } else {
+            unites_ += unites(debut + octets_, n - octets_, codage_);
+        }
+        octets_ = n;
+        return unites_ > borne_;
+    }
+
+private:
+    qsizetype borne_;
+    Codage codage_;
+    qsizetype octets_ = 0, unites_ = 0;
+    bool comptee_ = false;
+};
+
+// The records of the bytes read as `enregistrements` reads their text, with `separateur` an ASCII
+// character other than the quote and the line ends; each field made text alone, added to the
+// record by `ajouter`. TropLong positions are in bytes.
+template <class Enregistrement, class Ajouter>
+QList<Enregistrement> par_les_octets(const QByteArray& octets, char separateur, Codage codage, Ajouter ajouter) {
+    QList<Enregistrement> r;
+    Enregistrement courant;
+    qsizetype largeur = 0;  // the fields of the previous record: the next one's room
+    const char* const p = octets.constData();
+    const qsizetype n = octets.size();
+    const auto fin_de_ligne = [](char c) { return c == '\n' || c == '\r'; };
+    // The bytes that end a bare field.
+    std::array<bool, 256> arret{};
+    arret[static_cast<unsigned char>(separateur)] = arret['\n'] = arret['\r'] = true;
+    qsizetype i = 0;
+    qsizetype debut_enregistrement = 0;
+    bool en_cours = false;
+    Longueur champ(CHAMP_CSV_MAX, codage), ligne(LIGNE_CSV_MAX, codage);
+    QByteArray tampon;  // a quoted field's bytes, its doubled quotes made one
+    // The last bytes read in each column and their text: a column's value repeated from one record
+    // to the next (a class, a sex, a town) shares that text rather than being made again.
+    std::vector<std::pair<QByteArrayView, QString>> derniers;
+    const auto texte_de = [&](qsizetype colonne, const char* debut, qsizetype taille) {
+        if (colonne >= static_cast<qsizetype>(derniers.size())) derniers.resize(static_cast<size_t>(colonne) + 1);
+        auto& [octets_vus, texte_vu] = derniers[static_cast<size_t>(colonne)];
+        if (octets_vus.data() && octets_vus.size() == taille &&
+            std::memcmp(octets_vus.data(), debut, static_cast<size_t>(taille)) == 0)
+            return texte_vu;
+        octets_vus = QByteArrayView(debut, taille);
+        texte_vu = en_texte(debut, taille, codage);
+        return texte_vu;
+    };
+    while (i < n) {
+        const char c = p[i];
+        if (fin_de_ligne(c)) {
+            largeur = courant.size();
+            r << std::move(courant);
+            courant = Enregistrement();
+            courant.reserve(largeur);
+            en_cours = false;
+            i += (c == '\r' && i + 1 < n && p[i + 1] == '\n') ? 2 : 1;
+            if (r.size() % 256 == 0) _pas(i, n);
+            continue;
+        }
+        if (!en_cours) {
+            debut_enregistrement = i;
+            ligne.recommencer();
+        }
+        en_cours = true;
+        const qsizetype debut_champ = i;
+        champ.recommencer();
+        bool entre_guillemets = false;
+        if (c == '"') {
+            // The usual quoted field, closed before a separator or a line end: its bytes as they are.
+            const auto* g = static_cast<const char*>(std::memchr(p + i + 1, '"', static_cast<size_t>(n - i - 1)));
+            if (g && (g + 1 == p + n || g[1] == separateur || fin_de_ligne(g[1]))) {
+                if (champ.depasse_jusqu_a(p + i + 1, g)) throw TropLong{debut_champ, true};
+                ajouter(courant, texte_de(courant.size(), p + i + 1, g - p - i - 1));
+                i = g + 1 - p;
+                if (ligne.depasse_jusqu_a(p + debut_enregistrement, p + i)) throw TropLong{debut_enregistrement, false};
+                if (i < n && p[i] == separateur) {
+                    ++i;
+                    if (i >= n || fin_de_ligne(p[i])) ajouter(courant, QString());
+                }
+                continue;
+            }
+            entre_guillemets = true;
+            tampon.resize(0);
+            ++i;
+            while (i < n) {
+                const auto* g = static_cast<const char*>(std::memchr(p + i, '"', static_cast<size_t>(n - i)));
+                const qsizetype guillemet = g ? g - p : -1;
+                const qsizetype fin = guillemet < 0 ? n : guillemet;
+                if (champ.depasse(p + i, fin - i, tampon.constData(), tampon.size()))
+                    throw TropLong{debut_champ, true, guillemet < 0};
+                tampon.append(p + i, fin - i);
+                if (guillemet < 0) {
+                    i = n;
+                    break;
+                }
+                if (guillemet + 1 < n && p[guillemet + 1] == '"') {
+                    if (champ.depasse(p + guillemet, 1, tampon.constData(), tampon.size()))
+                        throw TropLong{debut_champ, true};
+                    tampon.append('"');
+                    i = guillemet + 2;
+                    continue;
+                }
+                i = guillemet + 1;
+                break;
+            }
+        }
+        qsizetype fin = i;
+        while (fin < n && !arret[static_cast<unsigned char>(p[fin])]) ++fin;
+        if (!entre_guillemets) {
+            if (champ.depasse_jusqu_a(p + i, p + fin)) throw TropLong{debut_champ, true};
+            ajouter(courant, texte_de(courant.size(), p + i, fin - i));
+        } else {
+            if (fin > i) {
+                if (champ.depasse(p + i, fin - i, tampon.constData(), tampon.size())) throw TropLong{debut_champ, true};
+                tampon.append(p + i, fin - i);
+            }
+            ajouter(courant, en_texte(tampon.constData(), tampon.size(), codage));
+        }
+        i = fin;
+        if (ligne.depasse_jusqu_a(p + debut_enregistrement, p + i)) throw TropLong{debut_enregistrement, false};
+        if (i < n && p[i] == separateur) {
+            ++i;
+            if (i >= n || fin_de_ligne(p[i])) ajouter(courant, QString());
+        }
+    }
+    if (en_cours) r << std::move(courant);
+    return r;
+}
+
+// The line (from 1) of the byte at `position`, as `numero_de_ligne` counts it in the text.
+int numero_de_ligne(const QByteArray& o, qsizetype position) {
+    int numero = 1;
+    for (qsizetype i = 0; i < position && i < o.size(); ++i) {
+        const char c = o[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= o.size() || o[i + 1] != '\n'))) ++numero;
+    }
+    return numero;
+}
+
+// The bytes of the first `lignes` lines ended by CR, LF or CR LF (all of them when fewer): every
+// line the separator's guess looks at lies within them, its own line ends being a wider set.
+qsizetype tete(const QByteArray& o, int lignes) {
+    const char* p = o.constData();
+    const qsizetype n = o.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != '\n' && p[i] != '\r') continue;
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
+        if (--lignes == 0) return i + 1;
+    }
+    return n;
+}
 
 // Whether the cell's clean text is empty, without making it: a text is empty when it holds only
 // blanks and invisible characters.
@@ -285,43 +543,105 @@ QString _deviner_separateur(const QStringList& lignes) {
     return meilleur;
 }
 
-QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur) {
+namespace {
+
+// The separator of a text's records, and the hint line that named it (to be dropped), if any.
+struct Separateur {
+    QString separateur;
+    std::optional<Ligne> indice;
+};
+
+// The separator named by a first line « sep=X », else guessed from the first lines of `t` (the
+// text's head is enough: only its first 30 lines are looked at).
+Separateur choisir(const QString& t) {
+    QStringList premieres;
+    std::optional<Ligne> premiere;
+    int numero = 0;
+    for (const Ligne& l : lignes_de(t, 30, LIGNE_CSV_MAX)) {
+        ++numero;
+        // A line past the bound is refused before it is copied or cut.
+        if (l.fin - l.debut > LIGNE_CSV_MAX)
+            throw FichierIllisible(u("Le fichier CSV est mal formé : la ligne ") + compte_fr::entier(numero) +
+                                   u(" dépasse ") + compte_fr::entier(LIGNE_CSV_MAX) + u(" caractères."));
+        const QStringView vue = QStringView(t).mid(l.debut, l.fin - l.debut);
+        if (blanche(vue)) continue;
+        if (!premiere) premiere = l;
+        premieres << vue.toString();
+    }
+    static const QRegularExpression INDICE(u(R"x(^\s*"?sep=(.)"?\s*$)x"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::UseUnicodePropertiesOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch indice = premiere ? INDICE.match(premieres.first()) : QRegularExpressionMatch();
+    if (premiere && indice.hasMatch()) return {indice.captured(1), premiere};
+    return {_deviner_separateur(premieres), std::nullopt};
+}
+
+// Whether the byte scanner reads records with this separator: an ASCII character other than the
+// quote and the line ends.
+bool separateur_d_octets(const QString& sep) {
+    if (sep.isEmpty()) return false;
+    const char16_t c = sep.at(0).unicode();
+    return c < 0x80 && c != u'"' && c != u'\n' && c != u'\r';
+}
+
+// The records by a scanner over the bytes, each field added by `ajouter`; none when the bytes
+// are of an encoding or a separator it does not read (the decoded text is then read).
+template <class Enregistrement, class Ajouter>
+std::optional<QList<Enregistrement>> lire_les_octets(const QByteArray& o, const QString& separateur, Ajouter ajouter) {
+    std::optional<Octets> b = en_octets(o);
+    if (!b) return std::nullopt;
+    QString sep = separateur;
+    int otees = 0;
+    if (sep.isEmpty()) {
+        const QString t = en_texte(b->octets.constData(), tete(b->octets, 30), b->codage);
+        const Separateur choix = choisir(t);
+        if (!separateur_d_octets(choix.separateur)) return std::nullopt;
+        sep = choix.separateur;
+        if (choix.indice) {
+            // The hint line's bounds in bytes: the length of the text before each, encoded again.
+            const auto octet = [&](qsizetype position) {
+                return b->codage == Codage::Utf8 ? QStringView(t).left(position).toUtf8().size() : position;
+            };
+            const qsizetype debut = octet(choix.indice->debut);
+            b->octets.remove(debut, octet(choix.indice->apres) - debut);
+            otees = 1;
+        }
+    } else if (!separateur_d_octets(sep)) {
+        return std::nullopt;
+    }
+    try {
+        return par_les_octets<Enregistrement>(b->octets, static_cast<char>(sep.at(0).unicode()), b->codage, ajouter);
+    } catch (const TropLong& trop) {
+        throw refus(numero_de_ligne(b->octets, trop.debut) + otees, trop);
+    }
+}
+
+}  // namespace
+
+QList<QStringList> _lire_csv_par_le_texte(const QByteArray& octets, const QString& separateur) {
     QString t = decoder(octets);
     QString sep = separateur;
     int otees = 0;  // lines taken off the text (the separator's)
     if (sep.isEmpty()) {
-        QStringList premieres;
-        std::optional<Ligne> premiere;
-        int numero = 0;
-        for (const Ligne& l : lignes_de(t, 30, LIGNE_CSV_MAX)) {
-            ++numero;
-            // A line past the bound is refused before it is copied or cut.
-            if (l.fin - l.debut > LIGNE_CSV_MAX)
-                throw FichierIllisible(u("Le fichier CSV est mal formé : la ligne ") + compte_fr::entier(numero) +
-                                       u(" dépasse ") + compte_fr::entier(LIGNE_CSV_MAX) + u(" caractères."));
-            const QStringView vue = QStringView(t).mid(l.debut, l.fin - l.debut);
-            if (blanche(vue)) continue;
-            if (!premiere) premiere = l;
-            premieres << vue.toString();
-        }
-        static const QRegularExpression INDICE(u(R"x(^\s*"?sep=(.)"?\s*$)x"),
-                                               QRegularExpression::CaseInsensitiveOption |
-                                                   QRegularExpression::UseUnicodePropertiesOption |
-                                                   QRegularExpression::DotMatchesEverythingOption);
-        const QRegularExpressionMatch indice = premiere ? INDICE.match(premieres.first()) : QRegularExpressionMatch();
-        if (premiere && indice.hasMatch()) {
-            sep = indice.captured(1);
-            t.remove(premiere->debut, premiere->apres - premiere->debut);
+        const Separateur choix = choisir(t);
+        sep = choix.separateur;
+        if (choix.indice) {
+            t.remove(choix.indice->debut, choix.indice->apres - choix.indice->debut);
             otees = 1;
-        } else {
-            sep = _deviner_separateur(premieres);
         }
     }
     try {
         return enregistrements(t, sep.at(0));
     } catch (const TropLong& trop) {
-        throw refus(t, trop, otees);
+        throw refus(numero_de_ligne(t, trop.debut) + otees, trop);
     }
+}
+
+QList<QStringList> _lire_csv(const QByteArray& octets, const QString& separateur) {
+    std::optional<QList<QStringList>> lus = lire_les_octets<QStringList>(
+        octets, separateur, [](QStringList& e, QString&& champ) { e << std::move(champ); });
+    return lus ? std::move(*lus) : _lire_csv_par_le_texte(octets, separateur);
 }
 
 // ---- The table ----
@@ -471,6 +791,14 @@ QList<Rangee> rangees(const QList<QStringList>& enregistrements) {
     return r;
 }
 
+// The rows of a CSV or TSV file, each field a text value as it is read.
+QList<Rangee> rangees_csv(const QByteArray& octets, const QString& separateur) {
+    std::optional<QList<Rangee>> lus = lire_les_octets<Rangee>(octets, separateur, [](Rangee& r, QString&& champ) {
+        r.emplaceBack(std::in_place_type<QString>, std::move(champ));
+    });
+    return lus ? std::move(*lus) : rangees(_lire_csv_par_le_texte(octets, separateur));
+}
+
 }  // namespace
 
 QString format_du_fichier(const QString& nom, const QByteArray& octets) {
@@ -506,10 +834,8 @@ Tableau lire(const QString& nom, const QByteArray& octets, const TypeImport* typ
         lu.first = _lire_json(octets);
     else if (choisi == u("yaml"))
         lu.first = _lire_yaml(octets);
-    else if (choisi == u("tsv"))
-        lu.first = rangees(_lire_csv(octets, u("\t")));
     else
-        lu.first = rangees(_lire_csv(octets));
+        lu.first = rangees_csv(octets, choisi == u("tsv") ? u("\t") : QString());
     return _tableau(lu.first, lu.second, type_import);
 }
 
