@@ -428,8 +428,9 @@ void EcranAccueil::_poser_les_releves(const Releves& r) {
         for (const auto& [date, somme] : recus) {
             if (date.left(7) == mois) total += somme.somme;
         }
-        liste.push_back(cartes::Indicateur{QStringLiteral("Encaissé ce mois"), graphiques::montant_long(total),
-                                           QString(), monnaie::symbole()});
+        // The currency goes with the amount, on its line: the figure shrinks or wraps with it.
+        liste.push_back(cartes::Indicateur{QStringLiteral("Encaissé ce mois"),
+                                           graphiques::montant_long(total) + QLatin1Char(' ') + monnaie::symbole()});
     }
     poser_cartes(bord, liste);
 

@@ -188,6 +188,9 @@ void valider_l_edition(QTableWidget* table) {
 // grid's matricules.
 constexpr int COL_SAISIES = 3;
 constexpr int COL_MATRICULE = 1;
+// Then, where it is narrower still, the list's dates and types.
+constexpr int COL_TYPE = 1;
+constexpr int COL_DATE = 2;
 
 }  // namespace
 
@@ -308,8 +311,6 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bandeau_conflits->hide();
     colonne_d->addWidget(bandeau_conflits);
     colonne_d->addWidget(grille, 1);
-    // The grid is not the screen base's main table: beside its list of evaluations it takes the
-    // whole width (the floating button's margin would leave the list no room at 1024 px).
     auto* pied = new QHBoxLayout();
     compte->setObjectName(QStringLiteral("SousTitre"));
     // The count goes on two lines rather than widening the grid's side past the screen.
@@ -318,8 +319,6 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     bouton_enregistrer->setProperty("role", QStringLiteral("principal"));
     bouton_enregistrer->setEnabled(false);
     pied->addWidget(bouton_enregistrer);
-    // On a small screen the floating search button covered "Enregistrer les notes".
-    pied->addSpacing(ecran::PLACE_DU_BOUTON_FLOTTANT);
     colonne_d->addLayout(pied);
 
     partage->addWidget(gauche);
@@ -336,9 +335,6 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     tableau::habiller(liste, COLONNES_EVALUATIONS);
     // Beside the grid the list holds in its place: a header cut short reads whole on hover.
     liste->setProperty(tableau::PROPRIETE_ENTETES_SERRABLES, true);
-    // The grid beside it keeps to its place as well, its headers whole: its marks and
-    // appreciations in view at 1024 px rather than whole columns that scroll sideways.
-    grille->setProperty(tableau::PROPRIETE_GARDE_SA_PLACE, true);
     for (int c = 0; c < liste->columnCount(); ++c)
         if (QTableWidgetItem* en_tete = liste->horizontalHeaderItem(c)) en_tete->setToolTip(en_tete->text());
     connect(liste, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });
@@ -421,6 +417,9 @@ void PanneauSaisie::dessiner_la_liste() {
                                                                           : QStringLiteral("alerte")}};
         if (r == 0) tableau::aligner_entete(liste, cellules);
         for (int c = 0; c < static_cast<int>(cellules.size()); ++c) tableau::poser_cellule(liste, r, c, cellules[c]);
+        // Where the list is too narrow for its types and dates, its titles still say them on hover.
+        liste->item(r, 0)->setToolTip(e.titre + QStringLiteral(" · ") + cellules[1].texte + QStringLiteral(" · ") +
+                                      cellules[2].texte);
     }
     _faire_tenir_la_liste();
     if (evaluations.isEmpty()) {
@@ -732,25 +731,35 @@ void PanneauSaisie::_faire_tenir_la_liste() {
     const QList<int> tailles = partage->sizes();
     if (tailles.size() != 2) return;
     const int total = tailles.at(0) + tailles.at(1);
-    const auto voulue_de = [](QTableWidget* t) {
-        int v = 2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width() + 2;
+    const auto cadre_de = [](QTableWidget* t) {
+        return 2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width() + 2;
+    };
+    const auto voulue_de = [&](QTableWidget* t) {
+        int v = cadre_de(t);
         for (int c = 0; c < t->columnCount(); ++c)
             if (!t->isColumnHidden(c)) v += tableau::largeur_du_contenu(t, c).first;
         return v;
     };
     // Where the list and the grid cannot both be whole, the list leaves out its count of marks
-    // and the grid its matricules (the footer counts the marks, the names tell the pupils).
-    liste->setColumnHidden(COL_SAISIES, false);
+    // and the grid its matricules (the footer counts the marks, the names tell the pupils); where
+    // the list still leaves the grid less than its names, marks and absences whole, it leaves out
+    // its dates, then its types (a title's tooltip gives both, the line above the grid the type of
+    // the open one). The appreciations then come into view as the keyboard reaches them.
+    for (int c : {COL_SAISIES, COL_DATE, COL_TYPE}) liste->setColumnHidden(c, false);
     grille->setColumnHidden(COL_MATRICULE, false);
     const bool etroit = total < voulue_de(liste) + LARGEUR_MIN_GRILLE;
     liste->setColumnHidden(COL_SAISIES, etroit);
     grille->setColumnHidden(COL_MATRICULE, etroit);
-    const int voulue = voulue_de(liste);
     if (etroit) {
-        const int gauche = std::min(voulue, total - std::min(total / 2, voulue_de(grille)));
+        int essentiel = cadre_de(grille);
+        for (int c : {0, COL_NOTE, COL_ABSENT}) essentiel += tableau::largeur_du_contenu(grille, c).first;
+        for (int c : {COL_DATE, COL_TYPE})
+            if (voulue_de(liste) + essentiel > total) liste->setColumnHidden(c, true);
+        const int gauche = std::min(voulue_de(liste), total - std::min(total / 2, voulue_de(grille)));
         if (gauche != tailles.at(0)) partage->setSizes({gauche, total - gauche});
         return;
     }
+    const int voulue = voulue_de(liste);
     const int gauche = std::min(voulue, std::max(tailles.at(0), total - LARGEUR_MIN_GRILLE));
     if (gauche > tailles.at(0)) partage->setSizes({gauche, total - gauche});
 }
@@ -935,6 +944,10 @@ EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacit
     onglets->setCurrentIndex(0);
     connect(onglets, &QTabWidget::currentChanged, this, [this] { _relire(); });
     corps->addWidget(onglets, 1);
+    // The grid is the table the screen is about: its first rows show on a short screen (the body
+    // scrolls rather than squeezing it), a row the keyboard reaches comes into view, and the tabs,
+    // the list, the grid and « Enregistrer les notes » keep clear of the floating button.
+    poser_tableau_principal(saisie->grille);
 }
 
 void EcranNotes::apres_le_rejeu() { saisie->_apres_le_rejeu(); }

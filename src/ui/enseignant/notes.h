@@ -230,7 +230,8 @@ private:
     // The grid on show no longer says it waits for the network once its write left the queue.
     void _reprendre_l_attente();
     // Gives the evaluation list the width its columns need (titles, types and dates whole), as far
-    // as the grid keeps LARGEUR_MIN_GRILLE pixels.
+    // as the grid keeps LARGEUR_MIN_GRILLE pixels; narrower, the list sets columns aside until the
+    // grid's names, marks and absences are whole beside it.
     void _faire_tenir_la_liste();
     QTimer* _minuteur_histogramme;
     // Redraws the distribution card from the grid on screen; run by the timer's timeout.

@@ -96,9 +96,8 @@ EcranRentabilite::EcranRentabilite(api::client::ClientApi* client_, const capaci
     chiffres->setSpacing(18);
     phrase = discret(QString());
     chiffres->addWidget(phrase);
-    blocs = new QHBoxLayout();
-    blocs->setSpacing(18);
-    chiffres->addLayout(blocs);
+    blocs = new widgets::GrilleDeCartes(zone_chiffres);
+    chiffres->addWidget(blocs);
     colonne->addWidget(zone_chiffres);
 
     detail = new widgets::Carte(QStringLiteral("Ce que l'école gagne vraiment"));
@@ -182,20 +181,19 @@ void EcranRentabilite::peupler(const ecran::Demande&) {
                        "récurrentes). Déjà réalisé : ") +
         francs(r.charges_realisees) + QStringLiteral(" de charges sur ") + francs(r.charges) + QStringLiteral("."));
 
-    vider(blocs);
-    blocs->addWidget(_bloc(QStringLiteral("Produits de l'année"), francs(r.produits), QString(),
-                           {{QStringLiteral("Scolarité due"), francs(r.scolarite_due), QString()},
-                            {QStringLiteral("Ventes"), francs(r.ventes), QString()},
-                            {QStringLiteral("Autres recettes"), francs(r.recettes), QString()},
-                            {QStringLiteral("Scolarité encaissée"), francs(r.scolarite_encaissee), QString()}}));
-    blocs->addWidget(_bloc(QStringLiteral("Charges de l'année"), francs(r.charges), QString(),
-                           {{QStringLiteral("Salaires bruts"), francs(r.salaires_bruts), QString()},
-                            {QStringLiteral("Charges patronales"), francs(r.charges_patronales), QString()},
-                            {QStringLiteral("Dépenses"), francs(r.depenses), QString()}}));
-    blocs->addWidget(_bloc(QStringLiteral("Résultat"), francs(r.resultat), _ton_du_signe(r.resultat),
-                           {{QStringLiteral("Avec ce qui est encaissé"), francs(r.resultat_encaisse),
-                             r.resultat_encaisse < 0 ? QStringLiteral("erreur") : QString()}},
-                           QStringLiteral("si toute la scolarité due est payée")));
+    blocs->poser({_bloc(QStringLiteral("Produits de l'année"), francs(r.produits), QString(),
+                        {{QStringLiteral("Scolarité due"), francs(r.scolarite_due), QString()},
+                         {QStringLiteral("Ventes"), francs(r.ventes), QString()},
+                         {QStringLiteral("Autres recettes"), francs(r.recettes), QString()},
+                         {QStringLiteral("Scolarité encaissée"), francs(r.scolarite_encaissee), QString()}}),
+                  _bloc(QStringLiteral("Charges de l'année"), francs(r.charges), QString(),
+                        {{QStringLiteral("Salaires bruts"), francs(r.salaires_bruts), QString()},
+                         {QStringLiteral("Charges patronales"), francs(r.charges_patronales), QString()},
+                         {QStringLiteral("Dépenses"), francs(r.depenses), QString()}}),
+                  _bloc(QStringLiteral("Résultat"), francs(r.resultat), _ton_du_signe(r.resultat),
+                        {{QStringLiteral("Avec ce qui est encaissé"), francs(r.resultat_encaisse),
+                          r.resultat_encaisse < 0 ? QStringLiteral("erreur") : QString()}},
+                        QStringLiteral("si toute la scolarité due est payée"))});
 
     _poser_detail(r);
     _poser_graphiques(r);
@@ -255,8 +253,10 @@ void EcranRentabilite::_poser_detail(const Rentabilite& r) {
     for (const Rang& rang : rangs) {
         const bool dernier = ligne == 5;
         grille_detail->addWidget(etiquette(rang.operateur, QStringLiteral("SousTitre")), ligne, 0);
-        grille_detail->addWidget(
-            etiquette(rang.libelle, dernier ? QStringLiteral("TitreCarte") : QStringLiteral("SousTitre")), ligne, 1);
+        QLabel* libelle = etiquette(rang.libelle, dernier ? QStringLiteral("TitreCarte") : QStringLiteral("SousTitre"));
+        // A narrow card wraps its labels rather than cut them; the amounts stay whole.
+        libelle->setWordWrap(true);
+        grille_detail->addWidget(libelle, ligne, 1);
         const long long montants[] = {rang.montant, _au_mois(rang.montant, mois)};
         for (int i = 0; i < 2; ++i) {
             QLabel* l = etiquette(francs(montants[i]));

@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace widgets {
 class Carte;
 class CarteChiffre;
+class GrilleDeCartes;
 }  // namespace widgets
 
 namespace ui::etablissement {
@@ -55,7 +56,8 @@ public:
     // The sentence and the summary cards (`blocs`), one block.
     QWidget* zone_chiffres;
     QLabel* phrase;
-    QHBoxLayout* blocs;
+    // The three cards, side by side where each holds its amounts whole, on two rows otherwise.
+    widgets::GrilleDeCartes* blocs;
     widgets::Carte* mensuel;
     QVBoxLayout* graphique_mensuel;
     widgets::Carte* annuel;

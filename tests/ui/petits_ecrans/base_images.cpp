@@ -1,6 +1,7 @@
 // The pictures of the manual's small screens: the pupils list, the unpaid list, the marks (one
-// row per pupil, a column per subject) and the pupil's record, in a window of 1016 x 560 (a screen of 1024 x 600 under
-// a window manager) and of 1366 x 768, the light theme applied. Each is written into the folder
+// row per pupil, a column per subject), the pupil's record and the teacher's grade grid, in a
+// window of 1016 x 560 (a screen of 1024 x 600 under a window manager) and of 1366 x 768, the
+// light theme applied. Each is written into the folder
 // MIREVO_CAPTURE_PETITS_ECRANS names (doc/), else into a temporary one, once the screen shown
 // passes the checks of the walk.
 #include "base_mesures.h"
@@ -8,12 +9,15 @@
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
+#include "stockage/config.h"
+#include "ui/enseignant/notes.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/parcours/banc.h"
 #include "ui/ressource/ressource.h"
 
 #include <QDir>
 #include <QImage>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -79,5 +83,41 @@ TEST(ImagesPetitsEcrans, EleveImpayesNotesEtFicheAuxDeuxTailles) {
         EXPECT_TRUE(ecrire(e, dossier, QStringLiteral("petits-ecrans-fiche-eleve"), taille.suffixe));
         f->reject();
         tourner(50);
+    }
+}
+
+// The teacher's grade grid, signed in through the window, opened by its rail entry and panel row:
+// at each size the walk finds no fault on it, its first evaluation's grid open beside the list.
+TEST(ImagesPetitsEcrans, LaGrilleDeNotesAuxDeuxTailles) {
+    soutien::ThemePose clair(QStringLiteral("clair"));
+    soutien::DossierTemporaire temporaire;
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_PETITS_ECRANS");
+    const QString dossier = demande.isEmpty() ? temporaire.chemin() : demande;
+    soutien::InstanceDemo instance;
+    essai::Poste poste(instance);
+    poste.identifiant = config::DEMO_ENSEIGNANT_IDENTIFIANT;
+    poste.mot_de_passe = config::DEMO_ENSEIGNANT_MOT_DE_PASSE;
+    Fenetre& f = poste.ouvrir();
+    f.resize(PETITE_FENETRE);
+    tourner(50);
+    // The sign-in and the first code are the account's set-up, not what is pictured.
+    poste.entrer_avec_un_code();
+    espace::Espace* e = poste.espace();
+    ASSERT_NE(e, nullptr);
+    for (const Taille& taille : TAILLES) {
+        SCOPED_TRACE(taille.suffixe);
+        f.resize(taille.fenetre);
+        tourner(100);
+        ASSERT_TRUE(ouvrir(*e, QStringLiteral("notes")));
+        auto* ecran = qobject_cast<notes::EcranNotes*>(e->ecran_courant());
+        ASSERT_NE(ecran, nullptr);
+        ASSERT_TRUE(attendre([&] { return ecran->saisie->grille->rowCount() >= ecran::LIGNES_EN_VUE; }));
+        EXPECT_EQ(ecran->onglets->currentWidget(), ecran->saisie);
+        EXPECT_EQ(ecran->tableau_principal(), ecran->saisie->grille);
+        // The distribution card is drawn a moment after the grid.
+        tourner(600);
+        const QStringList fautes = fautes_de_l_ecran(*e);
+        EXPECT_TRUE(fautes.isEmpty()) << fautes.join(QStringLiteral("\n")).toStdString();
+        EXPECT_TRUE(ecrire(*e, dossier, QStringLiteral("petits-ecrans-grille-notes"), taille.suffixe));
     }
 }

@@ -45,10 +45,9 @@ struct Compte {
     }
 };
 
-// Still to mend at 1016 x 560, and said: the grade grid, whose side list of evaluations must stay
-// whole beside it at 1024 px, which the floating button's margin around a main table would not
-// leave room for. It is walked and its faults printed; every other screen must have none.
-const QSet<QString> ENCORE_A_REPRENDRE = {QStringLiteral("notes")};
+// The screens still to mend at 1016 x 560, walked and their faults printed: none now; every screen
+// must have no fault.
+const QSet<QString> ENCORE_A_REPRENDRE = {};
 
 // Walks the screens of `codes`; the faults of each screen, said screen by screen.
 void marcher(Compte& compte, const QStringList& codes) {

@@ -195,8 +195,8 @@ inline QString ton_de(const QLabel* l) {
 // The summary cards of the row, in order.
 inline QList<widgets::CarteChiffre*> cartes(const ui::etablissement::EcranRentabilite& e) {
     QList<widgets::CarteChiffre*> r;
-    for (int i = 0; i < e.blocs->count(); ++i)
-        if (auto* c = qobject_cast<widgets::CarteChiffre*>(e.blocs->itemAt(i)->widget())) r << c;
+    for (QWidget* w : e.blocs->cartes)
+        if (auto* c = qobject_cast<widgets::CarteChiffre*>(w)) r << c;
     return r;
 }
 

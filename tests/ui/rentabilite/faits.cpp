@@ -273,7 +273,7 @@ TEST(RentabiliteFaits, DeuxChargementsDeSuiteNeLaissentQueLeDernier) {
     for (int i = 0; i < 2; ++i) {
         b.servir_et_actualiser(i == 0 ? reponse() : autre);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(e.blocs->count(), 3);
+        EXPECT_EQ(e.blocs->nombre(), 3);
         EXPECT_EQ(cartes(e).size(), 3);
         EXPECT_EQ(e.grille_detail->count(), 2 + 5 * 4);
         EXPECT_EQ(e.grille_detail->rowCount(), 6);
