@@ -4,17 +4,10 @@
 #include "socle/valeurs.h"
 #include "stockage/config.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
-#include <cerrno>
 #include <cmath>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace cache {
 
@@ -39,51 +32,6 @@ bool ecrire_le_fichier(const QString& chemin, const Json& contenu) {
     } catch (const Erreur&) {
         return false;  // a full disk or a read-only folder must not cost today's screen
     }
-}
-
-// Replaces the file by `texte` at once (a new file of the owner alone, then renamed over it),
-// without waiting for the disk to hold it: the cache is a copy of what the server said, and a
-// file cut short by a crash reads as an empty cache. False when it could not be written.
-bool remplacer_sans_attendre(const QString& chemin, const std::string& texte) {
-    const QFileInfo info(chemin);
-    if (!info.absoluteDir().exists()) {
-        // The first file of a new folder: the folder made as every folder of ours is.
-        try {
-            config::ecrire_atomique(chemin, json::octets(texte));
-            return true;
-        } catch (const Erreur&) {
-            return false;
-        }
-    }
-    QByteArray temporaire;
-    int fd = -1;
-    for (int essai = 0; essai < 100 && fd < 0; ++essai) {
-        temporaire =
-            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                              QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral(".tmp"));
-        fd = ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, config::MODE_FICHIER);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    const char* p = texte.data();
-    size_t reste = texte.size();
-    bool ecrit = true;
-    while (reste > 0) {
-        const ssize_t n = ::write(fd, p, reste);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ecrit = false;
-            break;
-        }
-        p += n;
-        reste -= static_cast<size_t>(n);
-    }
-    ecrit = ::close(fd) == 0 && ecrit;
-    if (!ecrit || ::rename(temporaire.constData(), QFile::encodeName(chemin).constData()) != 0) {
-        ::unlink(temporaire.constData());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -157,8 +105,13 @@ void Cache::ecrire() const {
         texte += sienne;
     }
     texte += "}}";
-    // A full disk or a read-only folder must not cost today's screen: the entry stays in memory.
-    remplacer_sans_attendre(chemin_, texte);
+    // A copy of what the server said: a file cut short by a power cut reads as an empty cache, so the
+    // window does not wait for the disk. A full disk or a read-only folder must not cost today's
+    // screen: the entry stays in memory.
+    try {
+        config::ecrire_atomique(chemin_, QByteArray::fromStdString(texte), config::Disque::sans_attendre);
+    } catch (const Erreur&) {
+    }
 }
 
 void Cache::poser(const QString& racine_api, const QString& chemin_api, const Json& charge, const QString& ecole) {

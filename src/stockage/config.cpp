@@ -83,7 +83,7 @@ void restreindre(const QString& chemin, int mode) {
 
 void ecrire_atomique(const QString& fichier, const QString& texte) { ecrire_atomique(fichier, texte.toUtf8()); }
 
-void ecrire_atomique(const QString& fichier, const QByteArray& octets) {
+void ecrire_atomique(const QString& fichier, const QByteArray& octets, Disque disque) {
     const QFileInfo info(fichier);
     const QString dossier = info.absolutePath();
     creer_dossiers(dossier);
@@ -121,7 +121,7 @@ void ecrire_atomique(const QString& fichier, const QByteArray& octets) {
             p += n;
             reste -= n;
         }
-        if (::fsync(fd) != 0) echec(QStringLiteral("synchronisation"), errno);
+        if (disque == Disque::attendre && ::fsync(fd) != 0) echec(QStringLiteral("synchronisation"), errno);
         const int fermeture = ::close(fd);
         fd = -1;
         if (fermeture != 0) echec(QStringLiteral("fermeture"), errno);
@@ -136,6 +136,7 @@ void ecrire_atomique(const QString& fichier, const QByteArray& octets) {
         ::unlink(natif.constData());
         throw;
     }
+    if (disque == Disque::sans_attendre) return;
     // Make the rename itself durable.
     const int d = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d >= 0) {

@@ -29,9 +29,12 @@ void restreindre(const QString& chemin, int mode = MODE_FICHIER);
 
 // Replaces `fichier` in one step with `texte` in UTF-8, mode 0600, through an exclusive 0600
 // temporary file beside it (".<name>.<random>.tmp"). On failure the target is unchanged, the
-// temporary file removed, and Erreur is thrown.
+// temporary file removed, and Erreur is thrown. `Disque::attendre` returns once the disk holds the
+// new file and its name; `Disque::sans_attendre` is for a copy that may read as empty after a power
+// cut (the read cache), where waiting for the disk would cost the window.
+enum class Disque { attendre, sans_attendre };
 void ecrire_atomique(const QString& fichier, const QString& texte);
-void ecrire_atomique(const QString& fichier, const QByteArray& octets);
+void ecrire_atomique(const QString& fichier, const QByteArray& octets, Disque disque = Disque::attendre);
 
 // The process's files are its owner's only: `masquer_le_processus` keeps the file-creation mask
 // the user started it with, then sets 077. What a person saves for others (an export, a PDF or an

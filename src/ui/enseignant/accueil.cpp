@@ -428,9 +428,8 @@ void EcranAccueil::_poser_les_releves(const Releves& r) {
         for (const auto& [date, somme] : recus) {
             if (date.left(7) == mois) total += somme.somme;
         }
-        // The currency goes with the amount, on its line: the figure shrinks or wraps with it.
-        liste.push_back(cartes::Indicateur{QStringLiteral("Encaissé ce mois"),
-                                           graphiques::montant_long(total) + QLatin1Char(' ') + monnaie::symbole()});
+        liste.push_back(cartes::Indicateur{QStringLiteral("Encaissé ce mois"), graphiques::montant_long(total),
+                                           QString(), monnaie::symbole()});
     }
     poser_cartes(bord, liste);
 

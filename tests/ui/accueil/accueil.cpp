@@ -252,7 +252,7 @@ TEST_F(Accueil, qui_n_enseigne_pas_lit_les_chiffres_du_miroir_selon_ses_droits) 
         {M("Classes"), QStringLiteral("2"), {}, {}},
         {M("Absences aujourd'hui"), QStringLiteral("0"), {}, {}},
         {M("Justificatifs à traiter"), QStringLiteral("2"), {}, QStringLiteral("alerte")},
-        {M("Encaissé ce mois"), QStringLiteral("175\u202F000 ") + monnaie::symbole(), {}, {}},
+        {M("Encaissé ce mois"), QStringLiteral("175\u202F000"), monnaie::symbole(), {}},
     };
     std::vector<Chiffre> sans_cours(bord.begin() + (ecran->cours_du_jour != 0 ? 1 : 0), bord.end());
     EXPECT_EQ(sans_cours, attendus);

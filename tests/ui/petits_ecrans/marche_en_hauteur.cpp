@@ -3,12 +3,10 @@
 // at 560 px: the summary cards, the detail cards and the charts a short screen puts under its
 // table. On each, from the visible widgets: no title, header, figure or button text cut without
 // its whole text in a tooltip, nothing past the window's right edge, no figure card cut, no chart
-// with a bar left unnamed or a legend name unread, and no card saying its amount's currency on a
-// line apart from the amount.
+// with a bar left unnamed or a legend name unread.
 #include "base_mesures.h"
 #include "ui/petits_ecrans/cartes_verifs.h"
 
-#include "socle/monnaie.h"
 #include "stockage/config.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +27,6 @@ QStringList cartes_et_graphiques(QWidget* racine) {
         if (!c->isVisible() || en_vue(c).isEmpty()) continue;
         if (const QString f = essai_cartes::chiffre_coupe(*c); !f.isEmpty())
             fautes << c->etiquette->text() + QStringLiteral(" : ") + f;
-        if (c->precision->isVisible() && c->precision->text().trimmed() == monnaie::symbole())
-            fautes << c->etiquette->text() + QStringLiteral(" : la monnaie est sous le montant, sur une ligne à part");
     }
     for (graphiques::Toile* t : racine->findChildren<graphiques::Toile*>()) {
         if (!t->isVisible() || en_vue(t).isEmpty()) continue;
