@@ -118,6 +118,7 @@ TEST(ImagesPetitsEcrans, LaGrilleDeNotesAuxDeuxTailles) {
         tourner(600);
         const QStringList fautes = fautes_de_l_ecran(*e);
         EXPECT_TRUE(fautes.isEmpty()) << fautes.join(QStringLiteral("\n")).toStdString();
+        // The written names: petits-ecrans-grille-notes-1024.png, petits-ecrans-grille-notes-1366.png.
         EXPECT_TRUE(ecrire(*e, dossier, QStringLiteral("petits-ecrans-grille-notes"), taille.suffixe));
     }
 }
