@@ -328,8 +328,9 @@ clavier::Regles regles() {
            "la charge"),
          1},
         {QStringLiteral("ressource/construction.cpp"), QStringLiteral("charger()"),
-         u("à convertir : la liste d'enfants d'une année close, que la fiche d'une personne ouvre par ses gestes "
-           "décrits, chargée comme cette fiche la charge"),
+         u("les encaissements d'une ligne dans une année close, que seule une fiche décrite par un serveur ouvre, et "
+           "ce "
+           "banc n'a pas de serveur : chargés comme la page qui les montre les charge"),
          1},
         {QStringLiteral("ressource/construction.cpp"), QStringLiteral("selectionner()"),
          u("la ligne que l'écran choisit lui-même après une écriture, disparue depuis : aucun clic ne la désigne"), 1},

@@ -6,8 +6,10 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/espace_ouvert.h"
 #include "stockage/config.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -199,10 +201,43 @@ TEST(Construction, la_vue_d_ensemble_se_souvient_et_n_ecrit_qu_au_changement) {
 TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
     BancOuvert banc;
     essai_ressource::deux_annees(banc);
+    banc.poser(QStringLiteral("classes"),
+               {Json{{"id", "c1"}, {"nom", "6e A"}, {"ecole", "E1"}, {"annee_scolaire", "a1"}}});
     espace::Espace& poste = banc.poste();
     ASSERT_TRUE(essai_ressource::regarder_l_annee(poste, QStringLiteral("2024-2025")));
     ASSERT_TRUE(banc.hors_ligne->annee && banc.hors_ligne->annee->cloturee);
     const QString raison = QStringLiteral("Année 2024-2025 clôturée : lecture seule");
+    // The absences as a child page, opened as a person opens them: the class's row of the list
+    // double-clicked, then « Ouvrir » › « Absences » in its record. It shows a whole history: not
+    // frozen.
+    {
+        auto* classes = banc.ouvrir(QStringLiteral("classes"));
+        ASSERT_NE(classes, nullptr);
+        QWidget* fiche = soutien::ouvrir_la_ligne(poste, *classes, QStringLiteral("c1"));
+        ASSERT_NE(fiche, nullptr);
+        QPushButton* ouvrir = nullptr;
+        for (QPushButton* b : fiche->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Ouvrir") && b->menu()) ouvrir = b;
+        ASSERT_NE(ouvrir, nullptr);
+        ASSERT_TRUE(soutien::prendre_au_menu_du_bouton(ouvrir, QStringLiteral("Absences")));
+        ASSERT_TRUE(soutien::attendre(
+            [&] { return qobject_cast<ressource::PageDesEnfants*>(poste.ecran_courant()) != nullptr; }, 10000));
+        auto* page = qobject_cast<ressource::PageDesEnfants*>(poste.ecran_courant());
+        ressource::EcranRessource* enfant = page->ecran;
+        ASSERT_EQ(enfant->ressource.nom, QStringLiteral("absences"));
+        EXPECT_EQ(enfant->filtre_parent, (Json{{"classe", "c1"}}));
+        soutien::attendre([&] { return !enfant->en_chargement(); }, 10000);
+        EXPECT_FALSE(enfant->bouton_nouveau->isHidden());
+        EXPECT_TRUE(enfant->bouton_nouveau->isEnabled());
+        EXPECT_EQ(enfant->bouton_nouveau->toolTip(), enfant->bouton_nouveau->property("infobulle_nouveau").toString());
+        EXPECT_TRUE(enfant->figee_par_l_annee().isEmpty());
+        // Left by Escape, the page then the record, as a person leaves them.
+        for (int i = 0; i < 3 && poste.ecran_courant() != classes; ++i) {
+            soutien::touche(Qt::Key_Escape, Qt::NoModifier, &poste);
+            QApplication::setActiveWindow(&poste);
+        }
+        ASSERT_EQ(poste.ecran_courant(), classes);
+    }
     for (const char* nom : {"absences", "encaissements"}) {
         auto* e = banc.ouvrir(QString::fromUtf8(nom));
         ASSERT_NE(e, nullptr) << nom;
@@ -215,8 +250,10 @@ TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
             EXPECT_TRUE(e->bouton_importer->isHidden()) << nom;
         }
         for (const auto& [action, b] : e->boutons_actions) EXPECT_TRUE(b->isHidden()) << nom;
-        // The same list as a child page shows a whole history: not frozen. Built and loaded as a
-        // record's child page builds and loads it, on the workspace's client.
+        if (QString::fromUtf8(nom) == QStringLiteral("absences")) continue;
+        // The payments as a child page: only a record a server describes opens them, and this
+        // bench has no server. Built and loaded as that page builds and loads them, on the
+        // workspace's client.
         auto enfant = banc.ecran(QString::fromUtf8(nom), banc.hors_ligne.get());
         enfant->filtre_parent = Json{{"eleve", "e1"}};
         enfant->charger();
