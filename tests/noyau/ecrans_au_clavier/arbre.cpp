@@ -327,11 +327,6 @@ clavier::Regles regles() {
          u("une liste sans miroir, que l'espace n'offre jamais : chargée comme l'écran qui la bâtit hors de l'espace "
            "la charge"),
          1},
-        {QStringLiteral("ressource/construction.cpp"), QStringLiteral("charger()"),
-         u("les encaissements d'une ligne dans une année close, que seule une fiche décrite par un serveur ouvre, et "
-           "ce "
-           "banc n'a pas de serveur : chargés comme la page qui les montre les charge"),
-         1},
         {QStringLiteral("ressource/construction.cpp"), QStringLiteral("selectionner()"),
          u("la ligne que l'écran choisit lui-même après une écriture, disparue depuis : aucun clic ne la désigne"), 1},
         {QStringLiteral("ressource/instance.cpp"), QStringLiteral("charger()"),
