@@ -2,7 +2,6 @@
 // demonstration teacher: marks as text both ways, the absence rule, the scale check before any
 // send, the save online, kept offline under one queued operation and replayed once, the
 // instance's refusals, the gestures of the right-click menu, the count line and the distribution.
-#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
 #include "socle/valeurs.h"
@@ -15,7 +14,6 @@
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
-#include "synchro/synchro.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/fiche_lue.h"
