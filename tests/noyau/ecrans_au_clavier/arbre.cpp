@@ -134,10 +134,6 @@ clavier::Regles regles() {
          u("une écriture que l'essai pose dans la file, signalée comme l'écran qui écrit la signale : la mise en "
            "place de l'attente, non ce que ce cas vérifie"),
          1},
-        {QStringLiteral("saisie_notes/grille.cpp"), QStringLiteral("charger()"),
-         u("reste à passer par l'espace : la grille sur une file d'attente à elle, qu'un espace synchroniserait à côté "
-           "de l'essai ; chargée comme l'espace la charge"),
-         1},
         {QStringLiteral("saisie_notes/touches.cpp"), QStringLiteral("_modifiable()"),
          u("une lecture : la grille ouverte est-elle modifiable"), 1},
         {QStringLiteral("petits_ecrans/cartes_kit.cpp"), QStringLiteral("setText()"),
@@ -331,10 +327,6 @@ clavier::Regles regles() {
          u("une liste sans miroir, que l'espace n'offre jamais : chargée comme l'écran qui la bâtit hors de l'espace "
            "la charge"),
          1},
-        {QStringLiteral("ressource/construction.cpp"), QStringLiteral("charger()"),
-         u("à convertir : la liste d'enfants d'une année close, que la fiche d'une personne ouvre par ses gestes "
-           "décrits, chargée comme cette fiche la charge"),
-         1},
         {QStringLiteral("ressource/construction.cpp"), QStringLiteral("selectionner()"),
          u("la ligne que l'écran choisit lui-même après une écriture, disparue depuis : aucun clic ne la désigne"), 1},
         {QStringLiteral("ressource/instance.cpp"), QStringLiteral("charger()"),
@@ -480,10 +472,6 @@ clavier::Regles regles() {
          u("une lecture : les cours de la semaine que la page propose à l'échange"), 1},
         {QStringLiteral("changement_suite/enregistrement.cpp"), QStringLiteral("_peindre_grille()"),
          u("un dessin dans un enregistreur : ce que l'agenda trace, lu trait par trait"), 1},
-        // Still by hand, and said so: the school a person picks in the workspace's chooser, which
-        // needs the whole workspace open in the window.
-        {QStringLiteral("fenetre/fenetre.cpp"), QStringLiteral("_retenir_le_regard()"),
-         u("à convertir : le regard retenu, que l'on pose au choix d'école d'un espace ouvert dans la fenêtre")},
     };
     // Folders that hold no screen: kit units, writers, drawings, arithmetic.
     r.pas_des_ecrans[QStringLiteral("carte_tuiles")] =

@@ -2,18 +2,22 @@
 // the attachment and what it keeps, the sign-in's refusals, the update gate, the offline opening
 // by the unlock code, and the window's own settings.
 #include "ui/cadre/fenetre.h"
+#include "api/annees.h"
 #include "socle/json.h"
 #include "socle/monnaie.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
 #include "stockage/verrou.h"
 #include "ui/cadre/connexion.h"
+#include "ui/cadre/espace.h"
 #include "ui/cadre/rattachement.h"
 #include "ui/cadre/verrou.h"
+#include "ui/compte/soutien_compte.h"
 #include "ui/kit/widgets.h"
 
 #include <QLabel>
@@ -239,39 +243,63 @@ TEST(Fenetre, HorsLigneAvecProfilEtCodeOuvreLeVerrou) {
 }
 
 TEST(Fenetre, GeometrieGardeeEtClesDesAutresComposantsIntactes) {
-    DossierTemporaire dossier;
-    dossier.ecrire(config::NOM_FICHIER, R"({"colonne_repliee": true, "volet_d_un_autre": {"ouvert": 3}})");
-    QRect gardee;
+    soutien::InstanceDemo instance(essai::petite_ecole());
+    essai::Poste poste(instance);
+    const QString dossier = poste.dossier.chemin();
     {
-        Fenetre fenetre(dossier.chemin());
+        config::Configuration c = config::charger(dossier);
+        c.colonne_repliee = true;
+        c.poser("volet_d_un_autre", Json{{"ouvert", 3}});
+        config::enregistrer(c, dossier);
+    }
+    QRect gardee;
+    QString ecole;
+    QString annee;
+    {
+        Fenetre& fenetre = poste.ouvrir_avec_un_code();
+        espace::Espace* espace = poste.espace();
+        ASSERT_NE(espace, nullptr);
+        // The school a person picks in the workspace's chooser: the window remembers it for the
+        // account.
+        selecteur::Selecteur* choix = espace->selecteur;
+        ASSERT_NE(choix, nullptr);
+        ASSERT_GE(choix->count(), 2);
+        const int rang = choix->currentIndex() == choix->count() - 1 ? choix->count() - 2 : choix->count() - 1;
+        ecole = choix->itemData(rang).toString();
+        soutien::prendre(choix, rang, &fenetre);
+        essai::laisser_passer();
+        ASSERT_EQ(choix->currentIndex(), rang);
+        annee = annees::empreinte(*espace->client);
         EXPECT_GE(fenetre.width(), fenetre::TAILLE_MINIMALE.width());
         // Within the test screen with its frame: kept as it is (one that no longer fits is
         // placed anew, which the field tests check).
         fenetre.setGeometry(40, 50, 730, 500);
         gardee = fenetre.geometry();
-        essai::acces(fenetre)._retenir_le_regard(QStringLiteral("hote|moi"), QStringLiteral("ecole-2"), QString());
         // Another component writes meanwhile: the window's writes keep it.
-        config::Configuration autre = config::charger(dossier.chemin());
+        config::Configuration autre = config::charger(dossier);
         autre.poser("graphiques", Json{{"eleves", true}});
-        config::enregistrer(autre, dossier.chemin());
+        config::enregistrer(autre, dossier);
         fenetre.close();
     }
-    const config::Configuration lue = config::charger(dossier.chemin());
+    const config::Configuration lue = config::charger(dossier);
     EXPECT_FALSE(lue.fenetre.isEmpty());
     EXPECT_TRUE(lue.colonne_repliee);
     EXPECT_EQ(lue.graphiques, (Json{{"eleves", true}}));
     EXPECT_EQ(lue.valeur("volet_d_un_autre"), (Json{{"ouvert", 3}}));
-    EXPECT_EQ(lue.regards, (Json{{"hote|moi", {{"ecole", "ecole-2"}, {"annee", ""}}}}));
-    EXPECT_EQ(soutien::mode(dossier.fichier(config::NOM_FICHIER)), 0600);
+    EXPECT_EQ(lue.regards,
+              (Json{{json::utf8(poste.cle()), {{"ecole", json::utf8(ecole)}, {"annee", json::utf8(annee)}}}}));
+    EXPECT_EQ(soutien::mode(poste.dossier.fichier(config::NOM_FICHIER)), 0600);
+    poste.fenetre.reset();
+    essai::laisser_passer();
 
-    Fenetre relue(dossier.chemin());
+    Fenetre relue(dossier);
     EXPECT_EQ(relue.geometry().size(), gardee.size());
 
     // A geometry that is not what the window wrote is ignored, never fatal.
-    config::Configuration abimee = config::charger(dossier.chemin());
+    config::Configuration abimee = config::charger(dossier);
     abimee.fenetre = QStringLiteral("pas du base64 é");
-    config::enregistrer(abimee, dossier.chemin());
-    Fenetre neuve(dossier.chemin());
+    config::enregistrer(abimee, dossier);
+    Fenetre neuve(dossier);
     EXPECT_GE(neuve.width(), fenetre::TAILLE_MINIMALE.width());
 }
 

@@ -6,8 +6,10 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/espace_ouvert.h"
 #include "stockage/config.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -199,10 +201,65 @@ TEST(Construction, la_vue_d_ensemble_se_souvient_et_n_ecrit_qu_au_changement) {
 TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
     BancOuvert banc;
     essai_ressource::deux_annees(banc);
+    banc.poser(QStringLiteral("classes"),
+               {Json{{"id", "c1"}, {"nom", "6e A"}, {"ecole", "E1"}, {"annee_scolaire", "a1"}}});
+    banc.poser(QStringLiteral("parents"),
+               {Json{{"id", "p1"}, {"nom", "Ndiaye"}, {"prenom", "Fatou"}, {"ecole", "E1"}}});
     espace::Espace& poste = banc.poste();
     ASSERT_TRUE(essai_ressource::regarder_l_annee(poste, QStringLiteral("2024-2025")));
     ASSERT_TRUE(banc.hors_ligne->annee && banc.hors_ligne->annee->cloturee);
     const QString raison = QStringLiteral("Année 2024-2025 clôturée : lecture seule");
+    // A parent's record as the server described it when last online, at the school viewed: its
+    // « Ouvrir » menu lists his child's payments.
+    ASSERT_EQ(banc.hors_ligne->ecole, QStringLiteral("E1"));
+    banc.cache->poser(
+        essai_ressource::RACINE, QStringLiteral("/parents/p1/"),
+        Json{{"tete", {{"titre", "Fatou Ndiaye"}}},
+             {"gestes", Json::array({Json{{"type", "ressource"},
+                                          {"libelle", "Paiements d'Awa"},
+                                          {"menu", "Ouvrir"},
+                                          {"ressource", "encaissements"},
+                                          {"dans_l_espace", true},
+                                          {"defauts", {{"_filtre", {{"eleve", "e1"}}}, {"_titre", "Awa"}}}}})}},
+        QStringLiteral("E1"));
+    // The same lists as child pages show a whole history: not frozen. Each opened as a person
+    // opens it: the row of its parent list double-clicked, then the entry of the record's
+    // « Ouvrir » menu; left by Escape, the page then the record.
+    const struct {
+        const char* liste;
+        const char* ligne;
+        const char* entree;
+        const char* enfant;
+        Json filtre;
+    } enfants[] = {{"classes", "c1", "Absences", "absences", Json{{"classe", "c1"}}},
+                   {"parents", "p1", "Paiements d'Awa", "encaissements", Json{{"eleve", "e1"}}}};
+    for (const auto& c : enfants) {
+        SCOPED_TRACE(c.enfant);
+        auto* liste = banc.ouvrir(QString::fromUtf8(c.liste));
+        ASSERT_NE(liste, nullptr);
+        QWidget* fiche = soutien::ouvrir_la_ligne(poste, *liste, QString::fromUtf8(c.ligne));
+        ASSERT_NE(fiche, nullptr);
+        QPushButton* ouvrir = nullptr;
+        for (QPushButton* b : fiche->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Ouvrir") && b->menu()) ouvrir = b;
+        ASSERT_NE(ouvrir, nullptr);
+        ASSERT_TRUE(soutien::prendre_au_menu_du_bouton(ouvrir, QString::fromUtf8(c.entree)));
+        ASSERT_TRUE(soutien::attendre(
+            [&] { return qobject_cast<ressource::PageDesEnfants*>(poste.ecran_courant()) != nullptr; }, 10000));
+        ressource::EcranRessource* enfant = qobject_cast<ressource::PageDesEnfants*>(poste.ecran_courant())->ecran;
+        ASSERT_EQ(enfant->ressource.nom, QString::fromUtf8(c.enfant));
+        EXPECT_EQ(enfant->filtre_parent, c.filtre);
+        soutien::attendre([&] { return !enfant->en_chargement(); }, 10000);
+        EXPECT_FALSE(enfant->bouton_nouveau->isHidden());
+        EXPECT_TRUE(enfant->bouton_nouveau->isEnabled());
+        EXPECT_EQ(enfant->bouton_nouveau->toolTip(), enfant->bouton_nouveau->property("infobulle_nouveau").toString());
+        EXPECT_TRUE(enfant->figee_par_l_annee().isEmpty());
+        for (int i = 0; i < 3 && poste.ecran_courant() != liste; ++i) {
+            soutien::touche(Qt::Key_Escape, Qt::NoModifier, &poste);
+            QApplication::setActiveWindow(&poste);
+        }
+        ASSERT_EQ(poste.ecran_courant(), liste);
+    }
     for (const char* nom : {"absences", "encaissements"}) {
         auto* e = banc.ouvrir(QString::fromUtf8(nom));
         ASSERT_NE(e, nullptr) << nom;
@@ -215,14 +272,6 @@ TEST(Droits, annee_close_liste_d_enfants_et_plusieurs_lignes) {
             EXPECT_TRUE(e->bouton_importer->isHidden()) << nom;
         }
         for (const auto& [action, b] : e->boutons_actions) EXPECT_TRUE(b->isHidden()) << nom;
-        // The same list as a child page shows a whole history: not frozen. Built and loaded as a
-        // record's child page builds and loads it, on the workspace's client.
-        auto enfant = banc.ecran(QString::fromUtf8(nom), banc.hors_ligne.get());
-        enfant->filtre_parent = Json{{"eleve", "e1"}};
-        enfant->charger();
-        EXPECT_TRUE(enfant->bouton_nouveau->isEnabled()) << nom;
-        EXPECT_EQ(enfant->bouton_nouveau->toolTip(), enfant->bouton_nouveau->property("infobulle_nouveau").toString());
-        EXPECT_TRUE(enfant->figee_par_l_annee().isEmpty());
     }
     // Another year: the tooltip comes back.
     ASSERT_TRUE(essai_ressource::regarder_l_annee(poste, QStringLiteral("2025-2026")));

@@ -2,18 +2,20 @@
 // demonstration teacher: marks as text both ways, the absence rule, the scale check before any
 // send, the save online, kept offline under one queued operation and replayed once, the
 // instance's refusals, the gestures of the right-click menu, the count line and the distribution.
-#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
+#include "soutien/attente.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
-#include "synchro/synchro.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/espace.h"
 #include "ui/enseignant/fiche_lue.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/graphiques.h"
@@ -70,18 +72,20 @@ struct Grille : ::testing::Test {
     cache::Cache cache{dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT};
     attente::FileDattente file{dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT};
     std::unique_ptr<ClientApi> client = connecte(instance);
-    capacites::Capacites capacites;
-    std::unique_ptr<EcranNotes> ecran;
+    // The teacher's whole workspace over this queue: it replays it as it does, at the network's
+    // return. Wide enough for every column of the grid.
+    std::unique_ptr<soutien::EspaceOuvert> poste;
+    EcranNotes* ecran = nullptr;
 
     void SetUp() override {
-        ecran = std::make_unique<EcranNotes>(client.get(), &capacites, &cache);
-        ecran->file = &file;
-        ecran->resize(1024, 600);
-        soutien::montrer(*ecran);
-        ecran->charger();
+        poste = std::make_unique<soutien::EspaceOuvert>(client.get(), &cache, nullptr, dossier.chemin(),
+                                                        QSize(1920, 1000), nullptr, &file);
+        ecran = soutien::ouvrir_du_menu<EcranNotes>(*poste->e, QStringLiteral("notes"));
+        ASSERT_NE(ecran, nullptr);
         ASSERT_TRUE(ecran->servi.has_value()) << ecran->bandeau->texte().toStdString();
         ASSERT_FALSE(saisie().evaluations.isEmpty());
     }
+    void TearDown() override { poste.reset(); }
     notes::PanneauSaisie& saisie() { return *ecran->saisie; }
     QTableWidget* grille() { return saisie().grille; }
 
@@ -227,7 +231,7 @@ TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_
         return QString();
     }();
     int files = 0;
-    QObject::connect(ecran.get(), &EcranNotes::file_changee, [&] { ++files; });
+    QObject::connect(ecran, &EcranNotes::file_changee, [&] { ++files; });
     instance.arreter();
     absent(0, false);  // the seeded row may say absent, which would empty the mark on the server
     for (const QString& n : {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("5,5")}) {
@@ -247,8 +251,10 @@ TEST_F(Grille, trois_enregistrements_sans_reseau_laissent_une_operation_rejouee_
     EXPECT_TRUE(saisie().entete->text().endsWith(notes::EN_ATTENTE));
     EXPECT_EQ(texte(grille(), 0, COL_NOTE), QStringLiteral("5,50"));
 
-    // The replay sends it once; the server then holds it, and a second replay has nothing.
-    synchro::rejouer(*client, file);
+    // The workspace, told the network is back, replays it once; the server then holds it, and the
+    // queue has nothing left to send.
+    ASSERT_TRUE(
+        soutien::attendre([&] { return !chargement::en_cours(poste->e->fil_synchro) && file.file().empty(); }, 30000));
     EXPECT_TRUE(file.file().empty());
     saisie().ouvrir(id);
     EXPECT_FALSE(saisie().entete->text().contains(notes::EN_ATTENTE));
@@ -354,7 +360,7 @@ TEST_F(Grille, le_menu_remplit_efface_et_copie) {
     EXPECT_EQ(texte(grille(), 2, COL_APPRECIATION), valeur);
 
     // Delete: on an appreciation it erases it, on the pupil's name nothing.
-    QApplication::setActiveWindow(ecran.get());
+    QApplication::setActiveWindow(poste->e.get());
     soutien::cliquer_la_cellule(grille(), grille()->model()->index(1, COL_APPRECIATION));
     EXPECT_TRUE(ecran->executer_commande(QStringLiteral("supprimer")));
     EXPECT_EQ(texte(grille(), 1, COL_APPRECIATION), QString());
