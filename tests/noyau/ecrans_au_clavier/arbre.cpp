@@ -333,9 +333,9 @@ clavier::Regles regles() {
          u("les listes de l'université, qu'aucune école de la démonstration n'offre à son menu, et une liste d'enfants "
            "qu'aucune ligne n'ouvre : chargées comme l'espace qui les montre les charge"),
          1},
-        {QStringLiteral("ressource/poste_demo.h"), QStringLiteral("charger()"),
-         u("à convertir avec les dossiers qui l'emploient (pages_speciales, page_import, import_execution…) : le poste "
-           "de ces essais, qu'aucun essai de ce dossier n'emploie"),
+        {QStringLiteral("page_import/ouverture.cpp"), QStringLiteral("charger()"),
+         u("la liste des familles sous le compte de l'enseignant, que ni son menu ni sa palette n'offrent : chargée "
+           "comme l'espace la chargerait, pour rencontrer la garde de l'import sous ses droits"),
          1},
         {QStringLiteral("formulaire/cadre.cpp"), QStringLiteral("_annee_du_formulaire_champ()"),
          u("une lecture : le champ d'année que le formulaire suit")},

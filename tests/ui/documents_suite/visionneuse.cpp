@@ -1,12 +1,14 @@
 // The PDF viewer on a document of many pages from the demo instance, a class's pupil cards opened
-// from the pupils' screen: it is named by the document's title, not by its kept copy, counts its
-// pages, and zooms, fits and turns the pages by its buttons and by the keyboard.
+// from the pupils' list of the account's workspace: it is named by the document's title, not by
+// its kept copy, counts its pages, and zooms, fits and turns the pages by its buttons and by the
+// keyboard.
 #include "ui/ressource/poste_demo.h"
 
 #include "socle/litteral.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
 #include "stockage/config.h"
+#include "ui/cadre/espace.h"
 #include "ui/kit/document.h"
 #include "ui/kit/modale.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QPdfView>
 #include <QPushButton>
+#include <QSize>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
@@ -43,8 +46,11 @@ TEST(DocumentsVisionneuse, le_titre_du_document_le_compte_des_pages_le_zoom_et_l
     for (const Json& e : poste.banc.miroir->lister(u("eleves")))
         if (valeurs::texte_de(e, "classe") == classe) nom = valeurs::texte_de(e, "matricule");
     ASSERT_FALSE(nom.isEmpty());
-    auto e = poste.ecran(u("eleves"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
+    // The pupils' list opened from the workspace's menu, as a person opens it.
+    ressource::EcranRessource* e = poste.ouvrir(u("eleves"), QSize(1280, 900));
+    ASSERT_NE(e, nullptr);
+    espace::Espace& espace = *poste.bureau->e;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&espace));
     // The pupil found by the search (its matricule) and chosen by the mouse, then « Cartes de la classe ».
     QTest::mouseClick(e->recherche, Qt::LeftButton);
     QTest::keyClicks(e->recherche, nom);
@@ -58,7 +64,7 @@ TEST(DocumentsVisionneuse, le_titre_du_document_le_compte_des_pages_le_zoom_et_l
     document::ApercuPdf* apercu = nullptr;
     soutien::attendre(
         [&] {
-            for (auto* a : e->findChildren<document::ApercuPdf*>())
+            for (auto* a : espace.findChildren<document::ApercuPdf*>())
                 if (!a->est_finie()) apercu = a;
             return apercu != nullptr;
         },
@@ -66,10 +72,10 @@ TEST(DocumentsVisionneuse, le_titre_du_document_le_compte_des_pages_le_zoom_et_l
     ASSERT_NE(apercu, nullptr) << e->bandeau->texte().toStdString();
     const QString titre = apercu->titre->text();
     EXPECT_TRUE(titre.startsWith(u("Cartes de la classe · "))) << titre.toStdString();
-    apercu->resize(900, 800);
-    apercu->show();
-    apercu->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(apercu));
+    // The viewer takes the list's place in the workspace's window.
+    ASSERT_TRUE(soutien::attendre([&] { return apercu->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(apercu->window()));
+    EXPECT_EQ(apercu->window(), espace.window());
     ASSERT_EQ(apercu->pages(), pages);
     // Named by what it is, not by the kept copy's name.
     EXPECT_EQ(apercu->sous_titre->text(),

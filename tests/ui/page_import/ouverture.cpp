@@ -1,13 +1,17 @@
-// « Importer… » of the resource screens against the demo instance: the page with the kinds the
-// account and the school allow, or the screen's sentence and no page.
+// « Importer… » of the resource screens against the demo instance, each list opened from the
+// account's workspace: the page with the kinds the account and the school allow, or the screen's
+// sentence and no page.
 #include "ecole.h"
 #include "ui/ressource/poste_demo.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
+
+#include <memory>
 
 using namespace essai_import;
 using essai_ressource::demo;
@@ -29,9 +33,10 @@ struct PosteDuCompte : essai_ressource::PosteDemo {
     }
 };
 
-page_import::PageImport* ouverte(QWidget& e) {
-    for (auto* p : e.findChildren<page_import::PageImport*>())
-        if (!p->est_finie()) return p;
+// The import page open under `ou` (the workspace, or a screen of its own), none when none is.
+page_import::PageImport* ouverte(QWidget& ou) {
+    for (auto* page : ou.findChildren<page_import::PageImport*>())
+        if (!page->est_finie()) return page;
     return nullptr;
 }
 
@@ -39,18 +44,20 @@ page_import::PageImport* ouverte(QWidget& e) {
 
 TEST(Ouverture, accueil_importe_les_parents_et_non_les_eleves) {
     PosteDuCompte p(QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT), QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
-    auto eleves = p.ecran(u("eleves"));
+    ressource::EcranRessource* eleves = p.ouvrir(u("eleves"));
+    ASSERT_NE(eleves, nullptr);
     ASSERT_NE(eleves->bouton_importer, nullptr);
     EXPECT_FALSE(eleves->bouton_importer->isVisible());
-    QTest::keyClick(eleves.get(), Qt::Key_I, Qt::ControlModifier);
-    EXPECT_EQ(ouverte(*eleves), nullptr);
+    QTest::keyClick(eleves, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(ouverte(*p.bureau->e), nullptr);
 
     // The families' screen: the families' right lets this account import parents, and only them.
-    auto parents = p.ecran(u("parents"));
+    ressource::EcranRessource* parents = p.ouvrir(u("parents"));
+    ASSERT_NE(parents, nullptr);
     ASSERT_NE(parents->bouton_importer, nullptr);
     ASSERT_TRUE(parents->bouton_importer->isVisible());
     QTest::mouseClick(parents->bouton_importer, Qt::LeftButton);
-    page_import::PageImport* page = ouverte(*parents);
+    page_import::PageImport* page = ouverte(*p.bureau->e);
     ASSERT_NE(page, nullptr) << parents->bandeau->texte().toStdString();
     EXPECT_EQ(Poste::libelles(page->choix_type), QStringList{u("Parents")});
     // Closed by Escape, as a person leaves a page he changed nothing on.
@@ -62,25 +69,39 @@ TEST(Ouverture, un_compte_sans_droit_d_importer_l_entend_dire) {
     // The teacher's account holds neither the school office's nor the families' right.
     PosteDuCompte p(QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_IDENTIFIANT),
                     QString::fromUtf8(MIREVO_DEMO_ENSEIGNANT_MOT_DE_PASSE));
-    auto parents = p.ecran(u("parents"));
+    ressource::EcranRessource* parents = p.ouvrir(u("parents"));
+    QWidget* ou = p.bureau->e.get();
+    std::unique_ptr<ressource::EcranRessource> hors_menu;
+    if (!parents) {
+        // Neither his menu nor his palette offers the families' list: it is loaded as the
+        // workspace would load it, to meet the screen's own guard under his rights.
+        hors_menu = p.banc.ecran(u("parents"), &p.client);
+        hors_menu->file = &p.file;
+        hors_menu->droits = p.compte.droits;
+        soutien::montrer(*hors_menu);
+        hors_menu->charger();
+        parents = hors_menu.get();
+        ou = parents;
+    }
     ASSERT_NE(parents->bouton_importer, nullptr);
     if (!parents->bouton_importer->isVisible()) {
-        QTest::keyClick(parents.get(), Qt::Key_I, Qt::ControlModifier);
-        EXPECT_EQ(ouverte(*parents), nullptr);
+        QTest::keyClick(parents, Qt::Key_I, Qt::ControlModifier);
+        EXPECT_EQ(ouverte(*ou), nullptr);
         return;
     }
     QTest::mouseClick(parents->bouton_importer, Qt::LeftButton);
     EXPECT_EQ(parents->bandeau->texte(), page_import::SANS_IMPORT);
     EXPECT_EQ(parents->bandeau->ton, u("erreur"));
-    EXPECT_EQ(ouverte(*parents), nullptr);
+    EXPECT_EQ(ouverte(*ou), nullptr);
 }
 
 TEST(Ouverture, demo_ouvre_la_page_des_eleves_sur_l_annee_en_cours) {
     PosteDuCompte p(demo().identifiant(), demo().mot_de_passe());
-    auto eleves = p.ecran(u("eleves"));
+    ressource::EcranRessource* eleves = p.ouvrir(u("eleves"));
+    ASSERT_NE(eleves, nullptr);
     ASSERT_TRUE(eleves->bouton_importer->isVisible());
     QTest::mouseClick(eleves->bouton_importer, Qt::LeftButton);
-    page_import::PageImport* page = ouverte(*eleves);
+    page_import::PageImport* page = ouverte(*p.bureau->e);
     ASSERT_NE(page, nullptr);
     const QStringList genres = Poste::libelles(page->choix_type);
     ASSERT_FALSE(genres.isEmpty());

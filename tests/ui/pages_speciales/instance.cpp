@@ -1,8 +1,8 @@
-// Row and group documents from the report-card screen against mirevo-instance: the PDF shown
-// online and kept per account under its own request path, two terms of one pupil apart, shown
-// again offline from that copy; never seen and offline, the sentence and the offline link; a
-// refusal telling the link is up; the group document of a class and period; the template images
-// the instance takes with their file and serves back.
+// Row and group documents from the report-card list of the account's workspace against
+// mirevo-instance: the PDF shown online and kept per account under its own request path, two
+// terms of one pupil apart, shown again offline from that copy; never seen and offline, the
+// sentence and the offline link; a refusal telling the link is up; the group document of a class
+// and period; the template images the instance takes with their file and serves back.
 #include "ui/ressource/poste_demo.h"
 
 #include "api/client.h"
@@ -51,10 +51,11 @@ void choisir(ressource::EcranRessource& e, const QString& id) {
     ADD_FAILURE() << "no row " << id.toStdString();
 }
 
-// The viewer the last gesture opened, none when it opened nothing.
-document::ApercuPdf* dernier_apercu(ressource::EcranRessource& e) {
+// The viewer the last gesture opened in the workspace, none when it opened nothing.
+document::ApercuPdf* dernier_apercu(Poste& poste) {
     document::ApercuPdf* a = nullptr;
-    for (auto* p : e.findChildren<document::ApercuPdf*>())
+    if (!poste.bureau) return nullptr;
+    for (auto* p : poste.bureau->e->findChildren<document::ApercuPdf*>())
         if (!p->est_finie()) a = p;
     return a;
 }
@@ -71,7 +72,9 @@ struct Reseau {
 
 TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     Poste p;
-    auto e = p.ecran(QStringLiteral("bulletins"));
+    // The report cards opened from the workspace's menu, as a person opens them.
+    ressource::EcranRessource* e = p.ouvrir(QStringLiteral("bulletins"));
+    ASSERT_NE(e, nullptr);
     // One pupil's report cards of two terms, and a pupil never opened.
     std::map<QString, std::vector<Json>> par_eleve;
     for (const Json& b : p.banc.miroir->lister(QStringLiteral("bulletins")))
@@ -87,14 +90,14 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     }
     ASSERT_FALSE(t1.isEmpty());
     ASSERT_FALSE(autre.isEmpty());
-    Reseau reseau(e.get());
+    Reseau reseau(e);
 
     std::map<QString, QString> fichiers;
     for (const QString& id : {t1, t2}) {
         choisir(*e, id);
         ASSERT_EQ(e->courant, id);
         soutien::cliquer(e->bouton_pdf);
-        document::ApercuPdf* a = dernier_apercu(*e);
+        document::ApercuPdf* a = dernier_apercu(p);
         ASSERT_NE(a, nullptr) << e->bandeau->texte().toStdString();
         EXPECT_EQ(a->pages(), 1);
         const Json ligne = p.banc.miroir->lire(QStringLiteral("bulletins"), id).value_or(Json());
@@ -118,11 +121,12 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     EXPECT_TRUE(reseau.recus.empty());
 
     // Offline: each reopens from its own copy, and nothing is said.
+    // The network lost: the screen's link to the server cut, which no person does from the screen.
     e->client = &p.hors;
     for (const QString& id : {t2, t1}) {
         choisir(*e, id);
         soutien::cliquer(e->bouton_pdf);
-        document::ApercuPdf* a = dernier_apercu(*e);
+        document::ApercuPdf* a = dernier_apercu(p);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->fichier, fichiers[id]);
         EXPECT_EQ(a->pages(), 1);
@@ -132,13 +136,14 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     // Never seen, offline: the sentence, tone "alerte", the link said down.
     choisir(*e, autre);
     soutien::cliquer(e->bouton_pdf);
-    EXPECT_EQ(dernier_apercu(*e), nullptr);
+    EXPECT_EQ(dernier_apercu(p), nullptr);
     EXPECT_EQ(e->bandeau->texte(), document::HORS_LIGNE);
     EXPECT_EQ(e->bandeau->ton, QStringLiteral("alerte"));
     ASSERT_EQ(reseau.recus.size(), 1u);
     EXPECT_EQ(reseau.recus.back(), std::make_pair(false, QString()));
 
     // A refusal: said with the instance's sentence, the link said up.
+    // The network back.
     e->client = &p.client;
     p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "inconnu"}, {"eleve_nom", "Personne"}}});
     // Read again by « Actualiser » of its right-click menu.
@@ -153,7 +158,7 @@ TEST(Instance, bulletin_en_pdf_en_ligne_puis_hors_ligne_par_sa_propre_copie) {
     // The group document: the class and the period, named by their labels.
     choisir(*e, t1);
     soutien::cliquer(e->bouton_pdf_groupe);
-    document::ApercuPdf* groupe = dernier_apercu(*e);
+    document::ApercuPdf* groupe = dernier_apercu(p);
     ASSERT_NE(groupe, nullptr) << e->bandeau->texte().toStdString();
     const Json ligne = p.banc.miroir->lire(QStringLiteral("bulletins"), t1).value_or(Json());
     EXPECT_EQ(groupe->titre->text(), QStringLiteral("Bulletins de la classe · ") +
