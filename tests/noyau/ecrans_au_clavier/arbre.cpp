@@ -381,9 +381,9 @@ clavier::Regles regles() {
            "son écran la lit, pour rencontrer le refus du serveur"),
          1},
         {QStringLiteral("enregistrement/poste.h"), QStringLiteral("charger()"),
-         u("l'écran seul, bâti et chargé comme l'espace le ferait, des essais d'autres dossiers (conseil, "
-           "donnees_justes, pages_speciales, et les listes de l'université des décisions) : aucun essai de ce dossier "
-           "ne l'emploie"),
+         u("à convertir : l'écran seul, bâti et chargé comme l'espace le ferait, des essais de la page du conseil "
+           "(conseil/page.cpp), qui reste à ouvrir par le bouton de l'écran dans l'espace : aucun essai de ce "
+           "dossier ne l'emploie"),
          1},
         {QStringLiteral("enregistrement/instance.cpp"), QStringLiteral("charger()"),
          u("la liste des classes sous un compte dont le menu ne l'offre pas (le comptable) : chargée comme l'espace "

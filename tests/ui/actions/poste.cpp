@@ -123,32 +123,37 @@ TEST(Reponses, lignes_rendues_et_retour) {
 }
 
 TEST(Gestes, geste_de_liste_dit_ce_que_le_serveur_a_compte) {
-    Poste p;
-    p.reponse = [](const Requete&) { return repondre(200, Json{{"calcules", 12}, {"session", "normale"}}); };
-    // The university's lists, which no school of the demonstration offers in its menu: the screen
-    // alone, made and loaded as the workspace would, shown.
-    essai_enregistrement::Poste seul;
-    seul.reponse = p.reponse;
-    // The programme version the person picks in the form's list.
-    seul.banc.poser(QStringLiteral("lmd-maquettes"), {Json{{"id", "v1"}, {"parcours_nom", "Licence informatique"}}});
-    auto universite = seul.ecran(QStringLiteral("lmd-resultats"));
-    ressource::EcranRessource* e = universite.get();
-    soutien::montrer(*e);
-    const ressources::Action& calculer = action_de(QStringLiteral("lmd-resultats"), QStringLiteral("Calculer"));
-    ASSERT_TRUE(calculer.sur_la_liste());
-    ASSERT_TRUE(decider(*e, calculer.libelle));
-    formulaire::FormulaireRessource* f = e->formulaire_ouvert();
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->titre->text(), QStringLiteral("Calculer"));
-    EXPECT_TRUE(seul.requetes.empty());
-    ASSERT_TRUE(soutien::remplir_et_enregistrer(f, Json{{"version", "v1"}, {"session", "rattrapage"}}));
-    ASSERT_EQ(seul.requetes.size(), 1u);
-    EXPECT_EQ(seul.requetes[0].methode, QStringLiteral("POST"));
-    EXPECT_TRUE(seul.requetes[0].url.endsWith(QStringLiteral("/ressources/lmd-resultats/calculer/")));
-    EXPECT_EQ(valeurs::texte_de(Poste::corps_de(seul.requetes[0]), "session"), QStringLiteral("rattrapage"));
-    EXPECT_EQ(e->formulaire_ouvert(), nullptr);
-    EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Calculer : fait — 0 ligne — 12 étudiant(s) calculé(s)."));
+    const auto calcules = [](const Requete&) { return repondre(200, Json{{"calcules", 12}, {"session", "normale"}}); };
+    {
+        // The university's lists, offered by the workspace of a school whose cycle is organised
+        // in licence, master and doctorate.
+        Poste universite;
+        universite.reponse = calcules;
+        universite.banc.poser(QStringLiteral("cycles"), {Json{{"id", "cy-lmd"}, {"organisation", "lmd"}}});
+        universite.banc.poser(QStringLiteral("ecoles"),
+                              {Json{{"id", "E1"}, {"nom", "Lycée Senghor"}, {"cycles", Json::array({"cy-lmd"})}}});
+        // The programme version the person picks in the form's list.
+        universite.banc.poser(QStringLiteral("lmd-maquettes"),
+                              {Json{{"id", "v1"}, {"parcours_nom", "Licence informatique"}}});
+        ressource::EcranRessource* e = universite.ecran(QStringLiteral("lmd-resultats"));
+        ASSERT_NE(e, nullptr);
+        const ressources::Action& calculer = action_de(QStringLiteral("lmd-resultats"), QStringLiteral("Calculer"));
+        ASSERT_TRUE(calculer.sur_la_liste());
+        ASSERT_TRUE(decider(*e, calculer.libelle));
+        formulaire::FormulaireRessource* f = e->formulaire_ouvert();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->titre->text(), QStringLiteral("Calculer"));
+        EXPECT_TRUE(universite.requetes.empty());
+        ASSERT_TRUE(soutien::remplir_et_enregistrer(f, Json{{"version", "v1"}, {"session", "rattrapage"}}));
+        ASSERT_EQ(universite.requetes.size(), 1u);
+        EXPECT_EQ(universite.requetes[0].methode, QStringLiteral("POST"));
+        EXPECT_TRUE(universite.requetes[0].url.endsWith(QStringLiteral("/ressources/lmd-resultats/calculer/")));
+        EXPECT_EQ(valeurs::texte_de(Poste::corps_de(universite.requetes[0]), "session"), QStringLiteral("rattrapage"));
+        EXPECT_EQ(e->formulaire_ouvert(), nullptr);
+        EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Calculer : fait — 0 ligne — 12 étudiant(s) calculé(s)."));
+    }
 
+    Poste p;
     // Rows under the action's key are counted and kept; rows chosen play no part.
     p.reponse = [](const Requete&) {
         return repondre(

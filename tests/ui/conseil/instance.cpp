@@ -1,14 +1,15 @@
-// The council against the demo instance: three lines kept offline as three edits, a correction
-// that stays one edit, nothing to save twice, and online one line of three refused because it
-// changed on the server meanwhile, the two others written with their retained words.
+// The council against the demo instance, opened from the account's workspace: three lines kept offline as three edits,
+// a correction that stays one edit, nothing to save twice, and online one line of three refused because it changed on
+// the server meanwhile, the two others written with their retained words.
 #include "ui/enseignant/conseil.h"
 
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "ui/conseil/gestes_conseil.h"
-#include "ui/enregistrement/poste.h"
+#include "ui/ressource/banc.h"
 
 #include <QComboBox>
 #include <QTableWidget>
@@ -26,8 +27,11 @@ TEST(ConseilInstance, hors_ligne_puis_un_refus_sur_trois) {
     banc.poser(QStringLiteral("periodes"), client.pages(QStringLiteral("/ressources/periodes/")));
     banc.poser(QStringLiteral("bulletins"), client.pages(QStringLiteral("/ressources/bulletins/")));
     attente::FileDattente file(banc.dossier.chemin(), essai_ressource::COMPTE);
-    auto ecran = banc.ecran(QStringLiteral("bulletins"), &client);
-    ecran->file = &file;
+    // The report cards opened in the account's workspace, whose saves go through the queue.
+    soutien::EspaceOuvert espace(&client, nullptr, banc.miroir.get(), banc.dossier.chemin(), QSize(1366, 768), nullptr,
+                                 &file);
+    ressource::EcranRessource* ecran = soutien::ouvrir_la_liste(*espace.e, QStringLiteral("bulletins"));
+    ASSERT_NE(ecran, nullptr);
 
     // A class and a term that is not locked, with at least three pupils.
     QString classe, periode;
@@ -40,7 +44,7 @@ TEST(ConseilInstance, hors_ligne_puis_un_refus_sur_trois) {
         }
     }
     ASSERT_FALSE(classe.isEmpty()) << "the demo instance seeds report cards of an open term";
-    auto page = std::make_unique<PageConseil>(ecran.get(), classe, periode);
+    auto page = std::make_unique<PageConseil>(ecran, classe, periode);
     essai_conseil::montrer(*page);
     ASSERT_GE(page->bulletins.size(), 3u);
 
@@ -64,7 +68,7 @@ TEST(ConseilInstance, hors_ligne_puis_un_refus_sur_trois) {
     instance.redemarrer();
     client.connecter(instance.identifiant(), instance.mot_de_passe());
     banc.poser(QStringLiteral("bulletins"), client.pages(QStringLiteral("/ressources/bulletins/")));
-    page = std::make_unique<PageConseil>(ecran.get(), classe, periode);
+    page = std::make_unique<PageConseil>(ecran, classe, periode);
     essai_conseil::montrer(*page);
     const Json change = page->bulletins.at(2);
     client.envoyer(QStringLiteral("PATCH"),

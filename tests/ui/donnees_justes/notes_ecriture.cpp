@@ -3,6 +3,7 @@
 // the council writes every average the same way, whether the server sent 14, 13.62 or "12.5".
 #include "ui/enseignant/notes.h"
 
+#include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "ui/enregistrement/poste.h"
 #include "ui/enseignant/conseil.h"
@@ -91,7 +92,7 @@ TEST(NotesEcriture, le_conseil_ecrit_chaque_moyenne_avec_deux_decimales) {
         {Json(14), "14,00"},   {Json(13.62), "13,62"}, {Json("12.5"), "12,50"},
         {Json(15.0), "15,00"}, {Json("9"), "9,00"},    {Json(8.125), "8,12"},
     };
-    essai_enregistrement::Poste poste;
+    essai_enregistrement::PosteOuvert poste;
     std::vector<Json> cartes;
     for (std::size_t i = 0; i < std::size(cas); ++i) {
         const std::string id = "b" + std::to_string(i);
@@ -99,8 +100,9 @@ TEST(NotesEcriture, le_conseil_ecrit_chaque_moyenne_avec_deux_decimales) {
     }
     poste.banc.poser(QStringLiteral("bulletins"), cartes);
     poste.banc.poser(QStringLiteral("periodes"), {Json{{"id", "t1"}, {"verrouillee", false}}});
-    auto ecran = poste.ecran(QStringLiteral("bulletins"));
-    conseil::PageConseil page(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
+    ressource::EcranRessource* ecran = poste.ecran(QStringLiteral("bulletins"));
+    ASSERT_NE(ecran, nullptr);
+    conseil::PageConseil page(ecran, QStringLiteral("c1"), QStringLiteral("t1"));
     ASSERT_EQ(page.tableau->rowCount(), static_cast<int>(std::size(cas)));
     for (int r = 0; r < page.tableau->rowCount(); ++r) {
         const QString nom = page.tableau->item(r, conseil::ELEVE)->text();
@@ -119,10 +121,12 @@ TEST(NotesEcriture, le_conseil_de_l_instance_ecrit_ses_moyennes_en_francais) {
     const std::vector<Json> bulletins = client.pages(QStringLiteral("/ressources/bulletins/"));
     ASSERT_FALSE(bulletins.empty());
     banc.poser(QStringLiteral("bulletins"), bulletins);
-    auto ecran = banc.ecran(QStringLiteral("bulletins"), &client);
+    soutien::EspaceOuvert espace(&client, nullptr, banc.miroir.get(), banc.dossier.chemin());
+    ressource::EcranRessource* ecran = soutien::ouvrir_la_liste(*espace.e, QStringLiteral("bulletins"));
+    ASSERT_NE(ecran, nullptr);
     const QString classe = valeurs::texte_de(bulletins.front(), "classe");
     const QString periode = valeurs::texte_de(bulletins.front(), "periode");
-    conseil::PageConseil page(ecran.get(), classe, periode);
+    conseil::PageConseil page(ecran, classe, periode);
     ASSERT_GT(page.tableau->rowCount(), 0);
     const QRegularExpression francaise(QStringLiteral("^\\d+,\\d\\d$"));
     int lues = 0;

@@ -2,8 +2,8 @@
 // answers as the test says (no answer at all by default: the workstation is offline), a mirror
 // and a queue. `PosteOuvert` shows them in a whole workspace, as after an offline opening (the
 // head of school E1): the screens opened from the palette, their rows clicked, their forms filled
-// from the keyboard and saved by a click. `Poste`, the screen alone, serves the tests of other
-// folders.
+// from the keyboard and saved by a click; the tests of other folders open their screens so too.
+// `Poste`, the screen alone, still serves the council page's tests.
 #pragma once
 
 #include "api/capacites.h"
@@ -42,7 +42,7 @@ inline Reponse repondre(int statut, const Json& corps = nullptr) {
     return r;
 }
 
-// The screen alone over the test's client, as the tests of other folders build it: made as the
+// The screen alone over the test's client, as the council page's tests build it: made as the
 // workspace makes it and loaded by hand.
 struct Poste {
     Banc banc;

@@ -35,7 +35,7 @@ long long bulletins_lus(const std::vector<soutien::traces_sql::Pas>& pas) {
 
 TEST(ConseilLectures, SeuleLaClasseChoisieEstLueEntiere) {
     soutien::traces_sql::installer();
-    essai_enregistrement::Poste poste;
+    essai_enregistrement::PosteOuvert poste;
     // Thirty classes of twelve pupils, each with two terms of report cards; the classes and terms
     // named by their own rows.
     std::vector<Json> cartes, classes;
@@ -57,10 +57,11 @@ TEST(ConseilLectures, SeuleLaClasseChoisieEstLueEntiere) {
     poste.banc.poser(QStringLiteral("classes"), classes);
     poste.banc.poser(QStringLiteral("periodes"), {Json{{"id", "t1"}, {"nom", "Trimestre 1"}, {"verrouillee", false}},
                                                   Json{{"id", "t2"}, {"nom", "Trimestre 2"}, {"verrouillee", false}}});
-    const std::unique_ptr<ressource::EcranRessource> ecran = poste.ecran(QStringLiteral("bulletins"));
+    ressource::EcranRessource* ecran = poste.ecran(QStringLiteral("bulletins"));
+    ASSERT_NE(ecran, nullptr);
 
     soutien::traces_sql::commencer();
-    conseil::PageConseil page(ecran.get(), QStringLiteral("c7"), QStringLiteral("t1"));
+    conseil::PageConseil page(ecran, QStringLiteral("c7"), QStringLiteral("t1"));
     essai_conseil::montrer(page);
     const long long a_l_ouverture = bulletins_lus(soutien::traces_sql::finir());
     // Every class in the chooser, by name; the class's own term's cards on the page.

@@ -29,7 +29,7 @@
 
 #include <sys/stat.h>
 
-using essai_enregistrement::Poste;
+using Poste = essai_enregistrement::PosteOuvert;
 using essai_enregistrement::repondre;
 using essai_enregistrement::Requete;
 
@@ -60,7 +60,8 @@ QString png(const QString& dossier, const QString& nom, QColor couleur) {
 
 TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
     Poste p;
-    auto e = p.ecran(QStringLiteral("bulletins"));
+    ressource::EcranRessource* e = p.ecran(QStringLiteral("bulletins"));
+    ASSERT_NE(e, nullptr);
 
     // A given id is kept, as row, queue and object identifier.
     EXPECT_EQ(e->creer(Json{{"id", "b-fixe"}, {"eleve_nom", "Awa"}}), QString());
@@ -115,10 +116,11 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
     EXPECT_EQ(valeurs::texte_de(modif->corps, "decision_conseil"), QStringLiteral("Passe"));
 
     // A template saved afterwards, alone, tries the network again.
-    auto modeles = p.ecran(QStringLiteral("modeles-documents"));
+    ressource::EcranRessource* modeles = p.ecran(QStringLiteral("modeles-documents"));
+    ASSERT_NE(modeles, nullptr);
     modeles->lot_hors_ligne = true;
     soutien::cliquer(modeles->bouton_nouveau);
-    auto* editeur = modeles->findChild<editeur_modele::EditeurModele*>();
+    auto* editeur = p.poste().findChild<editeur_modele::EditeurModele*>();
     ASSERT_NE(editeur, nullptr);
     const size_t avant_modele = p.requetes.size();
     // Its name typed, then « Enregistrer » clicked.
@@ -140,7 +142,8 @@ TEST(SansFormulaire, creer_modifier_et_le_lot_hors_ligne) {
 
 TEST(SansFormulaire, refus_rendu_sans_prefixe_et_conflit) {
     Poste p;
-    auto e = p.ecran(QStringLiteral("bulletins"));
+    ressource::EcranRessource* e = p.ecran(QStringLiteral("bulletins"));
+    ASSERT_NE(e, nullptr);
     p.banc.poser(QStringLiteral("bulletins"), {Json{{"id", "b1"}, {"eleve_nom", "Awa"}, {"updated_at", "t0"}}});
     p.reponse = [](const Requete&) { return repondre(400, Json{{"message", "Décision inconnue."}}); };
     EXPECT_EQ(e->modifier_la_ligne(QStringLiteral("b1"), Json{{"decision_conseil", "?"}}),
@@ -169,8 +172,8 @@ TEST(SansFormulaire, refus_rendu_sans_prefixe_et_conflit) {
 }
 
 TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
-    Poste p;
-    p.client.ecole = QStringLiteral("E2");
+    // The account's one school, which the workspace looks at.
+    Poste p(Json::array({Json{{"id", "E2"}, {"nom", "Acacias"}}}));
     p.banc.poser(QStringLiteral("ecoles"),
                  {Json{{"id", "E1"}, {"nom", "Zèbre"}, {"logo", "/api/v1/ressources/ecoles/E1/logo/"}},
                   Json{{"id", "E2"}, {"nom", "Acacias"}, {"logo", "/api/v1/ressources/ecoles/E2/logo/"}}});
@@ -184,16 +187,18 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
                                                          {"nom", "signature"},
                                                          {"fichier", "/api/v1/ressources/images-modeles/i2/fichier/"}},
                                                     Json{{"id", "i3"}, {"modele", "autre"}, {"nom", "ailleurs"}}});
-    auto e = p.ecran(QStringLiteral("modeles-documents"));
+    ressource::EcranRessource* e = p.ecran(QStringLiteral("modeles-documents"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(p.client.ecole, QStringLiteral("E2"));
     // The first image was seen once: its copy is in the thumbnail cache; the second never.
     const QString cache =
-        essai::acces(e.get())._vignettes()->chemin(QStringLiteral("/api/v1/ressources/images-modeles/i1/fichier/"));
+        essai::acces(e)._vignettes()->chemin(QStringLiteral("/api/v1/ressources/images-modeles/i1/fichier/"));
     QDir().mkpath(QFileInfo(cache).path());
     QFile::copy(png(p.banc.dossier.chemin(), QStringLiteral("a.png"), Qt::red), cache);
     // The template of another school than the one looked at (as a record window hands it over).
     const Json m1 = p.banc.miroir->lire(QStringLiteral("modeles-documents"), QStringLiteral("m1")).value_or(Json());
     e->ouvrir_l_editeur_de_modele(m1);
-    auto* editeur = e->findChild<editeur_modele::EditeurModele*>();
+    auto* editeur = p.poste().findChild<editeur_modele::EditeurModele*>();
     ASSERT_NE(editeur, nullptr);
     // Looking at one school: that school alone (a saved template's school is never sent again).
     ASSERT_EQ(editeur->choix_ecole->count(), 1);
@@ -205,16 +210,15 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
                                                                  {QStringLiteral("i2"), QStringLiteral("signature")}}));
     EXPECT_EQ(editeur->images.keys(), QStringList{QStringLiteral("fichier:i1")});
     // The missing one is asked of the background download, which this opening does not wait for.
-    EXPECT_TRUE(essai::acces(essai::acces(e.get())._vignettes())
+    EXPECT_TRUE(essai::acces(essai::acces(e)._vignettes())
                     ._en_attente()
                     .contains(QStringLiteral("/api/v1/ressources/images-modeles/i2/fichier/")));
     // The template's school logo, never fetched: no picture, its download asked.
     EXPECT_FALSE(editeur->images.contains(QStringLiteral("logo")));
-    EXPECT_TRUE(essai::acces(essai::acces(e.get())._vignettes())
+    EXPECT_TRUE(essai::acces(essai::acces(e)._vignettes())
                     ._en_attente()
                     .contains(QStringLiteral("/api/v1/ressources/ecoles/E1/logo/")));
-    if (essai::acces(essai::acces(e.get())._vignettes())._fil())
-        essai::acces(essai::acces(e.get())._vignettes())._fil()->wait();
+    if (essai::acces(essai::acces(e)._vignettes())._fil()) essai::acces(essai::acces(e)._vignettes())._fil()->wait();
 
     // An image added offline: a new identifier, its row queued with the whole file.
     const QString fichier = png(p.banc.dossier.chemin(), QStringLiteral("plan.v2.png"), Qt::blue);
@@ -239,7 +243,7 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     p.reponse = [](const Requete&) { return repondre(400, Json{{"message", "Image refusée."}}); };
     e->ouvrir_l_editeur_de_modele(m1);
     editeur_modele::EditeurModele* second = nullptr;
-    for (auto* ed : e->findChildren<editeur_modele::EditeurModele*>())
+    for (auto* ed : p.poste().findChildren<editeur_modele::EditeurModele*>())
         if (!ed->est_finie()) second = ed;
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->ajouter_image(QStringLiteral("m1"), fichier));
@@ -260,7 +264,7 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
     p.client.ecole.clear();
     soutien::cliquer(e->bouton_nouveau);
     editeur_modele::EditeurModele* neuf = nullptr;
-    for (auto* ed : e->findChildren<editeur_modele::EditeurModele*>())
+    for (auto* ed : p.poste().findChildren<editeur_modele::EditeurModele*>())
         if (!ed->est_finie()) neuf = ed;
     ASSERT_NE(neuf, nullptr);
     EXPECT_EQ(neuf->choix_ecole->count(), 2);
@@ -272,18 +276,20 @@ TEST(EditeurDeModele, ecoles_images_et_images_ajoutees) {
 
 TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     Poste p;
-    auto eleves = p.ecran(QStringLiteral("eleves"));
+    ressource::EcranRessource* eleves = p.ecran(QStringLiteral("eleves"));
+    ASSERT_NE(eleves, nullptr);
     EXPECT_FALSE(eleves->ouvrir_le_conseil());
-    EXPECT_EQ(eleves->findChild<conseil::PageConseil*>(), nullptr);
+    EXPECT_EQ(p.poste().findChild<conseil::PageConseil*>(), nullptr);
 
     p.banc.poser(QStringLiteral("bulletins"),
                  {Json{{"id", "b1"}, {"classe", "c1"}, {"periode", ""}, {"eleve_nom", "Awa"}},
                   Json{{"id", "b2"}, {"classe", "c1"}, {"periode", "t2"}, {"eleve_nom", "Ali"}}});
-    auto e = p.ecran(QStringLiteral("bulletins"));
+    ressource::EcranRessource* e = p.ecran(QStringLiteral("bulletins"));
+    ASSERT_NE(e, nullptr);
     ASSERT_NE(e->bouton_conseil, nullptr);
     // From no row: the first class and period that have report cards. Its button clicked.
     soutien::cliquer(e->bouton_conseil);
-    auto* premier = e->findChild<conseil::PageConseil*>();
+    auto* premier = p.poste().findChild<conseil::PageConseil*>();
     ASSERT_NE(premier, nullptr);
     EXPECT_EQ(premier->classe(), QStringLiteral("c1"));
     EXPECT_EQ(premier->periode(), QStringLiteral("t2"));
@@ -291,7 +297,7 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     choisir(*e, QStringLiteral("b2"));
     soutien::cliquer(e->bouton_conseil);
     conseil::PageConseil* choisie = nullptr;
-    for (auto* c : e->findChildren<conseil::PageConseil*>())
+    for (auto* c : p.poste().findChildren<conseil::PageConseil*>())
         if (!c->est_finie()) choisie = c;
     ASSERT_NE(choisie, nullptr);
     EXPECT_EQ(choisie->classe(), QStringLiteral("c1"));
@@ -306,12 +312,14 @@ TEST(PagesSpeciales, conseil_import_et_groupe_sans_valeur) {
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("Cette ligne ne dit pas à quel groupe elle appartient."));
     EXPECT_EQ(p.requetes.size(), avant);
 
-    // "Importer…" opens the import page, not a refusal.
+    // "Importer…" opens the import page, not a refusal: the pupils' list opened again.
+    eleves = p.ecran(QStringLiteral("eleves"));
+    ASSERT_NE(eleves, nullptr);
     ASSERT_NE(eleves->bouton_importer, nullptr);
     p.banc.poser(QStringLiteral("annees-scolaires"),
                  {Json{{"id", "a0"}, {"est_active", false}}, Json{{"id", "a1"}, {"est_active", true}}});
     soutien::cliquer(eleves->bouton_importer);
-    auto* import = eleves->findChild<page_import::PageImport*>();
+    auto* import = p.poste().findChild<page_import::PageImport*>();
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(import->choix_type->itemData(0).toString(), QStringLiteral("eleves"));
     EXPECT_EQ(import->annee_ouverte, QStringLiteral("a1"));
@@ -343,12 +351,13 @@ TEST(Document, noms_dossiers_et_copies) {
 
 TEST(Document, chemin_et_titre_d_une_ligne) {
     Poste p;
+    p.banc.poser(QStringLiteral("bulletins"),
+                 {Json{{"id", "b/1?x#y"}, {"eleve_nom", true}, {"classe", "c1"}, {"periode", "t1"}}});
+    ressource::EcranRessource* e = p.ecran(QStringLiteral("bulletins"));
+    ASSERT_NE(e, nullptr);
     p.reponse = [](const Requete&) {
         return repondre(404, Json{{"detail", "Aucun document."}, {"message", "Aucun document."}});
     };
-    p.banc.poser(QStringLiteral("bulletins"),
-                 {Json{{"id", "b/1?x#y"}, {"eleve_nom", true}, {"classe", "c1"}, {"periode", "t1"}}});
-    auto e = p.ecran(QStringLiteral("bulletins"));
     choisir(*e, QStringLiteral("b/1?x#y"));
     soutien::cliquer(e->bouton_pdf);
     ASSERT_EQ(p.requetes.size(), 1u);
