@@ -25,6 +25,7 @@
 #include "ui/ressource/ressource.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -67,6 +68,17 @@ QMap<QString, QShortcut*> brancher(QWidget* parent, const QList<std::pair<QStrin
 QAbstractButton* bouton_de(QWidget* cible, page::Bouton quoi) {
     auto* p = dynamic_cast<page::PageDuPoste*>(cible);
     return p ? p->bouton(quoi) : nullptr;
+}
+
+// F2 where the keyboard stands in an editable cell of `cible` opens that cell's editor, as the
+// table's own key would: the workspace's shortcut takes the key before the table sees it.
+bool editer_la_cellule(QWidget* cible) {
+    auto* vue = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+    if (!vue || !cible->isAncestorOf(vue) || !(vue->editTriggers() & QAbstractItemView::EditKeyPressed)) return false;
+    const QModelIndex cellule = vue->currentIndex();
+    if (!cellule.isValid() || !(cellule.flags() & Qt::ItemIsEditable)) return false;
+    vue->edit(cellule);
+    return true;
 }
 
 bool executer_commande(QWidget* cible, const QString& commande) {
@@ -354,6 +366,7 @@ bool Repartiteur::_pressable(const QAbstractButton* bouton, const QWidget* cible
 bool Repartiteur::geste_sur(QWidget* cible, const QString& commande) {
     if (!cible) return false;
     if (repartiteur::executer_commande(cible, commande)) return true;
+    if (commande == QStringLiteral("modifier") && repartiteur::editer_la_cellule(cible)) return true;
     for (const auto& [geste, noms] : BOUTONS_DES_GESTES()) {
         if (geste != commande) continue;
         for (const page::Bouton nom : noms) {

@@ -45,6 +45,8 @@ QString portable(const QString& touche);
 QAbstractButton* bouton_de(QWidget* cible, page::Bouton quoi);
 // The screen or page's own handling of a gesture word (page::PageDuPoste::executer_commande).
 bool executer_commande(QWidget* cible, const QString& commande);
+// F2 where the keyboard stands in an editable cell of `cible`: that cell's editor opened.
+bool editer_la_cellule(QWidget* cible);
 // The search field of a screen or page (its accessor, else a line edit named "recherche", then
 // "champ"), whether shown or not; nullptr when none.
 QLineEdit* champ_nomme(QWidget* cible);

@@ -989,15 +989,6 @@ bool EcranNotes::executer_commande(const QString& commande) {
         if (!saisie->grille->hasFocus()) return false;
         return saisie->effacer(saisie->grille->currentRow(), saisie->grille->currentColumn());
     }
-    if (commande == QStringLiteral("modifier")) {
-        // F2 on the grid opens the current cell's editor, as the grid's own key would: the
-        // workspace's shortcut takes the key before the grid sees it.
-        QTableWidget* grille = saisie->grille;
-        const QTableWidgetItem* cellule = grille->currentItem();
-        if (!grille->hasFocus() || !cellule || !(cellule->flags() & Qt::ItemIsEditable)) return false;
-        grille->editItem(grille->currentItem());
-        return true;
-    }
     return false;
 }
 

@@ -380,11 +380,6 @@ clavier::Regles regles() {
          u("la fiche d'un enseignant sous le compte de l'accueil, dont aucune liste ne mène là : elle est lue comme "
            "son écran la lit, pour rencontrer le refus du serveur"),
          1},
-        {QStringLiteral("enregistrement/poste.h"), QStringLiteral("charger()"),
-         u("à convertir : l'écran seul, bâti et chargé comme l'espace le ferait, des essais de la page du conseil "
-           "(conseil/page.cpp), qui reste à ouvrir par le bouton de l'écran dans l'espace : aucun essai de ce "
-           "dossier ne l'emploie"),
-         1},
         {QStringLiteral("enregistrement/instance.cpp"), QStringLiteral("charger()"),
          u("la liste des classes sous un compte dont le menu ne l'offre pas (le comptable) : chargée comme l'espace "
            "la chargerait, pour rencontrer le refus du serveur"),

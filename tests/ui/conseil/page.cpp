@@ -17,7 +17,7 @@
 namespace {
 
 using conseil::PageConseil;
-using essai_enregistrement::Poste;
+using Poste = essai_enregistrement::PosteOuvert;
 using essai_enregistrement::repondre;
 using essai_enregistrement::Requete;
 
@@ -39,7 +39,7 @@ Json carte(const char* id, const char* eleve, const char* nom, Json rang, const 
 
 struct Conseil : ::testing::Test {
     Poste poste;
-    std::unique_ptr<ressource::EcranRessource> ecran;
+    ressource::EcranRessource* ecran = nullptr;
     Conseil() {
         poste.banc.poser(QStringLiteral("bulletins"),
                          {carte("b1", "e1", "Zoé Diarra", 10), carte("b2", "e2", "Awa Sow", "2"),
@@ -49,6 +49,19 @@ struct Conseil : ::testing::Test {
                          {Json{{"id", "t1"}, {"verrouillee", false}}, Json{{"id", "t2"}, {"verrouillee", true}}});
         ecran = poste.ecran(QStringLiteral("bulletins"));
     }
+    void SetUp() override { ASSERT_NE(ecran, nullptr); }
+    // The council opened by the screen's button, on the class and term of the card `carte` clicked
+    // first (none: from no row chosen); the page the workspace shows, null when none.
+    PageConseil* ouvrir(const QString& carte = {}) {
+        if (!carte.isEmpty()) EXPECT_TRUE(essai_enregistrement::cliquer_la_ligne(*ecran, carte));
+        soutien::cliquer(ecran->bouton_conseil);
+        PageConseil* ouverte = nullptr;
+        for (PageConseil* c : poste.poste().findChildren<PageConseil*>())
+            if (!c->est_finie() && c->isVisible()) ouverte = c;
+        return ouverte;
+    }
+    // The page given up by Escape, back to the report cards.
+    static void fermer(PageConseil* page) { soutien::touche(Qt::Key_Escape, Qt::NoModifier, page); }
     QTableWidget* t(PageConseil& p) { return p.tableau; }
     QComboBox* decision(PageConseil& p, int ligne) { return essai_conseil::decision(p, ligne); }
 };
@@ -60,8 +73,9 @@ QStringList libelles(const QComboBox* c) {
 }
 
 TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
-    PageConseil page(ecran.get());
-    essai_conseil::montrer(page);
+    PageConseil* ouverte = ouvrir();
+    ASSERT_NE(ouverte, nullptr);
+    PageConseil& page = *ouverte;
     // Choices by folded label: "10e B" before "6e A"; the first of each is shown.
     EXPECT_EQ(libelles(page.choix_classe), (QStringList{"10e B", "6e A"}));
     EXPECT_EQ(libelles(page.choix_periode), (QStringList{"Trimestre 1", "Trimestre 2"}));
@@ -77,9 +91,12 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
                                                 "poste. « Arrêter les bulletins » les calcule."));
     EXPECT_FALSE(page.bouton_enregistrer->isEnabled());
 
+    fermer(&page);
+
     // Opened on a card's class and period (identifiers compared as text).
-    PageConseil sur_c1(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    essai_conseil::montrer(sur_c1);
+    PageConseil* ouverte_c1 = ouvrir(QStringLiteral("b2"));
+    ASSERT_NE(ouverte_c1, nullptr);
+    PageConseil& sur_c1 = *ouverte_c1;
     ASSERT_EQ(sur_c1.tableau->rowCount(), 4);
     QStringList ordre;
     for (int i = 0; i < 4; ++i) ordre << sur_c1.tableau->item(i, conseil::ELEVE)->text();
@@ -108,9 +125,18 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
     essai_conseil::decider(sur_c1, 2, QStringLiteral("Exclu"));
     EXPECT_EQ(sur_c1.etat->text(), QStringLiteral("4 élèves · 2 lignes modifiées, à enregistrer"));
 
+    // Given up, the lines changed dropped when asked.
+    {
+        modale::Guichet g;
+        g.executer = [](QDialog&) { return int(QDialog::Accepted); };
+        modale::GuichetTemporaire guichet(g);
+        fermer(&sur_c1);
+    }
+
     // A locked term: read-only with its sentence, button hidden.
-    PageConseil verrouillee(ecran.get(), QStringLiteral("c2"), QStringLiteral("t2"));
-    essai_conseil::montrer(verrouillee);
+    PageConseil* ouverte_t2 = ouvrir(QStringLiteral("b5"));
+    ASSERT_NE(ouverte_t2, nullptr);
+    PageConseil& verrouillee = *ouverte_t2;
     ASSERT_EQ(verrouillee.tableau->rowCount(), 1);
     EXPECT_TRUE(verrouillee.verrouillee);
     EXPECT_TRUE(verrouillee.bouton_enregistrer->isHidden());
@@ -120,17 +146,21 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
               QStringLiteral("1 élève · période verrouillée : les bulletins sont partis dans les familles et ne se "
                              "modifient plus. La direction déverrouille la période pour reprendre une erreur."));
 
+    fermer(&verrouillee);
+
     // A person who may not write the report cards reads them.
     ecran->droits = QSet<QString>{QStringLiteral("scolarite")};
-    PageConseil lecture(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    essai_conseil::montrer(lecture);
+    PageConseil* ouverte_lecture = ouvrir(QStringLiteral("b2"));
+    ASSERT_NE(ouverte_lecture, nullptr);
+    PageConseil& lecture = *ouverte_lecture;
     EXPECT_FALSE(lecture.peut_ecrire);
     EXPECT_EQ(lecture.etat->text(), QStringLiteral("4 élèves · lecture seule : le conseil s'écrit par la direction."));
 }
 
 TEST_F(Conseil, enregistrer_sans_reseau_puis_avec_un_refus) {
-    PageConseil page(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    essai_conseil::montrer(page);
+    PageConseil* ouverte = ouvrir(QStringLiteral("b2"));
+    ASSERT_NE(ouverte, nullptr);
+    PageConseil& page = *ouverte;
     essai_conseil::apprecier(page, 0, QStringLiteral("Très bien"));
     essai_conseil::decider(page, 1, QStringLiteral("Redouble"));
     essai_conseil::decider(page, 2, QStringLiteral("Exclu"));
@@ -182,8 +212,10 @@ TEST_F(Conseil, enregistrer_sans_reseau_puis_avec_un_refus) {
             if (cle != "si_inchange_depuis" && cle != "fait_le") ligne[cle] = valeur;
         return repondre(200, ligne);
     };
-    PageConseil enligne(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    essai_conseil::montrer(enligne);
+    fermer(&page);
+    PageConseil* ouverte_en_ligne = ouvrir(QStringLiteral("b2"));
+    ASSERT_NE(ouverte_en_ligne, nullptr);
+    PageConseil& enligne = *ouverte_en_ligne;
     essai_conseil::apprecier(enligne, 0, QStringLiteral("Parfait"));  // b2
     essai_conseil::apprecier(enligne, 2, QStringLiteral("Courage"));  // b1
     essai_conseil::apprecier(enligne, 3, QStringLiteral("Absent"));   // b4
@@ -205,8 +237,8 @@ TEST_F(Conseil, fermer_avec_des_lignes_modifiees_demande) {
         return reponse;
     };
     modale::GuichetTemporaire guichet(g);
-    auto* page = new PageConseil(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    essai_conseil::montrer(*page);
+    PageConseil* page = ouvrir(QStringLiteral("b2"));
+    ASSERT_NE(page, nullptr);
     QPointer<PageConseil> vivante(page);
     essai_conseil::apprecier(*page, 0, QStringLiteral("Très bien"));
     soutien::touche(Qt::Key_Escape, Qt::NoModifier, page);  // Escape gives the page up
@@ -219,16 +251,19 @@ TEST_F(Conseil, fermer_avec_des_lignes_modifiees_demande) {
     EXPECT_EQ(poste.file.nombre(), 0);
 
     // Nothing changed: closes without a word.
-    auto* autre = new PageConseil(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    essai_conseil::montrer(*autre);
+    PageConseil* autre = ouvrir(QStringLiteral("b2"));
+    ASSERT_NE(autre, nullptr);
+    QPointer<PageConseil> autre_vivante(autre);
     soutien::touche(Qt::Key_Escape, Qt::NoModifier, autre);
     EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(autre_vivante.isNull() || autre_vivante->est_finie());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(Conseil, changer_de_periode_enregistre_d_abord) {
-    PageConseil page(ecran.get(), QStringLiteral("c1"), QStringLiteral("t1"));
-    essai_conseil::montrer(page);
+    PageConseil* ouverte = ouvrir(QStringLiteral("b2"));
+    ASSERT_NE(ouverte, nullptr);
+    PageConseil& page = *ouverte;
     essai_conseil::decider(page, 0, QStringLiteral("Exclu"));
     essai_conseil::prendre_la_periode(page, QStringLiteral("t2"));
     EXPECT_EQ(poste.file.nombre(), 1);
@@ -236,7 +271,8 @@ TEST_F(Conseil, changer_de_periode_enregistre_d_abord) {
     EXPECT_EQ(page.tableau->rowCount(), 0);
     // The report cards screen opens the council on its selected card; another screen does not.
     EXPECT_TRUE(ecran->ouvrir_le_conseil());
-    auto eleves = poste.ecran(QStringLiteral("eleves"));
+    ressource::EcranRessource* eleves = poste.ecran(QStringLiteral("eleves"));
+    ASSERT_NE(eleves, nullptr);
     EXPECT_FALSE(eleves->ouvrir_le_conseil());
 }
 

@@ -42,38 +42,6 @@ inline Reponse repondre(int statut, const Json& corps = nullptr) {
     return r;
 }
 
-// The screen alone over the test's client, as the council page's tests build it: made as the
-// workspace makes it and loaded by hand.
-struct Poste {
-    Banc banc;
-    std::vector<Requete> requetes;
-    // None: no answer (HorsLigne).
-    std::function<Reponse(const Requete&)> reponse;
-    api::client::ClientApi client;
-    attente::FileDattente file;
-
-    Poste()
-        : client(QStringLiteral("http://127.0.0.1:9/api/v1"),
-                 api::client::Jetons(QStringLiteral("a"), QStringLiteral("r")),
-                 [this](const Requete& r) {
-                     requetes.push_back(r);
-                     if (!reponse) throw HorsLigne(QStringLiteral("Pas de réseau."));
-                     return reponse(r);
-                 }),
-          file(banc.dossier.chemin(), essai_ressource::COMPTE) {}
-
-    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom) {
-        auto e = banc.ecran(nom, &client);
-        e->file = &file;
-        e->show();
-        e->charger();
-        return e;
-    }
-
-    // The body a request carried.
-    static Json corps_de(const Requete& r) { return json::lire(r.corps).value_or(Json()); }
-};
-
 inline const QString RACINE = QStringLiteral("http://127.0.0.1:9/api/v1");
 
 struct PosteOuvert {
