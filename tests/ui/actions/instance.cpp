@@ -3,6 +3,7 @@
 // into a period, a reason asked before a rejection, the buttons and the refusal of a person
 // without the right, a series stopped at its first refusal, and the marks of an evaluation in a
 // child page over every year.
+#include "gestes_actions.h"
 #include "ui/ressource/banc.h"
 
 #include "api/client.h"
@@ -27,6 +28,10 @@
 
 using essai_ressource::Banc;
 using soutien::InstanceDemo;
+
+using essai_actions::action_de;
+using essai_actions::choisir;
+using essai_actions::decider;
 
 namespace {
 
@@ -84,38 +89,6 @@ struct Poste {
         return client->get(QStringLiteral("/ressources/") + nom + QLatin1Char('/') + id + QLatin1Char('/'));
     }
 };
-
-const ressources::Action& action_de(const QString& nom, const QString& libelle) {
-    const ressources::Action* a = ressources::trouver(nom)->action(libelle);
-    EXPECT_NE(a, nullptr);
-    return *a;
-}
-
-// Chooses the shown rows of these identifiers as the mouse does: a click on the first, Ctrl and a
-// click on each other one.
-void choisir(ressource::EcranRessource& e, const QStringList& ids) {
-    bool premier = true;
-    for (const QString& id : ids) {
-        const int rang = soutien::rang_de_la_ligne(e, id);
-        ASSERT_GE(rang, 0) << id.toStdString();
-        const QModelIndex index = soutien::premiere_cellule(e, rang);
-        e.tableau->scrollTo(index);
-        QTest::mouseClick(e.tableau->viewport(), Qt::LeftButton, premier ? Qt::NoModifier : Qt::ControlModifier,
-                          e.tableau->visualRect(index).center());
-        premier = false;
-    }
-    QApplication::processEvents();
-}
-
-// The button of the catalogue's action `libelle` on the screen, clicked; false when none shows.
-bool decider(ressource::EcranRessource& e, const QString& libelle) {
-    for (const auto& [action, bouton] : e.boutons_actions)
-        if (action->libelle == libelle && bouton->isVisible() && bouton->isEnabled()) {
-            soutien::cliquer(bouton);
-            return true;
-        }
-    return false;
-}
 
 // The button of the row's child list `nom` clicked; the page it opened, null when none.
 ressource::PageDesEnfants* ouvrir_les_enfants(espace::Espace& espace, ressource::EcranRessource& e,

@@ -3,6 +3,7 @@
 // the confirmation of what cannot be undone, the one-line prompt, and the child page's names and
 // its filter on a numeric parent key.
 #include "ui/enregistrement/poste.h"
+#include "gestes_actions.h"
 
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"
@@ -22,40 +23,11 @@ using Poste = essai_enregistrement::PosteOuvert;
 using essai_enregistrement::repondre;
 using essai_enregistrement::Requete;
 
+using essai_actions::action_de;
+using essai_actions::choisir;
+using essai_actions::decider;
+
 namespace {
-
-// An action of the catalogue by its resource and label.
-const ressources::Action& action_de(const QString& nom, const QString& libelle) {
-    const ressources::Action* a = ressources::trouver(nom)->action(libelle);
-    EXPECT_NE(a, nullptr) << nom.toStdString() << " / " << libelle.toStdString();
-    return *a;
-}
-
-// Chooses the shown rows of these identifiers as the mouse does: a click on the first, Ctrl and a
-// click on each other one.
-void choisir(ressource::EcranRessource& e, const QStringList& ids) {
-    bool premier = true;
-    for (const QString& id : ids) {
-        const int rang = soutien::rang_de_la_ligne(e, id);
-        ASSERT_GE(rang, 0) << id.toStdString();
-        const QModelIndex index = soutien::premiere_cellule(e, rang);
-        e.tableau->scrollTo(index);
-        QTest::mouseClick(e.tableau->viewport(), Qt::LeftButton, premier ? Qt::NoModifier : Qt::ControlModifier,
-                          e.tableau->visualRect(index).center());
-        premier = false;
-    }
-    QApplication::processEvents();
-}
-
-// The button of the catalogue's action `libelle` on the screen, clicked; false when none shows.
-bool decider(ressource::EcranRessource& e, const QString& libelle) {
-    for (const auto& [action, bouton] : e.boutons_actions)
-        if (action->libelle == libelle && bouton->isVisible() && bouton->isEnabled()) {
-            soutien::cliquer(bouton);
-            return true;
-        }
-    return false;
-}
 
 // The texts of a dialog's labels.
 QStringList textes(QDialog& d) {

@@ -2,6 +2,7 @@
 // and the window answers the keyboard while they run; the figures it then shows are those the
 // mirror counts.
 #include "api/annees.h"
+#include "cartes_accueil.h"
 #include "socle/compte_fr.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/acces/enseignant.h"
@@ -15,16 +16,11 @@
 
 #include <gtest/gtest.h>
 
+using essai_grande_ecole::valeur_de;
+
 namespace {
 
 const std::string SOMME = "TOTAL(CAST(valeur AS REAL))";  // what every sum of the mirror runs
-
-QString valeur_de(const accueil::EcranAccueil& e, const QString& libelle) {
-    for (QWidget* w : e.bord->cartes)
-        if (auto* c = qobject_cast<widgets::CarteChiffre*>(w); c && c->etiquette->text() == libelle.toUpper())
-            return c->valeur->text();
-    return {};
-}
 
 }  // namespace
 

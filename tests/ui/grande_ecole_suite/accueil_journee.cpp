@@ -1,6 +1,7 @@
 // The head's home on a school day: the day's lessons of the whole school are judged against the
 // holidays without reading a class of the mirror on the window thread when no holiday covers the
 // day, and the lessons it counts are those the server serves for that day.
+#include "cartes_accueil.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/gestes_bureau.h"
 #include "soutien/jours_de_classe.h"
@@ -16,16 +17,7 @@
 
 #include <thread>
 
-namespace {
-
-QString valeur_de(const accueil::EcranAccueil& e, const QString& libelle) {
-    for (QWidget* w : e.bord->cartes)
-        if (auto* c = qobject_cast<widgets::CarteChiffre*>(w); c && c->etiquette->text() == libelle.toUpper())
-            return c->valeur->text();
-    return {};
-}
-
-}  // namespace
+using essai_grande_ecole::valeur_de;
 
 TEST(AccueilJournee, UnJourDeClasseLeDirecteurVoitSesCoursSansQueLaFenetreLiseUneClasse) {
     soutien::traces_sql::installer();

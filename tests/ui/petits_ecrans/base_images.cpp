@@ -95,13 +95,7 @@ TEST(ImagesPetitsEcrans, LaGrilleDeNotesAuxDeuxTailles) {
     const QString dossier = demande.isEmpty() ? temporaire.chemin() : demande;
     soutien::InstanceDemo instance;
     essai::Poste poste(instance);
-    poste.identifiant = config::DEMO_ENSEIGNANT_IDENTIFIANT;
-    poste.mot_de_passe = config::DEMO_ENSEIGNANT_MOT_DE_PASSE;
-    Fenetre& f = poste.ouvrir();
-    f.resize(PETITE_FENETRE);
-    tourner(50);
-    // The sign-in and the first code are the account's set-up, not what is pictured.
-    poste.entrer_avec_un_code();
+    Fenetre& f = entrer(poste, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     espace::Espace* e = poste.espace();
     ASSERT_NE(e, nullptr);
     for (const Taille& taille : TAILLES) {

@@ -27,13 +27,7 @@ struct Compte {
     void entrer(const QString& identifiant, const QString& mot_de_passe) {
         instance = std::make_unique<soutien::InstanceDemo>();
         poste = std::make_unique<essai::Poste>(*instance);
-        poste->identifiant = identifiant;
-        poste->mot_de_passe = mot_de_passe;
-        Fenetre& f = poste->ouvrir();
-        f.resize(PETITE_FENETRE);
-        tourner(50);
-        // The sign-in and the first code are the account's set-up, not what is walked.
-        poste->entrer_avec_un_code();
+        Fenetre& f = petits_ecrans::entrer(*poste, identifiant, mot_de_passe);
         espace = poste->espace();
         f.resize(PETITE_FENETRE);
         tourner(100);

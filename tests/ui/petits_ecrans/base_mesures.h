@@ -295,6 +295,18 @@ inline QString groupe_de(const espace::Espace& e, const QString& code) {
     return {};
 }
 
+// The account signed in through its window at 1016 x 560: its password, then a first code (the
+// account's set-up, not what a test checks); the window it opened.
+inline Fenetre& entrer(essai::Poste& poste, const QString& identifiant, const QString& mot_de_passe) {
+    poste.identifiant = identifiant;
+    poste.mot_de_passe = mot_de_passe;
+    Fenetre& f = poste.ouvrir();
+    f.resize(PETITE_FENETRE);
+    tourner(50);
+    poste.entrer_avec_un_code();
+    return f;
+}
+
 // Opens the screen of `code` as a person does: its group on the rail, then its row in the panel
 // (the panel turned by the wheel until the row is in view), then lets it load.
 inline bool ouvrir(espace::Espace& e, const QString& code) {

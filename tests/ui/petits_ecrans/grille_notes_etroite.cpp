@@ -36,13 +36,7 @@ struct Cas {
 TEST(GrilleDeNotesEtroite, LaListeTientEtLaGrilleGardeNomsNotesEtAbsences) {
     soutien::InstanceDemo instance;
     essai::Poste poste(instance);
-    poste.identifiant = config::DEMO_ENSEIGNANT_IDENTIFIANT;
-    poste.mot_de_passe = config::DEMO_ENSEIGNANT_MOT_DE_PASSE;
-    Fenetre& f = poste.ouvrir();
-    f.resize(PETITE_FENETRE);
-    tourner(50);
-    // The sign-in and the first code are the account's set-up, not what is checked.
-    poste.entrer_avec_un_code();
+    Fenetre& f = entrer(poste, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     espace::Espace* e = poste.espace();
     ASSERT_NE(e, nullptr);
     for (const Cas& cas : {Cas{PETITE_FENETRE, false}, Cas{GRANDE_FENETRE, true}}) {

@@ -40,13 +40,7 @@ QStringList cartes_et_graphiques(QWidget* racine) {
 void marcher(const QString& identifiant, const QString& mot_de_passe) {
     soutien::InstanceDemo instance;
     essai::Poste poste(instance);
-    poste.identifiant = identifiant;
-    poste.mot_de_passe = mot_de_passe;
-    Fenetre& f = poste.ouvrir();
-    f.resize(PETITE_FENETRE);
-    tourner(50);
-    // The sign-in and the first code are the account's set-up, not what is walked.
-    poste.entrer_avec_un_code();
+    Fenetre& f = entrer(poste, identifiant, mot_de_passe);
     espace::Espace* e = poste.espace();
     ASSERT_NE(e, nullptr) << identifiant.toStdString();
     f.resize(ETROITE_ET_HAUTE);
