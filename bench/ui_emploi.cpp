@@ -20,6 +20,7 @@
 #include "soutien/acces/enseignant.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -34,15 +35,38 @@ int eleves_demandes() {
     return n.isEmpty() ? 20000 : n.toInt();
 }
 
+// Three weeks after the start of the school year that holds today (else of the latest year): a
+// school week and the next are both term weeks, so that the figures do not depend on the holidays
+// of the day the benchmark runs (a week move across a holiday lays its legend out again).
+QDate jour_de_classe(miroir::Miroir& miroir) {
+    const QDate aujourdhui = QDate::currentDate();
+    const auto date = [](const Json& ligne, const char* cle) {
+        const Json& v = ligne.value(cle, Json(""));
+        return v.is_string() ? QDate::fromString(json::chaine(v), Qt::ISODate) : QDate();
+    };
+    QDate debut;
+    for (const Json& a : miroir.lister(QStringLiteral("annees-scolaires"))) {
+        const QDate d = date(a, "date_debut"), f = date(a, "date_fin");
+        if (!d.isValid()) continue;
+        if (f.isValid() && d <= aujourdhui && aujourdhui <= f) {
+            debut = d;
+            break;
+        }
+        if (!debut.isValid() || d > debut) debut = d;
+    }
+    return debut.isValid() ? debut.addDays(21) : aujourdhui;
+}
+
 struct Banc {
     banc::Ecole ecole{eleves_demandes()};
     api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
     miroir::Miroir* miroir = ecole.miroir.get();
     std::unique_ptr<emploi::EcranEmploiDuTemps> ecran;
-    QDate jour = QDate::currentDate();
+    QDate jour;
 
     Banc() {
         ecole.regarder_l_annee_ouverte(client);
+        jour = jour_de_classe(*miroir);
         ecran = std::make_unique<emploi::EcranEmploiDuTemps>(&client, nullptr, nullptr);
         ecran->miroir = miroir;
         ecran->resize(1280, 900);
@@ -91,8 +115,12 @@ template <class Dessin> void chronometrer(benchmark::State& state, Dessin&& dess
 void mesurer(benchmark::State& state, const QString& mode, const QString& classe, double objectif_ms) {
     emploi::EcranEmploiDuTemps& e = *banc().ecran;
     essai::acces(e)._changer_mode(mode);
-    const int i = essai::acces(e)._choix_classe()->findData(classe);
-    essai::acces(e)._choix_classe()->setCurrentIndex(i < 0 ? 0 : i);
+    const int i = classe.isEmpty() ? 0 : essai::acces(e)._choix_classe()->findData(classe);
+    if (i < 0) {
+        state.SkipWithError("La classe n'est pas dans le choix des classes.");
+        return;
+    }
+    essai::acces(e)._choix_classe()->setCurrentIndex(i);
     chronometrer(
         state, [&] { essai::acces(e)._dessiner_tableau(); }, objectif_ms);
 }
@@ -124,10 +152,11 @@ void BM_SemaineNeuveDeToutLeMonde(benchmark::State& state) {
     state.counters["semaines_depliees"] = e.semaines_depliees - avant;
 }
 
-// The first class of the school.
+// The first class of the class chooser (its first entry is the whole school): a class of the
+// school and year viewed, which a class read from the mirror need not be.
 QString premiere_classe() {
-    const std::vector<Json> classes = banc().miroir->lister(QStringLiteral("classes"), {}, Json(), {}, 1);
-    return classes.empty() ? QString() : json::chaine(classes.front().value("id", Json("")));
+    const QComboBox* choix = essai::acces(*banc().ecran)._choix_classe();
+    return choix->count() > 1 ? choix->itemData(1).toString() : QString();
 }
 
 void BM_SemaineDUneClasse(benchmark::State& state) {

@@ -93,11 +93,8 @@ struct Poste {
         ecole.client->ecole = id_ecole;
         ecole.regarder_l_annee_ouverte(*ecole.client);
         file = std::make_unique<attente::FileDattente>(ecole.dossier.path(), ecole.cle);
-        // Every request of the window thread through the window's network wait, as the workstation does.
-        api::client::poser_l_attente(occupation::attendre);
         relire_les_eleves();
     }
-    ~Poste() { api::client::poser_l_attente({}); }
 
     void relire_les_eleves() {
         importation::Connu connu(*ecole.miroir, id_ecole);

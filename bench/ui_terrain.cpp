@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commun/ecran.h"
 #include "commun/instance.h"
 #include <sqlite3.h>
 
@@ -207,7 +208,11 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
         double plus_longue = 0;
         QObject::connect(&sonde, &QTimer::timeout, [&] {
             const auto maintenant = std::chrono::steady_clock::now();
-            plus_longue = std::max(plus_longue, std::chrono::duration<double, std::milli>(maintenant - tic).count());
+            const double ecart = std::chrono::duration<double, std::milli>(maintenant - tic).count();
+            if (ecart > 100 && qEnvironmentVariableIsSet("MIREVO_BANC_TROUS"))
+                fprintf(stderr, "TROU %.6f %.6f\n", std::chrono::duration<double>(tic.time_since_epoch()).count(),
+                        std::chrono::duration<double>(maintenant.time_since_epoch()).count());
+            plus_longue = std::max(plus_longue, ecart);
             tic = maintenant;
         });
         const auto t0 = std::chrono::steady_clock::now();
@@ -288,8 +293,10 @@ int main(int argc, char** argv) {
         if (CPU_ISSET(i, &permis)) coeur = i;
     if (coeur < 0) coeur = 0;
     QApplication application(argc, argv);
+    banc::poser_le_fil_de_la_fenetre();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    banc::lever_le_fil_de_la_fenetre();
     return 0;
 }

@@ -55,7 +55,7 @@ inline constexpr int PREMIER_DELAI_DE_REPRISE_MS = 1000;
 inline constexpr int DERNIER_DELAI_DE_REPRISE_MS = 30000;
 inline constexpr int ESSAIS_SANS_PROGRES = 10;
 // The niceness the first-download thread takes for itself (Linux), below the window thread's.
-inline constexpr int PRIORITE_RETENUE = 5;
+inline constexpr int PRIORITE_RETENUE = 19;
 
 // The delay before the try that follows `echecs_de_suite` tries in a row without progress (0 for
 // the first: a cut is resumed at once): 0, 1 s, 2 s, 4 s… at most 30 s.

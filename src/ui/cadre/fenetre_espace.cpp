@@ -229,8 +229,11 @@ void Fenetre::_batir_l_espace(const QString& identifiant, QThread* chargement) {
         QTimer::singleShot(0, this, [this, identifiant] { _ouvrir_espace(identifiant); });
         return true;
     };
+    // Made inside the window's pages: a workspace of a hundred screens given a parent afterwards
+    // has every one of its widgets styled again, which holds the window about half a second on
+    // a slow core.
     auto* espace =
-        new espace::Espace(client.get(), &capacites, &marque, cache.get(), file.get(), miroir.get(), nullptr, options);
+        new espace::Espace(client.get(), &capacites, &marque, cache.get(), file.get(), miroir.get(), pages, options);
     connecter_l_espace(espace);
     _afficher(espace);
     if (_session_a_redemander) _sur_session_perdue();
@@ -298,7 +301,7 @@ void Fenetre::_changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& 
     theme::appliquer(application, mode, marque.couleur_primaire);
     _enregistrer_reglages(Json{{"mode", json::utf8(mode)}});
     auto* nouveau =
-        new espace::Espace(client.get(), &capacites, &marque, cache_, file.get(), miroir.get(), nullptr, options);
+        new espace::Espace(client.get(), &capacites, &marque, cache_, file.get(), miroir.get(), pages, options);
     connecter_l_espace(nouveau);
     _afficher(nouveau);
     if (!code.isEmpty()) nouveau->aller_a(code);

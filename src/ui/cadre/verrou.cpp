@@ -3,6 +3,7 @@
 #include "socle/erreurs.h"
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "ui/kit/colonne.h"
+#include "ui/kit/occupation.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -180,7 +181,8 @@ void EcranVerrou::definir(const QString& texte) {
         return;
     }
     try {
-        cle_scellement = ::verrou::poser(dossier, compte, texte);
+        // The code is derived (scrypt) beside the window, which keeps painting meanwhile.
+        cle_scellement = occupation::attendre_resultat([&] { return ::verrou::poser(dossier, compte, texte); });
     } catch (const ValeurRefusee& refus) {
         message->setText(refus.message());
         code->clear();
@@ -193,7 +195,9 @@ void EcranVerrou::definir(const QString& texte) {
 
 void EcranVerrou::saisir(const QString& texte) {
     code->clear();
-    const ::verrou::Essai essai = ::verrou::essayer(dossier, compte, texte, horloge_->epoque_s(), *horloge_);
+    const double maintenant = horloge_->epoque_s();
+    const ::verrou::Essai essai =
+        occupation::attendre_resultat([&] { return ::verrou::essayer(dossier, compte, texte, maintenant, *horloge_); });
     if (essai.epuise) {
         message->setText(QStringLiteral("Trop d'essais : le code de ce poste est effacé."));
         Q_EMIT epuise();
@@ -217,7 +221,7 @@ void EcranVerrou::saisir(const QString& texte) {
     }
 
     std::optional<QByteArray> cle = essai.cle;
-    if (!cle) cle = ::verrou::cle(dossier, compte, texte);
+    if (!cle) cle = occupation::attendre_resultat([&] { return ::verrou::cle(dossier, compte, texte); });
 
     QString ouvert_secret;
     bool resceller = false;
@@ -231,7 +235,8 @@ void EcranVerrou::saisir(const QString& texte) {
     const QString tenu = courant.isEmpty() ? ouvert_secret : courant;
 
     if (!tenu.isEmpty() && ::verrou::a_durcir(dossier, compte)) {
-        if (const auto nouvelle = ::verrou::durcir(dossier, compte, texte)) {
+        if (const auto nouvelle =
+                occupation::attendre_resultat([&] { return ::verrou::durcir(dossier, compte, texte); })) {
             // The old sealed text no longer opens under the new key.
             cle = nouvelle;
             resceller = true;

@@ -861,9 +861,13 @@ Legende::Legende(QWidget* parent) : QWidget(parent), grille(nullptr) {
 }
 
 void Legende::poser(std::vector<GroupeLegende> donnes) {
-    groupes.clear();
+    std::vector<GroupeLegende> gardes;
     for (GroupeLegende& g : donnes)
-        if (!g.entrees.empty()) groupes.push_back(std::move(g));
+        if (!g.entrees.empty()) gardes.push_back(std::move(g));
+    // A week moved keeps the same classes and hours as a rule: the rows stay (rich text laid out
+    // again for four hundred classes is most of a redraw).
+    if (gardes == groupes && grille->count() > 0) return;
+    groupes = std::move(gardes);
     _dessiner();
 }
 

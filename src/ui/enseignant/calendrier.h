@@ -204,10 +204,12 @@ struct EntreeLegende {
     QString nom;
     QString teinte;  // colour text of the square, chosen by the caller
     QString detail;  // after the name in the faint colour; empty for none
+    bool operator==(const EntreeLegende&) const = default;
 };
 struct GroupeLegende {
     QString titre;
     std::vector<EntreeLegende> entrees;
+    bool operator==(const GroupeLegende&) const = default;
 };
 
 // One row per group: its title at the left, its entries as rich text that wraps between entries.

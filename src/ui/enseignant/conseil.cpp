@@ -256,16 +256,20 @@ QString PageConseil::_nom(const QString& ressource, const QString& identifiant, 
     return nom.isEmpty() ? identifiant : nom;
 }
 
+void PageConseil::_poser_les_choix(QComboBox* liste, const QString& ressource, const QString& cle, const char* cle_nom,
+                                   const Json& filtre) const {
+    std::vector<std::pair<QString, QString>> choix;  // identifier, name
+    for (const QString& id : _valeurs(cle, filtre)) choix.emplace_back(id, _nom(ressource, id, cle, cle_nom));
+    std::stable_sort(choix.begin(), choix.end(),
+                     [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
+    liste->clear();
+    for (const auto& [id, nom] : choix) liste->addItem(nom, id);
+}
+
 void PageConseil::_remplir_les_choix(const QString& classe_, const QString& periode_) {
     // The classes that hold report cards, each named once.
-    std::vector<std::pair<QString, QString>> notes;
-    for (const QString& id : _valeurs(QStringLiteral("classe")))
-        notes.emplace_back(id, _nom(QStringLiteral("classes"), id, QStringLiteral("classe"), "classe_nom"));
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
     const bool bloque = choix_classe->blockSignals(true);
-    choix_classe->clear();
-    for (const auto& [id, nom] : notes) choix_classe->addItem(nom, id);
+    _poser_les_choix(choix_classe, QStringLiteral("classes"), QStringLiteral("classe"), "classe_nom");
     if (!classe_.isEmpty()) {
         const int i = choix_classe->findData(classe_);
         choix_classe->setCurrentIndex(i >= 0 ? i : (choix_classe->count() ? 0 : -1));
@@ -281,14 +285,8 @@ void PageConseil::_remplir_les_periodes(const QString& voulue) {
     const Json de_la_classe = Json{{"classe", miroir::meme_texte(json::utf8(c))}};
     const QStringList ecoles = c.isEmpty() ? QStringList() : _valeurs(QStringLiteral("ecole"), de_la_classe);
     const Json de_l_ecole = ecoles.isEmpty() ? Json() : Json{{"ecole", miroir::meme_texte(json::utf8(ecoles.front()))}};
-    std::vector<std::pair<QString, QString>> notes;
-    for (const QString& id : _valeurs(QStringLiteral("periode"), de_l_ecole))
-        notes.emplace_back(id, _nom(QStringLiteral("periodes"), id, QStringLiteral("periode"), "periode_nom"));
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
     const bool bloque = choix_periode->blockSignals(true);
-    choix_periode->clear();
-    for (const auto& [id, nom] : notes) choix_periode->addItem(nom, id);
+    _poser_les_choix(choix_periode, QStringLiteral("periodes"), QStringLiteral("periode"), "periode_nom", de_l_ecole);
     int rang = voulue.isEmpty() ? -1 : choix_periode->findData(voulue);
     if (rang < 0 && !_nom_de_periode.isEmpty()) rang = choix_periode->findText(_nom_de_periode);
     // Else the first term that holds cards of the class, so that the page opens on its pupils.

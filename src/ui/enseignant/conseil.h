@@ -104,6 +104,10 @@ private:
     // The name of a class or a term (`ressource`, its identifier): its own row's, else that of one
     // report card naming it (`cle`, `cle_nom`), else the identifier.
     QString _nom(const QString& ressource, const QString& identifiant, const QString& cle, const char* cle_nom) const;
+    // Lays in `liste` the values of `cle` among the report cards matching `filtre`, each named as
+    // `_nom` names it, in the order of their names.
+    void _poser_les_choix(QComboBox* liste, const QString& ressource, const QString& cle, const char* cle_nom,
+                          const Json& filtre = Json()) const;
     void _remplir_les_choix(const QString& classe, const QString& periode);
     // The terms of the chosen class's school; `voulue` stays chosen when listed, else the term of
     // the same name, else the first.
