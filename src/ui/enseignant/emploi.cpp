@@ -476,7 +476,7 @@ std::vector<Json> EcranEmploiDuTemps::_conges_a_lire() {
 
 void EcranEmploiDuTemps::_preciser_agenda() {
     QSet<QString> vus;
-    std::vector<Json> distincts;
+    long long n = 0, minutes = 0;  // the distinct weekly slots, and their minutes
     int changements = 0;
     int dates = 0;
     int impossibles = 0;
@@ -500,16 +500,16 @@ void EcranEmploiDuTemps::_preciser_agenda() {
         const QString id = texte(c, "id");
         if (vus.contains(id)) continue;
         vus.insert(id);
-        distincts.push_back(c);
+        ++n;
+        minutes += duree(c);
     }
     QString qui = QStringLiteral("toutes les classes");
     if (_filtre.count(QStringLiteral("classe")))
         qui = _choix_classe->currentText();
     else if (_filtre.count(QStringLiteral("enseignant")))
         qui = choix_enseignant->currentText();
-    const long long n = static_cast<long long>(distincts.size());
     QString phrase = qui + QStringLiteral(" · ") + QString::number(n) + QStringLiteral(" créneau") +
-                     (n > 1 ? QStringLiteral("x") : QString()) + QStringLiteral(" par semaine · ") + _heures(distincts);
+                     (n > 1 ? QStringLiteral("x") : QString()) + QStringLiteral(" par semaine · ") + en_heures(minutes);
     if (dates > 0)
         phrase += QStringLiteral(" · ") + QString::number(dates) + QStringLiteral(" cours daté") +
                   (dates > 1 ? QStringLiteral("s") : QString());

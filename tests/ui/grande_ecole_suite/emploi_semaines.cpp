@@ -1,7 +1,8 @@
 // The whole school's timetable keeps the weeks it has unfolded: a move with "▶" or "◀" unfolds
 // only the week it reaches when that week is new, none when it was seen, a month only its weeks
 // not seen yet; what it shows is still exactly the lessons of the period unfolded afresh. A
-// change of who is viewed unfolds again.
+// change of who is viewed unfolds again. The legend keeps its rows over a week move that keeps
+// its classes and hours.
 #include "api/annees.h"
 #include "api/client.h"
 #include "regles/emploi/occurrences.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -185,5 +188,27 @@ TEST(EmploiSemaines, LaLegendeDeToutesLesClassesResteBornee) {
     // The rows are taller than the room: the legend scrolls, and the agenda begins right below it.
     EXPECT_GT(defilement->widget()->height(), defilement->viewport()->height());
     EXPECT_GT(defilement->verticalScrollBar()->maximum(), 0);
+
+    // The next week holds the same classes and hours: "▶" keeps the legend's rows as they are
+    // (their rich text laid out again was most of a whole school's redraw); the view of one
+    // class, tinted by subject, lays new ones.
+    const auto rangees = [&] {
+        QList<QPointer<QLabel>> l;
+        for (QLabel* r : defilement->widget()->findChildren<QLabel*>())
+            if (!r->isHidden()) l << r;
+        return l;
+    };
+    const QList<QPointer<QLabel>> avant = rangees();
+    ASSERT_EQ(avant.size(), 2);  // the level's title and its entries
+    const auto groupes = e.legende->groupes;
+    QTest::mouseClick(e.bouton_suivant, Qt::LeftButton);
+    ASSERT_EQ(e.reference, mercredi.addDays(7));
+    EXPECT_EQ(e.legende->groupes, groupes);
+    EXPECT_EQ(rangees(), avant);
+    soutien::prendre(essai::acces(e)._choix_classe(), 1, &e);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(e.legende->groupes, groupes);
+    for (const QPointer<QLabel>& r : avant) EXPECT_TRUE(r.isNull());
+    EXPECT_FALSE(rangees().isEmpty());
     emploi::poser_l_horloge(nullptr);
 }
