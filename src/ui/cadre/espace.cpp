@@ -237,6 +237,9 @@ void Espace::_poser_l_ecran(const QString& code) {
     else
         e->droits.reset();
     brancher(e);
+    // Laid in the pile, every widget of the screen is styled again: the window breathes between
+    // the two halves.
+    occupation::respirer();
     pages->addWidget(e);
     ecrans.insert(code, e);
 }

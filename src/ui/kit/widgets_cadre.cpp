@@ -285,9 +285,24 @@ Bandeau::Bandeau(const QString& texte, const QString& ton_, const QString& actio
 void Bandeau::poser(const QString& texte, const QString& ton_) {
     const theme::Theme& t = theme::Theme::actuel();
     const auto [encre, fond] = couleurs_du_ton(ton_ == QLatin1String("info") ? QStringLiteral("accent") : ton_);
-    if (ton_ != ton) {
+    // Laid over a page, the band hides what lies beneath it: its tint is laid on the page's colour
+    // once, opaque, where a band in a row of its own lets the page show through.
+    const bool flottant = surimpression::flotte(this);
+    if (ton_ != ton || property("fond_opaque").toBool() != flottant) {
         ton = ton_;
-        setStyleSheet(QStringLiteral("QFrame { background: ") + fond +
+        setProperty("fond_opaque", flottant);
+        QString fond_ = fond;
+        if (flottant) {
+            const QColor teinte = couleur(fond), page = couleur(t.fond);
+            const double a = teinte.alphaF();
+            const auto melange = [a](int dessus, int dessous) {
+                return static_cast<int>(std::lround(dessus * a + dessous * (1.0 - a)));
+            };
+            fond_ = QColor(melange(teinte.red(), page.red()), melange(teinte.green(), page.green()),
+                           melange(teinte.blue(), page.blue()))
+                        .name();
+        }
+        setStyleSheet(QStringLiteral("QFrame { background: ") + fond_ +
                       QStringLiteral("; border: none; border-bottom: 1px solid ") + t.bord + QStringLiteral("; }"));
         texte_->setStyleSheet(QStringLiteral("background: transparent; font-size: 12px; color: ") + encre +
                               QLatin1Char(';'));
