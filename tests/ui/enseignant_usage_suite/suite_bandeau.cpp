@@ -1,13 +1,15 @@
 // The banner of a screen as the teacher meets it after a save: « Enregistré. » comes without
 // moving anything of the page (what lies under a point of the window stays what it was) and goes
 // by itself after its delay; a refusal stays past that delay, and leaves with the next click in
-// the page, which lands where it was aimed; a click on the banner closes it.
+// the page, which lands where it was aimed; a click on the banner closes it. Laid over the page, it
+// is opaque.
 #include "ui/enseignant/notes.h"
 #include "ui/enseignant_usage/usage_banc.h"
 #include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -104,6 +106,9 @@ TEST(SuiteBandeau, EnregistreVientSansRienDeplacerEtPartSeul) {
     const QRect place(bandeau->mapTo(fenetre, QPoint(0, 0)), bandeau->size());
     EXPECT_EQ(place.topLeft(), corps.topLeft());
     EXPECT_EQ(place.width(), corps.width());
+    // And hides what lies beneath it: its band is opaque (its sentence never reads over fields).
+    const QImage vue = bandeau->grab().toImage();
+    EXPECT_EQ(vue.pixelColor(2, vue.height() / 2).alpha(), 255);
 
     // It goes by itself once its delay is over, not before.
     ASSERT_TRUE(attendre([&] { return bandeau->isHidden(); }, 4 * surimpression::DUREE_AVIS_MS));
