@@ -121,20 +121,34 @@ struct Poste {
         soutien::taper_et_entrer(ecran->code, code);
         laisser_passer();
     }
-    // Lets the first download run until the workspace is shown (at most 60 s); false when it
-    // stopped short of it.
+    // Lets the first download run until the workspace is shown (at most 90 s); false, with what
+    // the window said, when it stopped short of it. A download that reconnects (a request that
+    // timed out on a loaded machine) is still under way: only one that ended incomplete, its
+    // « Réessayer » shown, stopped.
     bool attendre_l_espace() {
-        QDeadlineTimer limite(60000);
+        QDeadlineTimer limite(90000);
         while (!page<espace::Espace>(*fenetre) && !limite.hasExpired()) {
             auto* premier = page<chargement::EcranPremierChargement>(*fenetre);
             if (!premier) break;
-            if (premier->bouton_entrer->isVisible()) return false;  // interrupted
+            if (premier->bouton_reessayer->isVisible()) break;  // interrupted
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         laisser_passer();
-        if (!page<espace::Espace>(*fenetre)) return false;
+        if (!page<espace::Espace>(*fenetre)) {
+            ADD_FAILURE() << "l'espace ne s'ouvre pas : " << ce_que_dit_la_fenetre().toStdString();
+            return false;
+        }
         attendre_la_synchro();
         return true;
+    }
+    // The texts of the page shown, for a failure's message.
+    QString ce_que_dit_la_fenetre() const {
+        QWidget* montre = fenetre->pages->currentWidget();
+        if (!montre) return QStringLiteral("<aucune page>");
+        QStringList textes{QString::fromUtf8(montre->metaObject()->className())};
+        for (QLabel* l : montre->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty()) textes << l->text();
+        return textes.join(QStringLiteral(" | "));
     }
     // Lets the synchronisation the workspace follows (its first one, the end of a download) end.
     void attendre_la_synchro() {
