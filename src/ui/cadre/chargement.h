@@ -55,7 +55,10 @@ inline constexpr int PREMIER_DELAI_DE_REPRISE_MS = 1000;
 inline constexpr int DERNIER_DELAI_DE_REPRISE_MS = 30000;
 inline constexpr int ESSAIS_SANS_PROGRES = 10;
 // The niceness the first-download thread takes for itself (Linux), below the window thread's.
-inline constexpr int PRIORITE_RETENUE = 19;
+// Not the lowest: at 19 any other busy program on the computer (or tests run side by side) left
+// it a sixtieth of a core, and a large school's download stalled for minutes; at 10 it keeps a
+// tenth of a core against such a program, and the window still goes first.
+inline constexpr int PRIORITE_RETENUE = 10;
 
 // The delay before the try that follows `echecs_de_suite` tries in a row without progress (0 for
 // the first: a cut is resumed at once): 0, 1 s, 2 s, 4 s… at most 30 s.

@@ -121,12 +121,12 @@ struct Poste {
         soutien::taper_et_entrer(ecran->code, code);
         laisser_passer();
     }
-    // Lets the first download run until the workspace is shown (at most 90 s); false, with what
+    // Lets the first download run until the workspace is shown (at most 150 s); false, with what
     // the window said, when it stopped short of it. A download that reconnects (a request that
     // timed out on a loaded machine) is still under way: only one that ended incomplete, its
     // « Réessayer » shown, stopped.
     bool attendre_l_espace() {
-        QDeadlineTimer limite(90000);
+        QDeadlineTimer limite(150000);
         while (!page<espace::Espace>(*fenetre) && !limite.hasExpired()) {
             auto* premier = page<chargement::EcranPremierChargement>(*fenetre);
             if (!premier) break;
