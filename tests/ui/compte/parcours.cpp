@@ -24,9 +24,10 @@ using soutien::InstanceDemo;
 
 namespace {
 
-// Turns the event loop until `condition` holds (at most 60 s).
+// Turns the event loop until `condition` holds (at most 120 s: a school downloaded on a busy
+// machine).
 template <class F> bool attendre(F&& condition) {
-    QDeadlineTimer limite(60000);
+    QDeadlineTimer limite(120000);
     while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     laisser_passer();
     return condition();
