@@ -5,6 +5,7 @@
 // set, the window is saved there as a picture right after the first download.
 #include "socle/json.h"
 #include "socle/valeurs.h"
+#include "soutien/attente.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/gestes_cadre.h"
 #include "soutien_compte.h"
@@ -27,8 +28,7 @@ namespace {
 // Turns the event loop until `condition` holds (at most 120 s: a school downloaded on a busy
 // machine).
 template <class F> bool attendre(F&& condition) {
-    QDeadlineTimer limite(120000);
-    while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    soutien::attendre(condition, 120000);
     laisser_passer();
     return condition();
 }

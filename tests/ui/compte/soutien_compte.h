@@ -5,6 +5,7 @@
 
 #include "api/client.h"
 #include "api/trousseau.h"
+#include "soutien/attente.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/gestes_cadre.h"
 #include "soutien/instance_demo.h"
@@ -126,13 +127,13 @@ struct Poste {
     // timed out on a loaded machine) is still under way: only one that ended incomplete, its
     // « Réessayer » shown, stopped.
     bool attendre_l_espace() {
-        QDeadlineTimer limite(150000);
-        while (!page<espace::Espace>(*fenetre) && !limite.hasExpired()) {
-            auto* premier = page<chargement::EcranPremierChargement>(*fenetre);
-            if (!premier) break;
-            if (premier->bouton_reessayer->isVisible()) break;  // interrupted
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        soutien::attendre(
+            [&] {
+                if (page<espace::Espace>(*fenetre)) return true;
+                auto* premier = page<chargement::EcranPremierChargement>(*fenetre);
+                return !premier || premier->bouton_reessayer->isVisible();  // another page, or interrupted
+            },
+            150000);
         laisser_passer();
         if (!page<espace::Espace>(*fenetre)) {
             ADD_FAILURE() << "l'espace ne s'ouvre pas : " << ce_que_dit_la_fenetre().toStdString();
