@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,7 +24,11 @@ namespace soutien {
 
 namespace {
 
-constexpr int DELAI_DEMARRAGE_MS = 60000;
+// A start from a seeded copy answers in seconds; seeding a school (the models, or an instance
+// started with arguments of its own) runs the sanitizers over every row, and on a machine that
+// runs the whole suite beside other builds it takes minutes.
+constexpr int DELAI_DEMARRAGE_MS = 120000;
+constexpr int DELAI_SEMIS_MS = 280000;
 
 httplib::Client client(int port) {
     httplib::Client c("127.0.0.1", port);
@@ -34,7 +39,7 @@ httplib::Client client(int port) {
 }
 
 // Starts the instance and returns its port once its health address answers. Throws Erreur.
-int lancer(QProcess& processus, const QStringList& arguments) {
+int lancer(QProcess& processus, const QStringList& arguments, int delai_ms = DELAI_DEMARRAGE_MS) {
     processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processus.start(QStringLiteral(MIREVO_INSTANCE_BIN), arguments);
     if (!processus.waitForStarted(10000))
@@ -45,7 +50,7 @@ int lancer(QProcess& processus, const QStringList& arguments) {
         throw Erreur(raison);
     };
     // The port is announced on the first line; then the health address must answer.
-    const QDeadlineTimer echeance(DELAI_DEMARRAGE_MS);
+    const QDeadlineTimer echeance(delai_ms);
     static const QRegularExpression annonce(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)"));
     QByteArray sortie;
     int port = 0;
@@ -94,6 +99,14 @@ QString base_modele(const OptionsInstance& o) {
     const QString chemin = dossier + QStringLiteral("/") + cle + QStringLiteral(".sqlite3");
     if (QFile::exists(chemin)) return chemin;
 
+    // Tests started together need the same model: one process seeds it, the others wait for it
+    // (several seedings side by side each took minutes on a busy machine).
+    QLockFile verrou(dossier + QStringLiteral("/") + cle + QStringLiteral(".verrou"));
+    verrou.setStaleLockTime(DELAI_SEMIS_MS + 60000);
+    if (!verrou.tryLock(DELAI_SEMIS_MS + 30000))
+        throw Erreur(QStringLiteral("La base modèle de l'instance de démonstration est attendue en vain."));
+    if (QFile::exists(chemin)) return chemin;
+
     // Models of another build of the instance, or older than two days, go.
     const QString construction =
         QStringLiteral("-%1-%2.sqlite3").arg(binaire.lastModified().toMSecsSinceEpoch()).arg(binaire.size());
@@ -107,7 +120,7 @@ QString base_modele(const OptionsInstance& o) {
     if (o.eleves > 0) arguments << QStringLiteral("--eleves") << QString::number(o.eleves);
     if (o.graine) arguments << QStringLiteral("--graine") << QString::number(*o.graine);
     QProcess processus;
-    lancer(processus, arguments);
+    lancer(processus, arguments, DELAI_SEMIS_MS);
     processus.terminate();
     if (!processus.waitForFinished(10000) || processus.exitCode() != 0 || !QFile::exists(provisoire)) {
         processus.kill();
@@ -145,7 +158,7 @@ InstanceDemo::InstanceDemo(OptionsInstance options) : options_(std::move(options
         arguments << options_.autres;
     }
     arguments_ = arguments.mid(2);
-    port_ = lancer(processus_, arguments);
+    port_ = lancer(processus_, arguments, options_.autres.isEmpty() ? DELAI_DEMARRAGE_MS : DELAI_SEMIS_MS);
 }
 
 InstanceDemo::~InstanceDemo() {

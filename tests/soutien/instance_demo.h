@@ -34,7 +34,8 @@ struct OptionsInstance {
 
 class InstanceDemo {
 public:
-    // Throws Erreur when the instance does not start or does not answer within 60 seconds.
+    // Throws Erreur when the instance does not start or does not answer in time (two minutes from a
+    // seeded copy, longer when it seeds a school).
     explicit InstanceDemo(OptionsInstance options = {});
     ~InstanceDemo();
     InstanceDemo(const InstanceDemo&) = delete;

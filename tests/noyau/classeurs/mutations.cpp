@@ -144,10 +144,11 @@ QByteArray abime_xls(const QByteArray& o, std::mt19937_64& alea) {
 TEST(MutationsClasseurs, XlsRangeesOuPhraseJamaisAutreChose) {
     std::mt19937_64 alea(20180313);
     const QByteArray modeles[] = {modele_xls(false), modele_xls(true)};
-    // Each reading starts a process: fewer tries than for the other readers, in a bounded time.
+    // Each reading starts a process: fewer tries than for the other readers, and past the first
+    // ninety only while the time lasts (a busy machine still makes the ninety).
     const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     int essais = 0, rangees = 0, phrases = 0;
-    while (std::chrono::steady_clock::now() < fin && essais < 600) {
+    while (essais < 90 || (std::chrono::steady_clock::now() < fin && essais < 600)) {
         QByteArray octets = modeles[essais++ % 2];
         const bool structure = alea() % 3 != 0;
         if (structure) octets = abime_xls(octets, alea);
@@ -169,7 +170,6 @@ TEST(MutationsClasseurs, XlsRangeesOuPhraseJamaisAutreChose) {
     }
     EXPECT_GT(rangees, 0);
     EXPECT_GT(phrases, 0);
-    EXPECT_GT(essais, 50);
 }
 
 TEST(MutationsClasseurs, RangeesOuPhraseJamaisAutreChose) {
@@ -195,9 +195,10 @@ TEST(MutationsClasseurs, RangeesOuPhraseJamaisAutreChose) {
          },
          tableur::_lire_ods, tableur::LIGNES_ODS_MAX},
     };
+    // The first three hundred tries whatever the machine's load, then more while the time lasts.
     const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(45);
     int essais = 0, rangees = 0, phrases = 0;
-    while (std::chrono::steady_clock::now() < fin && essais < 6000) {
+    while (essais < 300 || (std::chrono::steady_clock::now() < fin && essais < 6000)) {
         const Lecteur& l = lecteurs[static_cast<std::size_t>(essais++ % 2)];
         QByteArray octets = l.modele();
         const int coups = 1 + static_cast<int>(alea() % 3);
@@ -218,5 +219,4 @@ TEST(MutationsClasseurs, RangeesOuPhraseJamaisAutreChose) {
     // Both outcomes are met, so the damage reaches the readers and does not only break them.
     EXPECT_GT(rangees, 0);
     EXPECT_GT(phrases, 0);
-    EXPECT_GT(essais, 100);
 }
