@@ -56,7 +56,7 @@ Fixture fixture(int sur) {
     evaluation("e4", "F", "composition", sur, "1.00");
     const auto note = [&](const char* eleve, const char* e, std::optional<double> sur_10, int bareme) {
         Json n{{"evaluation", e}, {"eleve", eleve}, {"absent", !sur_10.has_value()}};
-        n["valeur"] = sur_10 ? Json(std::to_string(*sur_10 * bareme / 10.0)) : Json();
+        n["valeur"] = sur_10 ? Json(QString::number(*sur_10 * bareme / 10.0).toStdString()) : Json();
         f.notes.push_back(n);
     };
     for (const char* p : {"p1", "p4"}) {  // two pupils of the same marks
