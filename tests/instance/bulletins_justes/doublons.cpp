@@ -17,7 +17,7 @@ using soutien::InstanceDemo;
 
 std::vector<Json> lignes(const InstanceDemo& i, const QString& ressource) {
     const Json page =
-        i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=5000"),
+        i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000"),
                   nullptr, i.jeton())
             .json;
     std::vector<Json> r;

@@ -3,6 +3,8 @@
 // back untouched as it was.
 #include "ui/bulletins_justes/soutien_bulletins.h"
 
+#include "soutien/impression.h"
+
 #include "api/enseignant.h"
 #include "soutien/jours_de_classe.h"
 #include "ui/enseignant/appel.h"
@@ -68,7 +70,7 @@ TEST(BulletinsAppel, l_instance_dit_combien_de_retards_et_d_absences_l_appel_a_c
     for (std::size_t i = 0; i < lignes.size(); ++i) {
         const char* statut = i == 0 ? "retard" : i == 1 ? "absent" : "present";
         envoyees.push_back(Json{{"eleve", lignes[i]["eleve"]}, {"statut", statut}});
-        appel.append(LigneAppel{.eleve = id(lignes[i]["eleve"]), .statut = QString::fromLatin1(statut)});
+        appel.append(LigneAppel{.eleve = essai_bulletins::id(lignes[i]["eleve"]), .statut = QString::fromLatin1(statut)});
     }
     const Json r = prof.post(chemin, Json{{"date", jour.toString(Qt::ISODate).toStdString()}, {"lignes", envoyees}});
     EXPECT_EQ(valeurs::entier(valeurs::champ(r, "creees")), 2);

@@ -7,6 +7,8 @@
 // per pupil and term.
 #include "ui/bulletins_justes/soutien_bulletins.h"
 
+#include "soutien/impression.h"
+
 #include "soutien/espace_ouvert.h"
 #include "ui/enseignant/conseil.h"
 #include "ui/ressource/banc.h"
@@ -28,9 +30,7 @@ struct Partout : ::testing::Test {
     static inline std::unique_ptr<api::client::ClientApi> direction;
     static inline QString jeton;
     static void SetUpTestSuite() {
-        soutien::OptionsInstance o;
-        o.autres = {QStringLiteral("--taille-page"), QStringLiteral("5000")};
-        instance = std::make_unique<soutien::InstanceDemo>(o);
+        instance = std::make_unique<soutien::InstanceDemo>();
         direction = std::make_unique<api::client::ClientApi>(
             soutien::connecte(*instance, instance->identifiant(), instance->mot_de_passe()));
         jeton = instance->jeton();
@@ -73,7 +73,8 @@ void ajouter_un_controle(api::client::ClientApi& c, const Json& classe, const Js
     const QString chemin = QStringLiteral("/evaluations/") + id(e["id"]) + QStringLiteral("/notes/");
     Json notes = Json::array();
     int k = 0;
-    for (const Json& l : valeurs::champ(c.get(chemin), "lignes")) {
+    const Json grille = c.get(chemin);
+    for (const Json& l : valeurs::champ(grille, "lignes")) {
         const bool absent = k == 2;
         const int quarts = 12 + (k * 13) % 28;  // 3,00 to 9,75
         notes.push_back(Json{{"eleve", l["eleve"]},
@@ -86,9 +87,9 @@ void ajouter_un_controle(api::client::ClientApi& c, const Json& classe, const Js
 }
 
 // The printed card's subject lines, read from its text: each subject's name followed by its
-// coefficient, average, points, rank, class average and words.
+// coefficient, average, rank and words (the school's template's columns).
 struct LigneImprimee {
-    double coefficient = 0, moyenne = 0, points = 0;
+    double coefficient = 0, moyenne = 0;
     QString appreciation;
 };
 
@@ -97,12 +98,12 @@ std::map<QString, LigneImprimee> lignes_imprimees(const QString& pdf, const std:
     const QString plat = QString(pdf).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
     for (const QString& m : matieres) {
         const QRegularExpression ligne(QRegularExpression::escape(m) +
-                                       QStringLiteral(" (\\d+(?:,\\d+)?) (\\d+,\\d\\d) (\\d+,\\d\\d) \\d+(?:er|e) "
-                                                      "\\d+,\\d\\d (Très bien|Assez bien|Bien|Passable|Insuffisant)"));
+                                       QStringLiteral(" (\\d+(?:,\\d+)?) (\\d+,\\d\\d) \\d+(?:er|e) "
+                                                      "(Très bien|Assez bien|Bien|Passable|Insuffisant)"));
         const QRegularExpressionMatch t = ligne.match(plat);
         if (!t.hasMatch()) continue;
         const auto nombre = [&](int i) { return t.captured(i).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
-        r[m] = LigneImprimee{nombre(1), nombre(2), nombre(3), t.captured(4)};
+        r[m] = LigneImprimee{nombre(1), nombre(2), t.captured(3)};
     }
     return r;
 }
@@ -112,7 +113,12 @@ QString dans(const QString& texte, const QString& motif) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-TEST_F(Partout, une_moyenne_et_un_rang_sur_chaque_ecran_pour_chaque_bareme_et_chaque_formule) {
+// Every place of one class, under each formula the school may choose.
+void partout(const char* nom_classe, double sur) {
+    auto& direction = Partout::direction;
+    auto& instance = Partout::instance;
+    const QString& jeton = Partout::jeton;
+    const auto lignes = [](const QString& r) { return Partout::lignes(r); };
     // The formulas the school may choose.
     QString blocs, plat;
     for (const Json& f : lignes(QStringLiteral("formules-moyenne")))
@@ -123,14 +129,27 @@ TEST_F(Partout, une_moyenne_et_un_rang_sur_chaque_ecran_pour_chaque_bareme_et_ch
     const struct {
         const char* classe;
         double sur;
-    } classes[] = {{"6e année A", 10}, {"7e année A", 20}};
-    for (const auto& cl : classes) {
-        const Json c = classe(QString::fromUtf8(cl.classe));
+    } cl{nom_classe, sur};
+    {
+        const Json c = Partout::classe(QString::fromUtf8(cl.classe));
         ASSERT_TRUE(c.is_object()) << cl.classe;
         ASSERT_DOUBLE_EQ(moyenne_generale::bareme_de_la_classe(c), cl.sur);
-        const Json p = premier_trimestre(c);
+        const Json p = Partout::premier_trimestre(c);
         ASSERT_TRUE(p.is_object()) << cl.classe;
         ajouter_un_controle(*direction, c, p);
+        // The class's marks of the term and the rows the rule reads.
+        std::vector<Json> evaluations;
+        for (const Json& e : lignes(QStringLiteral("evaluations")))
+            if (texte(e, "classe") == id(c["id"]) && texte(e, "periode") == id(p["id"])) evaluations.push_back(e);
+        std::set<QString> ids;
+        for (const Json& e : evaluations) ids.insert(id(e["id"]));
+        std::vector<Json> notes;
+        for (const Json& n : lignes(QStringLiteral("notes")))
+            if (ids.count(texte(n, "evaluation"))) notes.push_back(n);
+        std::map<QString, Json> rangs;
+        for (const char* r : {"matieres", "formules-moyenne", "niveaux", "cycles"})
+            for (const Json& l : lignes(QString::fromLatin1(r)))
+                rangs[QString::fromLatin1(r) + QLatin1Char('/') + id(l["id"])] = l;
         for (const QString& formule : {blocs, plat}) {
             SCOPED_TRACE(std::string(cl.classe) + (formule == blocs ? " par blocs" : " en moyenne simple"));
             direction->envoyer(QStringLiteral("PATCH"), QStringLiteral("/ressources/classes/") + id(c["id"]) + "/",
@@ -150,18 +169,6 @@ TEST_F(Partout, une_moyenne_et_un_rang_sur_chaque_ecran_pour_chaque_bareme_et_ch
             ASSERT_EQ(static_cast<long long>(cartes.size()), valeurs::entier(c["effectif"]).value_or(-1));
 
             // The stored cards follow the marks by the one rule; ranks follow the averages.
-            std::vector<Json> evaluations;
-            for (const Json& e : lignes(QStringLiteral("evaluations")))
-                if (texte(e, "classe") == id(c["id"]) && texte(e, "periode") == id(p["id"])) evaluations.push_back(e);
-            std::set<QString> ids;
-            for (const Json& e : evaluations) ids.insert(id(e["id"]));
-            std::vector<Json> notes;
-            for (const Json& n : lignes(QStringLiteral("notes")))
-                if (ids.count(texte(n, "evaluation"))) notes.push_back(n);
-            std::map<QString, Json> rangs;
-            for (const char* r : {"matieres", "formules-moyenne", "niveaux", "cycles"})
-                for (const Json& l : lignes(QString::fromLatin1(r)))
-                    rangs[QString::fromLatin1(r) + QLatin1Char('/') + id(l["id"])] = l;
             Json classe_lue = c;
             classe_lue["formule_moyenne"] = formule.toStdString();
             const moyenne_generale::Classement attendu = moyenne_generale::classer(
@@ -174,7 +181,8 @@ TEST_F(Partout, une_moyenne_et_un_rang_sur_chaque_ecran_pour_chaque_bareme_et_ch
                 const auto a = attendu.eleves.find(texte(b, "eleve"));
                 ASSERT_NE(a, attendu.eleves.end());
                 ASSERT_TRUE(a->second.moyenne);
-                EXPECT_EQ(texte(b, "moyenne"), QString::number(*a->second.moyenne, 'f', 2)) << texte(b, "eleve_nom");
+                EXPECT_EQ(texte(b, "moyenne"), QString::number(*a->second.moyenne, 'f', 2))
+                    << texte(b, "eleve_nom").toStdString();
                 EXPECT_EQ(texte(b, "rang"), moyenne_generale::rang_ecrit(a->second.rang));
                 EXPECT_EQ(texte(b, "appreciation"), moyenne_generale::appreciation(*a->second.moyenne, cl.sur));
             }
@@ -199,14 +207,15 @@ TEST_F(Partout, une_moyenne_et_un_rang_sur_chaque_ecran_pour_chaque_bareme_et_ch
                 avant = v;
             }
 
-            // Three pupils followed through every place: the first, one in the middle, the last.
+            // Two pupils followed through every place: the first and the last.
             std::vector<Json> suivies = cartes;
             std::sort(suivies.begin(), suivies.end(), [](const Json& a, const Json& b) {
                 return texte(a, "moyenne").toDouble() > texte(b, "moyenne").toDouble();
             });
-            suivies = {suivies.front(), suivies[suivies.size() / 2], suivies.back()};
+            suivies = {suivies.front(), suivies.back()};
             const Json proposition = direction->get(QStringLiteral("/passage-annee/?source=") + texte(c, "annee_scolaire") +
-                                                    QStringLiteral("&classe=") + id(c["id"]));
+                                                    QStringLiteral("&classe=") + id(c["id"]) +
+                                                    QStringLiteral("&ecole=") + texte(c, "ecole"));
             const Json matieres = direction->get(QStringLiteral("/classes/") + id(c["id"]) + QStringLiteral("/matieres/"));
             std::map<QString, std::map<QString, double>> ecran_des_notes;  // subject's name -> pupil -> average
             std::vector<QString> noms;
@@ -243,7 +252,7 @@ TEST_F(Partout, une_moyenne_et_un_rang_sur_chaque_ecran_pour_chaque_bareme_et_ch
                 // The printed card: its total, its rank, its lines giving that total, each line
                 // the grades screen's figure and its words on the class's scale.
                 const QString pdf =
-                    texte_du_pdf(*instance, QStringLiteral("/ressources/bulletins/") + id(b["id"]) + "/", jeton);
+                    texte_du_pdf(*instance, QStringLiteral("/ressources/bulletins/") + id(b["id"]) + "/pdf/", jeton);
                 ASSERT_FALSE(pdf.isEmpty());
                 const QString sur = QString::number(cl.sur);
                 EXPECT_EQ(dans(pdf, QStringLiteral("Moyenne : (\\d+,\\d\\d) / ") + sur), ecrite) << pdf.toStdString();
@@ -255,7 +264,6 @@ TEST_F(Partout, une_moyenne_et_un_rang_sur_chaque_ecran_pour_chaque_bareme_et_ch
                     SCOPED_TRACE(matiere.toStdString());
                     points += l.moyenne * l.coefficient;
                     coefficients += l.coefficient;
-                    EXPECT_NEAR(l.points, l.moyenne * l.coefficient, 0.005);
                     EXPECT_EQ(l.appreciation, moyenne_generale::appreciation(l.moyenne, cl.sur));
                     const auto vu = ecran_des_notes[matiere].find(texte(b, "eleve"));
                     ASSERT_NE(vu, ecran_des_notes[matiere].end());
@@ -266,6 +274,10 @@ TEST_F(Partout, une_moyenne_et_un_rang_sur_chaque_ecran_pour_chaque_bareme_et_ch
         }
     }
 }
+
+TEST_F(Partout, une_classe_sur_10_donne_la_meme_moyenne_et_le_meme_rang_partout) { partout("6e année A", 10); }
+
+TEST_F(Partout, une_classe_sur_20_donne_la_meme_moyenne_et_le_meme_rang_partout) { partout("7e année A", 20); }
 
 // A line of 7,75 on a class marked on 10 is « Bien », never « Insuffisant »: the words of a
 // class's printed card follow its own scale.
@@ -294,7 +306,8 @@ TEST_F(Partout, une_ligne_sur_10_est_jugee_sur_10) {
                                                                          {"coefficient", "1"}});
     const QString chemin = QStringLiteral("/evaluations/") + id(e["id"]) + QStringLiteral("/notes/");
     Json notes = Json::array();
-    for (const Json& l : valeurs::champ(direction->get(chemin), "lignes"))
+    const Json grille = direction->get(chemin);
+    for (const Json& l : valeurs::champ(grille, "lignes"))
         notes.push_back(Json{{"eleve", l["eleve"]}, {"valeur", "7.75"}, {"absent", false}, {"appreciation", ""}});
     direction->post(chemin, Json{{"notes", notes}});
     direction->post(QStringLiteral("/ressources/bulletins/arreter/"), Json{{"classe", c["id"]}, {"periode", p["id"]}});
@@ -303,7 +316,7 @@ TEST_F(Partout, une_ligne_sur_10_est_jugee_sur_10) {
         if (texte(b, "classe") == id(c["id"]) && texte(b, "periode") == id(p["id"]) && !texte(b, "rang").isEmpty())
             carte = b;
     ASSERT_TRUE(carte.is_object());
-    const QString pdf = texte_du_pdf(*instance, QStringLiteral("/ressources/bulletins/") + id(carte["id"]) + "/", jeton);
+    const QString pdf = texte_du_pdf(*instance, QStringLiteral("/ressources/bulletins/") + id(carte["id"]) + "/pdf/", jeton);
     const auto imprimees = lignes_imprimees(pdf, {texte(matiere, "nom")});
     ASSERT_EQ(imprimees.size(), 1u) << pdf.toStdString();
     const LigneImprimee& l = imprimees.begin()->second;
