@@ -97,6 +97,8 @@ void Instance::semer() {
     const std::string profil = json::compact(profil_demo);
     const Json profil_prof = enseignant::semer(*services_, options_, profil_demo);
     enseignant::semer_notes(*services_, profil_prof);
+    // The report cards follow every mark of the seed, the teacher's included.
+    graines::semer_les_bulletins(*services_);
     graines::semer_le_bureau(*services_);
     const std::string profil_enseignant = json::compact(profil_prof);
     auto q = base_->preparer("INSERT OR REPLACE INTO meta (cle, valeur) VALUES ('format', ?1), ('profil', ?2), "
@@ -187,6 +189,7 @@ void Instance::preparer() {
     {
         Base::Transaction t(*base_);
         graines::mettre_a_jour(*services_);
+        graines::ranger_les_bulletins(*services_);
         graines::poser_les_comptes(*services_, options_, profil_compte, avec_enseignant ? &profil_prof : nullptr);
         enseignant::dater(*services_);
         t.valider();

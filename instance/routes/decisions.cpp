@@ -159,8 +159,6 @@ namespace {
 
 // ---- Report cards ----
 
-std::string rang_de(int rang) { return rang == 1 ? "1er" : std::to_string(rang) + "e"; }
-
 }  // namespace
 
 namespace interne {
@@ -183,7 +181,27 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
     return moyenne_generale::classer(classe, evaluations, notes, lecteur(s));
 }
 
-std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger) {
+std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string& classe,
+                                                  const std::string& periode) {
+    std::map<std::string, Json> existants;
+    for (Json& b : ou(s, "bulletins", "classe", classe)) {
+        if (texte(b, "periode") != periode) continue;
+        const std::string eleve = texte(b, "eleve");
+        const auto deja = existants.find(eleve);
+        if (deja == existants.end()) {
+            existants.emplace(eleve, std::move(b));
+            continue;
+        }
+        // Rows come in the order they were first written: on an equal stamp the later one wins.
+        const bool plus_recent = texte(b, "updated_at") >= texte(deja->second, "updated_at");
+        s.lignes.supprimer("bulletins", texte(plus_recent ? deja->second : b, "id"));
+        if (plus_recent) deja->second = std::move(b);
+    }
+    return existants;
+}
+
+std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger,
+                              bool seulement_changes) {
     const std::optional<Json> cl = s.lignes.lire("classes", classe);
     const std::optional<Json> pe = s.lignes.lire("periodes", periode);
     if (!cl || !pe) return {};
@@ -193,32 +211,28 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
                                      " » : il n'y a rien à arrêter.");
     const double bareme = moyenne_generale::bareme_de_la_classe(*cl);
     std::vector<Json> eleves = ou(s, "eleves", "classe", classe);
-    std::map<std::string, Json> existants;
-    for (Json& b : ou(s, "bulletins", "classe", classe))
-        if (texte(b, "periode") == periode) existants[texte(b, "eleve")] = std::move(b);
+    const std::map<std::string, Json> existants = un_bulletin_par_eleve(s, classe, periode);
     std::vector<Json> faits;
     const long long effectif = static_cast<long long>(eleves.size());
     // The class, its term, school and year are looked up once for all its report cards.
     const Resolveur resoudre = s.resolveur();
     for (const Json& e : eleves) {
         const std::string id = texte(e, "id");
-        Json b = existants.count(id) ? existants[id] : Json{{"id", nouvel_identifiant()}};
+        const auto existant = existants.find(id);
+        Json b = existant != existants.end() ? existant->second : Json{{"id", nouvel_identifiant()}};
+        const Json avant = b;
         b["eleve"] = id;
         b["classe"] = classe;
         b["periode"] = periode;
         b["effectif"] = effectif;
         const auto it = classement.eleves.find(QString::fromStdString(id));
         if (it != classement.eleves.end() && it->second.moyenne) {
-            // The proposal's thresholds are on 20, whatever the class's scale.
-            const double m = *it->second.moyenne * 20.0 / bareme;
-            b["moyenne"] = deux_decimales(*it->second.moyenne);
-            b["rang"] = rang_de(static_cast<int>(it->second.rang));
-            b["appreciation"] = m >= 16   ? "Très bien"
-                                : m >= 14 ? "Bien"
-                                : m >= 12 ? "Assez bien"
-                                : m >= 10 ? "Passable"
-                                          : "Insuffisant";
-            b["decision"] = m >= 10 ? "Passe" : "Redouble";
+            // The words and the proposal are judged on the class's own scale.
+            const double m = *it->second.moyenne;
+            b["moyenne"] = deux_decimales(m);
+            b["rang"] = moyenne_generale::rang_ecrit(it->second.rang).toStdString();
+            b["appreciation"] = moyenne_generale::appreciation(m, bareme).toStdString();
+            b["decision"] = moyenne_generale::admis(m, bareme) ? "Passe" : "Redouble";
         } else {
             b["moyenne"] = nullptr;
             b["rang"] = "";
@@ -229,6 +243,13 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
         if (!b.contains("decision_conseil")) b["decision_conseil"] = "";
         b["annee_scolaire"] = cle(*pe, "annee_scolaire");
         b["ecole"] = cle(*cl, "ecole");
+        if (seulement_changes && existant != existants.end()) {
+            bool pareil = true;
+            for (const char* k : {"eleve", "classe", "periode", "effectif", "moyenne", "rang", "appreciation", "decision",
+                                  "annee_scolaire", "ecole"})
+                pareil = pareil && cle(avant, k) == cle(b, k);
+            if (pareil) continue;
+        }
         faits.push_back(ecrire(s, "bulletins", std::move(b), resoudre));
     }
     return faits;
@@ -601,13 +622,6 @@ void semer_les_decisions(Services& s) {
                         {"ecole", ecole}});
         }
 
-        // Report cards of every class, for the first two terms: the class council reads them.
-        std::vector<Json> periodes = ou(s, "periodes", "annee_scolaire", annee);
-        std::sort(periodes.begin(), periodes.end(),
-                  [](const Json& a, const Json& b) { return entier(cle(a, "ordre")) < entier(cle(b, "ordre")); });
-        for (std::size_t k = 0; k < classes.size(); ++k)
-            for (std::size_t p = 0; p < periodes.size() && p < 2; ++p)
-                bulletins_de(s, texte(classes[k], "id"), texte(periodes[p], "id"), false);
         ++rang_ecole;
     }
 
@@ -615,6 +629,38 @@ void semer_les_decisions(Services& s) {
     const int an = std::stoi(jour.substr(0, 4));
     const int mois = std::stoi(jour.substr(5, 2));
     fiches_du_mois(s, ids_ecoles, mois == 1 ? 12 : mois - 1, mois == 1 ? an - 1 : an, "validee");
+}
+
+void semer_les_bulletins(Services& s) {
+    const std::vector<Json> toutes_classes = s.lignes.toutes("classes");
+    for (const Json& ec : s.lignes.toutes("ecoles")) {
+        const std::optional<Json> an = annee_active(s, texte(ec, "id"));
+        if (!an) continue;
+        const std::string annee = texte(*an, "id");
+        // Report cards of every class, for the first two terms: the class council reads them.
+        std::vector<Json> periodes = ou(s, "periodes", "annee_scolaire", annee);
+        std::sort(periodes.begin(), periodes.end(),
+                  [](const Json& a, const Json& b) { return entier(cle(a, "ordre")) < entier(cle(b, "ordre")); });
+        for (const Json& c : toutes_classes)
+            if (texte(c, "ecole") == texte(ec, "id") && texte(c, "annee_scolaire") == annee)
+                for (std::size_t p = 0; p < periodes.size() && p < 2; ++p)
+                    bulletins_de(s, texte(c, "id"), texte(periodes[p], "id"), false);
+    }
+}
+
+void ranger_les_bulletins(Services& s) {
+    std::set<std::pair<std::string, std::string>> vus;  // class, term
+    for (const Json& b : s.lignes.extraits("bulletins", {"classe", "periode"}, {}))
+        vus.insert({texte(b, "classe"), texte(b, "periode")});
+    for (const auto& [classe, periode] : vus) {
+        const std::optional<Json> p = s.lignes.lire("periodes", periode);
+        if (!p) continue;
+        // A locked term's cards have gone out to the families: only a second card goes.
+        if (cle(*p, "verrouillee") == true)
+            un_bulletin_par_eleve(s, classe, periode);
+        else
+            bulletins_de(s, classe, periode, false, true);
+    }
 }
 
 }  // namespace graines

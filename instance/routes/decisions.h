@@ -28,6 +28,12 @@ void decisions(Routeur& routeur, Services& services);
 namespace graines {
 // The rows the decisions work on, after the school's seed (inside the caller's transaction).
 void semer_les_decisions(Services& services);
+// The report cards of the first two terms of every class of each school's open year, from the
+// marks: after every mark of the seed is written.
+void semer_les_bulletins(Services& services);
+// A base written by an earlier build: one report card per pupil and term (the latest), and the
+// cards of a term not yet locked as its marks give them.
+void ranger_les_bulletins(Services& services);
 }  // namespace graines
 
 }  // namespace instance

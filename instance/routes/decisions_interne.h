@@ -64,10 +64,17 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
 // Reads a row of the base for the averages' rule.
 moyenne_generale::Lecteur lecteur(Services& s);
 
+// The report cards of a class for a term, one per pupil, by pupil: where the base holds two or more
+// for a pupil and term, the latest written is kept and the others are deleted.
+std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string& classe, const std::string& periode);
+
 // The report cards of a class for a period, their average and rank by `classement_de` on the
-// class's scale: one per pupil of the class, ranked, written over the card of the same pupil and
-// period. `exiger` refuses a class and period without any mark.
-std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger);
+// class's scale, their appreciation and proposal judged on that scale: one per pupil of the class,
+// ranked, written over the card of the same pupil and period (the only one left there).
+// `exiger` refuses a class and period without any mark; `seulement_changes` writes only the cards
+// whose figures or words change. The cards written.
+std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger,
+                               bool seulement_changes = false);
 
 // The rules of each domain, by the catalogue's address, added to `r` in this order: the school
 // life (lessons, evaluations, absence proofs, homework, pupils' accounts, years, periods,

@@ -94,7 +94,7 @@ rendu_modele::Feuille feuille_de(Services& s, const Eleve& e, const std::string&
 }
 
 // A mark or an average as the screens write it: two decimals after a comma ("11,25").
-QString deux(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString deux(double v) { return moyenne_generale::ecrite(v); }
 
 // A coefficient in shortest form with a decimal comma ("1,5", "4").
 QString coefficient_fr(double v) { return QString::number(v).replace(QLatin1Char('.'), QLatin1Char(',')); }
@@ -119,46 +119,66 @@ long long heures_manquees(Services& s, const std::string& eleve, const Json& per
     return heures;
 }
 
-// The grades table of a pupil's report card: per subject of the class's evaluations of the term,
-// the pupil's average over 20, its points by the subject's coefficient, its rank in the class and
-// the class's average.
-std::vector<Json> notes_du_bulletin(Services& s, const std::string& classe, const std::string& periode,
-                                    const std::string& eleve) {
+// The grades table of a pupil's report card and its total: per subject of the class's evaluations
+// of the term, the pupil's average on the class's scale, its points by the subject's coefficient,
+// its rank in the class, the class's average and the appreciation on that scale; the general
+// average, rank and class average by the same computation, so that the lines give the total.
+struct Notes {
+    std::vector<Json> lignes;
+    std::optional<double> moyenne, moyenne_classe;
+    long long rang = 0;
+};
+
+Notes notes_du_bulletin(Services& s, const std::string& classe, const std::string& periode,
+                        const std::string& eleve) {
+    const Json cl = ligne(s, "classes", classe);
+    const double bareme = moyenne_generale::bareme_de_la_classe(cl);
     // The subject averages of the term by the rule of the grades screen and the record.
+    const moyenne_generale::Classement classement = interne::classement_de(s, cl, periode);
+    Notes r;
     std::map<std::string, std::map<std::string, double>> sommes;  // subject -> pupil -> average
-    for (const auto& [id, el] : interne::classement_de(s, ligne(s, "classes", classe), periode).eleves)
+    double total = 0;
+    int classes = 0;
+    for (const auto& [id, el] : classement.eleves) {
         for (const auto& [m, x] : el.matieres)
             if (x.moyenne) sommes[m.toStdString()][id.toStdString()] = *x.moyenne;
+        if (!el.moyenne) continue;
+        total += *el.moyenne;
+        ++classes;
+        if (id.toStdString() == eleve) {
+            r.moyenne = el.moyenne;
+            r.rang = el.rang;
+        }
+    }
+    if (classes > 0) r.moyenne_classe = valeurs::arrondi_pair(total / classes, 2);
     std::vector<std::pair<std::string, Json>> rangees;
     for (const auto& [matiere, par_eleve] : sommes) {
         const auto it = par_eleve.find(eleve);
         if (it == par_eleve.end()) continue;
         const double moyenne = it->second;
-        double total = 0;
+        double total_matiere = 0;
         int rang = 1;
         for (const auto& [autre, m] : par_eleve) {
-            total += m;
+            total_matiere += m;
             if (autre != eleve && m > moyenne) ++rang;
         }
         const Json m = ligne(s, "matieres", matiere);
-        const double coefficient = interne::reel(cle(m, "coefficient")).value_or(1.0);
+        double coefficient = interne::reel(cle(m, "coefficient")).value_or(1.0);
+        if (!(coefficient > 0)) coefficient = 1.0;
         const std::string nom = texte(m, "nom").empty() ? matiere : texte(m, "nom");
-        rangees.emplace_back(nom,
-                             Json{{"matiere", nom},
-                                  {"enseignant", ""},
-                                  {"coefficient", coefficient_fr(coefficient).toStdString()},
-                                  {"moyenne", deux(moyenne).toStdString()},
-                                  {"points", deux(moyenne * coefficient).toStdString()},
-                                  {"rang", rang == 1 ? std::string("1er") : std::to_string(rang) + "e"},
-                                  {"moyenne_classe", deux(total / static_cast<double>(par_eleve.size())).toStdString()},
-                                  {"appreciation", moyenne >= 14   ? "Bien"
-                                                   : moyenne >= 10 ? "Passable"
-                                                                   : "Insuffisant"}});
+        rangees.emplace_back(
+            nom, Json{{"matiere", nom},
+                      {"enseignant", ""},
+                      {"coefficient", coefficient_fr(coefficient).toStdString()},
+                      {"moyenne", deux(moyenne).toStdString()},
+                      {"points", deux(moyenne * coefficient).toStdString()},
+                      {"rang", moyenne_generale::rang_ecrit(rang).toStdString()},
+                      {"moyenne_classe", deux(total_matiere / static_cast<double>(par_eleve.size())).toStdString()},
+                      {"appreciation", moyenne_generale::appreciation(moyenne, bareme).toStdString()}});
     }
     std::sort(rangees.begin(), rangees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Json> notes;
-    for (auto& [nom, r] : rangees) notes.push_back(std::move(r));
-    return notes;
+    for (auto& [nom, l] : rangees) r.lignes.push_back(std::move(l));
+    return r;
 }
 
 using Reglages = mise_en_page::Reglages;
@@ -335,29 +355,23 @@ rendu_modele::Feuille bulletin(Services& s, const Json& b) {
     const Json classe = ligne(s, "classes", texte(b, "classe"));
     f.valeurs.insert(u("classe.nom"), q(texte(classe, "nom")));
     f.valeurs.insert(u("periode.nom"), q(texte(periode, "nom")));
-    f.valeurs.insert(u("bulletin.moyenne"), moyenne_fr(cle(b, "moyenne")));
+    // The lines, the total, the rank and the class's average of one computation; a card whose
+    // class has no mark left keeps what it was stopped with.
+    const Notes notes = notes_du_bulletin(s, texte(b, "classe"), texte(b, "periode"), texte(b, "eleve"));
+    f.valeurs.insert(u("bulletin.moyenne"), notes.moyenne ? deux(*notes.moyenne) : moyenne_fr(cle(b, "moyenne")));
     f.valeurs.insert(u("bulletin.bareme"), QString::number(moyenne_generale::bareme_de_la_classe(classe)));
-    f.valeurs.insert(u("bulletin.rang"), q(texte(b, "rang")));
+    f.valeurs.insert(u("bulletin.rang"), notes.rang > 0 ? moyenne_generale::rang_ecrit(notes.rang) : q(texte(b, "rang")));
     f.valeurs.insert(u("bulletin.effectif"), q(texte(b, "effectif")));
     f.valeurs.insert(
         u("bulletin.appreciation"),
         q(texte(b, "appreciation_conseil").empty() ? texte(b, "appreciation") : texte(b, "appreciation_conseil")));
     f.valeurs.insert(u("bulletin.decision"),
                      q(texte(b, "decision_conseil").empty() ? texte(b, "decision") : texte(b, "decision_conseil")));
-    // The class's average: of the report cards of the same class and term that have one.
-    double total = 0;
-    int n = 0;
-    for (const Json& autre : ou(s, "bulletins", "classe", texte(b, "classe")))
-        if (texte(autre, "periode") == texte(b, "periode"))
-            if (const auto m = interne::reel(cle(autre, "moyenne"))) {
-                total += *m;
-                ++n;
-            }
-    f.valeurs.insert(u("bulletin.moyenne_classe"), n > 0 ? deux(total / n) : QString());
+    f.valeurs.insert(u("bulletin.moyenne_classe"), notes.moyenne_classe ? deux(*notes.moyenne_classe) : QString());
     f.valeurs.insert(u("bulletin.absences"), QString::number(heures_manquees(s, texte(b, "eleve"), periode)));
     const Json pp = ligne(s, "enseignants", texte(classe, "professeur_principal"));
     f.valeurs.insert(u("bulletin.professeur_principal"), q(texte(pp, "nom_complet")));
-    f.notes = notes_du_bulletin(s, texte(b, "classe"), texte(b, "periode"), texte(b, "eleve"));
+    f.notes = notes.lignes;
     return f;
 }
 

@@ -135,9 +135,7 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
                                     {"moyenne_devoirs", note(x.controle_continu)},
                                     {"composition", note(x.epreuve)},
                                     {"moyenne", note(x.moyenne)},
-                                    {"appreciation", v >= bareme * 0.7 ? "Bien"
-                                                     : v >= bareme / 2 ? "Passable"
-                                                                       : "Insuffisant"}});
+                                    {"appreciation", moyenne_generale::appreciation(v, bareme).toStdString()}});
         }
         moyenne = note(sienne->second.moyenne);
         if (sienne->second.rang > 0) rang = sienne->second.rang;
@@ -448,14 +446,6 @@ std::set<std::string> inscrits_en(Services& s, const std::string& annee) {
     return eleves;
 }
 
-// The annual mean of a pupil in a year, on `bareme`; none without a mark.
-std::optional<double> moyenne_annuelle(const std::map<std::string, std::pair<double, int>>& par_eleve,
-                                       const std::string& eleve) {
-    const auto it = par_eleve.find(eleve);
-    if (it == par_eleve.end() || it->second.second == 0) return std::nullopt;
-    return std::round(it->second.first / it->second.second * 100.0) / 100.0;
-}
-
 Json proposition(Services& s, const Requete& requete) {
     const std::string ecole = ecole_du_passage(s, requete);
     const std::vector<Json> annees = annees_de_l_ecole(s, ecole);
@@ -506,19 +496,12 @@ Json proposition(Services& s, const Requete& requete) {
 
     Json lignes = Json::array();
     if (la_classe) {
-        const double bareme = reel(*la_classe, "note_sur") > 0 ? reel(*la_classe, "note_sur") : 20.0;
-        std::map<std::string, double> bareme_de;
-        for (const Json& e : s.lignes.toutes("evaluations"))
-            if (champ(e, "classe") == classe)
-                bareme_de[champ(e, "id")] = reel(e, "bareme") > 0 ? reel(e, "bareme") : bareme;
-        std::map<std::string, std::pair<double, int>> par_eleve;
-        for (const Json& n : s.lignes.toutes("notes")) {
-            const auto it = bareme_de.find(champ(n, "evaluation"));
-            if (it == bareme_de.end() || valeurs::champ(n, "valeur").is_null()) continue;
-            auto& [somme, nombre] = par_eleve[champ(n, "eleve")];
-            somme += reel(n, "valeur") * bareme / it->second;
-            ++nombre;
-        }
+        const double bareme = moyenne_generale::bareme_de_la_classe(*la_classe);
+        // The year's average by the rule of the report cards: the mean of the pupil's term averages.
+        std::vector<moyenne_generale::Classement> par_periode;
+        for (const Json& p : s.lignes.referencants("periodes", "annee_scolaire", false, source))
+            par_periode.push_back(interne::classement_de(s, *la_classe, champ(p, "id")));
+        const moyenne_generale::Classement annee = moyenne_generale::annee(par_periode);
         const long long ordre = ordre_du_niveau(s, *la_classe);
         const auto classe_de_niveau = [&](long long o) -> const Json* {
             for (const Json& c : classes_cible)
@@ -528,8 +511,10 @@ Json proposition(Services& s, const Requete& requete) {
         std::vector<std::pair<std::string, Json>> rangees;
         for (const Json& i : inscriptions) {
             const Json el = s.lignes.lire("eleves", champ(i, "eleve")).value_or(Json::object());
-            const std::optional<double> moyenne = moyenne_annuelle(par_eleve, champ(i, "eleve"));
-            const bool redouble = moyenne && *moyenne < bareme / 2;
+            const auto sienne = annee.eleves.find(QString::fromStdString(champ(i, "eleve")));
+            const std::optional<double> moyenne =
+                sienne == annee.eleves.end() ? std::nullopt : sienne->second.moyenne;
+            const bool redouble = moyenne && !moyenne_generale::admis(*moyenne, bareme);
             const Json* recoit = classe_de_niveau(redouble ? ordre : ordre + 1);
             const bool deja_inscrit = deja.count(champ(i, "eleve")) > 0;
             const bool sans_classe = !recoit;

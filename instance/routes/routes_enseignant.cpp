@@ -436,7 +436,8 @@ void poser(Services& s, const std::string& ressource, Json ligne, bool nouvelle)
 
 // The roll call closed for a whole class on one day: present erases the pupil's absence of that
 // day, late and absent set it. The same close sent again changes nothing. Answers the roll call as
-// recorded, with the number of absences this close created.
+// recorded, with the number of absence rows this close created (`creees`), of which the late
+// arrivals (`retards_crees`) and the absences (`absences_creees`).
 Reponse cloturer_appel(Services& s, const Requete& requete) {
     const Json classe = classe_permise(s, requete, Ouverture::appel);
     const Json corps = requete.objet_ou_vide();
@@ -461,7 +462,7 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
     std::map<std::string, Json> absences;  // pupil -> that day's absence
     for (const Json& a : s.lignes.toutes("absences"))
         if (champ(a, "classe") == id && texte(a, "date") == date) absences[champ(a, "eleve")] = a;
-    long long creees = 0;
+    long long creees = 0, retards = 0;
     Base::Transaction t(s.base);
     for (const auto& [e, inscription] : eleves_de(s, id)) {
         const std::string eleve = champ(e, "id");
@@ -496,12 +497,16 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
                    {"ecole", champ(classe, "ecole")}},
               true);
         ++creees;
+        retards += type == "retard";
     }
     t.valider();
     Requete du_jour = requete;
     du_jour.params["date"] = date;
     Json recu = Json::parse(appel(s, du_jour).corps);
     recu["creees"] = creees;
+    // Of them, the late arrivals and the absences, told apart.
+    recu["retards_crees"] = retards;
+    recu["absences_creees"] = creees - retards;
     return Reponse::json(200, recu);
 }
 

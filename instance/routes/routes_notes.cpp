@@ -235,35 +235,20 @@ Reponse periodes(Services& s, Requete& requete) {
     return Reponse::json(200, liste);
 }
 
-// The class's formula: its own, else its cycle's; (mode, weight of continuous assessment, of the exam).
-struct Formule {
-    std::string nom = "Moyenne simple";
-    bool blocs = false;
-    long long poids_cc = 0, poids_epreuve = 0;
-};
+// The class's formula, read by the rule of the averages themselves: its own, else its cycle's.
+using Formule = moyenne_generale::Formule;
 
 Formule formule_de(Services& s, const Json& classe) {
-    std::string id = champ(classe, "formule_moyenne");
-    if (id.empty())
-        if (const auto n = s.lignes.lire("niveaux", champ(classe, "niveau")))
-            if (const auto c = s.lignes.lire("cycles", champ(*n, "cycle"))) id = champ(*c, "formule_defaut");
-    Formule f;
-    if (const auto r = id.empty() ? std::nullopt : s.lignes.lire("formules-moyenne", id)) {
-        f.nom = texte(*r, "nom");
-        f.poids_cc = valeurs::entier_ou(valeurs::champ(*r, "poids_controle_continu"), 0);
-        f.poids_epreuve = valeurs::entier_ou(valeurs::champ(*r, "poids_epreuve"), 0);
-        f.blocs =
-            texte(*r, "mode") == "blocs" && f.poids_cc >= 0 && f.poids_epreuve >= 0 && f.poids_cc + f.poids_epreuve > 0;
-    }
-    return f;
+    return moyenne_generale::formule_de_la_classe(classe, interne::lecteur(s));
 }
 
 std::string en_mots(const Formule& f, const std::string& sur) {
     const std::string commun = "chaque note ramenée sur " + sur +
                                " et pondérée par le coefficient de son évaluation, brouillons compris ; un élève "
                                "absent n'a pas de note ; arrondi à deux décimales";
-    if (!f.blocs) return f.nom + " : moyenne de toutes les notes de la période, " + commun + ".";
-    return f.nom + " : " + std::to_string(f.poids_cc) + " % contrôle continu (interrogations et devoirs) + " +
+    const std::string nom = f.nom.toStdString();
+    if (!f.blocs) return nom + " : moyenne de toutes les notes de la période, " + commun + ".";
+    return nom + " : " + std::to_string(f.poids_cc) + " % contrôle continu (interrogations et devoirs) + " +
            std::to_string(f.poids_epreuve) +
            " % épreuve (compositions et examens) ; chaque part est la moyenne de ses notes, " + commun +
            " ; une part sans note laisse toute la place à l'autre.";

@@ -12,6 +12,19 @@ QString id_de(const Json& ligne, std::string_view cle) { return valeurs::texte_d
 
 double arrondi(double x) { return valeurs::arrondi_pair(x, 2); }
 
+// The ranks of the pupils who have an average: one more than the number of greater averages.
+void ranger(Classement& r) {
+    r.classes = 0;
+    for (auto& [eleve, el] : r.eleves) {
+        el.rang = 0;
+        if (!el.moyenne) continue;
+        ++r.classes;
+        el.rang = 1;
+        for (const auto& [autre, a] : r.eleves)
+            if (a.moyenne && *a.moyenne > *el.moyenne) ++el.rang;
+    }
+}
+
 }  // namespace
 
 Formule formule(const Json& ligne) {
@@ -108,13 +121,7 @@ Classement classer(const std::vector<Json>& evaluations, const std::vector<Json>
         }
         if (poids > 0) el.moyenne = arrondi(points / poids);
     }
-    for (auto& [eleve, el] : r.eleves) {
-        if (!el.moyenne) continue;
-        ++r.classes;
-        el.rang = 1;
-        for (const auto& [autre, a] : r.eleves)
-            if (a.moyenne && *a.moyenne > *el.moyenne) ++el.rang;
-    }
+    ranger(r);
     return r;
 }
 
@@ -129,6 +136,47 @@ Classement classer(const Json& classe, const std::vector<Json>& evaluations, con
         return coefficients[matiere] = c > 0 ? c : 1.0;
     };
     return classer(evaluations, notes, formule_de_la_classe(classe, lire), coefficient, bareme_de_la_classe(classe));
+}
+
+Classement annee(const std::vector<Classement>& periodes) {
+    std::map<QString, std::pair<double, int>> sommes;
+    for (const Classement& p : periodes)
+        for (const auto& [eleve, el] : p.eleves)
+            if (el.moyenne) {
+                auto& [somme, nombre] = sommes[eleve];
+                somme += *el.moyenne;
+                ++nombre;
+            }
+    Classement r;
+    for (const auto& [eleve, s] : sommes) r.eleves[eleve].moyenne = arrondi(s.first / s.second);
+    ranger(r);
+    return r;
+}
+
+QString appreciation(double moyenne, double bareme) {
+    if (!(bareme > 0)) bareme = 20.0;
+    // Compared on 20, rounded as stored, so that 14,00 / 20 and 7,00 / 10 read the same word.
+    const double sur20 = arrondi(moyenne * 20.0 / bareme);
+    return sur20 >= 16   ? QStringLiteral("Très bien")
+           : sur20 >= 14 ? QStringLiteral("Bien")
+           : sur20 >= 12 ? QStringLiteral("Assez bien")
+           : sur20 >= 10 ? QStringLiteral("Passable")
+                         : QStringLiteral("Insuffisant");
+}
+
+bool admis(double moyenne, double bareme) {
+    if (!(bareme > 0)) bareme = 20.0;
+    return arrondi(moyenne * 20.0 / bareme) >= 10;
+}
+
+QString rang_ecrit(long long rang) {
+    return rang == 1 ? QStringLiteral("1er") : QString::number(rang) + QLatin1Char('e');
+}
+
+QString ecrite(double valeur) {
+    QString t = QString::number(arrondi(valeur), 'f', 2);
+    if (t == QLatin1String("-0.00")) t = QStringLiteral("0.00");
+    return t.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 }  // namespace moyenne_generale

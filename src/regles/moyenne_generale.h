@@ -9,7 +9,9 @@
 // counts no mark; an absent pupil has no mark. A subject's average is
 // rounded to two decimals, and the general average is the mean of the pupil's subject averages
 // weighted by each subject's coefficient, rounded to two decimals. The rank is one more than the
-// number of pupils whose general average is greater: equal averages share their rank.
+// number of pupils whose general average is greater: equal averages share their rank. A year's
+// average is the mean of the pupil's term averages, rounded to two decimals, ranked the same way.
+// Every figure is judged on the class's own scale and written with two decimals after a comma.
 #pragma once
 
 #include "socle/json.h"
@@ -74,5 +76,24 @@ Classement classer(const std::vector<Json>& evaluations, const std::vector<Json>
 // with `lire`.
 Classement classer(const Json& classe, const std::vector<Json>& evaluations, const std::vector<Json>& notes,
                    const Lecteur& lire);
+
+// The year of a class from its terms' rankings: each pupil's average is the mean of the general
+// averages he has, rounded to two decimals; subjects are not kept; ranks as in a term.
+Classement annee(const std::vector<Classement>& periodes);
+
+// The appreciation of an average on a scale of `bareme`: « Très bien » from four fifths of the
+// scale, « Bien » from 70 %, « Assez bien » from 60 %, « Passable » from half, else « Insuffisant »
+// (on 20: 16, 14, 12, 10; on 10: 8, 7, 6, 5).
+QString appreciation(double moyenne, double bareme);
+
+// Whether an average passes on a scale of `bareme`: at least half the scale.
+bool admis(double moyenne, double bareme);
+
+// A rank as a report card writes it: « 1er », « 2e »…
+QString rang_ecrit(long long rang);
+
+// A mark or an average as every screen and document writes it: two decimals after a comma
+// (« 12,50 », « 8,00 », « 7,17 »).
+QString ecrite(double valeur);
 
 }  // namespace moyenne_generale

@@ -67,11 +67,31 @@ QString compter(const QList<LigneAppel>& lignes) {
 }
 
 QString bilan_de_cloture(const QString& classe_nom, long long n, const QList<LigneAppel>& lignes) {
+    // The rows made are the late and the absent of the roll call when their count is that of
+    // the close: each is told as what it is.
+    long long retards = 0, absents = 0;
+    for (const LigneAppel& l : lignes) {
+        retards += l.statut == QLatin1String("retard");
+        absents += l.statut == QLatin1String("absent");
+    }
+    if (n > 0 && retards + absents == n) return bilan_de_cloture(classe_nom, retards, absents, lignes);
+    return bilan_de_cloture(classe_nom, 0, n, lignes);
+}
+
+QString bilan_de_cloture(const QString& classe_nom, long long retards, long long absences,
+                         const QList<LigneAppel>& lignes) {
     const QString debut = QStringLiteral("Appel clôturé pour ") + classe_nom + QStringLiteral(" : ");
-    if (n > 0) {
-        const QString s = n > 1 ? QStringLiteral("s") : QString();
-        return debut + QString::number(n) + QStringLiteral(" absence") + s + QStringLiteral(" enregistrée") + s +
-               QStringLiteral(".");
+    if (retards > 0 || absences > 0) {
+        const auto s = [](long long k) { return k > 1 ? QStringLiteral("s") : QString(); };
+        QStringList morceaux;
+        if (retards > 0) morceaux << QString::number(retards) + QStringLiteral(" retard") + s(retards);
+        if (absences > 0) morceaux << QString::number(absences) + QStringLiteral(" absence") + s(absences);
+        // The participle agrees with what it counts: late arrivals and absences together, in the
+        // masculine plural.
+        const QString accord = retards > 0 && absences > 0 ? QStringLiteral(" enregistrés")
+                               : retards > 0               ? QStringLiteral(" enregistré") + s(retards)
+                                                           : QStringLiteral(" enregistrée") + s(absences);
+        return debut + morceaux.join(QStringLiteral(" et ")) + accord + QStringLiteral(".");
     }
     // Nothing new: the absences were there before this close (a close made again).
     long long manquants = 0;
@@ -556,7 +576,12 @@ void EcranAppel::cloturer() {
             return;
         }
         const long long n = valeurs::entier(valeurs::champ(reponse, "creees")).value_or(0);
-        dire(bilan_de_cloture(c->nom, n, appel->lignes.isEmpty() ? l : appel->lignes), QStringLiteral("info"));
+        const QList<LigneAppel>& recues = appel->lignes.isEmpty() ? l : appel->lignes;
+        const std::optional<long long> retards = valeurs::entier(valeurs::champ(reponse, "retards_crees"));
+        const std::optional<long long> absences = valeurs::entier(valeurs::champ(reponse, "absences_creees"));
+        dire(retards && absences && *retards + *absences == n ? bilan_de_cloture(c->nom, *retards, *absences, recues)
+                                                              : bilan_de_cloture(c->nom, n, recues),
+             QStringLiteral("info"));
         return;
     }
     appel = Appel{.classe = c->identifiant, .classe_nom = c->nom, .date = j, .lignes = l};

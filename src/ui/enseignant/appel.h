@@ -43,9 +43,14 @@ inline constexpr int COL_NOTE = 3;
 QString identifiant_operation(const QString& classe, const QString& jour);
 // « 28 présents · 1 retard · 1 absent »; the first piece is always there.
 QString compter(const QList<api::enseignant::LigneAppel>& lignes);
-// What the banner says of a close the server took: `creees` absences it created, `lignes` the
-// roll call it recorded. A close that created none says the late and the absent it holds.
+// What the banner says of a close the server took: `creees` absence rows it created, `lignes` the
+// roll call it recorded; the rows are told as late arrivals and absences when the roll call's late
+// and absent make their count (« 1 retard et 1 absence enregistrés. »). A close that created none
+// says the late and the absent it holds.
 QString bilan_de_cloture(const QString& classe_nom, long long creees, const QList<api::enseignant::LigneAppel>& lignes);
+// The same when the server told the late arrivals and the absences it created apart.
+QString bilan_de_cloture(const QString& classe_nom, long long retards, long long absences,
+                         const QList<api::enseignant::LigneAppel>& lignes);
 
 // The pupils of a class as a teacher's read gave them, kept in the mirror's pupils so that the roll
 // call of that class can be taken offline; a mirror that holds the school's pupil list keeps its

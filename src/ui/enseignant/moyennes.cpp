@@ -1,5 +1,6 @@
 #include "ui/enseignant/moyennes.h"
 
+#include "regles/moyenne_generale.h"
 #include "socle/erreurs.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/tableau.h"
@@ -14,11 +15,7 @@ namespace moyennes {
 
 QString note(const std::optional<double>& valeur) {
     if (!valeur || !std::isfinite(*valeur)) return QStringLiteral("—");
-    QString t = QString::number(*valeur, 'f', 2);
-    while (t.contains(QLatin1Char('.')) && t.endsWith(QLatin1Char('0'))) t.chop(1);
-    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    if (t == QStringLiteral("-0")) t = QStringLiteral("0");
-    return t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return moyenne_generale::ecrite(*valeur);
 }
 
 QString entete_de(const api::enseignant::Moyennes& m) {

@@ -21,8 +21,8 @@ inline const QString SANS_MATIERE = QStringLiteral("Aucune matière que vous not
 inline const QString JAMAIS_LUES =
     QStringLiteral("Pas de connexion, et ces moyennes n'ont pas encore été lues sur ce poste.");
 
-// A mark as text: "—" for none; two decimals to the nearest, trailing zeros and point dropped,
-// a decimal comma (12.5 -> "12,5", 14.0 -> "14", 9.999 -> "10").
+// A mark as text: "—" for none; two decimals to the nearest after a decimal comma, as every
+// screen writes marks and averages (12.5 -> "12,50", 14.0 -> "14,00", 9.999 -> "10,00").
 QString note(const std::optional<double>& valeur);
 
 // "Notes sur " and the scale (%g), then " · " and the formula when there is one, then

@@ -508,13 +508,13 @@ void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
         const std::vector<tableau::Cellule> cellules = {
             tableau::Cellule{.texte = l.nom_complet, .fort = true},
             tableau::Cellule{.texte = l.matricule, .code = true},
-            tableau::Cellule{
-                .texte = QString(l.valeur).replace(QLatin1Char('.'), QLatin1Char(',')), .nombre = true, .fixe = true}};
+            tableau::Cellule{.texte = note_ecrite(l.valeur), .nombre = true, .fixe = true}};
         if (r == 0)
             tableau::aligner_entete(grille, {tableau::Cellule{}, tableau::Cellule{.code = true},
                                              tableau::Cellule{.nombre = true}, tableau::Cellule{.fixe = true},
                                              tableau::Cellule{}});
         for (int c = 0; c < 3; ++c) tableau::poser_cellule(grille, r, c, cellules[c]);
+        grille->item(r, COL_NOTE)->setData(ROLE_SERVIE, l.valeur);
         auto* absent = new QTableWidgetItem(QString());
         absent->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         absent->setCheckState(l.absent ? Qt::Checked : Qt::Unchecked);
@@ -580,6 +580,11 @@ QList<LigneSaisie> PanneauSaisie::lignes() const {
         l.nom_complet = texte(rang, 0);
         l.matricule = texte(rang, 1);
         l.valeur = texte(rang, COL_NOTE).trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+        // A mark left as it was drawn goes back as the server wrote it (« 12.5 » shown « 12,50 »).
+        if (const QTableWidgetItem* note = grille->item(rang, COL_NOTE)) {
+            const QString servie = note->data(ROLE_SERVIE).toString();
+            if (!servie.isEmpty() && note->text() == note_ecrite(servie)) l.valeur = servie;
+        }
         const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
         l.absent = absent && absent->checkState() == Qt::Checked;
         l.appreciation = texte(rang, COL_APPRECIATION).trimmed();

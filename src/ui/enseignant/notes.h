@@ -76,6 +76,9 @@ inline constexpr int COL_ABSENT = 3;
 inline constexpr int COL_APPRECIATION = 4;
 // Every cell of a grid line carries its pupil's identifier under this role.
 inline constexpr int ROLE_ELEVE = Qt::UserRole + 61;
+// The mark cell's text as the server gave it ("12.5"): read back as it is while the cell still
+// shows it.
+inline constexpr int ROLE_SERVIE = Qt::UserRole + 62;
 
 // The evaluation types, (code, label), in the order offered.
 const QList<std::pair<QString, QString>>& TYPES();

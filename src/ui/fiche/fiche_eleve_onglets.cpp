@@ -2,6 +2,7 @@
 // row that names something kept elsewhere leading there.
 #include "ui/fiche/fiche_eleve.h"
 
+#include "regles/moyenne_generale.h"
 #include "socle/valeurs.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -37,7 +38,12 @@ Cellule nombre(const QString& t) { return Cellule{.texte = t, .nombre = true}; }
 // An amount or a count: 0 for a missing, null, zero or empty value.
 Cellule nombre_ou_zero(const Json& v) { return nombre(tableau::nombre_lisible(valeurs::vide(v) ? Json(0) : v)); }
 // A mark: the dash for a missing or null one.
-Cellule note(const Json& v) { return nombre(v.is_null() ? QStringLiteral("\u2014") : tableau::nombre_lisible(v)); }
+// A mark or an average with its two decimals (« 8,00 »), as every screen writes them.
+QString note_ecrite(const Json& v) {
+    const std::optional<double> d = valeurs::reel(v);
+    return d ? moyenne_generale::ecrite(*d) : tableau::nombre_lisible(v);
+}
+Cellule note(const Json& v) { return nombre(v.is_null() ? QStringLiteral("\u2014") : note_ecrite(v)); }
 Cellule date(const Json& v) { return Cellule{.texte = tableau::date_lisible(_texte(v)), .fixe = true}; }
 Cellule badge(const QString& libelle) { return Cellule{.texte = libelle, .ton = tableau::ton_du_libelle(libelle)}; }
 
@@ -143,7 +149,7 @@ void FicheEleve::_dessiner_les_notes(const Json& resultats) {
     if (periode.isEmpty()) periode = QStringLiteral("période");
     QString titre_carte = QStringLiteral("Résultats \u2014 ") + periode;
     if (const Json& moyenne = valeurs::champ(resultats, "moyenne"); !moyenne.is_null()) {
-        titre_carte += QStringLiteral(" · moyenne ") + tableau::nombre_lisible(moyenne) + QStringLiteral(" / ") +
+        titre_carte += QStringLiteral(" · moyenne ") + note_ecrite(moyenne) + QStringLiteral(" / ") +
                        tableau::nombre_lisible(bareme);
         if (const Json& rang = valeurs::champ(resultats, "rang"); !valeurs::vide(rang)) {
             const Json& effectif = valeurs::champ(resultats, "effectif");

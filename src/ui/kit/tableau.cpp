@@ -159,6 +159,25 @@ QString ecrire_reel(double x, bool milliers) {
            texte.mid(point + 1);
 }
 
+// The columns of marks and averages (a scale such as « note_sur » is neither): every figure with
+// its two decimals, as the grade grid, the council and the report card write them (« 8,00 »).
+bool cle_de_note(const QString& cle) {
+    if (cle == QLatin1String("note_sur")) return false;
+    return cle == QLatin1String("moyenne") || cle == QLatin1String("note") || cle == QLatin1String("valeur") ||
+           cle.startsWith(QLatin1String("moyenne_")) || cle.endsWith(QLatin1String("_moyenne")) ||
+           cle.startsWith(QLatin1String("note_")) || cle.endsWith(QLatin1String("_note"));
+}
+
+// A mark with exactly two places after a comma, rounded on the exact binary value.
+QString ecrire_note(double x) {
+    char tampon[400];
+    const double arrondi = valeurs::arrondi_pair(x, 2);
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, std::fabs(arrondi), std::chars_format::fixed, 2);
+    const bool negatif = std::signbit(arrondi) && arrondi != 0.0;
+    return (negatif ? QStringLiteral("-") : QString()) +
+           QString::fromLatin1(tampon, r.ptr - tampon).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 std::optional<QString> nombre_de(const Json& v, bool milliers) {
     switch (v.type()) {
     case Json::value_t::number_integer: {
@@ -553,6 +572,10 @@ Cellule cellule_pour(const QString& cle, const Json& valeur, const QString& type
     if (cle_de_telephone(cle)) return Cellule{.texte = texte, .fort = identifiante, .fixe = true};
     // A list or a map is not a number, whatever its column: it is written as text.
     if (colonne_numerique(cle, valeur, type_champ) && est_numerique(valeur)) {
+        if (cle_de_note(cle))
+            if (const std::optional<double> d = valeur.is_string() ? lire_reel(json::chaine(valeur)) : valeurs::reel(valeur);
+                d && std::isfinite(*d) && std::fabs(*d) < 1e15)
+                return Cellule{.texte = ecrire_note(*d), .nombre = true};
         return Cellule{.texte = nombre_lisible(valeur, !sans_milliers(cle)), .nombre = true};
     }
     return Cellule{.texte = texte, .fort = identifiante};

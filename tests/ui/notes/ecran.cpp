@@ -286,8 +286,8 @@ TEST_F(Notes, les_moyennes_du_serveur_avec_sa_formule_et_rien_de_l_ancien_choix)
     ecran->moyennes->remplir(figee);
     EXPECT_TRUE(ecran->moyennes->precision->text().endsWith(QStringLiteral(" · période verrouillée")));
     EXPECT_EQ(texte(t, 0, 4), QStringLiteral("—"));
-    EXPECT_EQ(texte(t, 1, 4), QStringLiteral("0"));
-    EXPECT_EQ(texte(t, 1, 3), QStringLiteral("12,5"));
+    EXPECT_EQ(texte(t, 1, 4), QStringLiteral("0,00"));
+    EXPECT_EQ(texte(t, 1, 3), QStringLiteral("12,50"));
 
     // Against the instance, a locked term once the clock has moved past it.
     instance.avancer_horloge(200LL * 86400 * 1000);

@@ -127,13 +127,13 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(grille()->item(r, c)->data(notes::ROLE_ELEVE).toString(), saisie().tableau->lignes[r].eleve);
 
-    // The draft's mark served as "12.5": shown with a comma, read back and sent with a point,
-    // never widened to "12.50".
+    // The draft's mark served as "12.5": shown with two decimals after a comma as every mark,
+    // read back and sent as served while it is left alone, never widened to "12.50".
     int douze = -1;
     for (int r = 0; r < saisie().tableau->lignes.size(); ++r)
         if (saisie().tableau->lignes[r].valeur == QStringLiteral("12.5")) douze = r;
     ASSERT_GE(douze, 0) << "the demo draft holds a mark served as 12.5";
-    EXPECT_EQ(texte(grille(), douze, COL_NOTE), QStringLiteral("12,5"));
+    EXPECT_EQ(texte(grille(), douze, COL_NOTE), QStringLiteral("12,50"));
     EXPECT_EQ(saisie().lignes()[douze].valeur, QStringLiteral("12.5"));
     const QList<LigneSaisie> servies = saisie().tableau->lignes;
     // The four lines edited below, the 12.5 one left alone.
@@ -188,7 +188,7 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
     if (envoyees.count(lues[r[3]].eleve)) EXPECT_EQ(envoyees[lues[r[3]].eleve]["absent"], Json(true));
     EXPECT_EQ(corps["lignes"][static_cast<std::size_t>(r[3])]["valeur"], Json("9.00"));
     EXPECT_EQ(texte(grille(), r[0], COL_NOTE), QStringLiteral("7,50"));
-    EXPECT_EQ(texte(grille(), douze, COL_NOTE), QStringLiteral("12,5"));
+    EXPECT_EQ(texte(grille(), douze, COL_NOTE), QStringLiteral("12,50"));
 }
 
 TEST_F(Grille, une_note_hors_bareme_n_envoie_rien_et_son_infobulle_part_une_fois_corrigee) {

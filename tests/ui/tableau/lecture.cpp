@@ -112,7 +112,7 @@ TEST(Lecture, CellulePourChaqueRegle) {
 }
 
 TEST(Lecture, LaMoyenneDuConseilSeLitCommeUnNombre) {
-    EXPECT_EQ(tableau::cellule_pour("moyenne", 14.0), (Cellule{.texte = "14", .nombre = true}));
+    EXPECT_EQ(tableau::cellule_pour("moyenne", 14.0), (Cellule{.texte = "14,00", .nombre = true}));
     EXPECT_EQ(tableau::cellule_pour("moyenne", 13.255), (Cellule{.texte = "13,26", .nombre = true}));
 }
 
