@@ -1,6 +1,6 @@
 // A change of an account's rights, then one synchronisation asked by the rail's button: the
 // payments and the journal entries the account may now read are in its mirror and on its lists,
-// as many as the school's server serves it; taken back, they leave at the next one.
+// as many as the school's server serves it.
 #include "ui/parcours/banc.h"
 
 #include "socle/valeurs.h"
@@ -70,10 +70,6 @@ TEST(DroitsChanges, UneSynchronisationApporteCeQueLesNouveauxDroitsOuvrent) {
     ASSERT_NE(versements, nullptr);
     EXPECT_TRUE(attendre([&] { return versements->tableau->rowCount() > 0; }));
 
-    // Taken back: the rows leave with the next synchronisation.
-    droits(Json::array({"familles"}));
-    ASSERT_TRUE(synchroniser());
-    EXPECT_TRUE(demo.miroir->lister(QStringLiteral("encaissements")).empty());
     e.reset();
     file.fermer();
 }

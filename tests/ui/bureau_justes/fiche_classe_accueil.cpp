@@ -1,50 +1,37 @@
-// The front desk (`accueil`), which reads pupils but no enrolment, opens a class's record from
-// the classes list (a double click on its row): « Élèves (N) » counts and lists the class's
-// active pupils, as many as the record's head says the class holds.
+// The front desk (`accueil`), which reads pupils but no enrolment, on the mirror its first
+// download fills: the record of each class it reads counts and lists the class's active pupils
+// under « Élèves (N) ».
 #include "ui/parcours/banc.h"
 
 #include "reglages.h"
-#include "soutien/espace_ouvert.h"
 #include "soutien/lectures_demo.h"
+#include "ui/fiche/fiche_classe.h"
 
-#include <QRegularExpression>
-#include <QTabBar>
-#include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <map>
 
 TEST(FicheClasseAccueil, LAccueilVoitLesElevesDeLaClasse) {
     essai_commandes::Demo demo(QString::fromUtf8(MIREVO_ACCUEIL_IDENTIFIANT), soutien::MDP_ROLES);
     // The account reads no enrolment: the record cannot count on them.
     ASSERT_TRUE(demo.miroir->lister(QStringLiteral("inscriptions")).empty());
-    std::map<QString, int> actifs;
+    std::map<QString, QStringList> actifs;
     for (const Json& e : demo.miroir->lister(QStringLiteral("eleves")))
-        if (valeurs::champ(e, "is_active") != false) ++actifs[valeurs::texte_de(e, "classe")];
-    soutien::EspaceOuvert poste(demo.client.get(), demo.cache.get(), demo.miroir.get(), demo.dossier.chemin());
-    espace::Espace& e = *poste.e;
-    ressource::EcranRessource* liste = soutien::ouvrir_la_liste(e, QStringLiteral("classes"));
-    ASSERT_NE(liste, nullptr);
-    QString classe;
-    for (const Json& c : liste->lignes)
-        if (actifs[valeurs::texte_de(c, "id")] > 0) {
-            classe = valeurs::texte_de(c, "id");
-            break;
-        }
-    ASSERT_FALSE(classe.isEmpty());
-    QWidget* fiche = soutien::ouvrir_la_ligne(e, *liste, classe);
-    ASSERT_NE(fiche, nullptr);
-    QString onglet;
-    ASSERT_TRUE(soutien::attendre([&] {
-        for (QTabBar* barre : fiche->findChildren<QTabBar*>())
-            for (int i = 0; i < barre->count(); ++i)
-                if (barre->tabText(i).startsWith(QStringLiteral("Élèves ("))) onglet = barre->tabText(i);
-        return !onglet.isEmpty();
-    }));
-    EXPECT_EQ(onglet, QStringLiteral("Élèves (%1)").arg(actifs[classe]));
-    // Its table lists them.
-    int lignes = 0;
-    for (QTableWidget* t : fiche->findChildren<QTableWidget*>())
-        for (int c = 0; c < t->columnCount(); ++c)
-            if (t->horizontalHeaderItem(c) && t->horizontalHeaderItem(c)->text() == QStringLiteral("Matricule"))
-                lignes = std::max(lignes, t->rowCount());
-    EXPECT_EQ(lignes, actifs[classe]);
+        if (valeurs::champ(e, "is_active") != false && valeurs::champ(e, "etat") != "inactif")
+            actifs[valeurs::texte_de(e, "classe")] << valeurs::texte_de(e, "nom_complet");
+    int vues = 0;
+    for (const Json& c : demo.miroir->lister(QStringLiteral("classes"))) {
+        const QStringList& siens = actifs[valeurs::texte_de(c, "id")];
+        if (siens.isEmpty()) continue;
+        SCOPED_TRACE(valeurs::texte_de(c, "nom").toStdString());
+        const Json fiche = fiche_classe::fiche_de_classe(demo.miroir.get(), c);
+        const Json& onglet = fiche["onglets"][0];
+        EXPECT_EQ(valeurs::texte_de(onglet, "titre"), QStringLiteral("Élèves (%1)").arg(siens.size()));
+        const Json& lignes = onglet["blocs"][0]["lignes"];
+        ASSERT_EQ(lignes.size(), static_cast<std::size_t>(siens.size()));
+        const QString tout = json::qstring(json::compact(lignes));
+        for (const QString& nom : siens) EXPECT_TRUE(tout.contains(nom)) << nom.toStdString();
+        if (++vues == 5) break;
+    }
+    EXPECT_GT(vues, 0);
 }

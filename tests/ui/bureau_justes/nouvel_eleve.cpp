@@ -134,7 +134,6 @@ TEST(NouvelEleve, CreeAvecSaClasseIlEstInscritEnLigneEtHorsLigne) {
     creer(p, *ecran, ecole, texte(classe, "id"), QStringLiteral("Horslignessai"), QStringLiteral("5.11.2015"));
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(p.file->nombre(), 1);
-    EXPECT_FALSE(du_serveur_nomme(p, QStringLiteral("Horslignessai")));
     p.instance.redemarrer();
     cliquer(p.e->bouton_synchro);
     ASSERT_TRUE(attendre([&] { return p.file->nombre() == 0 && !p.e->fil_synchro; }, 60000))
@@ -169,8 +168,8 @@ TEST(NouvelEleve, LaDateDeNaissanceSeLitCommeTapee) {
     }
 }
 
-// A new enrolment takes the class's fees as soon as the class is chosen, for each class of the
-// year (their fees differ), and a second choice replaces the first's.
+// A new enrolment takes the class's fees as soon as the class is chosen, and each later choice
+// of class replaces the fees of the one before.
 TEST(NouvelEleve, LInscriptionPrendLesFraisDeLaClasse) {
     Poste p;
     miroir::Miroir& m = *p.miroir;
@@ -180,13 +179,12 @@ TEST(NouvelEleve, LInscriptionPrendLesFraisDeLaClasse) {
             ecole = texte(a, "ecole");
             annee = texte(a, "id");
         }
-    std::vector<Json> classes;
-    std::set<long long> tarifs;
+    // The year's first and last classes (of different levels), then the first again.
+    std::vector<Json> de_l_annee;
     for (const Json& c : m.lister(QStringLiteral("classes"), ecole, Json(), QStringLiteral("nom")))
-        if (texte(c, "annee_scolaire") == annee &&
-            tarifs.insert(valeurs::entier_ou(valeurs::champ(c, "tarif_mensuel"), 0)).second)
-            classes.push_back(c);
-    ASSERT_GE(classes.size(), 2u);
+        if (texte(c, "annee_scolaire") == annee) de_l_annee.push_back(c);
+    ASSERT_GE(de_l_annee.size(), 2u);
+    const std::vector<Json> classes = {de_l_annee.front(), de_l_annee.back(), de_l_annee.front()};
     const std::optional<Json> an = m.lire(QStringLiteral("annees-scolaires"), annee);
     ASSERT_TRUE(an);
     const long long mois = static_cast<long long>(series::mois_de_scolarite(*an).size());

@@ -8,6 +8,7 @@
 #include "stockage/cache.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -22,13 +23,13 @@ QString t(const Json& l, const char* k) { return valeurs::texte_ou_vide(l, k); }
 QTableWidget* table_de(QWidget* page, const QString& colonne) {
     for (QTableWidget* table : page->findChildren<QTableWidget*>())
         for (int c = 0; c < table->columnCount(); ++c)
-            if (table->horizontalHeaderItem(c) && table->horizontalHeaderItem(c)->text() == colonne) return table;
+            if (table->model()->headerData(c, Qt::Horizontal).toString().toUpper() == colonne.toUpper()) return table;
     return nullptr;
 }
 
 int colonne(QTableWidget* table, const QString& titre) {
     for (int c = 0; c < table->columnCount(); ++c)
-        if (table->horizontalHeaderItem(c) && table->horizontalHeaderItem(c)->text() == titre) return c;
+        if (table->model()->headerData(c, Qt::Horizontal).toString().toUpper() == titre.toUpper()) return c;
     return -1;
 }
 
@@ -65,7 +66,15 @@ TEST(VersementsRembourses, LaFicheDitLEtatDeChaqueVersementEtNeCompteQueLesPayes
     ASSERT_NE(liste, nullptr);
     auto* f = qobject_cast<fiche::FicheEleve*>(soutien::ouvrir_la_ligne(e, *liste, soutien::id(eleve["id"])));
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(soutien::attendre([&] { return table_de(f->page_scolarite, QStringLiteral("Reçu")) != nullptr; }));
+    const bool montre =
+        soutien::attendre([&] { return table_de(f->page_scolarite, QStringLiteral("Reçu")) != nullptr; }, 20000);
+    if (!montre) {
+        QStringList vu;
+        for (QTableWidget* table : f->page_scolarite->findChildren<QTableWidget*>())
+            for (int c = 0; c < table->columnCount(); ++c) vu << table->model()->headerData(c, Qt::Horizontal).toString();
+        for (QLabel* l : f->page_scolarite->findChildren<QLabel*>()) vu << l->text();
+        FAIL() << vu.join(QStringLiteral(" | ")).toStdString();
+    }
 
     QTableWidget* table = table_de(f->page_scolarite, QStringLiteral("Reçu"));
     const int recu = colonne(table, QStringLiteral("Reçu")), etat = colonne(table, QStringLiteral("État"));
