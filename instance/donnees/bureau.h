@@ -6,6 +6,7 @@
 
 #include "donnees/lignes.h"
 #include "donnees/services.h"
+#include "regles/bulletin_paie.h"
 #include "serveur/routeur.h"
 #include "socle/json.h"
 #include "socle/valeurs.h"
@@ -135,15 +136,13 @@ inline std::string decimal(long long montant) { return std::to_string(montant) +
 std::string nom_de_la_portee(Services& s, const Portee& p);
 
 // The employee's own contributions taken off a gross pay: 3.6 %, to the nearest franc (half to even).
-inline long long retenue_salariale(long long brut) {
-    return static_cast<long long>(std::nearbyint(static_cast<double>(brut) * 0.036));
-}
+inline long long retenue_salariale(long long brut) { return bulletin_paie::au_taux(brut, bulletin_paie::TAUX_SALARIE); }
 
 // The lines a payslip of a monthly salary keeps when it is closed, in the payslip's order: the
 // salary, the bonus when there is one, then the employee's and employer's contributions on the
 // whole pay, salary and bonus (the employer's part only when the pay bears it). The payslip's
-// `montant_brut` is the salary, its `primes` the bonus, its `retenues` the employee's part, and its
-// net their sum less that part.
+// `montant_brut` is the gross (salary and bonus), its `primes` the bonus, its `retenues` the
+// employee's part, and its net the gross less that part.
 inline Json lignes_de_salaire(long long salaire, long long primes, bool soumis) {
     Json lignes = Json::array({Json{{"nature", "gain"},
                                     {"code", "SALAIRE"},

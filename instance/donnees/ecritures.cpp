@@ -5,6 +5,7 @@
 #include "donnees/familles.h"
 #include "donnees/metier.h"
 #include "donnees/regles.h"
+#include "regles/bulletin_paie.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
 #include "regles/inscriptions.h"
@@ -165,17 +166,24 @@ void retenir(const Ressource& r, Json& ligne) {
     }
 }
 
-// A payslip's bonus, never below nothing, carries its net pay, its employer's contributions (when
-// the pay bears them) and its lines with it.
-void suivre_les_primes(const Ressource& r, Json& ligne) {
+// A payslip's bonus, never below nothing, carries its gross, the employee's deductions taken on
+// that gross, its net pay, its employer's contributions (when the pay bears them) and its lines
+// with it; `avant` is the payslip before the change, whose gross less its bonus is the pay.
+void suivre_les_primes(const Ressource& r, const Json& avant, Json& ligne) {
     if (r.nom != "fiches-paie") return;
     const auto montant = [&](const Json& l, const char* k) { return valeurs::entier_ou(cle(l, k), 0); };
     const long long primes = montant(ligne, "primes");
     if (primes < 0) throw refus::champs(Json{{"primes", liste("Les primes ne peuvent pas être négatives.")}});
-    const long long brut = montant(ligne, "montant_brut");
-    ligne["montant_net"] = brut + primes - montant(ligne, "retenues");
+    // A teacher paid by the hour has his hours on the payslip.
+    const bulletin_paie::Taux defaut =
+        cle(avant, "heures").is_null() ? bulletin_paie::TAUX_SALARIE : bulletin_paie::TAUX_VACATAIRE;
+    const bulletin_paie::Montants m = bulletin_paie::avec_primes(avant, primes, defaut);
+    const long long brut = m.brut;
+    ligne["montant_brut"] = m.brut;
+    ligne["retenues"] = m.retenues;
+    ligne["montant_net"] = m.net;
     const bool soumis = montant(ligne, "montant_cotisation_patronale") > 0 || montant(ligne, "charges_patronales") > 0;
-    const long long patronale = bureau::cotisation_patronale(brut + primes);
+    const long long patronale = bureau::cotisation_patronale(brut);
     if (soumis) {
         ligne["montant_cotisation_patronale"] = patronale;
         ligne["charges_patronales"] = patronale;
@@ -194,6 +202,13 @@ void suivre_les_primes(const Ressource& r, Json& ligne) {
         }
         if (soumis && cle(l, "nature") == "cotisation" && montant(l, "montant_patronal") > 0)
             l["montant_patronal"] = patronale;
+        if (cle(l, "nature") == "cotisation") {
+            const bulletin_paie::Taux t = bulletin_paie::taux_de(cle(l, "taux_salarial"));
+            if (t > 0) {
+                l["base"] = brut;
+                l["montant_salarial"] = bulletin_paie::au_taux(brut, t);
+            }
+        }
         gardees.push_back(l);
         if (cle(l, "nature") == "gain") apres_les_gains = gardees.size();
     }
@@ -527,6 +542,9 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     const Resolveur resoudre = s_.resolveur();
     refuser_si_close(r, ligne, resoudre);
     refuser_si_verrouillee(s_, r, ligne);
+    if (r.nom == "fiches-paie" && cle(ligne, "statut") == "payee")
+        throw refus::simple(409, "Cette fiche de paie est déjà payée : elle ne se modifie plus.");
+    const Json avant = ligne;
 
     Json cles = Json::object();
     for (const auto& [k, v] : corps.items()) {
@@ -554,7 +572,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     juger_l_affectation(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
     retenir(r, ligne);
-    suivre_les_primes(r, ligne);
+    suivre_les_primes(r, avant, ligne);
     juger_le_changement(r, ligne, false);
     juger_le_modele(r, ligne);
     Base::Transaction t(s_.base);

@@ -114,17 +114,18 @@ void Graine::pieces_ventes_et_paies() {
                 if (cle >= mois_dernier || cle >= mois_courant) continue;
                 for (const Paye& p : payes[ec.id]) {
                     const long long primes = mm == 6 ? 15000 : 0;
-                    const long long retenues = bureau::retenue_salariale(p.salaire + primes);
+                    const bulletin_paie::Montants m =
+                        bulletin_paie::calculer(p.salaire, primes, 0, bulletin_paie::TAUX_SALARIE);
                     sem.poser("fiches-paie", Json{{"id", b.uuid()},
                                                   {"beneficiaire", p.id},
                                                   {"beneficiaire_type", p.type},
                                                   {"beneficiaire_nom", p.nom},
                                                   {"mois", mm},
                                                   {"annee", aa},
-                                                  {"montant_brut", p.salaire},
+                                                  {"montant_brut", m.brut},
                                                   {"primes", primes},
-                                                  {"retenues", retenues},
-                                                  {"montant_net", p.salaire + primes - retenues},
+                                                  {"retenues", m.retenues},
+                                                  {"montant_net", m.net},
                                                   {"charges_patronales",
                                                    p.soumis ? bureau::cotisation_patronale(p.salaire + primes) : 0},
                                                   {"montant_cotisation_patronale",

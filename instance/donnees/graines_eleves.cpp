@@ -2,6 +2,7 @@
 // payments of these.
 #include "donnees/carnets.h"
 #include "donnees/graines_interne.h"
+#include "socle/elision.h"
 
 #include <algorithm>
 #include <string>
@@ -216,7 +217,7 @@ void Graine::scolarites_et_paiements() {
                            {"reference", ""},
                            {"observation", p.type == "inscription"
                                                ? "Frais d'inscription"
-                                               : "Mensualité de " + std::string(MOIS_NOMS[p.mois - 1])},
+                                               : "Mensualité " + elision::de(QString::fromUtf8(MOIS_NOMS[p.mois - 1])).toStdString()},
                            {"date_paiement", p.date},
                            {"statut", p.statut},
                            {"numero_recu", nullptr},

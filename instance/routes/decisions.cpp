@@ -127,7 +127,7 @@ std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ec
             const std::optional<long long> salaire = entier(cle(p, "salaire_mensuel"));
             if (!salaire || *salaire <= 0 || deja.count(texte(p, "id"))) continue;
             const std::optional<Json> an = annee_active(s, ecole);
-            const long long retenues = bureau::retenue_salariale(*salaire);
+            const bulletin_paie::Montants m = bulletin_paie::calculer(*salaire, 0, 0, bulletin_paie::TAUX_SALARIE);
             std::string nom = texte(p, "prenom") + " " + texte(p, "nom");
             Json f = {{"id", nouvel_identifiant()},
                       {"beneficiaire", texte(p, "id")},
@@ -135,10 +135,10 @@ std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ec
                       {"beneficiaire_nom", nom},
                       {"mois", mois},
                       {"annee", annee},
-                      {"montant_brut", *salaire},
+                      {"montant_brut", m.brut},
                       {"primes", 0},
-                      {"retenues", retenues},
-                      {"montant_net", *salaire - retenues},
+                      {"retenues", m.retenues},
+                      {"montant_net", m.net},
                       {"charges_patronales",
                        bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0},
                       {"montant_cotisation_patronale",
@@ -320,12 +320,12 @@ void apercu_de_paie(Routeur& routeur, Services& s) {
                 const auto montant = [&](const char* k, long long defaut) {
                     return deja ? entier(cle(f->second, k)).value_or(defaut) : defaut;
                 };
-                const long long brut = montant("montant_brut", *salaire) + montant("primes", 0);
+                const long long brut = montant("montant_brut", *salaire);
                 const long long retenues = montant("retenues", bureau::retenue_salariale(*salaire));
                 const long long patronales =
                     montant("charges_patronales",
                             bureau::soumis_aux_cotisations(source, p) ? bureau::cotisation_patronale(*salaire) : 0);
-                const long long net = brut - retenues;
+                const long long net = deja ? montant("montant_net", brut - retenues) : brut - retenues;
                 masse += net;
                 charges += patronales;
                 brut_total += brut;

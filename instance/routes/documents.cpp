@@ -105,12 +105,8 @@ std::vector<std::string> lignes_de_la_fiche(const ressources::Ressource& r, cons
         }
     }
     l.push_back("");
-    // The gross holds the bonus paid with the salary (`montant_brut` is the salary alone).
-    const Json& brut = cle(fiche, "montant_brut");
-    const Json& primes = cle(fiche, "primes");
-    l.push_back("Brut : " + montant(brut.is_number() && primes.is_number()
-                                        ? Json(brut.get<double>() + primes.get<double>())
-                                        : brut));
+    // The gross holds the bonus paid with the salary.
+    l.push_back("Brut : " + montant(cle(fiche, "montant_brut")));
     l.push_back("Retenues : −" + montant(cle(fiche, "retenues")));
     l.push_back("Cotisations patronales : " + montant(cle(fiche, "montant_cotisation_patronale")));
     l.push_back("Net à payer : " + montant(cle(fiche, "montant_net")));

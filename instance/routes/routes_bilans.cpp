@@ -254,7 +254,7 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
         if (!rang.count(cle)) continue;
         std::string qui = champ(f, "beneficiaire");
         if (qui.empty()) qui = champ(f, "enseignant");
-        const long long brut = entier(f, "montant_brut") + entier(f, "primes");
+        const long long brut = entier(f, "montant_brut");
         auto& [gardee, patronales] = paies[{champ(f, "ecole") + "/" + qui, cle}];
         if (brut > gardee) {
             gardee = brut;

@@ -5,6 +5,7 @@
 #include "donnees/lignes.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
+#include "socle/elision.h"
 #include "socle/texte.h"
 #include "socle/valeurs.h"
 
@@ -374,7 +375,8 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         d.mois = x.mois;
         d.annee = x.annee;
         d.libelle = x.mois == 0 ? std::string("Frais d'inscription")
-                                : "Mensualité de " + std::string(MOIS[x.mois - 1]) + " " + std::to_string(x.annee);
+                                : "Mensualité " + elision::de(QString::fromUtf8(MOIS[x.mois - 1])).toStdString() + " " +
+                                      std::to_string(x.annee);
         d.date_limite = x.date_limite;
         d.reste = x.reste;
         c.dettes.push_back(std::move(d));

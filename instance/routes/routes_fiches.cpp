@@ -379,9 +379,8 @@ Json fiche_personnel(Services& s, const Requete& requete) {
         const long long mois = entier(f, "mois");
         const std::string periode = (mois >= 1 && mois <= 12 ? std::string(bureau::MOIS_COURTS[mois - 1]) + " " : "") +
                                     std::to_string(entier(f, "annee"));
-        // The gross of the month is the salary and the bonus paid with it, from which the net is
-        // the deductions taken: the payslip's `montant_brut` alone is the salary.
-        const long long brut = entier(f, "montant_brut") + entier(f, "primes");
+        // The gross of the month holds the bonus paid with the salary.
+        const long long brut = entier(f, "montant_brut");
         lignes.push_back(Json::array({fort(periode), nombre(montant(brut, devise)),
                                       nombre(montant(entier(f, "montant_net"), devise)),
                                       Json{{"texte", libelle_de(texte(f, "statut"), STATUTS_PAIE)},

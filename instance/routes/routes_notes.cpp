@@ -7,6 +7,7 @@
 #include "donnees/affichage.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "regles/bulletin_paie.h"
 #include "routes/decisions_interne.h"
 #include "routes/routes.h"
 #include "serveur/temps.h"
@@ -911,9 +912,11 @@ void semer_notes(Services& s, const Json& profil) {
         else
             heures = hebdo * 4;
         heures = valeurs::arrondi_pair(heures, 2);
-        const long long brut = valeurs::arrondi_entier(heures * static_cast<double>(taux));
+        const long long paie = valeurs::arrondi_entier(heures * static_cast<double>(taux));
         const long long primes = m == 12 || m == 6 ? 10000 : 0;
-        const long long retenues = valeurs::arrondi_entier(static_cast<double>(brut) * 0.0306);
+        // The contribution is taken on the whole gross, the bonus with the hours.
+        const bulletin_paie::Montants montants =
+            bulletin_paie::calculer(paie, primes, 0, bulletin_paie::TAUX_VACATAIRE);
         const bool derniere = i + 1 == mois.size();
         // The lines kept when the payslip was closed; the oldest one dates from before the pay
         // models and kept none.
@@ -924,16 +927,16 @@ void semer_notes(Services& s, const Json& profil) {
                                   {"libelle", "Heures de cours"},
                                   {"base", heures},
                                   {"taux_salarial", taux},
-                                  {"montant", brut}});
+                                  {"montant", paie}});
             if (primes)
                 lignes.push_back(Json{
                     {"nature", "gain"}, {"code", "PRIME"}, {"libelle", "Prime de composition"}, {"montant", primes}});
             lignes.push_back(Json{{"nature", "cotisation"},
                                   {"code", "INPS"},
                                   {"libelle", "Cotisation INPS"},
-                                  {"base", brut},
+                                  {"base", montants.brut},
                                   {"taux_salarial", "3.06"},
-                                  {"montant_salarial", retenues},
+                                  {"montant_salarial", montants.retenues},
                                   {"taux_patronal", "0"},
                                   {"montant_patronal", 0}});
         }
@@ -944,10 +947,10 @@ void semer_notes(Services& s, const Json& profil) {
                    {"annee", an},
                    {"mois", m},
                    {"heures", heures},
-                   {"montant_brut", brut},
+                   {"montant_brut", montants.brut},
                    {"primes", primes},
-                   {"retenues", retenues},
-                   {"montant_net", brut + primes - retenues},
+                   {"retenues", montants.retenues},
+                   {"montant_net", montants.net},
                    {"montant_cotisation_patronale", 0},
                    {"charges_patronales", 0},
                    {"beneficiaire_nom", texte(*prof, "prenom") + " " + texte(*prof, "nom")},

@@ -682,6 +682,41 @@ Rapport tirer(api::client::ClientApi& client, miroir::Miroir& miroir, const QStr
 
 // ---- One whole synchronisation ----
 
+namespace {
+
+// The account's rights read again (/moi/): when they differ from those of the profile the
+// mirror keeps, the profile is replaced and every resource's since point and refusal forgotten,
+// so that the pull that follows brings whole what the account may now read (and drops what it
+// may no longer). True when the rights changed; nothing is changed when /moi/ gives no answer.
+bool suivre_les_droits(api::client::ClientApi& client, miroir::Miroir& miroir) {
+    Json moi;
+    try {
+        SansEcole sans_ecole(client);
+        moi = client.get(QStringLiteral("/moi/"));
+    } catch (const ErreurApi&) {
+        return false;
+    } catch (const HorsLigne&) {
+        return false;
+    }
+    if (!moi.is_object()) return false;
+    const auto droits = [](const Json& profil) {
+        return Json{{"acces_total", valeurs::champ(profil, "acces_total")},
+                    {"droits_effectifs", valeurs::champ(profil, "droits_effectifs")}};
+    };
+    const std::optional<Json> garde = miroir.profil();
+    const bool changes = garde && garde->is_object() && droits(*garde) != droits(moi);
+    if (!garde || changes || *garde != moi) {
+        miroir.transaction([&] {
+            if (changes) miroir.oublier_les_horodatages();
+            miroir.poser_profil(moi);
+        });
+    }
+    if (changes) qCInfo(journal).noquote() << QStringLiteral("Droits du compte changés : tout est relu.");
+    return changes;
+}
+
+}  // namespace
+
 bool par_instantane(api::client::ClientApi& client, miroir::Miroir& miroir, const QStringList& ressources,
                     Rapport& rapport, const Proteges& proteges, const Progression& progression, const Arret& arret,
                     std::function<void()> essentiel) {
@@ -710,6 +745,7 @@ Rapport synchroniser(api::client::ClientApi& client, attente::FileDattente& file
     if (rapport.restantes > 0 && rapport.hors_ligne && !rapport.a_travaille()) return rapport;
     // Asked again at each batch and each page: the window keeps queuing writes meanwhile.
     const Proteges proteges = [&file] { return file.objets_en_attente(); };
+    suivre_les_droits(client, miroir);
     try {
         if (flux && !par_instantane(client, miroir, ressources, rapport, proteges, progression, arret)) return rapport;
         tirer(client, miroir, ressources, &rapport, proteges, progression, revision, arret);

@@ -57,21 +57,35 @@ Donnees encaissements_par_mois_et_mode(const Lignes& lignes, const Autres&, bool
 
 Donnees recouvrement_de_l_annee(const Lignes& lignes, const Autres& autres, bool tout,
                                 std::optional<QDate> aujourdhui) {
-    const std::optional<Json> annee = annee_active(autres(QStringLiteral("annees-scolaires")));
+    const Lignes& annees = autres(QStringLiteral("annees-scolaires"));
+    const std::optional<Json> annee = annee_active(annees);
     if (!annee) return Donnees{};
+    // Over several schools each has its open year: the schedule adds theirs up, month by month.
+    Lignes ouvertes;
+    for (const Json& a : annees)
+        if (!valeurs::vide(valeurs::champ(a, "est_active"))) ouvertes.push_back(a);
+    if (ouvertes.empty()) ouvertes.push_back(*annee);
     const Lignes& inscriptions = autres(QStringLiteral("inscriptions"));
-    std::vector<Echeance> echeances;
-    if (tout) {
-        echeances = recouvrement_par_mois(inscriptions, lignes, *annee, aujourdhui);
-    } else {
+    Lignes des_classes;
+    if (!tout) {
         // The expectation follows the classes the shown payments name, not the whole school.
         QSet<QString> classes;
         for (const Json& l : lignes) classes.insert(valeurs::texte_ou_vide(l, "classe_nom"));
-        Lignes des_classes;
         for (const Json& i : inscriptions)
             if (classes.contains(valeurs::texte_ou_vide(i, "classe_nom"))) des_classes.push_back(i);
-        echeances = recouvrement_par_mois(des_classes, lignes, *annee, aujourdhui);
     }
+    std::vector<Echeance> echeances;
+    for (const Json& ouverte : ouvertes)
+        for (const Echeance& e : recouvrement_par_mois(tout ? inscriptions : des_classes, lignes, ouverte, aujourdhui)) {
+            const auto meme = std::find_if(echeances.begin(), echeances.end(),
+                                           [&](const Echeance& x) { return x.libelle == e.libelle; });
+            if (meme == echeances.end()) {
+                echeances.push_back(e);
+            } else {
+                meme->attendu += e.attendu;
+                meme->encaisse += e.encaisse;
+            }
+        }
     if (echeances.empty()) return Donnees{};
 
     Donnees d;
@@ -86,8 +100,9 @@ Donnees recouvrement_de_l_annee(const Lignes& lignes, const Autres& autres, bool
     d.unite = monnaie::unite();
     // (month, calendar year) of each billed month to its label.
     auto mois = std::make_shared<std::map<std::pair<long long, long long>, QString>>();
-    for (const auto& [m, a] : mois_de_scolarite(*annee))
-        mois->emplace(std::pair<long long, long long>(m, a), libelle_mois(a, m));
+    for (const Json& ouverte : ouvertes)
+        for (const auto& [m, a] : mois_de_scolarite(ouverte))
+            mois->emplace(std::pair<long long, long long>(m, a), libelle_mois(a, m));
     d.classer = [mois](const Json& ligne) -> std::optional<QString> {
         if (est_texte(valeurs::champ(ligne, "type_paiement"), "inscription")) return INSCR;
         const auto trouve =

@@ -1,6 +1,7 @@
 // The series that the ledger, the unpaid fees, the finances and the head's dashboard call
 // directly, on the toolbox's readers and aggregations.
 #include "regles/series/series.h"
+#include "regles/series/series_periode.h"
 
 #include "regles/compta/grand_livre.h"
 #include "regles/series/series_interne.h"
@@ -36,6 +37,12 @@ Donnees livre_soldes_par_classe(const Lignes& ecritures) {
 Donnees livre_tresorerie(const Lignes& ecritures, std::optional<QDate> fin, std::optional<QDate> aujourdhui) {
     const QDate jour = aujourd_hui(aujourdhui);
     return tresorerie_cumulee(ecritures, 12, fin ? std::min(*fin, jour) : jour);
+}
+
+Donnees livre_tresorerie_de_la_periode(const Lignes& ecritures, QDate debut, QDate fin) {
+    const int mois = (fin.year() - debut.year()) * 12 + fin.month() - debut.month() + 1;
+    if (mois < 1 || mois > MAX_BARRES) return tresorerie_cumulee(ecritures, 12, fin);
+    return tresorerie_cumulee(ecritures, mois, fin);
 }
 
 Couples solde_du_fil(const std::vector<::grand_livre::Mouvement>& fil, int maximum) {

@@ -1,6 +1,7 @@
 #include "ui/etablissement/grand_livre.h"
 
 #include "regles/series/series.h"
+#include "regles/series/series_periode.h"
 #include "ui/kit/graphiques.h"
 
 #include "api/annees.h"
@@ -177,6 +178,9 @@ void EcranGrandLivre::peupler(const ecran::Demande&) {
     }
     const QString ecole = client ? client->ecole : QString();
     ecritures = miroir->lister(QStringLiteral("ecritures"), ecole);
+    toutes_.clear();
+    ecole_cadree_.reset();
+    if (ecole.isEmpty()) toutes_ = ecritures;
     apercu_.reset();
     comptes = miroir->lister(QStringLiteral("comptes-comptables"));
     annees = miroir->lister(QStringLiteral("annees-scolaires"), ecole, Json(), QStringLiteral("-date_debut"));
@@ -209,6 +213,26 @@ void EcranGrandLivre::peupler(const ecran::Demande&) {
     _dessiner();
 }
 
+void EcranGrandLivre::_cadrer() {
+    if (client && !client->ecole.isEmpty()) return;
+    // A school year is one school's: its period counts that school's entries only.
+    QString ecole;
+    const QString identifiant = choix_annee->currentData().toString();
+    if (!identifiant.isEmpty())
+        for (const Json& a : annees)
+            if (texte_de(a, "id") == identifiant) ecole = texte_de(a, "ecole");
+    if (ecole_cadree_ && *ecole_cadree_ == ecole) return;
+    ecole_cadree_ = ecole;
+    if (ecole.isEmpty()) {
+        ecritures = toutes_;
+    } else {
+        ecritures.clear();
+        for (const Json& e : toutes_)
+            if (texte_de(e, "ecole") == ecole) ecritures.push_back(e);
+    }
+    apercu_.reset();
+}
+
 livre::Periode EcranGrandLivre::_periode() const {
     const QString identifiant = choix_annee->currentData().toString();
     if (identifiant.isEmpty()) return livre::periode_de(Json());
@@ -218,6 +242,7 @@ livre::Periode EcranGrandLivre::_periode() const {
 }
 
 void EcranGrandLivre::_dessiner() {
+    _cadrer();
     const auto [debut, fin] = _periode();
     soldes = livre::grand_livre(ecritures, comptes, debut, fin, recherche->text());
     if (!classe_choisie.isEmpty())
@@ -461,8 +486,14 @@ QWidget* EcranGrandLivre::_toile_des_classes(const std::vector<Json>& ecritures_
 QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>& toutes, std::optional<QDate> fin) {
     const bool gardees =
         apercu_ && &toutes == &ecritures && apercu_->fin == fin && apercu_->jour == QDate::currentDate();
-    if (gardees && !apercu_->tresorerie) apercu_->tresorerie = series::livre_tresorerie(toutes, fin, apercu_->jour);
-    return toile_de(QStringLiteral("groupees"), gardees ? *apercu_->tresorerie : series::livre_tresorerie(toutes, fin),
+    // A school year's treasury runs from its first month to its last.
+    const std::optional<QDate> debut = _periode().first;
+    const auto tresorerie = [&](std::optional<QDate> jour) {
+        return debut && fin ? series::livre_tresorerie_de_la_periode(toutes, *debut, *fin)
+                            : series::livre_tresorerie(toutes, fin, jour);
+    };
+    if (gardees && !apercu_->tresorerie) apercu_->tresorerie = tresorerie(apercu_->jour);
+    return toile_de(QStringLiteral("groupees"), gardees ? *apercu_->tresorerie : tresorerie(std::nullopt),
                     QStringLiteral("Trésorerie : entrées, sorties, solde"));
 }
 QWidget* EcranGrandLivre::_toile_du_solde(const std::vector<livre::Mouvement>& fil_du_compte) {

@@ -109,7 +109,8 @@ protected:
     // digit; the account's thread waits for the curve chart and draws nothing yet.
     // The balances per class of the period's entries.
     virtual QWidget* _toile_des_classes(const std::vector<Json>& ecritures_de_la_periode);
-    // The treasury of the twelve months ending with the earlier of `fin` and today, on every entry.
+    // The treasury of the chosen school year from its first month to its last, else of the twelve
+    // months ending with the earlier of `fin` and today, on every entry.
     virtual QWidget* _toile_de_tresorerie(const std::vector<Json>& toutes, std::optional<QDate> fin);
     // The running balance of the chosen account's thread, day after day.
     virtual QWidget* _toile_du_solde(const std::vector<::grand_livre::Mouvement>& fil);
@@ -125,6 +126,12 @@ private:
         bool dessine = false;  // the charts of these figures are on screen
     };
     std::optional<Apercu> apercu_;
+    // Over several schools, every entry read; `ecritures` then holds the chosen year's school's
+    // (all of them for « Toutes les périodes »). Empty over one school.
+    std::vector<Json> toutes_;
+    std::optional<QString> ecole_cadree_;
+    // `ecritures` made the entries of the chosen period's school.
+    void _cadrer();
 
     // The bounds of the chosen period (none: open).
     ::grand_livre::Periode _periode() const;

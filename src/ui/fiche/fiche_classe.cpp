@@ -108,6 +108,14 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
             const Json& statut = valeurs::champ(i, "statut");
             if (!donne(statut) || statut == "validee") inscriptions.push_back(std::move(i));
         }
+        // An account that reads no enrolment (the front desk) still reads the pupils: the class's
+        // active pupils stand for its enrolments.
+        if (inscriptions.empty())
+            for (Json& e : miroir->lister(QStringLiteral("eleves"), QString(), filtre, QStringLiteral("nom"))) {
+                if (valeurs::champ(e, "is_active") == false || valeurs::champ(e, "etat") == "inactif") continue;
+                inscriptions.push_back(Json{{"eleve", valeurs::champ(e, "id")},
+                                            {"eleve_nom", valeurs::champ(e, "nom_complet")}});
+            }
         equipe = miroir->lister(QStringLiteral("affectations-enseignant"), QString(), filtre);
         creneaux = miroir->lister(QStringLiteral("creneaux"), QString(), filtre);
     }

@@ -47,6 +47,17 @@ Cellule note(const Json& v) { return nombre(v.is_null() ? QStringLiteral("\u2014
 Cellule date(const Json& v) { return Cellule{.texte = tableau::date_lisible(_texte(v)), .fixe = true}; }
 Cellule badge(const QString& libelle) { return Cellule{.texte = libelle, .ton = tableau::ton_du_libelle(libelle)}; }
 
+// A payment's state as the record says it: a refunded or cancelled one is never « Payé ».
+QString etat_du_versement(const Json& v) {
+    const QString statut = texte(v, "statut");
+    if (statut.isEmpty() || statut == QLatin1String("paye")) return QStringLiteral("Payé");
+    if (statut == QLatin1String("rembourse")) return QStringLiteral("Remboursé");
+    if (statut == QLatin1String("annule")) return QStringLiteral("Annulé");
+    if (statut == QLatin1String("en_attente")) return QStringLiteral("En attente");
+    const QString libelle = texte(v, "statut_libelle");
+    return libelle.isEmpty() ? statut : libelle;
+}
+
 // A row's link to the record of another row, none without an identifier.
 FicheEleve::Lien voir(const QString& ressource, const Json& id) {
     if (valeurs::vide(id)) return std::nullopt;
@@ -123,12 +134,12 @@ void FicheEleve::_dessiner_la_scolarite(const Json& scolarite) {
         lignes.push_back({date(valeurs::champ(v, "date_paiement")),
                           Cellule{.texte = texte(v, "numero_recu"), .code = true, .fort = true}, simple(objet),
                           simple(texte(v, "classe_nom")), simple(texte(v, "mode_libelle")),
-                          nombre_ou_zero(valeurs::champ(v, "montant"))});
+                          nombre_ou_zero(valeurs::champ(v, "montant")), badge(etat_du_versement(v))});
         liens << voir(QStringLiteral("encaissements"), valeurs::champ(v, "id"));
     }
     _tableau(page_scolarite, QStringLiteral("Versements"),
              {QStringLiteral("Date"), QStringLiteral("Reçu"), QStringLiteral("Objet"), QStringLiteral("Classe"),
-              QStringLiteral("Mode"), QStringLiteral("Montant")},
+              QStringLiteral("Mode"), QStringLiteral("Montant"), QStringLiteral("État")},
              lignes, QStringLiteral("Aucun versement enregistré."), liens);
     static_cast<QVBoxLayout*>(page_scolarite->layout())->addStretch(1);
 }

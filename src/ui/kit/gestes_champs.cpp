@@ -1,10 +1,14 @@
 #include "ui/kit/gestes_champs.h"
 
+#include "socle/dates_saisies.h"
+
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -62,6 +66,46 @@ private:
     bool par_le_clic_ = false;
 };
 
+// Keeps the keys typed in a date field since it took the keyboard, and sets the date they write
+// once they write a whole one.
+class DateTapee : public QObject {
+public:
+    explicit DateTapee(QDateTimeEdit* champ) : QObject(champ), champ_(champ) { champ->installEventFilter(this); }
+
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (objet != champ_ || renvoi_) return false;
+        switch (evenement->type()) {
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress: tapees_.clear(); return false;
+        case QEvent::KeyPress: break;
+        default: return false;
+        }
+        auto* touche = static_cast<QKeyEvent*>(evenement);
+        const QString texte = touche->text();
+        const bool simple = !(touche->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+        if (touche->key() == Qt::Key_Backspace && simple) {
+            tapees_.chop(1);
+        } else if (simple && texte.size() == 1 && dates_saisies::caractere_de_date(texte.at(0))) {
+            tapees_ += texte;
+        } else {
+            tapees_.clear();
+            return false;
+        }
+        // The field's own editing first, then the whole date over it.
+        renvoi_ = true;
+        QCoreApplication::sendEvent(champ_, evenement);
+        renvoi_ = false;
+        const QDate jour = dates_saisies::lire(tapees_);
+        if (jour.isValid() && jour >= champ_->minimumDate() && jour <= champ_->maximumDate()) champ_->setDate(jour);
+        return true;
+    }
+
+private:
+    QDateTimeEdit* champ_;
+    QString tapees_;
+    bool renvoi_ = false;
+};
+
 // Sends on the wheel turned over a field that has not the keyboard.
 class MoletteAuClavier : public QObject {
 public:
@@ -83,6 +127,10 @@ private:
 void saisir_apres_un_clic(QDateTimeEdit* champ) {
     if (!champ) return;
     if (auto* ligne = champ->findChild<QLineEdit*>()) new SaisieAuClic(champ, ligne);
+}
+
+void lire_la_date_tapee(QDateTimeEdit* champ) {
+    if (champ) new DateTapee(champ);
 }
 
 void molette_au_clavier(QWidget* champ) {

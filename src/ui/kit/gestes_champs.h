@@ -14,6 +14,11 @@ namespace gestes_champs {
 // under it. A selection dragged by the mouse is kept.
 void saisir_apres_un_clic(QDateTimeEdit* champ);
 
+// A date typed whole in the field, in any French form (« 12/03/2016 », « 12/3/2016 »,
+// « 12.03.2016 », « 12032016 », ISO), is the date kept, whatever the sections made of its keys on
+// the way; a partial one leaves the sections' own editing as it is.
+void lire_la_date_tapee(QDateTimeEdit* champ);
+
 // The field takes the keyboard by Tab or a click, never by the wheel, and a wheel turned over it
 // while it has not the keyboard goes on to its parents (a scrolling form scrolls).
 void molette_au_clavier(QWidget* champ);

@@ -48,6 +48,7 @@ const std::vector<TonDeLibelles> TONS_PAR_LIBELLE = {
       QStringLiteral("non rendu"), QStringLiteral("à traiter")}},
     {QStringLiteral("erreur"),
      {QStringLiteral("refusé"), QStringLiteral("refusée"), QStringLiteral("annulé"), QStringLiteral("annulée"),
+      QStringLiteral("remboursé"), QStringLiteral("remboursée"),
       QStringLiteral("rejeté"), QStringLiteral("rejetée"), QStringLiteral("non justifiée"),
       QStringLiteral("verrouillée"), QStringLiteral("verrouillé"), QStringLiteral("clôturée"),
       QStringLiteral("clôturé"), QStringLiteral("exclu"), QStringLiteral("radié")}},

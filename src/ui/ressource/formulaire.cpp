@@ -295,18 +295,22 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
             w->accepter_le_signe();
         return w;
     }
+    // A birth date starts empty: today is nobody's.
+    if (type == QLatin1String("date_facultative") ||
+        (type == QLatin1String("date") && champ.cle.contains(QLatin1String("naissance")))) {
+        auto* w = new DateFacultative();
+        gestes_champs::saisir_apres_un_clic(w);
+        gestes_champs::lire_la_date_tapee(w);
+        gestes_champs::molette_au_clavier(w);
+        return w;
+    }
     if (type == QLatin1String("date")) {
         auto* w = new QDateEdit();
         w->setCalendarPopup(true);
         w->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         w->setDate(QDate::currentDate());
         gestes_champs::saisir_apres_un_clic(w);
-        gestes_champs::molette_au_clavier(w);
-        return w;
-    }
-    if (type == QLatin1String("date_facultative")) {
-        auto* w = new DateFacultative();
-        gestes_champs::saisir_apres_un_clic(w);
+        gestes_champs::lire_la_date_tapee(w);
         gestes_champs::molette_au_clavier(w);
         return w;
     }

@@ -3,6 +3,7 @@
 // the cascade that re-reads them and the sentence an empty list shows.
 #include "ui/ressource/formulaire.h"
 
+#include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/selecteur.h"
@@ -246,6 +247,32 @@ QString FormulaireRessource::pourquoi_vide(const Champ& champ) const {
     return debut;
 }
 
+namespace {
+
+// A new enrolment takes the fees of the class chosen in its field `cle`.
+void frais_de_la_classe(FormulaireRessource& f, const QString& cle) {
+    if (!f.miroir || !f.courant.isEmpty()) return;
+    const auto* liste = qobject_cast<const QComboBox*>(f.widget(cle));
+    const QString classe = liste ? liste->currentData().toString() : QString();
+    if (classe.isEmpty()) return;
+    const std::optional<Json> c = f.miroir->lire(QStringLiteral("classes"), classe);
+    if (!c) return;
+    // The yearly schooling is the monthly fee over the billed months of the class's year.
+    std::size_t mois = 9;
+    if (const QString annee = valeurs::texte_ou_vide(*c, "annee_scolaire"); !annee.isEmpty())
+        if (const std::optional<Json> a = f.miroir->lire(QStringLiteral("annees-scolaires"), annee))
+            if (const auto factures = series::mois_de_scolarite(*a); !factures.empty()) mois = factures.size();
+    const long long tarif = valeurs::entier_ou(valeurs::champ(*c, "tarif_mensuel"), 0);
+    const long long frais = valeurs::entier_ou(valeurs::champ(*c, "frais_inscription"), 0);
+    for (const ressources::Champ& champ : f.ressource.champs) {
+        if (champ.cle == QLatin1String("frais_inscription")) f.poser_valeur(champ, Json(frais));
+        if (champ.cle == QLatin1String("montant_scolarite"))
+            f.poser_valeur(champ, Json(tarif * static_cast<long long>(mois)));
+    }
+}
+
+}  // namespace
+
 void FormulaireRessource::_relier_la_cascade() {
     if (choix_annee) connect(choix_annee, &QComboBox::currentIndexChanged, this, [this] { _remplir_references(); });
     if (const Champ* propre = _annee_du_formulaire_champ())
@@ -260,6 +287,8 @@ void FormulaireRessource::_relier_la_cascade() {
             const QString cle = champ.cle;
             connect(liste, &QComboBox::currentIndexChanged, this,
                     [this, cle, par_classe] { _remplir_references(cle, par_classe); });
+            if (ressource.nom == QLatin1String("inscriptions"))
+                connect(liste, &QComboBox::currentIndexChanged, this, [this, cle] { frais_de_la_classe(*this, cle); });
         }
     }
 }

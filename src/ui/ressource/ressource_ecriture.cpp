@@ -520,6 +520,9 @@ void EcranRessource::_enregistrer(Json corps_) {
         if (ressource.carnet && !donnee(valeurs::champ(corps_, "date_paiement")))
             corps_["date_paiement"] = json::utf8(QDate::currentDate().toString(Qt::ISODate));
         if (ressource.carnet && !_numeroter(*f, corps_)) return;
+        // A new pupil named with his class is enrolled in that class's year in the same write (the
+        // school's server enrols him when the body names the year), offline as well.
+        if (nom == QLatin1String("eleves")) corps_ = avec_son_annee(*miroir, std::move(corps_));
     }
     if (nom == QLatin1String("inscriptions")) {
         Json inscription = existante ? *existante : Json::object();

@@ -401,8 +401,9 @@ TEST_F(NotesEnseignant, recapitulatif_refait_des_seances_et_fiches_relues_hors_l
         const long long cle = f["annee"].get<long long>() * 100 + f["mois"].get<long long>();
         EXPECT_LT(cle, precedente);  // newest first, each month once
         precedente = cle;
+        // The gross holds the bonus; the net is the gross less the deductions.
         EXPECT_EQ(f["montant_net"].get<long long>(),
-                  f["montant_brut"].get<long long>() + f["primes"].get<long long>() - f["retenues"].get<long long>());
+                  f["montant_brut"].get<long long>() - f["retenues"].get<long long>());
         // Every payslip kept its lines but the oldest, closed before the pay models.
         EXPECT_EQ(f["lignes"].empty(), &f == &fiches.back());
         EXPECT_FALSE(id(f["statut_display"]).isEmpty());

@@ -112,7 +112,7 @@ TEST(BilansInstance, rentabilite_de_l_annee_ouverte_recomptee_depuis_les_lignes)
         QString qui = id(v(fp, "beneficiaire"));
         if (qui.isEmpty()) qui = id(v(fp, "enseignant"));
         long long& brut = paies[{qui, cle_du_mois(n(fp, "annee"), n(fp, "mois"))}];
-        brut = std::max(brut, n(fp, "montant_brut") + n(fp, "primes"));
+        brut = std::max(brut, n(fp, "montant_brut"));
     }
     for (const auto& [qui_mois, brut] : paies) salaires[qui_mois.second] += brut;
     EXPECT_EQ(r.ventes, ventes);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <map>
 #include <set>
 #include <string>
@@ -60,7 +62,9 @@ TEST(PaieFigee, LaFicheDUneAnneeCloseNeChangePasEtLaCouranteNeChangeQueSesPrimes
     std::vector<Json> fiches = lignes(instance, QStringLiteral("fiches-paie"), comptable);
     const auto ouverte = [&] {
         for (const Json& f : fiches)
-            if (!closes.count(valeurs::texte_de(f, "annee_scolaire").toStdString())) return f;
+            if (!closes.count(valeurs::texte_de(f, "annee_scolaire").toStdString()) &&
+                valeurs::champ(f, "statut") != "payee")
+                return f;
         return Json();
     };
     if (ouverte().is_null()) {
@@ -99,7 +103,22 @@ TEST(PaieFigee, LaFicheDUneAnneeCloseNeChangePasEtLaCouranteNeChangeQueSesPrimes
     EXPECT_EQ(payer.statut, 409);
     EXPECT_EQ(ligne(instance, id_close, comptable), avant);
 
-    // The current year: only the bonus is taken; the net and the lines follow it.
+    // The current year: a paid payslip takes no change either.
+    for (const Json& f : fiches) {
+        if (closes.count(valeurs::texte_de(f, "annee_scolaire").toStdString()) ||
+            valeurs::champ(f, "statut") != "payee")
+            continue;
+        const QString payee = valeurs::texte_de(f, "id");
+        const Json tel_quel = ligne(instance, payee, comptable);
+        const auto refus = modifier(instance, payee, Json{{"primes", 5000}}, comptable);
+        EXPECT_EQ(refus.statut, 409) << refus.corps.toStdString();
+        EXPECT_EQ(refus.json.value("detail", ""), "Cette fiche de paie est déjà payée : elle ne se modifie plus.");
+        EXPECT_EQ(ligne(instance, payee, comptable), tel_quel);
+        break;
+    }
+
+    // The current year: only the bonus is taken; the gross, the deductions on it, the net and the
+    // lines follow it.
     const QString id = valeurs::texte_de(courante, "id");
     const Json a = ligne(instance, id, comptable);
     const auto r = modifier(instance, id,
@@ -115,14 +134,21 @@ TEST(PaieFigee, LaFicheDUneAnneeCloseNeChangePasEtLaCouranteNeChangeQueSesPrimes
     ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
     const Json b = ligne(instance, id, comptable);
     EXPECT_EQ(entier(b, "primes"), 20000);
-    for (const char* k : {"montant_brut", "retenues", "beneficiaire", "beneficiaire_nom", "statut", "mois", "annee",
-                          "annee_scolaire", "ecole"})
+    for (const char* k : {"beneficiaire", "beneficiaire_nom", "statut", "mois", "annee", "annee_scolaire", "ecole"})
         EXPECT_EQ(valeurs::champ(b, k), valeurs::champ(a, k)) << k;
-    EXPECT_EQ(entier(b, "montant_net"), entier(a, "montant_brut") + 20000 - entier(a, "retenues"));
-    long long gains = 0;
-    for (const Json& l : b.value("lignes", Json::array()))
+    const long long brut = entier(a, "montant_brut") - entier(a, "primes") + 20000;
+    EXPECT_EQ(entier(b, "montant_brut"), brut);
+    // 3.6 % of the new gross, to the nearest franc.
+    EXPECT_LE(std::llabs(entier(b, "retenues") * 1000 - brut * 36), 500) << entier(b, "retenues");
+    EXPECT_EQ(entier(b, "montant_net"), brut - entier(b, "retenues"));
+    long long gains = 0, parts = 0;
+    for (const Json& l : b.value("lignes", Json::array())) {
         if (valeurs::champ(l, "nature") == "gain") gains += valeurs::entier_ou(valeurs::champ(l, "montant"), 0);
-    EXPECT_EQ(gains, entier(a, "montant_brut") + 20000);
+        if (valeurs::champ(l, "nature") == "cotisation")
+            parts += valeurs::entier_ou(valeurs::champ(l, "montant_salarial"), 0);
+    }
+    EXPECT_EQ(gains, brut);
+    EXPECT_EQ(parts, entier(b, "retenues"));
     // Never below nothing.
     const auto negatives = modifier(instance, id, Json{{"primes", -216000}}, comptable);
     EXPECT_EQ(negatives.statut, 400);

@@ -176,7 +176,7 @@ TEST_F(DocumentsFr, le_recu_est_un_recu_et_la_fiche_de_classe_un_document) {
     EXPECT_FALSE(fiche.contains(u("Mensualité : ") + t(classe, "tarif_mensuel") + u(" "))) << fiche.toStdString();
 }
 
-TEST_F(DocumentsFr, le_net_des_fiches_de_paie_est_le_brut_moins_les_retenues_plus_les_primes) {
+TEST_F(DocumentsFr, le_net_des_fiches_de_paie_est_le_brut_primes_comprises_moins_les_retenues) {
     const std::vector<Json> fiches = de(u("fiches-paie"));
     ASSERT_FALSE(fiches.empty());
     int avec_prime = 0;
@@ -184,8 +184,9 @@ TEST_F(DocumentsFr, le_net_des_fiches_de_paie_est_le_brut_moins_les_retenues_plu
         SCOPED_TRACE(soutien::id(f["id"]).toStdString());
         const long long brut = soutien::n(f, "montant_brut"), primes = soutien::n(f, "primes");
         const long long retenues = soutien::n(f, "retenues"), net = soutien::n(f, "montant_net");
-        EXPECT_EQ(net, brut - retenues + primes);
-        EXPECT_LE(net, brut + primes);
+        // The gross holds the bonus; the net is that gross less the deductions.
+        EXPECT_EQ(net, brut - retenues);
+        EXPECT_LE(net, brut);
         // The lines say the same: the earnings are the salary and the bonus, the deductions the
         // employee's parts, each of its base at its rate.
         long long gains = 0, parts = 0;
@@ -201,7 +202,7 @@ TEST_F(DocumentsFr, le_net_des_fiches_de_paie_est_le_brut_moins_les_retenues_plu
                             static_cast<double>(soutien::n(l, "base")) * *taux / 100.0, 1.0);
         }
         if (f.value("lignes", Json::array()).empty()) continue;
-        EXPECT_EQ(gains, brut + primes);
+        EXPECT_EQ(gains, brut);
         EXPECT_EQ(parts, retenues);
         avec_prime += primes > 0;
     }

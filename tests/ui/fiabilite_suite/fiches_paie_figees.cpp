@@ -79,7 +79,16 @@ TEST(FichesPaieFigees, LaPrimeSeModifieDansLAnneeOuverteEtRienDansLAnneeClose) {
         auto* e = soutien::ouvrir_liste_au_menu(espace, QStringLiteral("r:fiches-paie"));
         ASSERT_NE(e, nullptr);
         ASSERT_GT(e->tableau->rowCount(), 0);
-        cliquer(e->tableau->viewport(), e->tableau->visualItemRect(e->tableau->item(0, 0)).center());
+        // A payslip not yet paid (a paid one takes no change).
+        int rang = -1;
+        for (int r = 0; r < e->tableau->rowCount() && r < static_cast<int>(e->lignes.size()); ++r)
+            if (valeurs::champ(e->lignes[static_cast<std::size_t>(r)], "statut") != "payee") {
+                rang = r;
+                break;
+            }
+        ASSERT_GE(rang, 0);
+        e->tableau->scrollToItem(e->tableau->item(rang, 0));
+        cliquer(e->tableau->viewport(), e->tableau->visualItemRect(e->tableau->item(rang, 0)).center());
         const QString id = e->courant;
         ASSERT_FALSE(id.isEmpty());
         const Json avant =
@@ -112,10 +121,14 @@ TEST(FichesPaieFigees, LaPrimeSeModifieDansLAnneeOuverteEtRienDansLAnneeClose) {
             QTest::qWait(50);
         }
         ASSERT_EQ(valeurs::entier_ou(valeurs::champ(apres, "primes"), -1), 20000);
-        EXPECT_EQ(valeurs::champ(apres, "montant_brut"), valeurs::champ(avant, "montant_brut"));
+        // The gross holds the new bonus, the deductions are taken on it, the net follows.
+        const long long brut = valeurs::entier_ou(valeurs::champ(avant, "montant_brut"), 0) -
+                               valeurs::entier_ou(valeurs::champ(avant, "primes"), 0) + 20000;
+        EXPECT_EQ(valeurs::entier_ou(valeurs::champ(apres, "montant_brut"), -1), brut);
         EXPECT_EQ(valeurs::entier_ou(valeurs::champ(apres, "montant_net"), -1),
-                  valeurs::entier_ou(valeurs::champ(avant, "montant_brut"), 0) + 20000 -
-                      valeurs::entier_ou(valeurs::champ(avant, "retenues"), 0));
+                  brut - valeurs::entier_ou(valeurs::champ(apres, "retenues"), 0));
+        EXPECT_GT(valeurs::entier_ou(valeurs::champ(apres, "retenues"), 0),
+                  valeurs::entier_ou(valeurs::champ(avant, "retenues"), 0));
     }
 
     // The closed year, taken in the workspace's year chooser: its payslips are shown, nothing is
