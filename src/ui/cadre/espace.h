@@ -482,7 +482,8 @@ private:
     // unforced, postponed (never lost) when the last start is less than 20 s old.
     void _rejouer(bool force = false, bool retour = false);
     // The postponed request: made only when still online.
-    void _rejouer_reporte();
+    // `retour`: the postponed start is a return's, held back by RETOUR_APRES_MS only.
+    void _rejouer_reporte(bool retour = false);
     // Creates and starts the periodic timer once.
     void _minuteur_de_synchro();
     // A tick of the periodic timer: an unforced request, online only.

@@ -160,7 +160,7 @@ void Espace::_rejouer(bool force, bool retour) {
             if (!_synchro_reportee || retour) {
                 _synchro_reportee = true;
                 const int delai = static_cast<int>(ecart - ecoule) + 50;
-                _minuterie(this, delai, [this] { _rejouer_reporte(); });
+                _minuterie(this, delai, [this, retour] { _rejouer_reporte(retour); });
             }
             return;
         }
@@ -199,9 +199,9 @@ void Espace::_rejouer(bool force, bool retour) {
     fil->start();
 }
 
-void Espace::_rejouer_reporte() {
+void Espace::_rejouer_reporte(bool retour) {
     _synchro_reportee = false;
-    if (_etait_en_ligne) _rejouer();
+    if (_etait_en_ligne) _rejouer(false, retour);
 }
 
 // ---- Following a thread --------------------------------------------------------------------
