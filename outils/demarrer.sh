@@ -23,6 +23,33 @@ fi
 "$dossier/instance/mirevo-instance" "${arguments[@]}" &
 instance=$!
 trap 'kill "$instance" 2>/dev/null || true' EXIT
+# The window starts once the instance answers: a window started before it listens would open on
+# « Établissement injoignable ». A first start builds the demo base, which takes a while.
+# Whether the instance's health address answers 200 (bash's own TCP, no other tool needed).
+repond() {
+    exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
+    printf 'GET /sante/ HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
+    local ligne=""
+    IFS= read -r -t 2 ligne <&3 || true
+    exec 3<&-
+    [[ "$ligne" == HTTP/1.?\ 200* ]]
+}
+pret=0
+for _ in $(seq 1 600); do
+    if ! kill -0 "$instance" 2>/dev/null; then
+        echo "L'instance de démonstration s'est arrêtée au démarrage." >&2
+        exit 1
+    fi
+    if repond 2>/dev/null; then
+        pret=1
+        break
+    fi
+    sleep 0.1
+done
+if [[ "$pret" != 1 ]]; then
+    echo "L'instance de démonstration ne répond pas sur le port $port après une minute." >&2
+    exit 1
+fi
 cat <<FIN
 Instance de démonstration : http://127.0.0.1:$port
 Compte de démonstration   : ${identifiant:-demo} / ${mot_de_passe:-demo-mirevo}

@@ -128,6 +128,7 @@ public:
 
     // A request begins: its head must be read before `entete_ms`.
     void commencer_entete() {
+        ++requetes_;
         entete_ = true;
         lus_entete_ = 0;
         ligne_ = 0;
@@ -145,7 +146,8 @@ public:
     // The next request's first byte, within `inactif_ms`; false when the connection stays
     // silent, is closed, or the server stops.
     bool attendre_requete() const {
-        return debut_ < fin_ || attendre_au_repos(Horloge::now() + std::chrono::milliseconds(delais_.inactif_ms)) == 1;
+        return debut_ < fin_ ||
+               attendre_au_repos(Horloge::now() + std::chrono::milliseconds(delais_.inactif_ms), false) == 1;
     }
     // 414 or 431 when the head went past one of its bounds (then nothing more is read), else 0.
     int trop() const { return trop_; }
@@ -225,18 +227,20 @@ private:
     bool lecture_possible() const {
         // Before the first byte of a request the connection is idle: it may be shed meanwhile (and
         // so it may while its head is begun, `entamee`).
-        const int r = entete_ && lus_entete_ == 0 ? attendre_au_repos(echeance_) : attendre(POLLIN, echeance_);
+        const int r =
+            entete_ && lus_entete_ == 0 ? attendre_au_repos(echeance_, requetes_ <= 1) : attendre(POLLIN, echeance_);
         if (r == 0) expire_ = true;
         return r == 1;
     }
 
-    // `attendre` for the first byte of a request, idle meanwhile: -1 when the connection was
-    // told to leave for a newcomer.
-    int attendre_au_repos(Horloge::time_point echeance) const {
+    // `attendre` for the first byte of a request, idle meanwhile (`neuve` for the connection's
+    // first request): -1 when the connection was told to leave for a newcomer.
+    int attendre_au_repos(Horloge::time_point echeance, bool premiere) const {
+        const int repos = premiere ? Tenue::neuve : Tenue::au_repos;
         int attendu = Tenue::occupee;
-        tenue_.etat.compare_exchange_strong(attendu, Tenue::au_repos);
+        tenue_.etat.compare_exchange_strong(attendu, repos);
         const int r = attendre(POLLIN, echeance);
-        attendu = Tenue::au_repos;
+        attendu = repos;
         if (!tenue_.etat.compare_exchange_strong(attendu, Tenue::occupee)) return -1;
         return r;
     }
@@ -263,6 +267,7 @@ private:
     bool entete_ = true;
     mutable bool expire_ = false;
     std::size_t lus_entete_ = 0;
+    std::size_t requetes_ = 0;    // requests begun on the connection
     std::size_t ligne_ = 0;       // bytes of the head's current line
     bool premiere_ligne_ = true;  // the request line is being read
     bool tete_finie_ = false;     // its empty line came
@@ -304,12 +309,11 @@ int part_par_adresse(int servies) {
     return std::max(PART_MIN, part);
 }
 
-bool Serveur::lacher(const std::string& adresse, bool entamees) {
+bool Serveur::lacher(const std::string& adresse, std::initializer_list<int> etats) {
     // The oldest first (it sees it within a slice of its wait).
     for (Tenue* autre : tenues_) {
         if (!adresse.empty() && autre->adresse != adresse) continue;
-        for (const int etat : {int(Tenue::au_repos), int(Tenue::entamee)}) {
-            if (etat == Tenue::entamee && !entamees) continue;
+        for (const int etat : etats) {
             int attendu = etat;
             if (autre->etat.compare_exchange_strong(attendu, Tenue::lachee)) {
                 ++en_partance_;
@@ -327,15 +331,20 @@ const std::string* Serveur::admettre(Tenue& tenue) {
     const auto deja = par_adresse_.find(tenue.adresse);
     if (deja != par_adresse_.end() && deja->second >= part_par_adresse(servies)) return &reponse_503_adresse();
     if (servies >= CONNEXIONS_MAX) {
-        // Full: a connection idle, else a head still coming from the address that holds the most.
-        bool place = lacher({}, false);
+        // Full: a kept-alive connection idle, else a head still coming (from the address that
+        // holds the most, then from any), and only then one that has not spoken yet: under load a
+        // newcomer admitted a moment ago may not have sent its first byte, and is not shed for the
+        // next while a half-sent head can give way.
+        bool place = lacher({}, {Tenue::au_repos});
         if (!place) {
             std::string la_plus_chargee;
             int plus = 0;
             for (const auto& [adresse, n] : par_adresse_)
                 if (n > plus) plus = n, la_plus_chargee = adresse;
-            place = !la_plus_chargee.empty() && lacher(la_plus_chargee, true);
+            place = !la_plus_chargee.empty() && lacher(la_plus_chargee, {Tenue::entamee});
         }
+        if (!place) place = lacher({}, {Tenue::entamee});
+        if (!place) place = lacher({}, {Tenue::neuve});
         if (!place) return &reponse_503();
     }
     ++par_adresse_[tenue.adresse];

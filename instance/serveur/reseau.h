@@ -6,10 +6,11 @@
 // bound, so that slow or silent clients never keep the others waiting. One client address holds
 // at most its share of the connections served at once: CONNEXIONS_PAR_ADRESSE while the instance
 // is half full or less, fewer as the connections grow (`part_par_adresse`); a newcomer past its
-// address's share is answered 503. When every connection is taken, a connection waiting idle for
-// a request, else one still sending its head from the address that holds the most, gives its
-// place to the newcomer before any is refused: a crowd of slow heads, however spread, cannot close
-// the door to another client.
+// address's share is answered 503. When every connection is taken, a kept-alive connection waiting
+// idle for its next request, else one still sending its head (from the address that holds the
+// most first), gives its place to the newcomer before any is refused, and a connection that has
+// not sent its first byte yet (a newcomer itself, slowed by a busy machine) only when none of them
+// can: a crowd of slow heads, however spread, cannot close the door to another client.
 #pragma once
 
 #include <httplib.h>
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <mutex>
@@ -51,9 +53,10 @@ int part_par_adresse(int servies);
 inline constexpr int FILE_D_ATTENTE = 1024;
 
 // One connection being served: its client address, and whether it waits idle for the first byte
-// of a request or has sent only part of a request's head (it may then be closed to make room).
+// of a request (its first one: `neuve`), or has sent only part of a request's head (it may then be
+// closed to make room).
 struct Tenue {
-    enum Etat : int { occupee = 0, au_repos = 1, lachee = 2, entamee = 3 };
+    enum Etat : int { occupee = 0, au_repos = 1, lachee = 2, entamee = 3, neuve = 4 };
     std::string adresse;
     std::atomic<int> etat{occupee};
 };
@@ -83,9 +86,9 @@ private:
     // leave for it), else the refusal's answer.
     const std::string* admettre(Tenue& tenue);
     void liberer(Tenue& tenue);
-    // Tells the oldest connection that may leave (idle, or with its head begun when `entamees`)
-    // to leave, among those of `adresse` (any when empty); under the lock.
-    bool lacher(const std::string& adresse, bool entamees);
+    // Tells the oldest connection in one of the states `etats` (tried in their order for each
+    // connection) to leave, among those of `adresse` (any when empty); under the lock.
+    bool lacher(const std::string& adresse, std::initializer_list<int> etats);
 
     Delais delais_;
     std::atomic<int> ouvertes_{0};

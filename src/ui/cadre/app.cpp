@@ -55,34 +55,53 @@ void charger_les_traductions(QCoreApplication& application) {
     }
 }
 
-// A session's end or `kill` asks the process to end with SIGTERM: the windows are closed as
-// the user would close them, and the loop ends in the ordinary way.
+// A session's end or `kill` asks the process to end with SIGTERM (a terminal with SIGINT or
+// SIGHUP): the signal's number goes through a pipe to the window thread, which writes one line in
+// the log naming it, lets every busy scope give way (a question that is up closes with the rest,
+// as « Annuler » would), closes the windows without asking anything and ends the loop. What waits
+// in the queue is on disk already and stays there.
 int tube_de_fin[2] = {-1, -1};
 
-void sur_sigterm(int) {
+constexpr int SIGNAUX_DE_FIN[] = {SIGTERM, SIGINT, SIGHUP};
+
+void sur_signal_de_fin(int sig) {
     const int errno_avant = errno;
-    const char octet = 1;
+    const char octet = static_cast<char>(sig);
     [[maybe_unused]] const ssize_t n = ::write(tube_de_fin[1], &octet, 1);
     errno = errno_avant;
 }
 
-void fermer_sur_sigterm(QApplication& application) {
+QString nom_du_signal_de_fin(int sig) {
+    switch (sig) {
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    }
+    return QString::number(sig);
+}
+
+void fermer_sur_signal(QApplication& application) {
     if (::pipe2(tube_de_fin, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* veilleur = new QSocketNotifier(tube_de_fin[0], QSocketNotifier::Read, &application);
     QObject::connect(veilleur, &QSocketNotifier::activated, &application, [] {
         char octets[16];
-        while (::read(tube_de_fin[0], octets, sizeof octets) > 0) {
-        }
+        int sig = 0;
+        for (ssize_t n; (n = ::read(tube_de_fin[0], octets, sizeof octets)) > 0;) sig = octets[n - 1];
+        if (sig == 0) return;
+        qCWarning(journal::mirevo_bureau()).noquote()
+            << QStringLiteral("Fin demandée par le signal %1 (%2) : le poste se ferme.")
+                   .arg(nom_du_signal_de_fin(sig))
+                   .arg(sig);
+        occupation::finir();
         QApplication::closeAllWindows();
-        bool visible = false;
-        for (QWidget* fenetre : QApplication::topLevelWidgets()) visible = visible || fenetre->isVisible();
-        if (!visible) QCoreApplication::quit();
+        // Whatever did not close (a window hidden, a loop turning inside a work), the loops end.
+        QCoreApplication::quit();
     });
     struct sigaction action {};
-    action.sa_handler = sur_sigterm;
+    action.sa_handler = sur_signal_de_fin;
     action.sa_flags = SA_RESTART;
     ::sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int sig : SIGNAUX_DE_FIN) ::sigaction(sig, &action, nullptr);
 }
 
 // What the fault hooks emit through: cleared before the relay is destroyed, under the same lock
@@ -175,7 +194,7 @@ int main(int argc, char** argv, const Fabrique& fabrique) {
 
         // 10. Quitting stops every background thread, even during the start order.
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { chargement::arreter_tous(); });
-        fermer_sur_sigterm(application);
+        fermer_sur_signal(application);
 
         // 11, 12. The main window, which starts the start order itself.
         std::unique_ptr<Fenetre> fenetre = fabrique ? fabrique() : std::make_unique<Fenetre>();
@@ -185,7 +204,12 @@ int main(int argc, char** argv, const Fabrique& fabrique) {
         // 13, 14.
         qCInfo(journal::mirevo_bureau()).noquote()
             << QStringLiteral("Mirevo Ostrane %1 démarré.").arg(identite::VERSION);
-        return QApplication::exec();
+        const int code = QApplication::exec();
+        qCInfo(journal::mirevo_bureau()).noquote()
+            << QStringLiteral("Mirevo Ostrane arrêté (%1, statut %2).")
+                   .arg(occupation::fin_demandee() ? QStringLiteral("sur un signal") : QStringLiteral("fenêtre fermée"))
+                   .arg(code);
+        return code;
     } catch (...) {
         if (crochets_poses) {
             journal::crochet(journal::defaut_en_cours(QStringLiteral("démarrage du poste")));

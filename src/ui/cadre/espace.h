@@ -108,6 +108,9 @@ struct Etape {
 inline constexpr int LARGEUR_VOLET = 230;
 inline constexpr int LARGEUR_ETROITE = 960;
 inline constexpr int ANTI_REBOND_SECONDES = 20;
+// The synchronisation a return of the network asks for waits only this long after the previous
+// start: the queue kept offline leaves within seconds of the instance's first answer.
+inline constexpr int RETOUR_APRES_MS = 3000;
 inline constexpr int PERIODE_SYNCHRO_MS = 300000;
 inline const QString TOUT_LE_PERIMETRE = QStringLiteral("Tout mon périmètre");
 
@@ -342,6 +345,14 @@ public:
     // ---- The fold of the panel ----
     void basculer_repli();
 
+    // ---- Typed work not yet sent (bodies in espace_saisies.cpp) ----
+    // What the screens and pages of the workspace hold typed and not sent, one sentence each.
+    QStringList travail_non_envoye() const;
+    // Asked before a gesture that would throw typed work away (the window's close, the sign-out,
+    // a change of school or year): true when nothing would be lost, when the person confirms with
+    // `bouton`, or when the program is ending on a signal; « Annuler » keeps everything (false).
+    bool laisser_perdre(const QString& titre, const QString& bouton);
+
     // ==== Synchronisation control and network state (bodies in espace_synchro.cpp) ====
     // The rail button and the command: a forced synchronisation, at once.
     void synchroniser_maintenant();
@@ -469,9 +480,10 @@ private:
     void _suivre_le_chargement(QThread* chargement);
     // Asks for a synchronisation now: noted while a followed thread runs (redone at its end);
     // unforced, postponed (never lost) when the last start is less than 20 s old.
-    void _rejouer(bool force = false);
+    void _rejouer(bool force = false, bool retour = false);
     // The postponed request: made only when still online.
-    void _rejouer_reporte();
+    // `retour`: the postponed start is a return's, held back by RETOUR_APRES_MS only.
+    void _rejouer_reporte(bool retour = false);
     // Creates and starts the periodic timer once.
     void _minuteur_de_synchro();
     // A tick of the periodic timer: an unforced request, online only.

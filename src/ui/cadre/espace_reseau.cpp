@@ -1,11 +1,11 @@
 // The workspace's link state followed both ways. Offline at once when a request of its own
 // client gets no answer (or a synchronisation ends without one), or when, online and idle, the
-// same light question asked every VEILLE_MS (30 s after the last answer) gets none; back online
-// by itself when a
-// light probe of the instance's public discovery address, asked on a thread of its own with a
-// growing delay (5 s, doubling up to 60 s, started again from 5 s by the system's reachability
-// signal when the system has one), gets its first answer; the return then asks for one
-// synchronisation under the usual 20-second anti-bounce. Each change of state is one log line.
+// same light question asked every VEILLE_MS (4 s after the last answer) gets none; back online
+// by itself when a light probe of the instance's public discovery address, asked on a thread of
+// its own with a growing delay (2 s, doubling up to 6 s, started again from the first step by the
+// system's reachability signal when the system has one), gets its first answer; the return then
+// asks for one synchronisation, which the anti-bounce holds back only RETOUR_APRES_MS after the
+// previous start. Each change of state is one log line.
 #include "ui/cadre/espace.h"
 
 #include "api/liaison.h"

@@ -81,7 +81,7 @@ void Espace::_sur_reseau(bool en_ligne, const QString& detail) {
     _ecouter_la_liaison();
     _poser_liaison(en_ligne);
     _minuteur_de_synchro();
-    if (revenu) _rejouer();
+    if (revenu) _rejouer(false, true);
     if (_rejeu_en_cours) {
         // The link keeps showing the synchronisation's progress.
         _rafraichir_file();
@@ -145,7 +145,7 @@ void Espace::synchroniser_maintenant() {
     _rejouer(true);
 }
 
-void Espace::_rejouer(bool force) {
+void Espace::_rejouer(bool force, bool retour) {
     if (!file) return;
     if (chargement::en_cours(fil_synchro)) {
         _synchro_a_refaire = true;
@@ -154,11 +154,13 @@ void Espace::_rejouer(bool force) {
     const qint64 maintenant = _horloge->monotone_ms();
     if (!force && _derniere_synchro) {
         const qint64 ecoule = maintenant - *_derniere_synchro;
-        if (ecoule < static_cast<qint64>(ANTI_REBOND_SECONDES) * 1000) {
-            if (!_synchro_reportee) {
+        const qint64 ecart = retour ? RETOUR_APRES_MS : static_cast<qint64>(ANTI_REBOND_SECONDES) * 1000;
+        if (ecoule < ecart) {
+            // A return arms its own short wait even beside a longer one already armed.
+            if (!_synchro_reportee || retour) {
                 _synchro_reportee = true;
-                const int delai = static_cast<int>(static_cast<qint64>(ANTI_REBOND_SECONDES) * 1000 - ecoule) + 50;
-                _minuterie(this, delai, [this] { _rejouer_reporte(); });
+                const int delai = static_cast<int>(ecart - ecoule) + 50;
+                _minuterie(this, delai, [this, retour] { _rejouer_reporte(retour); });
             }
             return;
         }
@@ -197,9 +199,9 @@ void Espace::_rejouer(bool force) {
     fil->start();
 }
 
-void Espace::_rejouer_reporte() {
+void Espace::_rejouer_reporte(bool retour) {
     _synchro_reportee = false;
-    if (_etait_en_ligne) _rejouer();
+    if (_etait_en_ligne) _rejouer(false, retour);
 }
 
 // ---- Following a thread --------------------------------------------------------------------

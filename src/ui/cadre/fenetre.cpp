@@ -11,6 +11,7 @@
 #include "socle/version.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
+#include "stockage/journal.h"
 #include "stockage/miroir.h"
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "ui/cadre/chargement.h"
@@ -240,6 +241,15 @@ void Fenetre::ajuster_au_cadre() {
 }
 
 void Fenetre::closeEvent(QCloseEvent* evenement) {
+    // The person's close (the window manager's button, its keys) asks first when a screen holds
+    // typed work not sent; a close the program makes itself (a signal, a test's teardown) does not.
+    if (evenement->spontaneous())
+        if (espace::Espace* e = espace_visible();
+            e && !e->laisser_perdre(QStringLiteral("Fermer Mirevo"), QStringLiteral("Fermer sans enregistrer"))) {
+            evenement->ignore();
+            return;
+        }
+    qCInfo(journal::mirevo_bureau()).noquote() << QStringLiteral("Fenêtre principale fermée.");
     try {
         _enregistrer_reglages(Json{{"fenetre", json::utf8(QString::fromLatin1(saveGeometry().toBase64()))}});
     } catch (const std::exception&) {
@@ -375,9 +385,39 @@ void Fenetre::_relire_la_monnaie() {
     }
 }
 
+namespace {
+
+horloge::Horloge*& horloge_du_contact_posee() {
+    static horloge::Horloge* h = nullptr;
+    return h;
+}
+
+horloge::Horloge& horloge_du_contact() {
+    return horloge_du_contact_posee() ? *horloge_du_contact_posee() : horloge::systeme();
+}
+
+// The capabilities, asked again while an instance that refuses at once may still be starting.
+std::optional<capacites::Capacites> premier_contact(api::client::ClientApi& client) {
+    horloge::Horloge& h = horloge_du_contact();
+    const qint64 debut = h.monotone_ms();
+    std::optional<capacites::Capacites> lues = api::instance::demander_capacites(client);
+    qint64 essai = h.monotone_ms() - debut;
+    while (!lues && essai < fenetre::CONTACT_LENT_MS && h.monotone_ms() - debut < fenetre::PREMIER_CONTACT_MS) {
+        h.dormir(fenetre::PAUSE_DU_CONTACT_MS);
+        const qint64 avant = h.monotone_ms();
+        lues = api::instance::demander_capacites(client);
+        essai = h.monotone_ms() - avant;
+    }
+    return lues;
+}
+
+}  // namespace
+
+void fenetre::poser_l_horloge_du_contact(horloge::Horloge* horloge) { horloge_du_contact_posee() = horloge; }
+
 void Fenetre::_ouvrir_connexion() {
     client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
-    const std::optional<capacites::Capacites> lues = api::instance::demander_capacites(*client);
+    const std::optional<capacites::Capacites> lues = premier_contact(*client);
     capacites_a_redemander = !lues;
     _retenir_les_capacites(lues.value_or(capacites::instance_ancienne()));
     if (en_ligne) _relire_la_monnaie();

@@ -63,6 +63,16 @@ inline constexpr QSize TAILLE_INITIALE{1100, 720};
 // (title bar above, thin borders elsewhere).
 inline constexpr QMargins CADRE_PROBABLE{4, 36, 4, 4};
 
+// An instance started at the same time as the window (the run command starts both) may not listen
+// yet: a first ask of the start that fails at once is asked again, every PAUSE_DU_CONTACT_MS, for
+// PREMIER_CONTACT_MS, before the start goes on offline. A first ask that took longer (a silent
+// network) is not asked again.
+inline constexpr int PREMIER_CONTACT_MS = 3000;
+inline constexpr int PAUSE_DU_CONTACT_MS = 250;
+inline constexpr int CONTACT_LENT_MS = 1000;
+// The clock of that wait, for every window built afterwards (nullptr: the system's).
+void poser_l_horloge_du_contact(horloge::Horloge* horloge);
+
 // Where a window of client size `voulue` goes so that its frame (`cadre` around the client
 // area) lies inside `disponible`: the size bounded by the area less the frame, never below
 // `minimale`, the frame centred in the area. Returns the client geometry.

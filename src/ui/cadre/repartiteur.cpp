@@ -523,9 +523,11 @@ bool Repartiteur::_changer_d_annee() {
 
 namespace {
 
-// Asks before a sign-out that would erase writes still waiting on this workstation; true when
-// nothing waits or the person confirms.
+// Asks before a sign-out that would lose typed work not sent, then before one that would erase
+// writes still waiting on this workstation; true when nothing is lost or the person confirms.
 bool deconnexion_acceptee(Espace* espace) {
+    // Typed work not sent first: « Annuler » keeps it, and the account stays open.
+    if (!espace->laisser_perdre(u("Se déconnecter"), u("Se déconnecter sans enregistrer"))) return false;
     int attentes = 0;
     try {
         attentes = espace->file ? espace->file->nombre() : 0;

@@ -62,6 +62,13 @@ selecteur::Selecteur* Espace::_fabriquer_selecteur() {
 
 void Espace::_sur_ecole(int rang) {
     if (!selecteur || !client) return;
+    if (!laisser_perdre(QStringLiteral("Changer d'école"), QStringLiteral("Changer d'école sans enregistrer"))) {
+        // « Annuler »: the school viewed stays, and its entry with it.
+        const QSignalBlocker silence(selecteur);
+        for (int i = 0; i < selecteur->count(); ++i)
+            if (selecteur->itemData(i).toString() == client->ecole) selecteur->setCurrentIndex(i);
+        return;
+    }
     client->ecole = selecteur->itemData(rang).toString();
     _remplir_les_annees();
     _retenir_le_regard();
@@ -172,6 +179,12 @@ void Espace::_remplir_les_annees() {
 
 void Espace::_sur_annee(int rang) {
     if (!selecteur_annee || !client) return;
+    if (!laisser_perdre(QStringLiteral("Changer d'année"), QStringLiteral("Changer d'année sans enregistrer"))) {
+        const QSignalBlocker silence(selecteur_annee);
+        const int avant = client->annee ? selecteur_annee->findData(client->annee->libelle) : -1;
+        if (avant >= 0) selecteur_annee->setCurrentIndex(avant);
+        return;
+    }
     const QString libelle = selecteur_annee->itemData(rang).toString();
     std::optional<annees::AnneeRegardee> annee = annees::trouver(en_vecteur(_annees_proposees), libelle);
     if (!annee) return;

@@ -1,7 +1,9 @@
 // The light question that tells the workspace the instance answers again, while it believes it
 // is offline: one request to the instance's public discovery address (its brand), without the
 // token, on a thread of its own, so that the window never waits for a silent network. The
-// delays between two questions grow from PREMIER_DELAI_MS, doubling, up to DELAI_MAX_MS.
+// delays between two questions grow from PREMIER_DELAI_MS, doubling, up to DELAI_MAX_MS: short
+// enough that the status bar says the instance is back, and the queue leaves, within ten seconds
+// of its first answer.
 #pragma once
 
 #include "api/client.h"
@@ -11,16 +13,17 @@
 
 namespace sonde {
 
-inline constexpr int PREMIER_DELAI_MS = 5000;
-inline constexpr int DELAI_MAX_MS = 60000;
+inline constexpr int PREMIER_DELAI_MS = 2000;
+inline constexpr int DELAI_MAX_MS = 6000;
 // Online and idle, the same question is asked this long after the last answer, so that a server
-// gone is told within a minute while nobody makes a request.
-inline constexpr int VEILLE_MS = 30000;
+// gone is told within ten seconds (this, plus the question's own time-out) while nobody makes a
+// request.
+inline constexpr int VEILLE_MS = 4000;
 // The public address asked, under the API root.
 inline const QString CHEMIN = QStringLiteral("/marque/");
 // Time-outs of the question: short, since the answer is only "someone is there".
 inline constexpr double DELAI_CONNEXION_SECONDES = 3.0;
-inline constexpr double DELAI_LECTURE_SECONDES = 5.0;
+inline constexpr double DELAI_LECTURE_SECONDES = 4.0;
 
 // The delay after `delai`: twice as long, never beyond DELAI_MAX_MS; PREMIER_DELAI_MS for a
 // delay that is not positive.

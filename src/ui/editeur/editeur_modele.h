@@ -177,6 +177,8 @@ public:
         fermer();
         return true;
     }
+    // Changes not saved are typed work not sent.
+    QString travail_non_envoye() const override;
 
     // The template row's identifier, empty for a template never saved.
     QString identifiant;

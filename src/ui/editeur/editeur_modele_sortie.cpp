@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -86,6 +87,13 @@ QString EditeurModele::_etat() const {
     // The school's name follows its identifier; only what the person chose counts.
     corps.erase("ecole_nom");
     return QString::fromStdString(corps.dump());
+}
+
+QString EditeurModele::travail_non_envoye() const {
+    if (est_finie() || _etat() == _etat_enregistre) return {};
+    const QString nom = titre ? titre->text() : QString();
+    return (nom.isEmpty() ? QString() : QStringLiteral("« ") + nom + QStringLiteral(" » : ")) +
+           QStringLiteral("le modèle a des changements non enregistrés.");
 }
 
 void EditeurModele::fermer() {

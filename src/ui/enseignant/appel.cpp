@@ -622,6 +622,13 @@ bool EcranAppel::relire_la_page() {
     return true;
 }
 
+QString EcranAppel::travail_non_envoye() const {
+    if (!_statuts_non_clotures()) return {};
+    const std::optional<ClasseBreve> c = classe();
+    return QStringLiteral("« ") + TITRE + QStringLiteral(" » : des statuts marqués") +
+           (c ? QStringLiteral(" en ") + c->nom : QString()) + QStringLiteral(" ne sont pas clôturés.");
+}
+
 void EcranAppel::apres_le_retour_du_reseau() {
     if (!_lu_sans_reseau || !classe() || _statuts_non_clotures()) return;
     if (_lignes_en_attente(classe()->identifiant, jour())) return;  // the replay reads it back

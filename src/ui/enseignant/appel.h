@@ -89,6 +89,8 @@ public:
     void apres_le_retour_du_reseau() override;
     // F5 with statuses marked and not closed asks first; the class and the day chosen stay.
     bool relire_la_page() override;
+    // Statuses marked and not closed are typed work not sent.
+    QString travail_non_envoye() const override;
 
     std::optional<api::etablissement::ClasseBreve> classe() const;
     QString jour() const;

@@ -509,6 +509,14 @@ void PageConseil::_remettre(const std::vector<std::pair<QString, std::pair<QStri
     _dire_l_etat();
 }
 
+QString PageConseil::travail_non_envoye() const {
+    const size_t n = modifiees().size();
+    if (n == 0 || est_finie()) return {};
+    return QStringLiteral("« ") + TITRE + QStringLiteral(" » : ") +
+           (n == 1 ? QStringLiteral("une ligne modifiée n'est pas enregistrée.")
+                   : QString::number(n) + QStringLiteral(" lignes modifiées ne sont pas enregistrées."));
+}
+
 void PageConseil::fermer() {
     fermer_sans_perdre(!modifiees().empty(), TITRE,
                        QStringLiteral("Des lignes modifiées ne sont pas enregistrées : fermer quand même ?"));

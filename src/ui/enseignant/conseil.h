@@ -82,6 +82,8 @@ public:
         fermer();
         return true;
     }
+    // Council words changed and not saved are typed work not sent.
+    QString travail_non_envoye() const override;
 
     ressource::EcranRessource* ecran;
     miroir::Miroir* miroir;

@@ -150,6 +150,8 @@ public:
     // The grid read back exactly as shown: marks trimmed with a decimal point, appreciations
     // trimmed, the mark of an absent line kept.
     QList<api::enseignant::LigneSaisie> lignes() const;
+    // Whether the grid on show holds lines typed and not saved (neither sent nor queued).
+    bool saisie_non_enregistree() const;
     // Checks the grid, then hands to the write road under "notes:<evaluation>" the lines changed
     // on this workstation, each with the state it replaces (the server's when the grid was read).
     void enregistrer();
@@ -270,6 +272,8 @@ public:
 
     // Escape, or the page given up, asks before throwing away what was typed.
     bool abandonner() override;
+    // What was typed and not created yet is typed work not sent.
+    QString travail_non_envoye() const override;
 
 Q_SIGNALS:
     void creee(const api::enseignant::Evaluation& evaluation);
@@ -306,6 +310,8 @@ public:
     QAbstractButton* bouton(page::Bouton quoi) const override;
     QComboBox* choix_classe() const override;
     QStringList classes() const override;
+    // Marks or appreciations typed in the grid and not saved are typed work not sent.
+    QString travail_non_envoye() const override;
 
     trio::Trio* trio;
     QTabWidget* onglets;

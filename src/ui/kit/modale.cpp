@@ -1,6 +1,7 @@
 #include "ui/kit/modale.h"
 
 #include "ui/kit/ecran.h"
+#include "ui/kit/occupation.h"
 
 #include "socle/valeurs.h"
 #include "ui/kit/surimpression.h"
@@ -326,22 +327,26 @@ bool confirmer(QWidget* parent, const QString& titre, const QString& question, c
 Guichet poser_le_guichet(Guichet g) { return std::exchange(guichet(), std::move(g)); }
 
 int executer(QDialog& dialogue) {
+    const occupation::Cession cession;  // the question takes the input, whatever scope is open
     if (guichet().executer) return guichet().executer(dialogue);
     return dialogue.exec();
 }
 
 QString fichier_a_ouvrir(QWidget* parent, const QString& titre, const QString& dossier, const QString& filtre) {
+    const occupation::Cession cession;
     if (guichet().fichier_a_ouvrir) return guichet().fichier_a_ouvrir(parent, titre, dossier, filtre);
     return QFileDialog::getOpenFileName(parent, titre, dossier, filtre);
 }
 
 QString fichier_a_enregistrer(QWidget* parent, const QString& titre, const QString& chemin, const QString& filtre) {
+    const occupation::Cession cession;
     if (guichet().fichier_a_enregistrer) return guichet().fichier_a_enregistrer(parent, titre, chemin, filtre);
     return QFileDialog::getSaveFileName(parent, titre, chemin, filtre);
 }
 
 std::pair<QString, QString> fichier_et_filtre_a_enregistrer(QWidget* parent, const QString& titre,
                                                             const QString& chemin, const QString& filtres) {
+    const occupation::Cession cession;
     if (guichet().fichier_et_filtre_a_enregistrer)
         return guichet().fichier_et_filtre_a_enregistrer(parent, titre, chemin, filtres);
     if (guichet().fichier_a_enregistrer)
@@ -353,6 +358,7 @@ std::pair<QString, QString> fichier_et_filtre_a_enregistrer(QWidget* parent, con
 
 std::optional<QString> saisir_texte(QWidget* parent, const QString& titre, const QString& libelle,
                                     const QString& texte) {
+    const occupation::Cession cession;
     if (guichet().saisir_texte) return guichet().saisir_texte(parent, titre, libelle, texte);
     bool ok = false;
     const QString lu = QInputDialog::getText(parent, titre, libelle, QLineEdit::Normal, texte, &ok);
@@ -361,6 +367,7 @@ std::optional<QString> saisir_texte(QWidget* parent, const QString& titre, const
 }
 
 QColor choisir_couleur(QWidget* parent, const QString& titre, const QColor& initiale) {
+    const occupation::Cession cession;
     if (guichet().choisir_couleur) return guichet().choisir_couleur(parent, titre, initiale);
     return QColorDialog::getColor(initiale, parent, titre);
 }

@@ -36,6 +36,10 @@ namespace {
 std::atomic<int> profondeur_{0};
 QPointer<Voile> voile_courant_;
 
+// The questions open now that hold the scopes aside, and whether the program is ending.
+int cessions_ = 0;
+bool fin_ = false;
+
 const horloge::Horloge* horloge_respiration = nullptr;
 std::optional<qint64> derniere_respiration;
 
@@ -85,11 +89,15 @@ bool clic_d_annulation(QObject* objet, QEvent* evenement) {
 // work with an "Annuler" is up, its button still gets the mouse and Escape cancels it.
 class MangeurDeSaisies : public QObject {
 public:
-    // The windows whose close was asked, each once, in the order of their first request.
+    // The windows whose close was asked, each once, in the order of their first request; those
+    // the person asked (through the window system) are closed again the same way.
     QList<QPointer<QWidget>> a_fermer;
+    QList<QPointer<QWidget>> par_la_personne;
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
+        // A question asked under the scope, or the program's end: nothing is eaten or put off.
+        if (cessions_ > 0 || fin_) return false;
         if (annulation_.avancement) {
             const QEvent::Type type = evenement->type();
             if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
@@ -108,6 +116,7 @@ protected:
                 const bool deja = std::any_of(a_fermer.begin(), a_fermer.end(),
                                               [fenetre](const QPointer<QWidget>& w) { return w == fenetre; });
                 if (!deja) a_fermer.append(fenetre);
+                if (evenement->spontaneous() && !par_la_personne.contains(fenetre)) par_la_personne.append(fenetre);
                 evenement->ignore();
                 return true;
             }
@@ -118,11 +127,19 @@ protected:
 
 // Closes what a wait put aside, each window that still exists, at the next pass of an event
 // loop. The close is an ordinary one: a filter still installed puts it off again.
-void fermer_plus_tard(const QList<QPointer<QWidget>>& fenetres) {
+void fermer_plus_tard(const QList<QPointer<QWidget>>& fenetres, const QList<QPointer<QWidget>>& par_la_personne = {}) {
     for (const QPointer<QWidget>& fenetre : fenetres) {
         if (!fenetre) continue;
-        QTimer::singleShot(0, fenetre.data(), [fenetre] {
-            if (fenetre) fenetre->close();
+        const bool personne = par_la_personne.contains(fenetre);
+        QTimer::singleShot(0, fenetre.data(), [fenetre, personne] {
+            if (!fenetre) return;
+            if (QWindow* fenetre_systeme = personne ? fenetre->windowHandle() : nullptr) {
+                // As the window system delivers it: the widget sees the person's close again.
+                QCloseEvent fermeture;
+                QCoreApplication::sendEvent(fenetre_systeme, &fermeture);
+                return;
+            }
+            fenetre->close();
         });
     }
 }
@@ -190,7 +207,7 @@ void attendre_en_vivant(QCoreApplication* application, const Boite& boite) {
         voile->hide();
         voile->deleteLater();
     }
-    fermer_plus_tard(mangeur.a_fermer);
+    fermer_plus_tard(mangeur.a_fermer, mangeur.par_la_personne);
 }
 
 // How a work beside the window ended, written by the worker before it sets `fini`.
@@ -372,7 +389,7 @@ void occuper(QWidget* widget, const QString& texte, bool plein, const std::funct
         voile->hide();
         voile->deleteLater();
     }
-    fermer_plus_tard(mangeur.a_fermer);
+    fermer_plus_tard(mangeur.a_fermer, mangeur.par_la_personne);
     if (echec) std::rethrow_exception(echec);
 }
 
@@ -428,7 +445,7 @@ public:
             voile->hide();
             voile->deleteLater();
         }
-        fermer_plus_tard(mangeur_.a_fermer);
+        fermer_plus_tard(mangeur_.a_fermer, mangeur_.par_la_personne);
     }
     VoileAnnulable(const VoileAnnulable&) = delete;
     VoileAnnulable& operator=(const VoileAnnulable&) = delete;
@@ -563,5 +580,25 @@ void poser_l_horloge(const horloge::Horloge* horloge) {
     horloge_respiration = horloge;
     derniere_respiration.reset();
 }
+
+Cession::Cession() {
+    ++cessions_;
+    // The busy cursor of an open scope or wait steps aside for the question's own.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor()) {
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        curseur_ = true;
+    }
+}
+
+Cession::~Cession() {
+    --cessions_;
+    if (curseur_) QGuiApplication::restoreOverrideCursor();
+}
+
+bool en_cession() { return cessions_ > 0; }
+
+void finir() { fin_ = true; }
+
+bool fin_demandee() { return fin_; }
 
 }  // namespace occupation

@@ -205,4 +205,27 @@ void respirer();
 // The clock of the breaths (nullptr: the system's); the next breath then always happens.
 void poser_l_horloge(const horloge::Horloge* horloge);
 
+// A question asked of the person (a dialog, a file choice) while a busy scope, a wait or a work
+// with an "Annuler" is open: for the life of this object the scopes give way to it. Every eater
+// lets the input and the closes through, the busy cursor steps aside, so that the question takes
+// the keyboard and the mouse; all is as before at its end. Window thread; nested ones only count.
+class Cession {
+public:
+    Cession();
+    ~Cession();
+    Cession(const Cession&) = delete;
+    Cession& operator=(const Cession&) = delete;
+
+private:
+    bool curseur_ = false;
+};
+
+// Whether a question holds the scopes aside now (window thread).
+bool en_cession();
+
+// The program is ending (a signal, a session's end): from now on no scope eats the input or puts
+// a window's close off, so that every window, a question's included, closes when told to.
+void finir();
+bool fin_demandee();
+
 }  // namespace occupation

@@ -3,10 +3,11 @@
 // method's name at run time.
 #pragma once
 
+#include <QString>
+
 #include <initializer_list>
 
 class QAbstractButton;
-class QString;
 class QWidget;
 
 namespace page {
@@ -36,6 +37,10 @@ public:
     virtual bool abandonner() { return false; }
     // The page is about to go: it stops what it runs in the background.
     virtual void arreter() {}
+    // What the person typed on the page and has not sent yet (marks typed, statuses marked,
+    // appreciations written), said in one sentence for the question asked before the window
+    // closes, the account signs out or the school changes; empty when nothing would be lost.
+    virtual QString travail_non_envoye() const { return {}; }
     // A gesture word of the workspace ("nouveau", "enregistrer", "supprimer"…): true when the
     // page took it.
     virtual bool executer_commande(const QString& commande) {

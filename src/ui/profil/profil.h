@@ -153,7 +153,8 @@ private:
     // « Mes appareils »: the sign-ins from the server (never from the read cache), or a list
     // already received; one closed by its identifier, or all of them (none).
     void _montrer_appareils(const std::optional<Json>& lignes = std::nullopt);
-    void _retirer_appareil(const std::optional<QString>& identifiant);
+    // `celui_ci`: the row of this very workstation, whose closing is this workstation's sign-out.
+    void _retirer_appareil(const std::optional<QString>& identifiant, bool celui_ci = false);
     std::pair<QString, QString> _coordonnees;
 };
 

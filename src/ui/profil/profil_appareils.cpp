@@ -9,6 +9,7 @@
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "ui/kit/modale.h"
 #include "ui/kit/widgets.h"
 
 #include <QHBoxLayout>
@@ -16,6 +17,12 @@
 #include <QPushButton>
 
 namespace ui::profil {
+
+namespace {
+const QString CE_POSTE = QStringLiteral(
+    "Cette session est celle de ce poste : la fermer vous déconnecte ici, et les données gardées pour le mode "
+    "hors ligne sont effacées de ce poste. Continuer ?");
+}  // namespace
 
 namespace {
 
@@ -88,7 +95,14 @@ void EcranProfil::_montrer_appareils(const std::optional<Json>& lignes) {
         rangee->addWidget(texte, 1);
         auto* retirer = new QPushButton(QStringLiteral("Déconnecter"));
         retirer->setProperty("role", QStringLiteral("discret"));
-        connect(retirer, &QPushButton::clicked, this, [this, identifiant] { _retirer_appareil(identifiant); });
+        if (celui_ci) retirer->setObjectName(QStringLiteral("deconnecter_ce_poste"));
+        connect(retirer, &QPushButton::clicked, this, [this, identifiant, celui_ci] {
+            // This workstation's own session: its end is a sign-out, asked first.
+            if (celui_ci && !modale::confirmer(this, QStringLiteral("Déconnecter ce poste"), CE_POSTE,
+                                               QStringLiteral("Déconnecter ce poste"), QStringLiteral("danger")))
+                return;
+            _retirer_appareil(identifiant, celui_ci);
+        });
         rangee->addWidget(retirer);
         bloc_appareils->corps->insertWidget(position++, ligne);
         lignes_appareils.append(ligne);
@@ -98,7 +112,7 @@ void EcranProfil::_montrer_appareils(const std::optional<Json>& lignes) {
     ordonner_les_tabulations();
 }
 
-void EcranProfil::_retirer_appareil(const std::optional<QString>& identifiant) {
+void EcranProfil::_retirer_appareil(const std::optional<QString>& identifiant, bool celui_ci) {
     // The identifier travels encoded: one holding "&tous=1" names one device, never all of them.
     const QString chemin =
         identifiant ? CHEMIN_APPAREILS + QStringLiteral("?appareil=") + api::enseignant::encoder(*identifiant)
@@ -113,7 +127,7 @@ void EcranProfil::_retirer_appareil(const std::optional<QString>& identifiant) {
         note_appareils->setText(e.message().isEmpty() ? QStringLiteral("L'appareil n'a pas été retiré.") : e.message());
         return;
     }
-    if (!identifiant) {
+    if (!identifiant || celui_ci) {
         _sur_deconnexion();
         return;
     }

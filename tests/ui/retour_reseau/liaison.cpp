@@ -90,9 +90,9 @@ Eleve un_eleve(const InstanceDemo& instance) {
 }  // namespace
 
 TEST(RetourReseau, EchelleDesDelaisDeLaSonde) {
-    // 5 s, doubling, at most a minute; a delay that is not positive starts the ladder again.
-    const std::pair<int, int> cas[] = {{0, 5000},      {-1, 5000},     {5000, 10000},  {10000, 20000},
-                                       {20000, 40000}, {40000, 60000}, {60000, 60000}, {45000, 60000}};
+    // 2 s, doubling, at most 6 s; a delay that is not positive starts the ladder again.
+    const std::pair<int, int> cas[] = {{0, 2000},    {-1, 2000},   {2000, 4000}, {4000, 6000},
+                                       {6000, 6000}, {3000, 6000}, {5000, 6000}, {60000, 6000}};
     for (const auto& [avant, apres] : cas) EXPECT_EQ(sonde::delai_suivant(avant), apres) << avant;
 }
 
@@ -126,19 +126,19 @@ TEST(RetourReseau, LaBarreSuitLaLiaisonDansLesDeuxSensEtLaFileRepartUneFois) {
         ASSERT_TRUE(attendre_que([&] { return !essai::acces(e)._etait_en_ligne(); }));
         laisser_passer();
         EXPECT_TRUE(lien(e).contains(QStringLiteral("Hors ligne · "))) << lien(e).toStdString();
-        // The probe is armed at 5 s; while the instance stays silent, each probe that gets no
-        // answer arms the next one twice as late, up to a minute.
-        ASSERT_EQ(temps.sondes(avant), std::vector<int>({5000}));
+        // The probe is armed at 2 s; while the instance stays silent, each probe that gets no
+        // answer arms the next one twice as late, up to 6 s.
+        ASSERT_EQ(temps.sondes(avant), std::vector<int>({2000}));
         if (indice == Indice::requete) {
             for (int i = 0; i < 5; ++i) {
                 temps.tirer_la_derniere_sonde();
                 ASSERT_TRUE(attendre_que([&] { return temps.sondes(avant).size() == size_t(i) + 2; }));
             }
-            EXPECT_EQ(temps.sondes(avant), std::vector<int>({5000, 10000, 20000, 40000, 60000, 60000}));
+            EXPECT_EQ(temps.sondes(avant), std::vector<int>({2000, 4000, 6000, 6000, 6000, 6000}));
             EXPECT_FALSE(essai::acces(e)._etait_en_ligne());
             // The system's reachability signal starts the ladder again from its first step.
             essai::acces(e)._sur_joignabilite();  // what the system says, no person
-            EXPECT_EQ(temps.sondes(avant).back(), 5000);
+            EXPECT_EQ(temps.sondes(avant).back(), 2000);
         }
 
         // Offline, an edit waits in the queue.

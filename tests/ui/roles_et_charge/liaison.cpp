@@ -11,6 +11,7 @@
 #include "stockage/cache.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
+#include "ui/cadre/sonde.h"
 #include "ui/kit/widgets.h"
 
 #include <QApplication>
@@ -111,7 +112,7 @@ TEST(RolesLiaison, SansRienEcrireLaBarreDitHorsLigneMoinsDUneMinuteApresLArret) 
     EXPECT_LE(minuteries.prochaine(), 30000);
 
     // While the instance answers, two minutes of questions leave the bar online, at one request
-    // per question, a few in all.
+    // per question, one per idle period at most.
     const long long servies = instance.requetes_servies();
     const auto occupe = [&] { return chargement::en_cours(essai::acces(*e)._fil_sonde()); };
     minuteries.avancer(120000, occupe);
@@ -119,7 +120,7 @@ TEST(RolesLiaison, SansRienEcrireLaBarreDitHorsLigneMoinsDUneMinuteApresLArret) 
     EXPECT_TRUE(lien().contains(QStringLiteral("En ligne"))) << lien().toStdString();
     const long long questions = instance.requetes_servies() - servies;
     EXPECT_GE(questions, 2);
-    EXPECT_LE(questions, 8);
+    EXPECT_LE(questions, 120000 / sonde::VEILLE_MS + 1);
     EXPECT_GT(minuteries.prochaine(), 0);
 
     // The instance stops; nobody writes: within a minute the bar says so.

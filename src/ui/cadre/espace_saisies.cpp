@@ -1,0 +1,41 @@
+// The workspace's guard of typed work: before the window closes, the account signs out or the
+// viewed school or year changes, every screen and page of the stack is asked what it holds typed
+// and not sent, and the person is asked once for all of them.
+#include "ui/cadre/espace.h"
+
+#include "ui/kit/ecran.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/occupation.h"
+#include "ui/kit/page.h"
+
+#include <QList>
+
+namespace espace {
+
+QStringList Espace::travail_non_envoye() const {
+    QStringList phrases;
+    QList<const QWidget*> vus;
+    const auto demander = [&](QWidget* w) {
+        if (!w || vus.contains(w)) return;
+        vus.append(w);
+        if (const auto* p = dynamic_cast<const page::PageDuPoste*>(w)) {
+            const QString phrase = p->travail_non_envoye();
+            if (!phrase.isEmpty()) phrases.append(phrase);
+        }
+    };
+    if (pages)
+        for (int i = 0; i < pages->count(); ++i) demander(pages->widget(i));
+    for (ecran::EcranMetier* e : ecrans) demander(e);
+    return phrases;
+}
+
+bool Espace::laisser_perdre(const QString& titre, const QString& bouton) {
+    if (occupation::fin_demandee()) return true;
+    const QStringList phrases = travail_non_envoye();
+    if (phrases.isEmpty()) return true;
+    return modale::confirmer(this, titre,
+                             phrases.join(QLatin1Char('\n')) + QStringLiteral("\nCe qui a été saisi sera perdu."),
+                             bouton, QStringLiteral("danger"));
+}
+
+}  // namespace espace
