@@ -788,8 +788,8 @@ Tableau _tableau(const QList<Rangee>& lignes, const QString& feuille, const Type
         tableau.lignes.push_back({i + 1, std::move(valeurs)});
     }
     if (tableau.lignes.size() > LIGNES_MAX)
-        throw FichierIllisible(u("Le fichier compte ") + QString::number(tableau.lignes.size()) +
-                               u(" lignes : au-delà de ") + QString::number(LIGNES_MAX) +
+        throw FichierIllisible(u("Le fichier compte ") + compte_fr::entier(tableau.lignes.size()) +
+                               u(" lignes : au-delà de ") + compte_fr::entier(LIGNES_MAX) +
                                u(", découpez-le en plusieurs fichiers."));
     tableau.feuille = feuille;
     if (type_import && !tableau.lignes.isEmpty()) _ecarter_l_exemple(tableau, *type_import);

@@ -128,7 +128,7 @@ TEST(LectureOds, LigneRemplieAuDelaDeLaLimite) {
                   .first.back(),
               QList<Valeur>{u("z")});
     EXPECT_EQ(refus(essai_classeurs::ods(feuille("F", tete + vides + rang(texte("perdue"))))),
-              u("Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers."));
+              u("Le classeur dépasse 20 000 lignes : découpez-le en plusieurs fichiers."));
     // A help sheet too long is no matter when a data sheet follows.
     EXPECT_EQ(tableur::_lire_ods(
                   essai_classeurs::ods(feuille("Aide", tete + vides + rang(texte("x"))) + feuille("Élèves", tete)))
