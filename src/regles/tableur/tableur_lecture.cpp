@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace tableur {
 
@@ -215,20 +216,23 @@ bool rempli(const QList<Valeur>& e) {
 // The records a reader holds, counted as they end: past what a table can take (the header is
 // looked for among the first 15 filled rows), the reading stops with the table's refusal before
 // the rest of the file is held, whatever the shape of its lines; and a file of more lines, empty
-// ones included, than ten tables is refused likewise.
+// ones included, than five tables is refused likewise.
 class Borne {
 public:
     static constexpr qsizetype REMPLIES_MAX = LIGNES_MAX + 15;
-    static constexpr qsizetype LIGNES_MAX_TOTAL = qsizetype{10} * LIGNES_MAX;
+    static constexpr qsizetype LIGNES_MAX_TOTAL = qsizetype{5} * LIGNES_MAX;
+    // Whether the record is filled.
     template <class Enregistrement>
-    void compter(const Enregistrement& e) {
-        if (rempli(e) && ++remplies_ > REMPLIES_MAX)
+    bool compter(const Enregistrement& e) {
+        const bool plein = rempli(e);
+        if (plein && ++remplies_ > REMPLIES_MAX)
             throw FichierIllisible(u("Le fichier compte plus de ") + compte_fr::entier(LIGNES_MAX) +
                                    u(" lignes : au-delà de ") + compte_fr::entier(LIGNES_MAX) +
                                    u(", découpez-le en plusieurs fichiers."));
         if (++lignes_ > LIGNES_MAX_TOTAL)
             throw FichierIllisible(u("Le fichier compte plus de ") + compte_fr::entier(LIGNES_MAX_TOTAL) +
                                    u(" lignes, vides comprises : retirez les lignes vides ou découpez-le."));
+        return plein;
     }
 
 private:
@@ -483,7 +487,9 @@ QList<Enregistrement> par_les_octets(const QByteArray& octets, char separateur, 
         const char c = p[i];
         if (fin_de_ligne(c)) {
             largeur = courant.size();
-            borne.compter(courant);
+            // A row of blank fields is nothing to the table, which drops it: its place is kept,
+            // not its fields.
+            if (!borne.compter(courant) && std::is_same_v<Enregistrement, QList<Valeur>>) courant.clear();
             r << std::move(courant);
             courant = Enregistrement();
             courant.reserve(largeur);
