@@ -145,6 +145,9 @@ void PanneauSaisie::_dessiner_les_conflits() {
     // Shown with the band: a child added to a band already on show would appear only later.
     titre->show();
     const bool ecrivable = _modifiable() && bouton_enregistrer->isEnabled();
+    // The band's buttons come on the Tab path where the band stands, right before the grid: a new
+    // widget would otherwise join the window's chain at its very end, past the grid that keeps Tab.
+    QWidget* avant = grille->previousInFocusChain();
     for (const ConflitNote& c : std::as_const(conflits)) {
         auto* rangee = new QHBoxLayout();
         rangee->setSpacing(8);
@@ -160,6 +163,8 @@ void PanneauSaisie::_dessiner_les_conflits() {
             b->setToolTip(phrase_du_conflit(c));
             rangee->addWidget(b);
             b->show();
+            if (avant && avant != grille) QWidget::setTabOrder(avant, b);
+            avant = b;
         }
         phrase->show();
         const QString eleve = c.eleve;
@@ -167,6 +172,7 @@ void PanneauSaisie::_dessiner_les_conflits() {
         connect(mienne, &QPushButton::clicked, this, [this, eleve] { garder(eleve, true); });
         pile->addLayout(rangee);
     }
+    if (avant && avant != grille) QWidget::setTabOrder(avant, grille);
 }
 
 bool PanneauSaisie::garder(const QString& eleve, bool la_mienne) {
