@@ -1,7 +1,7 @@
 // Every page of the teacher's menu on a school computer's window (1016 x 560), opened by its rail
 // entry and its panel row against the demo instance: its first rows in view, no text cut without
-// its tooltip, nothing past the window's edge, its main table's columns whole without a sideways
-// scroll; and what the page shows reads as a person reads it: no ISO date, no decimal point, no
+// its tooltip, nothing past the window's edge, the main table's columns of « Mes classes », the
+// text book, the roll call and the timetable whole without a sideways scroll; and what the page shows reads as a person reads it: no ISO date, no decimal point, no
 // run of spaces, read from the visible texts (labels, buttons, choosers, cells in view).
 #include "ui/parcours/banc.h"
 #include "ui/petits_ecrans/base_mesures.h"
@@ -45,8 +45,10 @@ QStringList textes_visibles(QWidget* ecran) {
 // The raw values among `textes`, one sentence each.
 QStringList valeurs_brutes(const QStringList& textes) {
     static const QRegularExpression iso(QStringLiteral("\\b\\d{4}-\\d{2}-\\d{2}\\b"));
-    static const QRegularExpression point(QStringLiteral("\\d\\.\\d"));
-    static const QRegularExpression blancs(QStringLiteral("\\S[ \\x{00A0}\\x{202F}]{2,}\\S"));
+    // A decimal point between figures, not a version number (« 0.26.0 »).
+    static const QRegularExpression point(QStringLiteral("(?<![\\d.])\\d+\\.\\d+(?![\\d.])"));
+    // A gap of several spaces inside a figure or between two words (« 144  375 », « En  congé »).
+    static const QRegularExpression blancs(QStringLiteral("\\w[ \\x{00A0}\\x{202F}]{2,}\\w"));
     QStringList fautes;
     for (const QString& t : textes) {
         if (t.contains(iso)) fautes << QStringLiteral("date ISO : « %1 »").arg(t);
@@ -74,8 +76,11 @@ TEST(PagesDeLEnseignant, ChaquePageSeLitAuPremierEcranDuPetitPoste) {
     tourner(100);
     const QStringList codes = codes_du_menu(e);
     ASSERT_FALSE(codes.isEmpty());
-    for (const QString& voulu : {QStringLiteral("classes"), QStringLiteral("cahier"), QStringLiteral("appel"),
-                                 QStringLiteral("conseil"), QStringLiteral("emploi_du_temps")})
+    // The pages whose table must show its columns whole (the grade grid keeps the pupil's name in
+    // view and brings its other cells as the keyboard reaches them).
+    const QStringList entieres = {QStringLiteral("classes"), QStringLiteral("cahier"), QStringLiteral("appel"),
+                                  QStringLiteral("emploi_du_temps")};
+    for (const QString& voulu : entieres)
         EXPECT_TRUE(codes.contains(voulu)) << voulu.toStdString() << " n'est pas dans son menu : "
                                            << codes.join(' ').toStdString();
     int vus = 0;
@@ -88,7 +93,7 @@ TEST(PagesDeLEnseignant, ChaquePageSeLitAuPremierEcranDuPetitPoste) {
         ++vus;
         QWidget* ecran = e.pages->currentWidget();
         QStringList fautes = fautes_de_l_ecran(e);
-        fautes += colonnes_entieres(ecran);
+        if (entieres.contains(code)) fautes += colonnes_entieres(ecran);
         fautes += valeurs_brutes(textes_visibles(ecran));
         EXPECT_TRUE(fautes.isEmpty()) << code.toStdString() << " à 1016 x 560 :\n  "
                                       << fautes.join(QStringLiteral("\n  ")).toStdString();

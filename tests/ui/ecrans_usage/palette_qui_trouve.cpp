@@ -104,7 +104,8 @@ TEST(PaletteQuiTrouve, LEnseignantTrouveUnEleveDeSaClasseEtOuvreSaFiche) {
     QTest::keyClick(p->champ, Qt::Key_Return);
     fiche::FicheEleve* f = nullptr;
     ASSERT_TRUE(attendre([&] { return (f = fiche_montree(e)) != nullptr; }));
-    EXPECT_TRUE(qobject_cast<ui::classes::EcranClasses*>(e.ecran_courant()) != nullptr);
+    // Over « Mes classes », as from the class's list.
+    EXPECT_TRUE(qobject_cast<ui::classes::EcranClasses*>(f->origine.data()) != nullptr);
     EXPECT_EQ(valeurs::texte_de(f->ligne, "id"), identifiant);
     f->reject();
 }
