@@ -2,9 +2,17 @@
 # Installs what is needed, builds, starts the demo instance on loopback and the workstation.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$racine/outils/installer.sh"
-bash "$racine/outils/construire.sh"
 dossier="${MIREVO_CONSTRUCTION:-$racine/construction}"
+# The installation's and the build's output go to a log file: the start says the address and the
+# account first; a failure shows the end of the log.
+mkdir -p "$dossier"
+journal="$dossier/demarrage.log"
+echo "Installation et construction… (journal : $journal)"
+if ! { bash "$racine/outils/installer.sh" && bash "$racine/outils/construire.sh"; } >"$journal" 2>&1; then
+    echo "La construction a échoué ; la fin du journal $journal :" >&2
+    tail -n 30 "$journal" >&2
+    exit 1
+fi
 port="${MIREVO_PORT:-8765}"
 base="${MIREVO_BASE_DEMO:-$racine/construction/demo.sqlite3}"
 # The demonstration account is a build setting, shared by the workstation and the instance.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <set>
@@ -42,6 +43,18 @@ bool vrai(const Json& ligne, const char* cle) { return valeurs::champ(ligne, cle
 long long ordre(const Json& ligne) { return valeurs::entier_ou(valeurs::champ(ligne, "ordre"), 0); }
 
 std::string aujourdhui(Services& s) { return temps::date(s.temps.maintenant_us()); }
+
+// An ISO day written as a person reads it: « 19 décembre 2026 » (« 1er » for the first).
+std::string date_en_lettres(const std::string& jour) {
+    static const char* const MOIS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                       "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+    if (jour.size() < 10) return jour;
+    const int mois = std::atoi(jour.substr(5, 2).c_str());
+    const int quantieme = std::atoi(jour.substr(8, 2).c_str());
+    if (mois < 1 || mois > 12 || quantieme < 1) return jour;
+    return (quantieme == 1 ? std::string("1er") : std::to_string(quantieme)) + " " + MOIS[mois - 1] + " " +
+           jour.substr(0, 4);
+}
 
 std::string decaler(const std::string& jour, long long jours) {
     return temps::date(*temps::lire(jour + "T12:00:00Z") + jours * JOUR_US);
@@ -873,7 +886,7 @@ void semer_notes(Services& s, const Json& profil) {
                         {"date", d},
                         {"heure_debut", texte(c, "heure_debut")},
                         {"heure_fin", texte(c, "heure_fin")},
-                        {"contenu_traite", "Séance du " + d},
+                        {"contenu_traite", "Séance du " + date_en_lettres(d)},
                         {"statut", statut},
                         {"annee_scolaire", champ(c, "annee_scolaire")},
                         {"ecole", champ(c, "ecole")}};

@@ -172,6 +172,13 @@ public:
     std::vector<Json> annees();
     std::optional<Json> annee(const QString& identifiant);
     std::vector<Json> classes(const QString& annee);
+    // The name of the school a year belongs to (the chosen school's when the year does not say),
+    // empty when neither is known.
+    QString ecole_de_l_annee(const QString& annee);
+    // Whether the years offered belong to more than one school (every school viewed).
+    bool plusieurs_ecoles();
+    // The name of the school of that identifier, empty when the mirror has no such school.
+    QString nom_de_l_ecole(const QString& ecole);
     // Forgets what was read: the next question reads the mirror again (after an import wrote to
     // it). Engines built on this object must prepare again before they judge.
     void oublier() { cache_.clear(); }

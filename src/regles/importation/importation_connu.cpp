@@ -73,6 +73,34 @@ std::vector<Json> Connu::classes(const QString& annee) {
     return sortie;
 }
 
+QString Connu::ecole_de_l_annee(const QString& annee_) {
+    QString ecole = ecole_;
+    if (const std::optional<Json> a = annee(annee_)) {
+        const QString nom = champ(*a, "ecole_nom");
+        if (!nom.isEmpty()) return nom;
+        if (!_cle_id(valeurs::champ(*a, "ecole")).isEmpty()) ecole = _cle_id(valeurs::champ(*a, "ecole"));
+    }
+    return nom_de_l_ecole(ecole);
+}
+
+QString Connu::nom_de_l_ecole(const QString& ecole) {
+    if (ecole.isEmpty()) return {};
+    for (const Json& e : lister(u("ecoles"), false))
+        if (_cle_id(valeurs::champ(e, "id")) == ecole) return champ(e, "nom");
+    return {};
+}
+
+bool Connu::plusieurs_ecoles() {
+    QString premiere;
+    for (const Json& a : lister(u("annees-scolaires"))) {
+        const QString ecole = _cle_id(valeurs::champ(a, "ecole"));
+        if (ecole.isEmpty()) continue;
+        if (premiere.isEmpty()) premiere = ecole;
+        if (ecole != premiere) return true;
+    }
+    return false;
+}
+
 bool annee_d_archive(const std::optional<Json>& annee, const std::vector<Json>& annees) {
     if (!annee || !annee->is_object() || annee->empty()) return false;
     if (vrai(*annee, "est_active")) return false;

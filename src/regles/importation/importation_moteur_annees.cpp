@@ -143,6 +143,24 @@ Trouvaille Moteur::trouver_classe(const QString& nom, const QString& annee_) {
         return {std::nullopt, u("« ") + nom + u(" » désigne plusieurs classes en ") + libelle + u(" (") +
                                   noms_de(*trouvees, "nom").join(u(", ")) + u(") : écrivez le nom exact.")};
     }
+    // A class of that name in another school, the same school year: said so, with the school the
+    // import writes to, rather than « unknown ».
+    const QString cle_du_nom = tableur::cle_de_classe(nom);
+    for (const Json& autre : connu.lister(u("classes"), false)) {
+        if (tableur::cle_de_classe(nom_de(autre, "nom")) != cle_du_nom) continue;
+        const QString son_annee = _cle_id(valeurs::champ(autre, "annee_scolaire"));
+        if (son_annee == annee_) continue;
+        bool meme_libelle = false;
+        for (const Json& a : connu.lister(u("annees-scolaires"), false))
+            if (_cle_id(valeurs::champ(a, "id")) == son_annee) meme_libelle = nom_de(a, "libelle") == libelle;
+        QString son_ecole = nom_de(autre, "ecole_nom");
+        if (son_ecole.isEmpty()) son_ecole = connu.nom_de_l_ecole(_cle_id(valeurs::champ(autre, "ecole")));
+        if (!meme_libelle || son_ecole.isEmpty()) continue;
+        const QString ici = connu.ecole_de_l_annee(annee_);
+        return {std::nullopt, u("« ") + nom + u(" » est une classe de ") + son_ecole + u(", pas de ") +
+                                  (ici.isEmpty() ? u("l'école de l'import") : ici) + u(" en ") + libelle +
+                                  u(" : importez ces élèves dans leur école (son année dans « Année »).")};
+    }
     if (index.toutes.empty()) {
         return {std::nullopt, u("La classe « ") + nom + u(" » n'existe pas en ") + libelle +
                                   u(" : aucune classe de cette année n'est sur ce poste.")};

@@ -196,8 +196,14 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
     // keyboard too.
     for (QPushButton* b : {bouton, bouton_navigateur, bouton_changer}) b->setAutoDefault(true);
 
-    // Return in the identifier goes on to the password; Return in the password signs in.
-    connect(identifiant, &QLineEdit::returnPressed, this, [this] { mot_de_passe->setFocus(Qt::TabFocusReason); });
+    // Return in the identifier goes on to the password while it is empty, and signs in once both
+    // are filled (a remembered identifier and a typed password); Return in the password signs in.
+    connect(identifiant, &QLineEdit::returnPressed, this, [this] {
+        if (!identifiant->text().trimmed().isEmpty() && !mot_de_passe->text().isEmpty())
+            entrer();
+        else
+            mot_de_passe->setFocus(Qt::TabFocusReason);
+    });
     connect(mot_de_passe, &QLineEdit::returnPressed, this, &EcranConnexion::entrer);
     connect(bouton, &QPushButton::clicked, this, &EcranConnexion::entrer);
     connect(bouton_navigateur, &QPushButton::clicked, this, &EcranConnexion::entrer_par_le_navigateur);

@@ -18,6 +18,7 @@
 #include "ui/kit/modale.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPoint>
@@ -51,6 +52,9 @@ class Rail;
 }  // namespace widgets
 namespace selecteur {
 class Selecteur;
+}
+namespace ui::classes {
+class EcranClasses;
 }
 namespace ui::recherche {
 class PaletteRecherche;
@@ -298,6 +302,8 @@ public:
     QPushButton* bouton_flottant = nullptr;
     QList<Etape> historique{};
     int position = -1;
+    // For each page shown over a screen, the widget that had the keyboard when it came.
+    QHash<QWidget*, QPointer<QWidget>> clavier_avant_;
     QList<menu::Entree> cachees{};
     QList<menu::Entree> entrees{};
     QMap<QString, ecran::EcranMetier*> ecrans{};
@@ -336,6 +342,9 @@ public:
     QString contexte_courant() const;
     void rechercher(const QString& texte = QString(), const QString& contexte = QString());
     void ouvrir_la_ligne(const QString& nom, const QString& identifiant);
+    // « Mes classes » of an account that has no pupils' list but opens its pupils' records (a
+    // teacher): the search's pupils open there; null otherwise.
+    ui::classes::EcranClasses* _classes_qui_ouvrent_les_fiches() const;
     bool sait_ouvrir(const QString& nom, const QVariantMap& defauts = {}) const override;
     QWidget* page_montree() const override { return ecran_courant(); }
     void aller_a_la_classe(const QString& code, const QString& classe);

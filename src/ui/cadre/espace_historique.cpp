@@ -12,6 +12,7 @@
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMouseEvent>
 
@@ -117,6 +118,9 @@ void Espace::retirer_la_page(modale::Page* page) { retirer_la_page(static_cast<Q
 
 void Espace::empiler(QWidget* page) {
     if (!page || !pages) return;
+    // Where the keyboard was when the page came: it goes back there when the page goes.
+    if (QWidget* clavier = QApplication::focusWidget(); clavier && isAncestorOf(clavier) && !page->isAncestorOf(clavier))
+        clavier_avant_[page] = clavier;
     if (pages->indexOf(page) < 0) pages->addWidget(page);
     pages->setCurrentWidget(page);
     _noter(Etape{page});
@@ -139,6 +143,9 @@ void Espace::retirer_la_page(QWidget* page) {
         _montrer(historique.at(position));
     else
         _dessiner_le_fil();
+    const QPointer<QWidget> clavier = clavier_avant_.take(page);
+    if (etait_courante && clavier && clavier->isVisible() && clavier->isEnabled() && clavier->window() == window())
+        clavier->setFocus(Qt::OtherFocusReason);
 }
 
 void Espace::precedent() {

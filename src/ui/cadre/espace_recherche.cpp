@@ -7,14 +7,19 @@
 #include "api/client.h"
 #include "catalogue/ressources.h"
 #include "ui/cadre/recherche.h"
+#include "ui/enseignant/classes.h"
+#include "ui/enseignant/fiche_lue.h"
 #include "ui/kit/logo.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
+#include "stockage/miroir.h"
+#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace espace {
@@ -29,6 +34,9 @@ const QString PAS_DE_MIROIR_POUR_CHERCHER = QStringLiteral(
 const QString LIGNE_ABSENTE = QStringLiteral(
     "Cette ligne n'est pas dans ce que ce poste montre de l'école regardée — changez d'école, ou synchronisez.");
 const QString ECRAN_FERME = QStringLiteral("Cet écran n'est pas ouvert à votre rôle sur ce poste.");
+
+const QString ELEVES = QStringLiteral("eleves");
+const QString MES_CLASSES = QStringLiteral("classes");
 
 }  // namespace
 
@@ -68,6 +76,8 @@ QString Espace::contexte_courant() const {
         }
         temoin = temoin->parentWidget();
     }
+    // A teacher's « Mes classes » lists his pupils: its search is among them.
+    if (code == MES_CLASSES && _classes_qui_ouvrent_les_fiches()) return ELEVES;
     return ::recherche::contexte_de(code, prefixe());
 }
 
@@ -110,9 +120,32 @@ void Espace::_dire_sur_l_ecran(const QString& texte, const QString& ton) {
     if (barre) barre->setToolTip(texte);
 }
 
+ui::classes::EcranClasses* Espace::_classes_qui_ouvrent_les_fiches() const {
+    if (ecrans.contains(prefixe() + ELEVES)) return nullptr;
+    auto* classes = qobject_cast<ui::classes::EcranClasses*>(ecrans.value(MES_CLASSES));
+    return classes && classes->ouvre_les_fiches() ? classes : nullptr;
+}
+
 void Espace::ouvrir_la_ligne(const QString& nom, const QString& identifiant) {
     const QString code = prefixe() + nom;
     ecran::EcranMetier* e = ecrans.value(code);
+    // A teacher's pupil, found by the search: his record opens over « Mes classes », read only,
+    // as from the class's list.
+    if (ui::classes::EcranClasses* classes = nom == ELEVES && !e ? _classes_qui_ouvrent_les_fiches() : nullptr) {
+        const std::optional<Json> ligne = miroir ? miroir->lire(ELEVES, identifiant) : std::nullopt;
+        if (!ligne) {
+            _dire_sur_l_ecran(LIGNE_ABSENTE, QStringLiteral("alerte"));
+            return;
+        }
+        aller_a(MES_CLASSES);
+        fiche_lue::ouvrir(*classes, classes->fiche,
+                          fiche_lue::Eleve{.identifiant = identifiant,
+                                           .nom_complet = valeurs::texte_de(*ligne, "nom_complet"),
+                                           .matricule = valeurs::texte_de(*ligne, "matricule"),
+                                           .nom = valeurs::texte_de(*ligne, "nom"),
+                                           .prenom = valeurs::texte_de(*ligne, "prenom")});
+        return;
+    }
     if (!e) {
         _dire_sur_l_ecran(_pourquoi_pas(nom), QStringLiteral("alerte"));
         return;
@@ -124,6 +157,13 @@ void Espace::ouvrir_la_ligne(const QString& nom, const QString& identifiant) {
     if (!r) return;
     r->charger();
     r->selectionner(identifiant);
+    if (r->courant != identifiant && (!r->recherche->text().isEmpty() || !r->filtres.empty())) {
+        // A search or a column filter left on the list hides the row: they go, so that the row
+        // asked for is shown, as from anywhere else.
+        r->recherche->clear();
+        r->retirer_les_filtres();
+        r->selectionner(identifiant);
+    }
     if (r->courant != identifiant) {
         // A row the list does not show: the list says so, as from anywhere else.
         if (sur_une_page) aller_a(code);
@@ -145,6 +185,7 @@ QString Espace::_pourquoi_pas(const QString& nom) const {
 bool Espace::sait_ouvrir(const QString& nom, const QVariantMap& defauts) const {
     const QString entree = defauts.value(QStringLiteral("_entree")).toString();
     if (!entree.isEmpty()) return ecrans.contains(entree);
+    if (nom == ELEVES && defauts.isEmpty() && _classes_qui_ouvrent_les_fiches()) return true;
     return ecrans.contains(prefixe() + nom);
 }
 

@@ -261,9 +261,9 @@ void PaletteRecherche::chercher(const QString& terme) {
                 _resultat(*r);
         }
     }
-    // Words searched that find nothing say so rather than leaving the list blank (a prefix alone,
-    // « @ » or « # », still lists what it lists).
-    if (_lignes.isEmpty() && !blanc && mode.isEmpty()) _section(AUCUN_RESULTAT);
+    // Words searched that find nothing say so rather than leaving the list blank, after a prefix
+    // too (« #1re » with no such class); a prefix alone, « @ » or « # », lists what it lists.
+    if (_lignes.isEmpty() && !blanc && (mode.isEmpty() || !reste.trimmed().isEmpty())) _section(AUCUN_RESULTAT);
     _aller(0, 1);
 }
 

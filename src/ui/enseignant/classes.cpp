@@ -56,6 +56,12 @@ EcranClasses::EcranClasses(api::client::ClientApi* client_, const capacites::Cap
     corps->addLayout(rangee, 1);
 }
 
+void EcranClasses::resizeEvent(QResizeEvent* evenement) {
+    EcranMetier::resizeEvent(evenement);
+    const int voulue = width() < ECRAN_ETROIT ? LARGEUR_LISTE_ETROITE : LARGEUR_LISTE;
+    if (liste->width() != voulue) liste->setFixedWidth(voulue);
+}
+
 void EcranClasses::peupler(const ecran::Demande&) {
     // A failed read leaves everything as it was and goes to the base.
     auto [lu, provenance] = api::enseignant::enseignement(*client, cache);

@@ -29,6 +29,9 @@ inline const QString RIEN_EN_MEMOIRE =
     QStringLiteral("Pas de connexion, et rien en mémoire : vos classes n'ont pas encore été lues une première fois.");
 inline const QString AUCUNE_CLASSE = QStringLiteral("Aucune classe ne vous est affectée cette année.");
 inline constexpr int LARGEUR_LISTE = 230;
+// Below this width of the screen the list of classes narrows, so that the pupils' columns stay whole.
+inline constexpr int ECRAN_ETROIT = 760;
+inline constexpr int LARGEUR_LISTE_ETROITE = 150;
 
 class EcranClasses : public ecran::EcranMetier {
     Q_OBJECT
@@ -53,6 +56,7 @@ Q_SIGNALS:
 
 protected:
     void peupler(const ecran::Demande& demande) override;
+    void resizeEvent(QResizeEvent* evenement) override;
 
 private:
     // The one-line summary of a class: school, level, cycle, the subjects taught there, the room

@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace notes {
 
 using namespace api::enseignant;
@@ -116,21 +118,19 @@ void PanneauSaisie::_dessiner_les_conflits() {
 
     // The band: one sentence and two buttons per conflict.
     auto* pile = qobject_cast<QVBoxLayout*>(bandeau_conflits->layout());
-    while (QLayoutItem* element = pile->takeAt(0)) {
-        if (QLayout* rangee = element->layout()) {
-            while (QLayoutItem* sous = rangee->takeAt(0)) {
-                if (QWidget* w = sous->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete sous;
+    // Every widget of the band goes, however deep its layout holds it.
+    const std::function<void(QLayout*)> vider = [&vider](QLayout* disposition) {
+        while (QLayoutItem* element = disposition->takeAt(0)) {
+            if (QLayout* sous = element->layout()) {
+                vider(sous);
+            } else if (QWidget* w = element->widget()) {
+                w->hide();
+                w->deleteLater();
             }
-        } else if (QWidget* w = element->widget()) {
-            w->hide();
-            w->deleteLater();
+            delete element;
         }
-        delete element;
-    }
+    };
+    vider(pile);
     bandeau_conflits->setVisible(!conflits.isEmpty());
     if (conflits.isEmpty()) return;
     const qsizetype n = conflits.size();
@@ -145,21 +145,32 @@ void PanneauSaisie::_dessiner_les_conflits() {
     // Shown with the band: a child added to a band already on show would appear only later.
     titre->show();
     const bool ecrivable = _modifiable() && bouton_enregistrer->isEnabled();
+    // The band's buttons come on the Tab path where the band stands, right before the grid: a new
+    // widget would otherwise join the window's chain at its very end, past the grid that keeps Tab.
+    QWidget* avant = grille->previousInFocusChain();
     for (const ConflitNote& c : std::as_const(conflits)) {
-        auto* rangee = new QHBoxLayout();
-        rangee->setSpacing(8);
+        // The sentence over the whole band, its two buttons under it at the right: beside the
+        // grid on a small screen a sentence squeezed beside its buttons would be cut.
+        auto* rangee = new QVBoxLayout();
+        rangee->setSpacing(4);
         auto* phrase = new QLabel(phrase_du_conflit(c), bandeau_conflits);
         phrase->setWordWrap(true);
         phrase->setTextFormat(Qt::PlainText);
-        rangee->addWidget(phrase, 1);
+        rangee->addWidget(phrase);
+        auto* boutons = new QHBoxLayout();
+        boutons->setSpacing(8);
+        boutons->addStretch(1);
+        rangee->addLayout(boutons);
         auto* ailleurs = new QPushButton(GARDER_AILLEURS, bandeau_conflits);
         auto* mienne = new QPushButton(GARDER_LA_MIENNE, bandeau_conflits);
         mienne->setEnabled(ecrivable);
         for (QPushButton* b : {ailleurs, mienne}) {
             b->setProperty(ELEVE_DU_BOUTON, c.eleve);
             b->setToolTip(phrase_du_conflit(c));
-            rangee->addWidget(b);
+            boutons->addWidget(b);
             b->show();
+            if (avant && avant != grille) QWidget::setTabOrder(avant, b);
+            avant = b;
         }
         phrase->show();
         const QString eleve = c.eleve;
@@ -167,6 +178,7 @@ void PanneauSaisie::_dessiner_les_conflits() {
         connect(mienne, &QPushButton::clicked, this, [this, eleve] { garder(eleve, true); });
         pile->addLayout(rangee);
     }
+    if (avant && avant != grille) QWidget::setTabOrder(avant, grille);
 }
 
 bool PanneauSaisie::garder(const QString& eleve, bool la_mienne) {

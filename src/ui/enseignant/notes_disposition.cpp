@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace notes {
 
 namespace {
@@ -18,7 +20,22 @@ class GrilleDesNotes : public QTableWidget {
 public:
     explicit GrilleDesNotes(QWidget* parent) : QTableWidget(0, static_cast<int>(COLONNES_GRILLE.size()), parent) {}
 
+    // The pupil's name stays in view while one of his cells is edited: the grid scrolls sideways
+    // no further than needed to show the first part of the cell (its editor starts where the cell
+    // does, and a long appreciation scrolls inside it), never by the cell's whole width.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        QTableWidget::scrollTo(index, hint);
+        if (!index.isValid() || index.column() == 0 || horizontalScrollBar()->value() == 0) return;
+        const QHeaderView* entete = horizontalHeader();
+        const int colonne = index.column();
+        const int voulu = entete->sectionPosition(colonne) + std::min(entete->sectionSize(colonne), VU_DE_LA_CELLULE) -
+                          viewport()->width();
+        horizontalScrollBar()->setValue(std::clamp(voulu, 0, horizontalScrollBar()->value()));
+    }
+
 protected:
+    static constexpr int VU_DE_LA_CELLULE = 80;
+
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
         const QModelIndex ici = currentIndex();
         if ((action != MoveNext && action != MovePrevious) || !ici.isValid())

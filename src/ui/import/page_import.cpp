@@ -239,6 +239,11 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     rangee_annee->addWidget(choix_classe);
     rangee_annee->addStretch(1);
     corps->addLayout(rangee_annee);
+    destination = new QLabel(this);
+    destination->setObjectName(QStringLiteral("destination"));
+    destination->setProperty("role", u("fort"));
+    destination->setWordWrap(true);
+    corps->addWidget(destination);
 
     explication = new QLabel(this);
     explication->setObjectName(QStringLiteral("SousTitre"));
@@ -331,10 +336,15 @@ void PageImport::sur_type() {
         const QSignalBlocker bloque(choix_annee);
         choix_annee->clear();
         if (code == u("historique")) choix_annee->addItem(SELON_LA_COLONNE, QString());
+        // Years of several schools (every school viewed) read with their school.
+        const bool ecoles = connu->plusieurs_ecoles();
         for (auto a = proposees.rbegin(); a != proposees.rend(); ++a) {
             const bool active = valeurs::champ(*a, "est_active") == Json(true);
-            choix_annee->addItem(valeurs::texte_de(*a, "libelle") + (active ? u(" — en cours") : QString()),
-                                 valeurs::texte_de(*a, "id"));
+            const QString id = valeurs::texte_de(*a, "id");
+            const QString ecole = ecoles ? connu->ecole_de_l_annee(id) : QString();
+            choix_annee->addItem(valeurs::texte_de(*a, "libelle") + (active ? u(" — en cours") : QString()) +
+                                     (ecole.isEmpty() ? QString() : u(" · ") + ecole),
+                                 id);
         }
         if (code != u("historique") && !annee_ouverte.isEmpty()) {
             const int i = choix_annee->findData(annee_ouverte);
@@ -366,7 +376,19 @@ void PageImport::sur_annee(bool relire_apres) {
     }
     etiquette_classe->setVisible(montrer);
     choix_classe->setVisible(montrer);
+    _dire_la_destination();
     if (relire_apres) relire();
+}
+
+void PageImport::_dire_la_destination() {
+    const QString choisie = donnee(choix_annee);
+    const QString annee = choisie.isEmpty() ? annee_ouverte : choisie;
+    const QString ecole = connu->ecole_de_l_annee(annee);
+    QString texte = u("Import dans ") + (ecole.isEmpty() ? u("l'école regardée") : ecole);
+    if (!choix_annee->isHidden() && !choisie.isEmpty())
+        if (const std::optional<Json> a = connu->annee(choisie))
+            texte += u(", année ") + valeurs::texte_de(*a, "libelle");
+    destination->setText(texte + u("."));
 }
 
 void PageImport::sur_format() {

@@ -128,6 +128,8 @@ public:
     QLabel* etiquette_annee = nullptr;
     selecteur::Selecteur* choix_annee = nullptr;
     QLabel* etiquette_classe = nullptr;
+    // Where the rows go: the school, and the year when the kind of import has one.
+    QLabel* destination = nullptr;
     selecteur::Selecteur* choix_classe = nullptr;
     QLabel* explication = nullptr;
     QTableWidget* tableau_colonnes = nullptr;
@@ -149,6 +151,8 @@ Q_SIGNALS:
 private:
     void sur_type();
     void sur_annee(bool relire_apres);
+    // Writes where the rows go: the school, and the year chosen.
+    void _dire_la_destination();
     void sur_format();
     std::unique_ptr<importation::Moteur> nouveau_moteur();
     // The file parsed for the kind and the format chosen (heavy, beside the window): FichierIllisible

@@ -6,6 +6,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -918,8 +920,16 @@ std::optional<CompteRendu> exporter(QWidget* parent, const DemandeExport& demand
 }
 
 void exporter_et_dire(ecran::EcranMetier* ecran, const DemandeExport& demande) {
-    if (const auto compte_rendu = exporter(static_cast<QWidget*>(ecran), demande))
-        ecran->dire(compte_rendu->texte, compte_rendu->ton);
+    // The keyboard goes back where the person was (the list, the export button) once the dialog
+    // and the work are over, never to whatever widget the window found first.
+    const QPointer<QWidget> avant = QApplication::focusWidget();
+    const auto rendre_le_clavier = [&avant] {
+        if (avant && avant->isVisible() && avant->isEnabled() && QApplication::focusWidget() != avant)
+            avant->setFocus(Qt::OtherFocusReason);
+    };
+    const auto compte_rendu = exporter(static_cast<QWidget*>(ecran), demande);
+    if (compte_rendu) ecran->dire(compte_rendu->texte, compte_rendu->ton);
+    rendre_le_clavier();
 }
 
 }  // namespace export_

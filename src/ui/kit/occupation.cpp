@@ -266,6 +266,12 @@ QRect zone_de(const QRectF& plaque) { return plaque.toAlignedRect().adjusted(-2,
 }  // namespace
 
 void Voile::repeindre_la_plaque() {
+    // A button the plate holds follows its right end as the sentence changes its width.
+    if (auto* bouton = findChild<QPushButton*>(QStringLiteral("annuler_le_travail"), Qt::FindDirectChildrenOnly)) {
+        const QRectF cadre = plaque();
+        const QPoint ou(qRound(cadre.right() - 12 - bouton->width()), qRound(cadre.center().y() - bouton->height() / 2.0));
+        if (bouton->pos() != ou) bouton->move(ou);
+    }
     const QRect ici = zone_de(plaque());
     update(plaque_peinte_.isNull() ? ici : ici.united(plaque_peinte_));
 }
@@ -288,11 +294,17 @@ std::optional<double> Avancement::part() const {
 namespace {
 // The least width of a plate that shows a progress bar.
 constexpr qreal LARGEUR_AVEC_AVANCEMENT = 280;
+// The room a button inside the plate takes at its right end (its width and its margin), a property
+// of the veil.
+constexpr const char* PLACE_DU_BOUTON = "place_du_bouton";
+constexpr int MARGE_DU_BOUTON = 12;
 }  // namespace
 
 QRectF Voile::plaque() const {
     const qreal t = QFontMetricsF(police_du_voile(font())).horizontalAdvance(texte);
-    const qreal largeur = avancement ? std::max(t + 64, LARGEUR_AVEC_AVANCEMENT) : t + 64;
+    // A button the plate holds at its right end (« Annuler ») widens it by its room.
+    const qreal bouton = property(PLACE_DU_BOUTON).toReal();
+    const qreal largeur = (avancement ? std::max(t + 64, LARGEUR_AVEC_AVANCEMENT) : t + 64) + bouton;
     const qreal x = (width() - largeur) / 2.0;
     const qreal y = plein ? (height() - 44) / 2.0 : height() - 44.0 - 44.0;
     return QRectF(x, y, largeur, 44);
@@ -330,7 +342,8 @@ void Voile::paintEvent(QPaintEvent*) {
     }
     // With a progress bar: the sentence a little higher, the bar along the plate under it.
     peintre.drawText(QRectF(cadre.x() + 42, cadre.y(), avance + 8, 36), Qt::AlignLeft | Qt::AlignVCenter, texte);
-    const QRectF piste(cadre.x() + 42, cadre.y() + 32, cadre.width() - 42 - 22, 3);
+    const QRectF piste(cadre.x() + 42, cadre.y() + 32,
+                       cadre.width() - 42 - 22 - property(PLACE_DU_BOUTON).toReal(), 3);
     peintre.setPen(Qt::NoPen);
     peintre.setBrush(widgets::couleur(t.bord));
     peintre.drawRoundedRect(piste, 1.5, 1.5);
@@ -422,8 +435,12 @@ public:
             bouton->setProperty("role", QStringLiteral("discret"));
             QObject::connect(bouton, &QPushButton::clicked, bouton, [&avancement] { avancement.annuler(); });
             bouton->adjustSize();
+            // Inside the plate, at its right end, centred on its height: it reads with the work it
+            // cancels, never over the table under the veil.
+            voile->setProperty(PLACE_DU_BOUTON, bouton->width() + MARGE_DU_BOUTON);
             const QRectF cadre = voile->plaque();
-            bouton->move(qRound(cadre.center().x() - bouton->width() / 2.0), qRound(cadre.bottom() + 12));
+            bouton->move(qRound(cadre.right() - MARGE_DU_BOUTON - bouton->width()),
+                         qRound(cadre.center().y() - bouton->height() / 2.0));
             voile->show();
             voile->raise();
             voile->repaint();

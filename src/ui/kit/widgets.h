@@ -36,6 +36,7 @@ class QPushButton;
 class QLayout;
 class QLayoutItem;
 class QTableView;
+class QAbstractItemView;
 
 namespace widgets {
 
@@ -528,6 +529,14 @@ QString tsv(const QTableView* tableau, const std::optional<QList<int>>& rangs = 
 // and `colonne` >= 0), the touched row or the chosen rows, and the same with the column titles.
 // Nothing at all when `rang` is negative.
 void ajouter_la_copie(MenuContextuel* menu, QTableView* tableau, int rang, int colonne);
+
+// A table of rows reached by the keyboard (Tab, Shift+Tab, a shortcut) with no row chosen chooses
+// its current row, or its first shown row when it has none: the row it is on is seen, and ↓, ↑ and
+// Return act from it. Applied once per table (again does nothing); `clavier_du_tableau` and the
+// table dressing apply it.
+void ligne_au_clavier(QAbstractItemView* vue);
+// The same choice, made now: nothing when a row is already chosen or the table has none.
+void choisir_la_ligne_courante(QAbstractItemView* vue);
 
 // The keyboard of a table, bound on the table itself (it acts only while the table has the
 // focus): Enter and the keypad's Enter call `ouvrir` when a row is chosen, the copy key copies

@@ -4,6 +4,7 @@
 #include "socle/valeurs.h"
 
 #include <QAbstractItemModel>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QShortcut>
@@ -157,7 +158,58 @@ void ajouter_la_copie(MenuContextuel* menu, QTableView* tableau, int rang, int c
     });
 }
 
+namespace {
+
+constexpr const char* PROPRIETE_LIGNE_AU_CLAVIER = "ligne_au_clavier";
+
+// Reached by the keyboard, a table of rows with none chosen chooses its current row, the first
+// shown when it has none yet: the row is seen at once, ↓ goes to the second, ↑ back to the first,
+// and Return opens it (alone in a filtered list, it is already chosen).
+class LigneAuClavier : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() != QEvent::FocusIn) return false;
+        const auto raison = static_cast<QFocusEvent*>(evenement)->reason();
+        if (raison == Qt::MouseFocusReason || raison == Qt::PopupFocusReason ||
+            raison == Qt::ActiveWindowFocusReason)
+            return false;
+        auto* vue = qobject_cast<QAbstractItemView*>(objet);
+        if (vue) choisir_la_ligne_courante(vue);
+        return false;
+    }
+};
+
+}  // namespace
+
+void choisir_la_ligne_courante(QAbstractItemView* vue) {
+    QAbstractItemModel* modele = vue->model();
+    QItemSelectionModel* choix = vue->selectionModel();
+    if (!modele || !choix || vue->selectionBehavior() != QAbstractItemView::SelectRows ||
+        vue->selectionMode() == QAbstractItemView::NoSelection || choix->hasSelection())
+        return;
+    auto* table = qobject_cast<QTableView*>(vue);
+    QModelIndex courant = choix->currentIndex();
+    if (!courant.isValid() || (table && table->isRowHidden(courant.row()))) {
+        int rang = 0;
+        while (table && rang < modele->rowCount() && table->isRowHidden(rang)) ++rang;
+        int colonne = 0;
+        while (table && colonne < modele->columnCount() && table->isColumnHidden(colonne)) ++colonne;
+        courant = modele->index(rang, colonne);
+    }
+    if (!courant.isValid()) return;
+    choix->setCurrentIndex(courant, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    vue->scrollTo(courant);
+}
+
+void ligne_au_clavier(QAbstractItemView* vue) {
+    if (!vue || vue->property(PROPRIETE_LIGNE_AU_CLAVIER).toBool()) return;
+    vue->setProperty(PROPRIETE_LIGNE_AU_CLAVIER, true);
+    vue->installEventFilter(new LigneAuClavier(vue));
+}
+
 void clavier_du_tableau(QTableView* tableau, std::function<void()> ouvrir, std::function<void(const QPoint&)> menu) {
+    ligne_au_clavier(tableau);
     const QPointer<QTableView> table = tableau;
     const auto raccourci = [tableau](const QKeySequence& sequence, std::function<void()> action) {
         auto* touche = new QShortcut(sequence, tableau);

@@ -40,8 +40,8 @@ double en_nombre(const Json& valeur) {
     return 0.0;
 }
 
-// Hours as the timetable writes them: « 59 h 45 », « 3 h 05 », « 40 h » (the minutes rounded to
-// the nearest, half to even).
+}  // namespace
+
 QString en_heures(double heures) {
     const double arrondi = std::nearbyint(heures * 60.0);
     if (!std::isfinite(arrondi) || std::fabs(arrondi) >= 9.0e15) return QString::number(heures, 'g', 6) + " h";
@@ -52,7 +52,17 @@ QString en_heures(double heures) {
     return t;
 }
 
-}  // namespace
+int numero_du_mois(const Json& mois) {
+    long long m = 0;
+    if (mois.is_number_integer()) {
+        m = mois.get<long long>();
+    } else if (mois.is_string()) {
+        bool ok = false;
+        m = json::qstring(mois.get<std::string>()).trimmed().toLongLong(&ok);
+        if (!ok) m = 0;
+    }
+    return m >= 1 && m <= 12 ? static_cast<int>(m) : 0;
+}
 
 EcranPaie::EcranPaie(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache,
                      QWidget* parent)
@@ -153,8 +163,7 @@ QString EcranPaie::_periode(const Json& fiche) {
     const Json& mois = cle(fiche, "mois");
     const QString annee = _forme_texte(cle(fiche, "annee"));
     QString nom = _forme_texte(mois);
-    if (mois.is_number_integer() && mois.get<long long>() >= 1 && mois.get<long long>() <= 12)
-        nom = MOIS[static_cast<std::size_t>(mois.get<long long>())];
+    if (const int m = numero_du_mois(mois)) nom = MOIS[static_cast<std::size_t>(m)];
     return (nom + QLatin1Char(' ') + annee).trimmed();
 }
 

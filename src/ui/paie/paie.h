@@ -54,6 +54,11 @@ QString _taux(const Json& valeur);
 QString _forme_texte(const Json& valeur);
 // Whether a JSON value is given: not absent, null, false, zero, "", [] or {}.
 bool _donnee(const Json& objet, const char* cle);
+// Hours as a person reads them: « 79 h 40 », « 3 h 05 », « 40 h » (minutes rounded to the nearest,
+// half to even).
+QString en_heures(double heures);
+// The month of a payslip, 1 to 12, from a number or a text of digits (« 10 »); 0 for anything else.
+int numero_du_mois(const Json& mois);
 
 // The rows of a payslip page, seven texts each in the columns of COLONNES_BULLETIN: earnings,
 // "Brut", the contributions and taxes in the payslip's order, "Net à payer". Never fails.

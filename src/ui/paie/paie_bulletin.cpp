@@ -146,8 +146,12 @@ QList<QStringList> lignes_du_bulletin(const Json& fiche) {
         const bool heures = cle(*l, "code") == Json("HEURES");
         QString base;
         if (heures) {
-            const QString texte = _forme_texte(cle(*l, "base"));
-            base = texte.isEmpty() ? QString() : texte + QStringLiteral(" h");
+            const Json& valeur = cle(*l, "base");
+            bool nombre = valeur.is_number();
+            double heures = nombre ? valeur.get<double>() : 0.0;
+            if (valeur.is_string()) heures = json::qstring(valeur.get<std::string>()).trimmed().toDouble(&nombre);
+            const QString texte = _forme_texte(valeur);
+            base = texte.isEmpty() ? QString() : nombre ? en_heures(heures) : texte + QStringLiteral(" h");
         } else if (_donnee(*l, "base")) {
             base = _somme(cle(*l, "base"));
         }
@@ -181,13 +185,10 @@ namespace {
 
 QString periode_de_la_page(const Json& fiche) {
     const Json& mois = cle(fiche, "mois");
-    if (mois.is_number_integer()) {
-        const long long m = mois.get<long long>();
-        if (m >= 1 && m <= 12) {
-            const QString annee = _forme_texte(cle(fiche, "annee"));
-            return annee.isEmpty() ? MOIS[static_cast<std::size_t>(m)]
-                                   : MOIS[static_cast<std::size_t>(m)] + QLatin1Char(' ') + annee;
-        }
+    if (const int m = numero_du_mois(mois)) {
+        const QString annee = _forme_texte(cle(fiche, "annee"));
+        return annee.isEmpty() ? MOIS[static_cast<std::size_t>(m)]
+                               : MOIS[static_cast<std::size_t>(m)] + QLatin1Char(' ') + annee;
     }
     return _donnee(fiche, "mois") ? _forme_texte(mois) : QString();
 }

@@ -1,5 +1,5 @@
-// The palette as the teacher meets it: it never offers a row of the school (a pupil, a class)
-// that his workspace would refuse to open, and a search that finds nothing says so.
+// The palette as the teacher meets it: it never offers a row of the school (a class) that his
+// workspace would refuse to open, and a search that finds nothing says so.
 #include "ui/cadre/palette.h"
 #include "ui/enseignant_usage/usage_banc.h"
 
@@ -44,8 +44,8 @@ TEST(SuitePalette, LEnseignantNeSeVoitProposerQueCeQuIlOuvre) {
             EXPECT_TRUE(poste.espace->sait_ouvrir(r.ressource)) << r.ressource.toStdString();
         for (int i = 0; i < palette->liste->count(); ++i) {
             const QString ligne = palette->liste->item(i)->text();
-            EXPECT_FALSE(ligne.contains(QStringLiteral("—  Élève")) || ligne.contains(QStringLiteral("—  Classe")))
-                << ligne.toStdString();
+            // His pupils open over « Mes classes »; the school's classes have no screen of his.
+            EXPECT_FALSE(ligne.contains(QStringLiteral("—  Classe"))) << ligne.toStdString();
         }
         QTest::keyClick(palette->champ, Qt::Key_Escape);
         QApplication::processEvents();

@@ -180,7 +180,9 @@ TEST(PaieInstance, enseignant_a_l_heure) {
     EXPECT_EQ(page->windowTitle(), "Bulletin de paie · " + periode);
     ASSERT_GE(page->tableau->rowCount(), 3);
     EXPECT_EQ(page->tableau->item(0, 0)->text(), "Heures de cours");
-    EXPECT_TRUE(page->tableau->item(0, 1)->text().endsWith(" h"));
+    // Hours as one reads them: « 79 h 40 », « 40 h », no decimal point.
+    EXPECT_TRUE(page->tableau->item(0, 1)->text().contains(QRegularExpression(QStringLiteral("^\\d+ h( \\d\\d)?$"))))
+        << page->tableau->item(0, 1)->text().toStdString();
     EXPECT_EQ(page->tableau->item(0, 2)->text(), "2 500");
     EXPECT_EQ(page->tableau->item(page->tableau->rowCount() - 1, 0)->text(), "Net à payer");
     EXPECT_EQ(page->tableau->item(page->tableau->rowCount() - 1, 3)->text(), p.cellule(0, 4));
