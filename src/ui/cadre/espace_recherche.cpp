@@ -112,7 +112,7 @@ void Espace::_dire_sur_l_ecran(const QString& texte, const QString& ton) {
 
 void Espace::ouvrir_la_ligne(const QString& nom, const QString& identifiant) {
     const QString code = prefixe() + nom;
-    ecran::EcranMetier* e = ecrans.value(code);
+    ecran::EcranMetier* e = ecran_de(code);
     if (!e) {
         _dire_sur_l_ecran(_pourquoi_pas(nom), QStringLiteral("alerte"));
         return;
@@ -144,8 +144,8 @@ QString Espace::_pourquoi_pas(const QString& nom) const {
 
 bool Espace::sait_ouvrir(const QString& nom, const QVariantMap& defauts) const {
     const QString entree = defauts.value(QStringLiteral("_entree")).toString();
-    if (!entree.isEmpty()) return ecrans.contains(entree);
-    return ecrans.contains(prefixe() + nom);
+    if (!entree.isEmpty()) return a_l_ecran(entree);
+    return a_l_ecran(prefixe() + nom);
 }
 
 void Espace::_ouvrir_ressource_avec(const QString& nom, const QVariantMap& defauts) {
@@ -161,7 +161,7 @@ void Espace::_ouvrir_ressource_avec(const QString& nom, const QVariantMap& defau
         return;
     }
     const QString code = prefixe() + nom;
-    ecran::EcranMetier* e = ecrans.value(code);
+    ecran::EcranMetier* e = ecran_de(code);
     if (!e) {
         _dire_sur_l_ecran(_pourquoi_pas(nom), QStringLiteral("alerte"));
         return;
@@ -195,12 +195,12 @@ void Espace::_ouvrir_la_liste(ecran::EcranMetier* e, const QString& nom, const Q
 }
 
 void Espace::aller_a_la_classe(const QString& code, const QString& classe) {
-    if (!ecrans.contains(code)) {
+    if (!a_l_ecran(code)) {
         _dire_sur_l_ecran(ECRAN_FERME, QStringLiteral("alerte"));
         return;
     }
     aller_a(code);
-    if (!classe.isEmpty()) choisir_la_classe(ecrans.value(code), classe);
+    if (!classe.isEmpty()) choisir_la_classe(ecran_de(code), classe);
 }
 
 bool choisir_la_classe(QWidget* ecran_, const QString& classe) {

@@ -80,7 +80,7 @@ struct Cahier : ::testing::Test {
                                        Json{{"id", "c0"}, {"nom", "5e B"}}});
         miroir.poser(QStringLiteral("seances"), seances());
         caler(poste.ouvrir(), horloge);
-        ecran = qobject_cast<EcranCahier*>(poste.espace->ecrans.value(QStringLiteral("cahier")));
+        ecran = qobject_cast<EcranCahier*>(poste.espace->ecran_de(QStringLiteral("cahier")));
         QObject::connect(ecran, &EcranCahier::ouvrir_ressource, [this](const QString& nom, const QVariantMap& d) {
             ouvertures.append({nom, d});
         });
