@@ -234,7 +234,9 @@ TEST_F(RecusSansMiroir, l_espace_garde_la_commande_et_ne_construit_que_les_ecran
     espace::Espace& sans_recus = *autre.espace;
     EXPECT_TRUE(sans_recus.a_l_ecran(QStringLiteral("impayes")));
     EXPECT_FALSE(sans_recus.a_l_ecran(QStringLiteral("encaissements")));
-    // (the receipts class declares no meta-object of its own: it is told apart by its C++ type)
+    // (the receipts class declares no meta-object of its own: it is told apart by its C++ type);
+    // every screen of the menu made first, each being made at its first opening
+    for (const QString& code : sans_recus.codes_des_ecrans) sans_recus.ecran_de(code);
     for (EcranTableau* liste : sans_recus.findChildren<EcranTableau*>())
         EXPECT_EQ(dynamic_cast<EcranEncaissements*>(liste), nullptr);
     EXPECT_NE(dynamic_cast<EcranImpayes*>(sans_recus.ecran_de(QStringLiteral("impayes"))), nullptr);
