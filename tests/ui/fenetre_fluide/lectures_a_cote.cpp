@@ -21,6 +21,10 @@ namespace {
 
 using soutien::traces_sql::Pas;
 
+// Installed before any test of the program opens a connection: the mirror's reading thread keeps
+// its connection from one test to the next, and a connection opened before is not traced.
+const bool TRACES_POSEES = (soutien::traces_sql::installer(), true);
+
 // The rows read whole from `table` by the window thread, and by the others.
 std::pair<long long, long long> lignes_lues(const std::vector<Pas>& pas, const std::string& table) {
     std::vector<Pas> fenetre, autres;

@@ -56,23 +56,6 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_EQ(espace->ecrans.first(), espace->pages->currentWidget());
     EXPECT_TRUE(espace->ecrans.first()->servi.has_value());
     const QString premier_code = espace->ecrans.firstKey();
-    for (const QString& c : espace->codes_des_ecrans) {
-        SCOPED_TRACE(c.toStdString());
-        const bool deja = espace->ecrans.contains(c);
-        espace->aller_a(c);
-        ecran::EcranMetier* e = espace->ecrans.value(c);
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(deja, c == premier_code);
-        EXPECT_GE(espace->pages->indexOf(e), 0);
-        EXPECT_EQ(e->file, banc.file.get());
-        EXPECT_EQ(e->miroir, banc.miroir.get());
-        EXPECT_FALSE(e->droits.has_value());  // the profile sent no rights
-        EXPECT_EQ(espace->ecran_courant(), e);
-    }
-    EXPECT_EQ(espace->ecrans.size(), espace->codes_des_ecrans.size());
-    EXPECT_NE(qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves"))), nullptr);
-    // Back to the first screen, the history's first step.
-    espace->aller_au_rang(0);
 
     // The rail: one entry per group, tooltips with the group's key; then the five tools.
     ASSERT_FALSE(espace->groupes.isEmpty());
@@ -135,6 +118,23 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_TRUE(essai::acces(*espace)._rejeu_en_cours());
     // The home screen read the account from what was kept, without answer: it said so.
     EXPECT_FALSE(essai::acces(*espace)._etait_en_ligne());
+
+    // Each other screen is made, in the stack, when it opens.
+    for (const QString& c : espace->codes_des_ecrans) {
+        SCOPED_TRACE(c.toStdString());
+        const bool deja = espace->ecrans.contains(c);
+        espace->aller_a(c);
+        ecran::EcranMetier* e = espace->ecrans.value(c);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(deja, c == premier_code);
+        EXPECT_GE(espace->pages->indexOf(e), 0);
+        EXPECT_EQ(e->file, banc.file.get());
+        EXPECT_EQ(e->miroir, banc.miroir.get());
+        EXPECT_FALSE(e->droits.has_value());  // the profile sent no rights
+        EXPECT_EQ(espace->ecran_courant(), e);
+    }
+    EXPECT_EQ(espace->ecrans.size(), espace->codes_des_ecrans.size());
+    EXPECT_NE(qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves"))), nullptr);
 }
 
 // What the screens say reaches the workspace; each key is bound once, or no shortcut would fire.
