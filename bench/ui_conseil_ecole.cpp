@@ -2,9 +2,11 @@
 // by default, MIREVO_BANC_ELEVES=N), on report cards the instance itself drew up from its own
 // marks: every class of the first school and year closed for the term of its compositions
 // (POST /ressources/bulletins/arreter/), then the report cards pulled into the mirror as the
-// synchronisation pulls them. Target: the page open under 0.5 s. Baseline of the same run: the
-// mirror's listing of every report card of the school and year viewed (what the page reads),
-// decoded.
+// synchronisation pulls them. Target: the page open under 0.5 s, the window never held over
+// 100 ms meanwhile (`tenue_fenetre_max_ms`: the longest span between two ticks of a 20 ms timer of
+// the window thread while the page opens; the page reads the mirror beside the window). Baseline
+// of the same run: the mirror's listing of every report card of the school and year viewed (what
+// the page reads), decoded.
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
 #include "commun/ecran.h"
@@ -16,7 +18,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -86,17 +90,32 @@ Conseil& conseil() {
 
 void BM_ConseilDeLaPlusGrandeClasse(benchmark::State& state) {
     Conseil& c = conseil();
-    double total = 0, base = 0, lignes = 0;
+    double total = 0, base = 0, lignes = 0, tenue_max = 0;
     for (auto _ : state) {
+        // The window's answer: a 20 ms timer of its thread, the longest span between two of its
+        // ticks (or from the start to the first, and from the last to the end).
+        auto tic = std::chrono::steady_clock::now();
+        QTimer sonde;
+        sonde.setInterval(20);
+        QObject::connect(&sonde, &QTimer::timeout, [&] {
+            tenue_max = std::max(tenue_max, banc::depuis_ms(tic) - 20);
+            tic = std::chrono::steady_clock::now();
+        });
+        sonde.start();
+        tic = std::chrono::steady_clock::now();
         const auto t0 = std::chrono::steady_clock::now();
         conseil::PageConseil page(c.ecran.get(), c.classe, c.periode);
         const double ms = banc::depuis_ms(t0);
+        tenue_max = std::max(tenue_max, banc::depuis_ms(tic) - 20);
+        sonde.stop();
         lignes = static_cast<double>(page.bulletins.size());
         total += ms;
         base += c.lecture_du_miroir_ms();
         state.SetIterationTime(ms / 1000.0);
     }
     banc::rapporter(state, total, base, "lecture_ms", 500, lignes);
+    state.counters["tenue_fenetre_max_ms"] = std::max(0.0, tenue_max);
+    state.counters["objectif_tenue_ms"] = 100;
     state.counters["effectif_classe"] = static_cast<double>(c.effectif);
     state.counters["bulletins_arretes"] = c.arretes;
 }

@@ -59,7 +59,7 @@ void BM_DixToursDeTousLesEcrans(benchmark::State& state) {
         e->resize(1280, 800);
         e->show();
         laisser_charger(*e);
-        const QStringList codes = e->ecrans.keys();  // every menu screen the workspace built
+        const QStringList codes = e->codes_des_ecrans;  // every menu screen, made at its first opening
         ecrans = static_cast<int>(codes.size());
         const auto t0 = std::chrono::steady_clock::now();
         for (int tour = 1; tour <= TOURS; ++tour) {

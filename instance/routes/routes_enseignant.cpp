@@ -168,12 +168,21 @@ bool parmi(const std::vector<std::string>& v, const std::string& x) {
     return std::find(v.begin(), v.end(), x) != v.end();
 }
 
+// Where the rows of the schools and years viewed lie: read by the base's indexed columns, the
+// rows of other schools and years never decoded.
+Lignes::Dans dans_le_regard(const Regard& r) {
+    Lignes::Dans d;
+    if (!r.ecoles.empty()) d.ecoles = &r.ecoles;
+    if (!r.annees.empty()) d.annees = &r.annees;
+    return d;
+}
+
 // The classes of the years viewed that the account sees, in the order of the base.
 std::vector<Json> classes_vues(Services& s, const Regard& r, const std::vector<Json>& affectations) {
     std::set<std::string> siennes;
     for (const Json& a : affectations) siennes.insert(champ(a, "classe"));
     std::vector<Json> classes;
-    for (Json& c : s.lignes.toutes("classes"))
+    for (Json& c : s.lignes.toutes_dans("classes", dans_le_regard(r)))
         if (r.annees.count(champ(c, "annee_scolaire")) && parmi(r.ecoles, champ(c, "ecole")) &&
             (r.direction || siennes.count(champ(c, "id"))))
             classes.push_back(std::move(c));
@@ -183,7 +192,7 @@ std::vector<Json> classes_vues(Services& s, const Regard& r, const std::vector<J
 // The assignments of the years viewed: the teacher's own, or every one of the school.
 std::vector<Json> affectations_vues(Services& s, const Regard& r) {
     std::vector<Json> retenues;
-    for (Json& a : s.lignes.toutes("affectations-enseignant"))
+    for (Json& a : s.lignes.toutes_dans("affectations-enseignant", dans_le_regard(r)))
         if (r.annees.count(champ(a, "annee_scolaire")) && parmi(r.ecoles, champ(a, "ecole")) &&
             (r.direction || champ(a, "enseignant") == r.enseignant))
             retenues.push_back(std::move(a));
@@ -269,9 +278,10 @@ Reponse mes_classes(Services& s, const Requete& requete) {
     const Regard r = regard(s, requete, true);
     const std::vector<Json> affectations = affectations_vues(s, r);
     const std::vector<Json> classes = classes_vues(s, r, affectations);
-    // Head counts at the request: the enrolments of each class.
+    // Head counts at the request: the enrolments of each class, two keys of each read (never the
+    // rows whole).
     std::map<std::string, long long> effectifs;
-    for (const Json& i : s.lignes.toutes("inscriptions"))
+    for (const Json& i : s.lignes.extraits("inscriptions", {"classe", "statut"}, Lignes::Dans{}))
         if (texte(i, "statut") != "annulee") ++effectifs[champ(i, "classe")];
     Json liste = Json::array();
     std::set<std::string> vues;

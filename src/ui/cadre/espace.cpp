@@ -128,20 +128,10 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     cachees.clear();
     entrees = _entrees();
 
-    // Every screen now, none loaded: each loads when first opened.
+    // The screens are made at their first opening: only the codes now, each checked drawable.
     ecrans.clear();
-    const QList<menu::Entree> toutes = entrees + cachees;
-    for (const menu::Entree& entree : toutes) {
-        if (ecrans.contains(entree.code)) continue;
-        occupation::respirer();
-        _poser_l_ecran(entree.code);
-    }
-    QSet<QString> ouvrables;
-    for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) ouvrables.insert(it.key());
-    for (ecran::EcranMetier* e : std::as_const(ecrans))
-        if (e->veut_les_codes_ouvrables()) e->poser_codes_ouvrables(ouvrables);
-
-    _brancher_l_apercu_de_paie();
+    codes_des_ecrans.clear();
+    _noter_les_codes();
 
     groupes = menu::grouper(_visibles());
 
@@ -226,7 +216,28 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
 
 Espace::~Espace() = default;
 
-void Espace::_poser_l_ecran(const QString& code) {
+void Espace::_noter_les_codes() {
+    for (const menu::Entree& entree : entrees + cachees) {
+        if (codes_des_ecrans.contains(entree.code)) continue;
+        if (!_ecran_pour(entree.code))
+            throw Erreur(QStringLiteral("Ce poste ne sait pas dessiner l'écran « %1 ».").arg(entree.code));
+        codes_des_ecrans.append(entree.code);
+    }
+    _ouvrables = QSet<QString>(codes_des_ecrans.cbegin(), codes_des_ecrans.cend());
+    for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) _ouvrables.insert(it.key());
+    for (ecran::EcranMetier* e : std::as_const(ecrans))
+        if (e->veut_les_codes_ouvrables()) e->poser_codes_ouvrables(_ouvrables);
+}
+
+bool Espace::a_l_ecran(const QString& code) const { return ecrans.contains(code) || codes_des_ecrans.contains(code); }
+
+ecran::EcranMetier* Espace::ecran_de(const QString& code) {
+    if (ecran::EcranMetier* e = ecrans.value(code)) return e;
+    if (!codes_des_ecrans.contains(code)) return nullptr;
+    return _poser_l_ecran(code);
+}
+
+ecran::EcranMetier* Espace::_poser_l_ecran(const QString& code) {
     const Fabrique fabrique_ = _ecran_pour(code);
     if (!fabrique_) throw Erreur(QStringLiteral("Ce poste ne sait pas dessiner l'écran « %1 ».").arg(code));
     ecran::EcranMetier* e = fabrique_(client, capacites, cache);
@@ -237,11 +248,15 @@ void Espace::_poser_l_ecran(const QString& code) {
     else
         e->droits.reset();
     brancher(e);
+    if (e->veut_les_codes_ouvrables()) e->poser_codes_ouvrables(_ouvrables);
+    if (code == prefixe() + QStringLiteral("fiches-paie")) _brancher_l_apercu_de_paie(e);
     // Laid in the pile, every widget of the screen is styled again: the window breathes between
     // the two halves.
     occupation::respirer();
     pages->addWidget(e);
     ecrans.insert(code, e);
+    ++ecrans_faits;
+    return e;
 }
 
 void Espace::_poser_le_rail() {
@@ -283,8 +298,7 @@ void Espace::brancher(ecran::EcranMetier* e) {
     relier("ouvrir_entree(QString)", "aller_a(QString)", false);
 }
 
-void Espace::_brancher_l_apercu_de_paie() {
-    ecran::EcranMetier* fiches = ecrans.value(prefixe() + QStringLiteral("fiches-paie"));
+void Espace::_brancher_l_apercu_de_paie(ecran::EcranMetier* fiches) {
     if (!fiches) return;
     if (!capacites || !capacites->au_moins_revision(ui::paie::REVISION_APERCU)) return;
     if (compte && compte->droits && !compte->droits->contains(QStringLiteral("compta_resultats"))) return;

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QStackedWidget>
 #include <QString>
 #include <QStringList>
@@ -306,7 +307,13 @@ public:
     QHash<QWidget*, QPointer<QWidget>> clavier_avant_;
     QList<menu::Entree> cachees{};
     QList<menu::Entree> entrees{};
+    // The screens made so far: a screen is made at its first opening (`ecran_de`), not with the
+    // workspace, which bounds the workspace's opening and its memory to the screens a person opens.
     QMap<QString, ecran::EcranMetier*> ecrans{};
+    // Every code that gets a screen, panel entries then hidden sub-pages, made or not yet.
+    QStringList codes_des_ecrans{};
+    // Screens made since construction.
+    int ecrans_faits = 0;
     QList<GroupeEtEntrees> groupes{};
 
     // ---- The frame ----
@@ -324,6 +331,10 @@ public:
     bool est_universitaire();
 
     // ---- Opening screens and the history ----
+    // Whether the code gets a screen here, made or still to make.
+    bool a_l_ecran(const QString& code) const;
+    // The screen of the code, made now when this is its first use; nullptr for a code without one.
+    ecran::EcranMetier* ecran_de(const QString& code);
     void sur_groupe(const QString& cle);
     void empiler(modale::Page* page) override;
     void retirer_la_page(modale::Page* page) override;
@@ -344,7 +355,8 @@ public:
     void ouvrir_la_ligne(const QString& nom, const QString& identifiant);
     // « Mes classes » of an account that has no pupils' list but opens its pupils' records (a
     // teacher): the search's pupils open there; null otherwise.
-    ui::classes::EcranClasses* _classes_qui_ouvrent_les_fiches() const;
+    // Whether a teacher's pupil opens over « Mes classes » (no pupils screen, rights that read records).
+    bool _les_classes_ouvrent_les_fiches() const;
     bool sait_ouvrir(const QString& nom, const QVariantMap& defauts = {}) const override;
     QWidget* page_montree() const override { return ecran_courant(); }
     void aller_a_la_classe(const QString& code, const QString& classe);
@@ -443,9 +455,13 @@ private:
     bool _dans_l_historique = false;
 
     // ---- Construction ----
-    void _brancher_l_apercu_de_paie();
+    void _brancher_l_apercu_de_paie(ecran::EcranMetier* fiches);
     // Builds the screen of a menu code, given the account's rights, into the stack.
-    void _poser_l_ecran(const QString& code);
+    ecran::EcranMetier* _poser_l_ecran(const QString& code);
+    // The codes of the entries (and hidden sub-pages) noted as openable, each code once; the
+    // screens made get the whole set.
+    void _noter_les_codes();
+    QSet<QString> _ouvrables{};
     // One rail entry per group, in their order (the earlier ones taken away first).
     void _poser_le_rail();
     // After a synchronisation: the account as the server now says it; a change of its rights or

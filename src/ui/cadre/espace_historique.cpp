@@ -55,10 +55,12 @@ void Espace::sur_groupe(const QString& cle) {
 }
 
 void Espace::_ouvrir(const QString& code) {
-    ecran::EcranMetier* e = ecrans.value(code);
-    if (!e) return;
+    if (!a_l_ecran(code)) return;
     const QString texte = QStringLiteral("Ouverture — ") + libelle_de(code).second + QStringLiteral("…");
     occupation::occupe(this, texte, [&] {
+        // Made at its first opening, under the busy badge.
+        ecran::EcranMetier* e = ecran_de(code);
+        if (!e) return;
         _montrer_l_ecran(e, code);
         e->charger();
     });
@@ -75,7 +77,7 @@ void Espace::_montrer_l_ecran(ecran::EcranMetier* e, const QString& code) {
 }
 
 void Espace::aller_a(const QString& code) {
-    if (!ecrans.contains(code)) return;
+    if (!a_l_ecran(code)) return;
     for (const GroupeEtEntrees& paire : std::as_const(groupes)) {
         bool dedans = false;
         for (const menu::Entree& e : paire.second) dedans = dedans || e.code == code;

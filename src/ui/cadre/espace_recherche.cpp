@@ -120,18 +120,19 @@ void Espace::_dire_sur_l_ecran(const QString& texte, const QString& ton) {
     if (barre) barre->setToolTip(texte);
 }
 
-ui::classes::EcranClasses* Espace::_classes_qui_ouvrent_les_fiches() const {
-    if (ecrans.contains(prefixe() + ELEVES)) return nullptr;
-    auto* classes = qobject_cast<ui::classes::EcranClasses*>(ecrans.value(MES_CLASSES));
-    return classes && classes->ouvre_les_fiches() ? classes : nullptr;
+bool Espace::_les_classes_ouvrent_les_fiches() const {
+    if (a_l_ecran(prefixe() + ELEVES) || !a_l_ecran(MES_CLASSES)) return false;
+    return fiche_lue::ouvre_les_fiches(compte ? std::optional<QSet<QString>>(compte->droits) : std::nullopt);
 }
 
 void Espace::ouvrir_la_ligne(const QString& nom, const QString& identifiant) {
     const QString code = prefixe() + nom;
-    ecran::EcranMetier* e = ecrans.value(code);
     // A teacher's pupil, found by the search: his record opens over « Mes classes », read only,
     // as from the class's list.
-    if (ui::classes::EcranClasses* classes = nom == ELEVES && !e ? _classes_qui_ouvrent_les_fiches() : nullptr) {
+    auto* classes = nom == ELEVES && _les_classes_ouvrent_les_fiches()
+                        ? qobject_cast<ui::classes::EcranClasses*>(ecran_de(MES_CLASSES))
+                        : nullptr;
+    if (classes) {
         const std::optional<Json> ligne = miroir ? miroir->lire(ELEVES, identifiant) : std::nullopt;
         if (!ligne) {
             _dire_sur_l_ecran(LIGNE_ABSENTE, QStringLiteral("alerte"));
@@ -146,6 +147,7 @@ void Espace::ouvrir_la_ligne(const QString& nom, const QString& identifiant) {
                                            .prenom = valeurs::texte_de(*ligne, "prenom")});
         return;
     }
+    ecran::EcranMetier* e = ecran_de(code);
     if (!e) {
         _dire_sur_l_ecran(_pourquoi_pas(nom), QStringLiteral("alerte"));
         return;
@@ -184,9 +186,9 @@ QString Espace::_pourquoi_pas(const QString& nom) const {
 
 bool Espace::sait_ouvrir(const QString& nom, const QVariantMap& defauts) const {
     const QString entree = defauts.value(QStringLiteral("_entree")).toString();
-    if (!entree.isEmpty()) return ecrans.contains(entree);
-    if (nom == ELEVES && defauts.isEmpty() && _classes_qui_ouvrent_les_fiches()) return true;
-    return ecrans.contains(prefixe() + nom);
+    if (!entree.isEmpty()) return a_l_ecran(entree);
+    if (nom == ELEVES && defauts.isEmpty() && _les_classes_ouvrent_les_fiches()) return true;
+    return a_l_ecran(prefixe() + nom);
 }
 
 void Espace::_ouvrir_ressource_avec(const QString& nom, const QVariantMap& defauts) {
@@ -202,7 +204,7 @@ void Espace::_ouvrir_ressource_avec(const QString& nom, const QVariantMap& defau
         return;
     }
     const QString code = prefixe() + nom;
-    ecran::EcranMetier* e = ecrans.value(code);
+    ecran::EcranMetier* e = ecran_de(code);
     if (!e) {
         _dire_sur_l_ecran(_pourquoi_pas(nom), QStringLiteral("alerte"));
         return;
@@ -236,12 +238,12 @@ void Espace::_ouvrir_la_liste(ecran::EcranMetier* e, const QString& nom, const Q
 }
 
 void Espace::aller_a_la_classe(const QString& code, const QString& classe) {
-    if (!ecrans.contains(code)) {
+    if (!a_l_ecran(code)) {
         _dire_sur_l_ecran(ECRAN_FERME, QStringLiteral("alerte"));
         return;
     }
     aller_a(code);
-    if (!classe.isEmpty()) choisir_la_classe(ecrans.value(code), classe);
+    if (!classe.isEmpty()) choisir_la_classe(ecran_de(code), classe);
 }
 
 bool choisir_la_classe(QWidget* ecran_, const QString& classe) {

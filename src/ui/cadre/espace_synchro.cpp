@@ -331,12 +331,8 @@ void Espace::_suivre_les_droits() {
     }
     cachees.clear();
     entrees = _entrees();
-    for (const menu::Entree& entree : entrees + cachees)
-        if (!ecrans.contains(entree.code)) _poser_l_ecran(entree.code);
-    QSet<QString> ouvrables;
-    for (auto it = ecrans.cbegin(); it != ecrans.cend(); ++it) ouvrables.insert(it.key());
-    for (ecran::EcranMetier* e : std::as_const(ecrans))
-        if (e->veut_les_codes_ouvrables()) e->poser_codes_ouvrables(ouvrables);
+    // The new entries' screens are made, as every other, at their first opening.
+    _noter_les_codes();
     groupes = menu::grouper(_visibles());
     _poser_le_rail();
     // The screen on show, when the new menu no longer offers it, gives way to the first one.

@@ -139,6 +139,42 @@ bool creation_permise(const ressource::EcranRessource& r) {
     return r.ressource.creation && !r.ressource.lecture_seule && r.ressource.modifiable_par(droits_de(r.droits));
 }
 
+// What the palette and the panel's menu read of a menu entry's list, whether its screen is made
+// yet or not: its resource, its rights, the year that freezes it, whether it opens the council.
+// A screen not made yet is read from the catalogue as its screen would be made.
+struct ListeDeLEntree {
+    const ressources::Ressource* ressource = nullptr;
+    std::optional<QSet<QString>> droits{};
+    QString figee{};
+    bool conseil = false;
+};
+
+ListeDeLEntree liste_de_l_entree(const espace::Espace& espace_, const QString& code) {
+    if (ressource::EcranRessource* r = liste_de(espace_.ecrans.value(code)))
+        return {&r->ressource, r->droits, r->figee_par_l_annee(), r->bouton_conseil != nullptr};
+    if (espace_.ecrans.contains(code) || !espace_.codes_des_ecrans.contains(code)) return {};
+    const QString prefixe = QString::fromLatin1(menu::PREFIXE_RESSOURCE);
+    QString nom;
+    if (code.startsWith(prefixe))
+        nom = code.mid(prefixe.size());
+    else if (code == QStringLiteral("emploi_du_temps") && espace_.capacites &&
+             espace_.capacites->ressources.contains(QStringLiteral("creneaux")))
+        nom = QStringLiteral("creneaux");  // the agenda of the time slots
+    const ressources::Ressource* r = ressources::PAR_NOM().value(nom, nullptr);
+    if (!r) return {};
+    ListeDeLEntree l;
+    l.ressource = r;
+    if (espace_.compte) l.droits = espace_.compte->droits;
+    if (annees::FIGEES_A_LA_CLOTURE.contains(nom) && espace_.client) l.figee = annees::lecture_seule(*espace_.client);
+    l.conseil = nom == QLatin1String("bulletins") && code.startsWith(prefixe);
+    return l;
+}
+
+bool creation_permise(const ListeDeLEntree& l) {
+    return l.ressource && l.ressource->creation && !l.ressource->lecture_seule &&
+           l.ressource->modifiable_par(droits_de(l.droits));
+}
+
 void abandonner(QWidget* page) {
     if (auto* d = qobject_cast<QDialog*>(page))
         d->reject();
@@ -289,7 +325,7 @@ bool Repartiteur::executer(const QString& commande) {
         {QStringLiteral("entree_suivante"), [this] { return _entree_voisine(1); }},
         {QStringLiteral("repli"), vide([this] { espace_.basculer_repli(); })},
         {QStringLiteral("profil"), vide([this] {
-             if (espace_.ecrans.contains(QStringLiteral("profil")))
+             if (espace_.a_l_ecran(QStringLiteral("profil")))
                  espace_.aller_a(QStringLiteral("profil"));
              else
                  _annoncer(PAS_DE_PROFIL);
@@ -320,12 +356,12 @@ bool Repartiteur::executer(const QString& commande) {
         return true;
     }
     if (base == QStringLiteral("aller")) {
-        if (!espace_.ecrans.contains(reste)) return false;
+        if (!espace_.a_l_ecran(reste)) return false;
         espace_.aller_a(reste);
         return true;
     }
     if (base == QStringLiteral("nouveau")) {
-        ecran::EcranMetier* e = espace_.ecrans.value(reste);
+        ecran::EcranMetier* e = espace_.ecran_de(reste);
         if (!e) return false;
         espace_.aller_a(reste);
         // The gesture goes to that screen, whatever was in view before.
@@ -333,7 +369,7 @@ bool Repartiteur::executer(const QString& commande) {
     }
     if (base == QStringLiteral("geste")) return _geste_de_liste(reste);
     if (base == QStringLiteral("conseil")) {
-        ressource::EcranRessource* r = liste_de(espace_.ecrans.value(reste));
+        ressource::EcranRessource* r = liste_de(espace_.ecran_de(reste));
         if (!r) return false;
         espace_.aller_a(reste);
         return r->ouvrir_le_conseil();
@@ -547,7 +583,7 @@ bool deconnexion_acceptee(Espace* espace) {
 
 void Repartiteur::_se_deconnecter() {
     if (!deconnexion_acceptee(&espace_)) return;
-    ecran::EcranMetier* profil = espace_.ecrans.value(QStringLiteral("profil"));
+    ecran::EcranMetier* profil = espace_.ecran_de(QStringLiteral("profil"));
     QAbstractButton* bouton = profil ? profil->bouton(page::Bouton::principal) : nullptr;
     if (!bouton) {
         Q_EMIT espace_.deconnexion();
@@ -571,7 +607,7 @@ bool Repartiteur::_geste_de_liste(const QString& reste) {
     const qsizetype deux_points = reste.lastIndexOf(QLatin1Char(':'));
     const QString code = deux_points < 0 ? QString() : reste.left(deux_points);
     const QString rang = deux_points < 0 ? reste : reste.mid(deux_points + 1);
-    ressource::EcranRessource* r = liste_de(espace_.ecrans.value(code));
+    ressource::EcranRessource* r = liste_de(espace_.ecran_de(code));
     if (!r || !chiffres(rang)) return false;
     bool lu = false;
     const int n = rang.toInt(&lu);
@@ -594,20 +630,19 @@ QList<commandes::Commande> Repartiteur::commandes() const {
         }
     }
     for (const commandes::Ecran& entree : std::as_const(contexte.entrees)) {
-        ressource::EcranRessource* r = liste_de(espace_.ecrans.value(entree.code));
-        if (!r) continue;
-        const ressources::Droits droits = droits_de(r->droits);
-        if (creation_permise(*r) && r->figee_par_l_annee().isEmpty())
-            contexte.creables.append({entree.code, r->ressource.titre});
-        for (qsizetype rang = 0; rang < r->ressource.actions.size(); ++rang) {
-            const ressources::Action& action = r->ressource.actions.at(rang);
+        const ListeDeLEntree l = liste_de_l_entree(espace_, entree.code);
+        if (!l.ressource) continue;
+        const ressources::Ressource& r = *l.ressource;
+        const ressources::Droits droits = droits_de(l.droits);
+        if (creation_permise(l) && l.figee.isEmpty()) contexte.creables.append({entree.code, r.titre});
+        for (qsizetype rang = 0; rang < r.actions.size(); ++rang) {
+            const ressources::Action& action = r.actions.at(rang);
             if (action.portee != QStringLiteral("liste") || !action.permise_a(droits)) continue;
             contexte.gestes.append({QStringLiteral("geste:") + entree.code + QLatin1Char(':') + QString::number(rang),
-                                    action.libelle + QStringLiteral(" — ") + r->ressource.titre});
+                                    action.libelle + QStringLiteral(" — ") + r.titre});
         }
-        if (r->bouton_conseil && r->ressource.modifiable_par(droits) && r->ressource.ecriture_servie(espace_.capacites))
-            contexte.gestes.append(
-                {QStringLiteral("conseil:") + entree.code, u("Conseil de classe — ") + r->ressource.titre});
+        if (l.conseil && r.modifiable_par(droits) && r.ecriture_servie(espace_.capacites))
+            contexte.gestes.append({QStringLiteral("conseil:") + entree.code, u("Conseil de classe — ") + r.titre});
     }
     if (espace_.compte)
         for (const api::enseignant::Ecole& e : espace_.compte->ecoles) contexte.ecoles.append({e.id, e.nom});
@@ -670,18 +705,17 @@ widgets::MenuContextuel* Repartiteur::menu_du_volet(const QPoint& position) {
     if (rang < 0 || rang >= espace_.volet->codes_des_lignes.size()) return nullptr;
     const QString code = espace_.volet->codes_des_lignes.at(rang);
     if (code.isEmpty()) return nullptr;
-    ecran::EcranMetier* e = espace_.ecrans.value(code);
     const bool ouvert = code == espace_.code_courant();
     auto* menu = new widgets::MenuContextuel(&espace_);
     menu->geste(u("Ouvrir"), [this, code] { espace_.aller_a(code); });
-    if (ressource::EcranRessource* r = liste_de(e); r && creation_permise(*r)) {
+    if (const ListeDeLEntree l = liste_de_l_entree(espace_, code); creation_permise(l)) {
         // The viewed year is not asked here: a frozen list meets its own disabled button.
         menu->geste(
-            u("Nouveau — ") + r->ressource.titre + u("…"),
+            u("Nouveau — ") + l.ressource->titre + u("…"),
             [this, code] { executer(QStringLiteral("nouveau:") + code); }, QString(), true,
             ouvert ? widgets::touche_de(QStringLiteral("nouveau")) : QString());
     }
-    if (e) {
+    if (espace_.a_l_ecran(code)) {
         menu->geste(
             u("Actualiser"),
             [this, code] {

@@ -8,6 +8,7 @@
 #include "socle/texte.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
+#include "ui/kit/lecture.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/tableau.h"
 #include "ui/ressource/pages_ouvertes.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace conseil {
 
@@ -235,31 +237,63 @@ QStringList PageConseil::_annees() const {
     return ecran && ecran->client ? annees::ids(*ecran->client).value_or(QStringList()) : QStringList();
 }
 
-QStringList PageConseil::_valeurs(const QString& cle, const Json& filtre) const {
+namespace {
+
+// The values of `cle` that the school's report cards of the years hold (`filtre` narrowing them),
+// grouped by the mirror: no card read whole.
+QStringList valeurs_groupees(miroir::Miroir& m, const QString& cle, const Json& filtre, const QString& ecole,
+                             const QStringList& annees_) {
     QStringList r;
-    if (!miroir) return r;
-    for (const auto& [valeur, somme] :
-         miroir->sommer(QStringLiteral("bulletins"), QStringLiteral("id"), cle, _ecole(), filtre, _annees()))
+    for (const auto& [valeur, somme] : m.sommer(QStringLiteral("bulletins"), QStringLiteral("id"), cle, ecole, filtre, annees_))
         if (!valeur.isEmpty() && somme.n > 0) r << valeur;
     return r;
+}
+
+// The name of a class or term: its own row's, else one card's that names it, else its identifier.
+QString nom_lu(miroir::Miroir& m, const QString& ressource, const QString& identifiant, const QString& cle,
+               const char* cle_nom, const QString& ecole, const QStringList& annees_) {
+    if (const std::optional<Json> ligne = m.lire(ressource, identifiant))
+        if (const QString nom = valeurs::texte_ou_vide(*ligne, "nom"); !nom.isEmpty()) return nom;
+    const std::vector<Json> une = m.lister(QStringLiteral("bulletins"), ecole,
+                                           Json{{json::utf8(cle), miroir::meme_texte(json::utf8(identifiant))}}, {}, 1,
+                                           annees_);
+    const QString nom = une.empty() ? QString() : valeurs::texte_ou_vide(une.front(), cle_nom);
+    return nom.isEmpty() ? identifiant : nom;
+}
+
+}  // namespace
+
+// The mirror's groupings and reads run on its reading thread: the window paints meanwhile.
+QStringList PageConseil::_valeurs(const QString& cle, const Json& filtre) const {
+    if (!miroir) return {};
+    const QString ecole = _ecole();
+    const QStringList annees_ = _annees();
+    return lecture::a_cote(*miroir, [&](miroir::Miroir& m) { return valeurs_groupees(m, cle, filtre, ecole, annees_); });
 }
 
 QString PageConseil::_nom(const QString& ressource, const QString& identifiant, const QString& cle,
                           const char* cle_nom) const {
     if (!miroir) return identifiant;
-    if (const std::optional<Json> ligne = miroir->lire(ressource, identifiant))
-        if (const QString nom = valeurs::texte_ou_vide(*ligne, "nom"); !nom.isEmpty()) return nom;
-    const std::vector<Json> une =
-        miroir->lister(QStringLiteral("bulletins"), _ecole(),
-                       Json{{json::utf8(cle), miroir::meme_texte(json::utf8(identifiant))}}, {}, 1, _annees());
-    const QString nom = une.empty() ? QString() : valeurs::texte_ou_vide(une.front(), cle_nom);
-    return nom.isEmpty() ? identifiant : nom;
+    const QString ecole = _ecole();
+    const QStringList annees_ = _annees();
+    return lecture::a_cote(
+        *miroir, [&](miroir::Miroir& m) { return nom_lu(m, ressource, identifiant, cle, cle_nom, ecole, annees_); });
 }
 
 void PageConseil::_poser_les_choix(QComboBox* liste, const QString& ressource, const QString& cle, const char* cle_nom,
                                    const Json& filtre) const {
     std::vector<std::pair<QString, QString>> choix;  // identifier, name
-    for (const QString& id : _valeurs(cle, filtre)) choix.emplace_back(id, _nom(ressource, id, cle, cle_nom));
+    if (miroir) {
+        const QString ecole = _ecole();
+        const QStringList annees_ = _annees();
+        // The values and their names in one work beside the window.
+        choix = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
+            std::vector<std::pair<QString, QString>> r;
+            for (const QString& id : valeurs_groupees(m, cle, filtre, ecole, annees_))
+                r.emplace_back(id, nom_lu(m, ressource, id, cle, cle_nom, ecole, annees_));
+            return r;
+        });
+    }
     std::stable_sort(choix.begin(), choix.end(),
                      [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
     liste->clear();
@@ -316,18 +350,26 @@ void PageConseil::dessiner() {
     const QString c = classe(), p = periode();
     // Only the chosen class's cards of the term are read whole.
     std::vector<Json> choisis;
-    if (miroir && !c.isEmpty() && !p.isEmpty())
-        choisis = miroir->lister(
-            QStringLiteral("bulletins"), _ecole(),
-            Json{{"classe", miroir::meme_texte(json::utf8(c))}, {"periode", miroir::meme_texte(json::utf8(p))}}, {},
-            std::nullopt, _annees());
+    verrouillee = false;
+    if (miroir) {
+        // The cards and the term read beside the window.
+        const QString ecole = _ecole();
+        const QStringList annees_ = _annees();
+        std::tie(choisis, verrouillee) = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
+            std::pair<std::vector<Json>, bool> r{{}, false};
+            if (!c.isEmpty() && !p.isEmpty())
+                r.first = m.lister(QStringLiteral("bulletins"), ecole,
+                                   Json{{"classe", miroir::meme_texte(json::utf8(c))},
+                                        {"periode", miroir::meme_texte(json::utf8(p))}},
+                                   {}, std::nullopt, annees_);
+            if (!p.isEmpty())
+                if (const std::optional<Json> periode_ = m.lire(QStringLiteral("periodes"), p))
+                    r.second = !valeurs::vide(valeurs::champ(*periode_, "verrouillee"));
+            return r;
+        });
+    }
     const QList<Json> lignes = lignes_du_conseil(QList<Json>(choisis.begin(), choisis.end()));
     bulletins.assign(lignes.begin(), lignes.end());
-    verrouillee = false;
-    if (miroir && !p.isEmpty()) {
-        if (const std::optional<Json> periode_ = miroir->lire(QStringLiteral("periodes"), p))
-            verrouillee = !valeurs::vide(valeurs::champ(*periode_, "verrouillee"));
-    }
     const bool ecrit = peut_ecrire && !verrouillee;
 
     _en_cours = true;

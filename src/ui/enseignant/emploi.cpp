@@ -393,7 +393,7 @@ std::vector<Json> EcranEmploiDuTemps::_changements() {
 }
 
 void EcranEmploiDuTemps::_oublier_les_semaines() {
-    _semaines.clear();
+    _semaines_a_verifier = true;
     _classes_lues.reset();
     _changements_lus.reset();
     _conges_lus.clear();
@@ -434,11 +434,15 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
     // The week's Sunday is read too: a lesson dated that day (a make-up lesson) gets its column.
     const auto [debut, fin] = occurrences::bornes(mode, reference, calendrier::JOURS_MONTRES + 1);
     std::vector<Json> changements = _changements();
-    if (_filtre != _filtre_des_semaines || changements != _changements_des_semaines) {
+    // The slots are compared only after they were read again, not at every week move.
+    const bool autres_lignes = _semaines_a_verifier && lignes != _lignes_des_semaines;
+    if (_filtre != _filtre_des_semaines || changements != _changements_des_semaines || autres_lignes) {
         _semaines.clear();
         _filtre_des_semaines = _filtre;
         _changements_des_semaines = std::move(changements);
     }
+    if (autres_lignes) _lignes_des_semaines = lignes;
+    _semaines_a_verifier = false;
     std::vector<Json> montres;
     if (!debut.isValid() || !fin.isValid() || debut > fin) return montres;
     // The weeks in order, each sorted by date first: together, the period in its order.

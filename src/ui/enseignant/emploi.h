@@ -142,6 +142,10 @@ private:
     std::map<QDate, std::vector<Json>> _semaines;
     std::map<QString, QString> _filtre_des_semaines;
     std::vector<Json> _changements_des_semaines;
+    std::vector<Json> _lignes_des_semaines;
+    // The slots were read again: the kept weeks are checked against them at the next redraw and
+    // kept when nothing they were made of changed (an F5 with nothing new unfolds nothing).
+    bool _semaines_a_verifier = false;
     // The school's classes in their order, its lesson changes, and the holidays of who is viewed
     // (by class, "" for everybody), read once per load.
     std::optional<std::vector<Json>> _classes_lues;
@@ -169,7 +173,8 @@ private:
     std::vector<Json> _changements();
     // The dated lessons of the week beginning on `lundi` (Monday to Sunday), kept per week.
     const std::vector<Json>& _semaine(const QDate& lundi, const std::vector<Json>& changements);
-    // Forgets the kept weeks and classes: the slots, the classes or who is viewed changed.
+    // Forgets the classes, changes and holidays read, which are read again; the kept weeks are
+    // checked at the next redraw against the slots and changes read again.
     void _oublier_les_semaines();
     std::vector<Json> _conges_regardes();
     std::vector<Json> _conges_a_lire();

@@ -142,14 +142,19 @@ const std::vector<QString>& EcranRessource::textes_de(const std::vector<Json>& s
     if (prets && textes.size() == source.size()) return textes;
     std::vector<std::string> cles;
     for (const auto& [cle, titre] : colonnes()) cles.push_back(cle.toStdString());
-    textes.assign(source.size(), QString());
+    textes = textes_plies(source, cles);
+    prets = true;
+    return textes;
+}
+
+std::vector<QString> EcranRessource::textes_plies(const std::vector<Json>& source, const std::vector<std::string>& cles) {
+    std::vector<QString> textes(source.size());
     QString tampon;
     for (size_t i = 0; i < source.size(); ++i) {
         tampon.clear();
         for (const std::string& cle : cles) ajouter_au_texte(tampon, valeurs::champ(source[i], cle));
         textes[i] = texte::plat(tampon);
     }
-    prets = true;
     return textes;
 }
 
@@ -174,12 +179,17 @@ void EcranRessource::_sur_recherche(const QString& texte_) {
 }
 
 void EcranRessource::_filtrer(const QString& texte_) {
+    // A load reads beside the window: it filters with the field's text once its rows are there.
+    if (_chargement_a_cote) return;
     _minuteur_recherche->stop();
     const QStringList mots = valeurs::mots(texte::plat(texte_));
     if (mots.isEmpty()) {
         lignes = toutes;
     } else {
-        const std::vector<Json>& source = _tronque() ? _toutes() : toutes;
+        // A cut table searches every row: read beside the window when they are not held yet, the
+        // search made again over them when they come; meanwhile over the first rows.
+        if (_tronque() && !_toutes_completes) _lire_les_toutes_plus_tard();
+        const std::vector<Json>& source = _tronque() && _toutes_completes ? *_toutes_completes : toutes;
         const std::vector<QString>& textes = textes_de(source);
         std::vector<QStringMatcher> chercheurs;
         for (const QString& m : mots) chercheurs.emplace_back(m);

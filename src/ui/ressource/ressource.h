@@ -282,10 +282,25 @@ private:
     // --- Reading the mirror ---
     std::vector<Json> _par_eleve(const ecran::Demande& demande);
     void _remplir_les_periodes(const QString& ecole);
-    std::vector<Json> _avec_les_libelles(std::vector<Json> lignes);
+    // The rows with the labels of the references they lack, read through `m` (the window's mirror,
+    // or the reading thread's beside the window); `lus` counts the rows read for them.
+    using Libelles = std::function<std::vector<Json>(std::vector<Json>, miroir::Miroir&, int&)>;
+    Libelles _avec_les_libelles() const;
     const std::vector<Json>& _autres_lignes(const QString& nom);
+    // Every row of a cut table, read beside the window (the window paints meanwhile) when they are
+    // not held yet.
     const std::vector<Json>& _toutes();
     bool _tronque() const;
+    // Whether the overview's charts are shown (and then read every row of a cut table).
+    bool _graphique_montre() const;
+    // Every row of a cut table read beside the window with their search texts, the window going
+    // on; the search is made again over them when they come. Nothing when they are held or read.
+    void _lire_les_toutes_plus_tard();
+    bool _toutes_en_lecture = false;
+    // Drawn again by every load: a reading beside the window for an earlier load is not taken.
+    quint64 _numero_de_chargement = 0;
+    // A load's reading beside the window is under way: a search typed meanwhile waits for it.
+    bool _chargement_a_cote = false;
 
     // --- Search, sort and drawing ---
     void _sur_recherche(const QString& texte);
@@ -406,6 +421,8 @@ private:
 
     // The folded search texts of a list of rows, computed once per load and kept beside it.
     const std::vector<QString>& textes_de(const std::vector<Json>& source);
+    // The same texts of `source` made of the values under `cles`: safe on any thread.
+    static std::vector<QString> textes_plies(const std::vector<Json>& source, const std::vector<std::string>& cles);
     std::vector<Json> lister(const QString& nom, const QString& ecole, const Json& filtre, const QString& ordre,
                              std::optional<long long> limite);
     QString ecole_lue(const QString& ecole) const;

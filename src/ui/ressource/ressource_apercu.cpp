@@ -30,6 +30,11 @@ QList<ressources::Graphe> EcranRessource::_graphes() const {
     return retenus;
 }
 
+bool EcranRessource::_graphique_montre() const {
+    return carte_graphique && _rangee_graphiques && bouton_graphique && bouton_graphique->isChecked() &&
+           !_graphes().isEmpty();
+}
+
 EcranRessource::LignesDuGraphique EcranRessource::_lignes_du_graphique() {
     const QStringList mots = valeurs::mots(texte::plat(recherche->text()));
     const bool sans_parent = !filtre_parent.is_object() || filtre_parent.empty();

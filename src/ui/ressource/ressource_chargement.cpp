@@ -8,8 +8,10 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "catalogue/regroupement.h"
+#include "socle/texte.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
+#include "ui/kit/lecture.h"
 
 #include <QComboBox>
 #include <QItemSelection>
@@ -79,6 +81,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
 
 void EcranRessource::_peupler(const ecran::Demande& demande) {
     demande_chargee_ = demande;
+    ++_numero_de_chargement;
     textes_toutes_prets_ = textes_completes_prets_ = false;
     if (!miroir) {
         toutes.clear();
@@ -95,10 +98,55 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     }
     const Json filtre = _filtre_du_parent();
     const QString ecole = ecole_lue(demande.ecole);
+    const QStringList annees_ = _annees().value_or(QStringList());
+    // A cut table whose charts are shown, or that a search filters, needs every row: read once,
+    // the first ones shown taken from them, instead of the first ones then all of them.
+    const bool entieres_utiles = _graphique_montre() || !valeurs::mots(texte::plat(recherche->text())).isEmpty();
+    struct Lu {
+        long long total = 0;
+        std::vector<Json> lignes;
+        std::vector<QString> textes;  // every row's search texts, when every row is read
+        bool entieres = false;
+        int libelles = 0;
+    };
+    std::vector<std::string> cles;
+    for (const auto& [cle, titre] : colonnes()) cles.push_back(cle.toStdString());
     ++lectures.compter;
-    _total = miroir->compter(ressource.nom, ecole, filtre, _annees().value_or(QStringList()));
+    ++lectures.lister;
+    // The count, the rows and the labels they lack, on the mirror's reading thread: the window
+    // paints meanwhile and reads none of them.
+    _chargement_a_cote = true;
+    const Libelles libelles = _avec_les_libelles();
+    Lu lu;
+    try {
+        lu = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
+            Lu r;
+            r.total = m.compter(ressource.nom, ecole, filtre, annees_);
+            r.entieres = entieres_utiles && r.total > static_cast<long long>(miroir::MAX_LIGNES);
+            const std::optional<long long> limite =
+                r.entieres ? std::nullopt : std::optional<long long>(miroir::MAX_LIGNES);
+            r.lignes = libelles(m.lister(ressource.nom, ecole, filtre, ressource.ordre, limite, annees_), m, r.libelles);
+            if (r.entieres) r.textes = textes_plies(r.lignes, cles);
+            return r;
+        });
+    } catch (...) {
+        _chargement_a_cote = false;
+        throw;
+    }
+    _chargement_a_cote = false;
+    lectures.lire += lu.libelles;
+    _total = lu.total;
     _toutes_completes.reset();
-    toutes = _avec_les_libelles(lister(ressource.nom, ecole, filtre, ressource.ordre, miroir::MAX_LIGNES));
+    if (lu.entieres) {
+        toutes.assign(lu.lignes.begin(),
+                      lu.lignes.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(lu.lignes.size()),
+                                                                   static_cast<std::ptrdiff_t>(miroir::MAX_LIGNES)));
+        _toutes_completes = std::move(lu.lignes);
+        textes_completes_ = std::move(lu.textes);
+        textes_completes_prets_ = true;
+    } else {
+        toutes = std::move(lu.lignes);
+    }
     if (carte_positions) carte_positions->toile->dossier = miroir->dossier();
     _autres.clear();
     _filtrer(recherche->text());
@@ -148,8 +196,7 @@ void EcranRessource::_remplir_les_periodes(const QString& ecole) {
     choix_periode->blockSignals(bloque);
 }
 
-std::vector<Json> EcranRessource::_avec_les_libelles(std::vector<Json> lignes_) {
-    lignes_ = ressources::completer(ressource.nom, std::move(lignes_), miroir);
+EcranRessource::Libelles EcranRessource::_avec_les_libelles() const {
     // The stems to complete: columns "<stem>_nom" whose stem is a reference field by `id`.
     struct Tige {
         std::string tige;
@@ -172,29 +219,33 @@ std::vector<Json> EcranRessource::_avec_les_libelles(std::vector<Json> lignes_) 
         }
         tiges.push_back({tige.toStdString(), cle.toStdString(), champ->ref, champ->ref_libelle.toStdString()});
     }
-    if (tiges.empty() || !miroir) return lignes_;
-    std::map<std::pair<QString, QString>, QString> lus;
-    for (Json& ligne : lignes_) {
-        if (!ligne.is_object()) continue;
-        for (const Tige& t : tiges) {
-            const Json& deja = valeurs::champ(ligne, t.cle);
-            if (!deja.is_null() && !valeurs::texte_de(ligne, t.cle).isEmpty()) continue;
-            const QString identifiant = valeurs::texte_de(ligne, t.tige);
-            if (identifiant.isEmpty()) continue;
-            const std::pair<QString, QString> cle{t.ref, identifiant};
-            auto it = lus.find(cle);
-            if (it == lus.end()) {
-                ++lectures.lire;
-                const std::optional<Json> lue = miroir->lire(t.ref, identifiant);
-                QString libelle = lue ? _texte(valeurs::champ(*lue, t.ref_libelle)) : QString();
-                if (libelle.isEmpty()) libelle = valeurs::debut(identifiant, 8);
-                it = lus.emplace(cle, libelle).first;
+    // Copies only: the closure runs beside the window, and may outlive the screen's fields.
+    return [nom = ressource.nom, tiges = std::move(tiges)](std::vector<Json> lignes_, miroir::Miroir& m, int& lus_) {
+        lignes_ = ressources::completer(nom, std::move(lignes_), &m);
+        if (tiges.empty()) return lignes_;
+        std::map<std::pair<QString, QString>, QString> lus;
+        for (Json& ligne : lignes_) {
+            if (!ligne.is_object()) continue;
+            for (const Tige& t : tiges) {
+                const Json& deja = valeurs::champ(ligne, t.cle);
+                if (!deja.is_null() && !valeurs::texte_de(ligne, t.cle).isEmpty()) continue;
+                const QString identifiant = valeurs::texte_de(ligne, t.tige);
+                if (identifiant.isEmpty()) continue;
+                const std::pair<QString, QString> cle{t.ref, identifiant};
+                auto it = lus.find(cle);
+                if (it == lus.end()) {
+                    ++lus_;
+                    const std::optional<Json> lue = m.lire(t.ref, identifiant);
+                    QString libelle = lue ? _texte(valeurs::champ(*lue, t.ref_libelle)) : QString();
+                    if (libelle.isEmpty()) libelle = valeurs::debut(identifiant, 8);
+                    it = lus.emplace(cle, libelle).first;
+                }
+                // The row is the caller's copy: it gains the label, its reference stays as it is.
+                ligne[t.cle] = it->second.toStdString();
             }
-            // The row is the caller's copy: it gains the label, its reference stays as it is.
-            ligne[t.cle] = it->second.toStdString();
         }
-    }
-    return lignes_;
+        return lignes_;
+    };
 }
 
 const std::vector<Json>& EcranRessource::_autres_lignes(const QString& nom) {
@@ -216,11 +267,60 @@ const std::vector<Json>& EcranRessource::_toutes() {
     if (!_toutes_completes) {
         if (!miroir) return toutes;
         const Json filtre = _filtre_du_parent();
-        _toutes_completes = _avec_les_libelles(
-            lister(ressource.nom, ecole_lue(demande_chargee_.ecole), filtre, ressource.ordre, std::nullopt));
+        const QString ecole = ecole_lue(demande_chargee_.ecole);
+        const QStringList annees_ = _annees().value_or(QStringList());
+        ++lectures.lister;
+        int lus = 0;
+        const Libelles libelles = _avec_les_libelles();
+        std::vector<Json> lues = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
+            return libelles(m.lister(ressource.nom, ecole, filtre, ressource.ordre, std::nullopt, annees_), m, lus);
+        });
+        lectures.lire += lus;
+        _toutes_completes = std::move(lues);
         textes_completes_prets_ = false;
     }
     return *_toutes_completes;
+}
+
+void EcranRessource::_lire_les_toutes_plus_tard() {
+    if (_toutes_completes || _toutes_en_lecture || !miroir) return;
+    const Json filtre = _filtre_du_parent();
+    const QString ecole = ecole_lue(demande_chargee_.ecole);
+    const QStringList annees_ = _annees().value_or(QStringList());
+    std::vector<std::string> cles;
+    for (const auto& [cle, titre] : colonnes()) cles.push_back(cle.toStdString());
+    struct Lues {
+        std::vector<Json> lignes;
+        std::vector<QString> textes;
+        int libelles = 0;
+    };
+    _toutes_en_lecture = true;
+    ++lectures.lister;
+    const quint64 pour = _numero_de_chargement;
+    const std::function<Lues(miroir::Miroir&)> travail = [nom = ressource.nom, ordre = ressource.ordre,
+                                                           libelles = _avec_les_libelles(), filtre, ecole, annees_,
+                                                           cles](miroir::Miroir& m) {
+        Lues r;
+        r.lignes = libelles(m.lister(nom, ecole, filtre, ordre, std::nullopt, annees_), m, r.libelles);
+        r.textes = textes_plies(r.lignes, cles);
+        return r;
+    };
+    lecture::plus_tard<Lues>(
+        *miroir, this, travail,
+        [this, pour](Lues r) {
+            _toutes_en_lecture = false;
+            // Rows of another view (a load came meanwhile) are not this one's.
+            if (pour != _numero_de_chargement || _toutes_completes) return;
+            lectures.lire += r.libelles;
+            _toutes_completes = std::move(r.lignes);
+            textes_completes_ = std::move(r.textes);
+            textes_completes_prets_ = true;
+            _filtrer(recherche->text());
+        },
+        [this](std::exception_ptr) {
+            // A reading that failed: the search stays over the first rows until the next load.
+            _toutes_en_lecture = false;
+        });
 }
 
 bool EcranRessource::_tronque() const { return !par_eleve && _total > static_cast<long long>(toutes.size()); }

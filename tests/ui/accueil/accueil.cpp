@@ -136,8 +136,11 @@ EcranAccueil* l_accueil(espace::Espace& e, horloge::Horloge* h = nullptr,
                         std::vector<std::pair<bool, QString>>* reseau = nullptr) {
     auto* ecran = soutien::ouvrir_du_menu<EcranAccueil>(e, QStringLiteral("accueil"));
     if (!ecran) return nullptr;
-    if (h)
+    if (h) {
+        // Every screen made first (each is made at its first opening), so that each takes the clock.
+        for (const QString& code : e.codes_des_ecrans) e.ecran_de(code);
         for (ecran::EcranMetier* m : e.findChildren<ecran::EcranMetier*>()) m->horloge = h;
+    }
     if (reseau)
         QObject::connect(ecran, &ecran::EcranMetier::reseau, ecran,
                          [reseau](bool l, const QString& d) { reseau->emplace_back(l, d); });

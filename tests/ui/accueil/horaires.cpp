@@ -65,6 +65,8 @@ constexpr qint64 DIMANCHE = 1768737600000;
 EcranHoraires* la_semaine(espace::Espace& e, horloge::Horloge& h) {
     auto* ecran = soutien::ouvrir_du_menu<EcranHoraires>(e, QStringLiteral("emploi_du_temps"));
     if (!ecran) return nullptr;
+    // Every screen made first (each is made at its first opening), so that each takes the clock.
+    for (const QString& code : e.codes_des_ecrans) e.ecran_de(code);
     for (ecran::EcranMetier* m : e.findChildren<ecran::EcranMetier*>()) m->horloge = &h;
     soutien::actualiser(e);
     return ecran;

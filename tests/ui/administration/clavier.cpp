@@ -95,13 +95,13 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     const soutien::ThemePose theme(QStringLiteral("sombre"));
     Poste p;
     p.e->aller_a(QStringLiteral("administration"));
-    auto* adm = dynamic_cast<EcranAdministration*>(p.e->ecrans.value(QStringLiteral("administration")));
+    auto* adm = dynamic_cast<EcranAdministration*>(p.e->ecran_de(QStringLiteral("administration")));
     ASSERT_NE(adm, nullptr);
     ASSERT_EQ(p.e->ecran_courant(), adm);
     ASSERT_TRUE(adm->servi.has_value()) << adm->bandeau->texte().toStdString();
     // The doors of the screens this workspace has (the demo's menu has no year transition).
     qsizetype ouvrables = 0;
-    for (const auto& porte : EcranAdministration::ENTREES()) ouvrables += p.e->ecrans.contains(porte.code);
+    for (const auto& porte : EcranAdministration::ENTREES()) ouvrables += p.e->a_l_ecran(porte.code);
     ASSERT_EQ(adm->cartes.size(), ouvrables);
     ASSERT_GE(ouvrables, 9);
     QApplication::processEvents();
@@ -121,12 +121,12 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     while (clavier() != portes::bouton(profil) && adm->isAncestorOf(clavier())) touche(Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_EQ(clavier(), portes::bouton(profil));
     touche(Qt::Key_Space);
-    EXPECT_EQ(p.e->ecran_courant(), p.e->ecrans.value(QStringLiteral("profil")));
+    EXPECT_EQ(p.e->ecran_courant(), p.e->ecran_de(QStringLiteral("profil")));
 
     // The set-up screen at 1024 x 600: the steps' first rows on the first screen, the doors below
     // them; Tab reaches the steps before any door, then the doors right after the steps.
     p.e->aller_a(QStringLiteral("configuration"));
-    auto* conf = dynamic_cast<EcranConfiguration*>(p.e->ecrans.value(QStringLiteral("configuration")));
+    auto* conf = dynamic_cast<EcranConfiguration*>(p.e->ecran_de(QStringLiteral("configuration")));
     ASSERT_NE(conf, nullptr);
     ASSERT_TRUE(conf->servi.has_value()) << conf->bandeau->texte().toStdString();
     ASSERT_GT(conf->tableau->rowCount(), 2);
@@ -165,7 +165,7 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     ASSERT_EQ(clavier(), portes::bouton(coef));
     EXPECT_FALSE(portes::bouton(coef)->visibleRegion().isEmpty());
     touche(Qt::Key_Space);
-    EXPECT_EQ(p.e->ecran_courant(), p.e->ecrans.value(QStringLiteral("r:matieres-niveau")));
+    EXPECT_EQ(p.e->ecran_courant(), p.e->ecran_de(QStringLiteral("r:matieres-niveau")));
 }
 
 }  // namespace

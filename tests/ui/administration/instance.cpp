@@ -139,9 +139,9 @@ TEST(ConfigurationDemo, hors_ligne_la_liste_gardee_et_les_portes_ouvrent) {
     espace.setAttribute(Qt::WA_DontShowOnScreen);
     espace.resize(1024, 600);
     soutien::montrer(espace);
-    auto* e = dynamic_cast<EcranConfiguration*>(espace.ecrans.value(QStringLiteral("configuration")));
+    auto* e = dynamic_cast<EcranConfiguration*>(espace.ecran_de(QStringLiteral("configuration")));
     ASSERT_NE(e, nullptr);
-    ASSERT_NE(dynamic_cast<EcranAdministration*>(espace.ecrans.value(QStringLiteral("administration"))), nullptr);
+    ASSERT_NE(dynamic_cast<EcranAdministration*>(espace.ecran_de(QStringLiteral("administration"))), nullptr);
     ASSERT_EQ(soutien::ouvrir_du_menu<EcranConfiguration>(espace, QStringLiteral("configuration")), e);
     ASSERT_EQ(espace.ecran_courant(), e);
     ASSERT_TRUE(e->servi.has_value()) << e->bandeau->texte().toStdString();
@@ -150,7 +150,7 @@ TEST(ConfigurationDemo, hors_ligne_la_liste_gardee_et_les_portes_ouvrent) {
     // The doors follow the workspace's screens.
     QStringList ouvertes;
     for (const auto& p : EcranConfiguration::ENTREES())
-        if (espace.ecrans.contains(p.code)) ouvertes << p.titre;
+        if (espace.a_l_ecran(p.code)) ouvertes << p.titre;
     ASSERT_TRUE(ouvertes.contains(QStringLiteral("Coefficients")));
     QStringList dessinees;
     for (const auto& p : portes::places(e->grille)) dessinees << p.titre;
@@ -169,7 +169,7 @@ TEST(ConfigurationDemo, hors_ligne_la_liste_gardee_et_les_portes_ouvrent) {
     EXPECT_EQ(dessinees, ouvertes);
     QApplication::processEvents();
     ASSERT_TRUE(portes::ouvrir(e->grille, QStringLiteral("Coefficients")));
-    EXPECT_EQ(espace.ecran_courant(), espace.ecrans.value(QStringLiteral("r:matieres-niveau")));
+    EXPECT_EQ(espace.ecran_courant(), espace.ecran_de(QStringLiteral("r:matieres-niveau")));
 }
 
 TEST(AdministrationDemo, le_menu_de_la_tete_la_porte_celui_du_comptable_non) {

@@ -101,6 +101,8 @@ QComboBox* statut(EcranAppel& e, int rang) {
 // on the screens' clock `horloge` (set before, as no person sets a clock); nullptr when it did
 // not show its classes and pupils.
 EcranAppel* ouvrir_l_appel(espace::Espace& espace, horloge::Horloge& horloge) {
+    // Every screen made first (each is made at its first opening), so that each takes the clock.
+    for (const QString& code : espace.codes_des_ecrans) espace.ecran_de(code);
     for (ecran::EcranMetier* e : espace.findChildren<ecran::EcranMetier*>()) e->horloge = &horloge;
     if (!parcours::ouvrir_le_code(espace, QStringLiteral("appel"))) return nullptr;
     auto* e = qobject_cast<EcranAppel*>(espace.pages->currentWidget());

@@ -79,8 +79,10 @@ struct Cahier : ::testing::Test {
                      std::vector<Json>{Json{{"id", "c1"}, {"nom", "6e A"}}, Json{{"id", "c2"}, {"nom", ""}},
                                        Json{{"id", "c0"}, {"nom", "5e B"}}});
         miroir.poser(QStringLiteral("seances"), seances());
-        caler(poste.ouvrir(), horloge);
-        ecran = qobject_cast<EcranCahier*>(poste.espace->ecrans.value(QStringLiteral("cahier")));
+        espace::Espace& e = poste.ouvrir();
+        // The text book made (not opened) before the clock is set on the workspace's screens.
+        ecran = qobject_cast<EcranCahier*>(e.ecran_de(QStringLiteral("cahier")));
+        caler(e, horloge);
         QObject::connect(ecran, &EcranCahier::ouvrir_ressource, [this](const QString& nom, const QVariantMap& d) {
             ouvertures.append({nom, d});
         });
@@ -300,7 +302,9 @@ TEST_F(Exports, le_format_vient_du_filtre_ou_du_nom_et_le_fichier_en_prend_l_ext
 TEST_F(Exports, sans_classe_et_dossier_impossible_a_ecrire) {
     // A workstation whose mirror holds no class.
     soutien::EspaceSurMiroir autre(MENU);
-    caler(autre.ouvrir(), horloge);
+    espace::Espace& ouvert = autre.ouvrir();
+    ouvert.ecran_de(QStringLiteral("cahier"));  // made before the clock is set on its screens
+    caler(ouvert, horloge);
     EcranCahier* vide = autre.ouvrir_le_code<EcranCahier>(QStringLiteral("cahier"));
     ASSERT_NE(vide, nullptr);
     std::swap(ecran, vide);  // the exports below go through the empty one

@@ -79,7 +79,7 @@ struct ClassesInstance : ::testing::Test {
     parcours::PosteEnseignant poste;
     soutien::InstanceDemo& instance = poste.instance;
     ClientApi& client = *poste.client;
-    EcranClasses& ecran = *qobject_cast<EcranClasses*>(poste.espace->ecrans.value(QStringLiteral("classes")));
+    EcranClasses& ecran = *qobject_cast<EcranClasses*>(poste.espace->ecran_de(QStringLiteral("classes")));
     // Its row of the panel clicked.
     void ouvrir() {
         ASSERT_EQ(soutien::ouvrir_du_panneau<EcranClasses>(*poste.espace, QStringLiteral("classes")), &ecran);

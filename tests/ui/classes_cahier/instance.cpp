@@ -149,9 +149,9 @@ TEST_F(CahierInstance, une_seance_du_cahier_s_ouvre_dans_l_ecran_des_seances) {
     espace.show();
     QApplication::processEvents();
 
-    auto* cahier = qobject_cast<ui::cahier::EcranCahier*>(espace.ecrans.value(QStringLiteral("cahier")));
+    auto* cahier = qobject_cast<ui::cahier::EcranCahier*>(espace.ecran_de(QStringLiteral("cahier")));
     ASSERT_NE(cahier, nullptr);
-    ASSERT_TRUE(espace.ecrans.contains(QStringLiteral("r:seances")));
+    ASSERT_TRUE(espace.a_l_ecran(QStringLiteral("r:seances")));
 
     // The class of the teacher's latest validated session.
     const std::vector<Json> toutes = miroir.lister(QStringLiteral("seances"));
@@ -180,7 +180,7 @@ TEST_F(CahierInstance, une_seance_du_cahier_s_ouvre_dans_l_ecran_des_seances) {
     soutien::cliquer_la_cellule(cahier->tableau, cahier->tableau->model()->index(0, 1));
     QTest::keyClick(cahier->tableau, Qt::Key_Return);
     QApplication::processEvents();
-    auto* ecran_seances = qobject_cast<ressource::EcranRessource*>(espace.ecrans.value(QStringLiteral("r:seances")));
+    auto* ecran_seances = qobject_cast<ressource::EcranRessource*>(espace.ecran_de(QStringLiteral("r:seances")));
     ASSERT_NE(ecran_seances, nullptr);
     EXPECT_EQ(ecran_seances->courant, attendues.first().identifiant);
     EXPECT_EQ(espace.code_courant(), QStringLiteral("r:seances"));

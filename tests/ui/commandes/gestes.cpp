@@ -75,9 +75,10 @@ TEST(Gestes, ctrl_n_sur_une_liste_sans_creation_le_dit) {
     Demo& poste = direction();
     auto espace = poste.espace();
     QString code;
-    for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend() && code.isEmpty(); ++it) {
-        auto* r = qobject_cast<ressource::EcranRessource*>(it.value());
-        if (r && (!r->ressource.creation || r->ressource.lecture_seule)) code = it.key();
+    for (const QString& c : espace->codes_des_ecrans) {
+        if (!code.isEmpty()) break;
+        auto* r = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(c));
+        if (r && (!r->ressource.creation || r->ressource.lecture_seule)) code = c;
     }
     ASSERT_FALSE(code.isEmpty());
     espace->aller_a(code);
@@ -93,7 +94,7 @@ TEST(Gestes, echap_et_ctrl_f_sur_une_page_qui_porte_un_ecran) {
     ASSERT_FALSE(classes.empty());
     espace->aller_a(QStringLiteral("r:classes"));
     QApplication::processEvents();
-    auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:classes")));
+    auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(QStringLiteral("r:classes")));
     ASSERT_NE(liste, nullptr);
     // The first class's record, from its row and the record button; its « Ouvrir » menu takes
     // « Élèves de la classe ».

@@ -83,7 +83,7 @@ TEST(Menus, le_menu_d_une_entree_du_volet) {
     auto espace = poste.espace();
     montrer(*espace);
     const QString code = QStringLiteral("r:classes");
-    auto* classes = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(code));
+    auto* classes = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(code));
     ASSERT_NE(classes, nullptr);
     ASSERT_TRUE(classes->ressource.creation && !classes->ressource.lecture_seule);
     espace->aller_a(code);
@@ -106,7 +106,7 @@ TEST(Menus, le_menu_d_une_entree_du_volet) {
     // Another entry of the same panel: the same gestures, no key, since the keys act on the open one.
     QString autre;
     for (const QString& c : espace->volet->codes()) {
-        auto* r = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(c));
+        auto* r = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(c));
         if (c != code && r && r->ressource.creation && !r->ressource.lecture_seule) autre = c;
     }
     ASSERT_FALSE(autre.isEmpty());

@@ -110,7 +110,7 @@ TEST(Poste, un_geste_de_liste_par_son_rang_dans_le_catalogue) {
     Demo& poste = direction();
     auto espace = poste.espace();
     const QString code = QStringLiteral("r:fiches-paie");
-    ASSERT_TRUE(espace->ecrans.contains(code));
+    ASSERT_TRUE(espace->a_l_ecran(code));
     const ressources::Ressource* fiches = ressources::trouver(QStringLiteral("fiches-paie"));
     ASSERT_NE(fiches, nullptr);
     // The workspace's own payslips screen, in place of the one it built.

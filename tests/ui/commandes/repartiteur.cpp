@@ -78,7 +78,7 @@ TEST(Repartiteur, commandes_a_prefixe_et_leurs_refus) {
 
     // "nouveau:" opens the list, then its form.
     EXPECT_TRUE(espace->executer(QStringLiteral("nouveau:r:classes")));
-    auto* classes = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:classes")));
+    auto* classes = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(QStringLiteral("r:classes")));
     ASSERT_NE(classes, nullptr);
     auto* f = qobject_cast<formulaire::FormulaireRessource*>(classes->formulaire_ouvert());
     ASSERT_NE(f, nullptr);
@@ -93,7 +93,7 @@ TEST(Repartiteur, commandes_a_prefixe_et_leurs_refus) {
 
     // A row command without identifier opens the list on no row; one whose identifier holds
     // colons passes it whole.
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
+    auto* eleves = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(QStringLiteral("r:eleves")));
     ASSERT_NE(eleves, nullptr);
     espace->aller_a(QStringLiteral("r:classes"));
     EXPECT_TRUE(espace->executer(QStringLiteral("ligne:eleves")));
@@ -132,6 +132,7 @@ TEST(Repartiteur, les_mots_du_poste_rendent_vrai_meme_sans_effet) {
     Hors hors;
     auto sans_profil = hors.espace();
     sans_profil->ecrans.remove(QStringLiteral("profil"));
+    sans_profil->codes_des_ecrans.removeAll(QStringLiteral("profil"));
     EXPECT_TRUE(sans_profil->executer(QStringLiteral("profil")));
     EXPECT_EQ(annonce(*sans_profil), QStringLiteral("Pas d'écran de profil sur ce poste"));
 }

@@ -143,7 +143,7 @@ TEST(Touches, suppr_et_echap_dans_les_champs_d_un_formulaire_restent_au_champ) {
          {Cas{"eleves", "nom", "QLineEdit"}, Cas{"encaissements", "montant", "nombre::ChampNombre"},
           Cas{"eleves", "date_naissance", "QDateEdit"}, Cas{"encaissements", "inscription", "QComboBox"}}) {
         const QString code = QStringLiteral("r:") + QString::fromLatin1(cas.ressource);
-        auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(code));
+        auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(code));
         ASSERT_NE(liste, nullptr) << cas.champ;
         espace->aller_a(code);
         ASSERT_GT(liste->tableau->rowCount(), 1) << cas.champ;

@@ -73,13 +73,13 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     // A screen whose module is not on this workstation yet says so (once every screen of this
     // account is built there is none left, and the registry's own test keeps the placeholder).
     QString a_venir;
-    for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend() && a_venir.isEmpty(); ++it)
-        if (qobject_cast<espace::EcranAVenir*>(it.value())) a_venir = it.key();
+    for (const QString& code : espace->codes_des_ecrans)
+        if (a_venir.isEmpty() && qobject_cast<espace::EcranAVenir*>(espace->ecran_de(code))) a_venir = code;
     if (!a_venir.isEmpty()) {
         espace->aller_a(a_venir);
         laisser_passer();
         QStringList textes;
-        for (QLabel* label : espace->ecrans.value(a_venir)->findChildren<QLabel*>()) textes << label->text();
+        for (QLabel* label : espace->ecran_de(a_venir)->findChildren<QLabel*>()) textes << label->text();
         EXPECT_TRUE(textes.contains(espace::EcranAVenir::PHRASE));
         espace->aller_a(espace->entrees.constFirst().code);
         laisser_passer();

@@ -154,6 +154,8 @@ struct Poste {
     // (a clock no person sets).
     void regler(qint64 ms) {
         horloge.poser(ms);
+        // Every screen made first (each is made at its first opening), so that each takes the clock.
+        for (const QString& code : espace->codes_des_ecrans) espace->ecran_de(code);
         for (ecran::EcranMetier* e : espace->findChildren<ecran::EcranMetier*>()) e->horloge = &horloge;
     }
 

@@ -30,6 +30,8 @@ TEST(JoursOrdre, l_appel_hors_ligne_et_en_ligne_listent_les_eleves_dans_le_meme_
     const QDate jour = soutien::caler_sur_un_jour_de_classe(poste.instance);
     // The roll call reads today on a clock of the instance's day (a clock no person sets).
     soutien::HorlogeFactice horloge{jours::matin(jour)};
+    // Every screen made first (each is made at its first opening), so that each takes the clock.
+    for (const QString& code : poste.espace->codes_des_ecrans) poste.espace->ecran_de(code);
     for (ecran::EcranMetier* e : poste.espace->findChildren<ecran::EcranMetier*>()) e->horloge = &horloge;
     ASSERT_TRUE(parcours::ouvrir_du_volet(*poste.espace, QStringLiteral("Appel")));
     auto* e = qobject_cast<appel::EcranAppel*>(poste.espace->ecran_courant());

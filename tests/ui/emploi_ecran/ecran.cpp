@@ -114,7 +114,7 @@ struct Ecole {
     EcranEmploiDuTemps* ecran(bool ouvert = true) {
         if (!poste.espace) poste.ouvrir();
         if (ouvert) return poste.ouvrir_le_code<EcranEmploiDuTemps>(QStringLiteral("emploi_du_temps"));
-        return qobject_cast<EcranEmploiDuTemps*>(poste.espace->ecrans.value(QStringLiteral("emploi_du_temps")));
+        return qobject_cast<EcranEmploiDuTemps*>(poste.espace->ecran_de(QStringLiteral("emploi_du_temps")));
     }
     // F5 where the workspace takes it: the screen read again.
     void appuyer_f5() { poste.touche(Qt::Key_F5); }

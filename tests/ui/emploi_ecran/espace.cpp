@@ -28,9 +28,9 @@ TEST(EmploiEspace, LEcranDesCreneauxRemplaceLAttente) {
         banc.miroir->poser(QStringLiteral("classes"), Json::parse(R"([{"id": "c1", "nom": "6e A", "ecole": 1},
                                                                     {"id": "c2", "nom": "6e B", "ecole": 1}])"));
         auto espace = banc.construire();
-        ASSERT_TRUE(espace->ecrans.contains(QStringLiteral("emploi_du_temps")));
+        ASSERT_TRUE(espace->a_l_ecran(QStringLiteral("emploi_du_temps")));
         auto* ecran =
-            qobject_cast<emploi::EcranEmploiDuTemps*>(espace->ecrans.value(QStringLiteral("emploi_du_temps")));
+            qobject_cast<emploi::EcranEmploiDuTemps*>(espace->ecran_de(QStringLiteral("emploi_du_temps")));
         EXPECT_EQ(ecran != nullptr, servis);
         if (!ecran) continue;
         espace->aller_a(QStringLiteral("emploi_du_temps"));

@@ -214,7 +214,7 @@ TEST_F(RecusSansMiroir, l_espace_garde_la_commande_et_ne_construit_que_les_ecran
     soutien::Bureau poste(demo(), QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
                           QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE));
     espace::Espace& espace = *poste.espace;
-    ASSERT_TRUE(espace.ecrans.contains(QStringLiteral("encaissements")));
+    ASSERT_TRUE(espace.a_l_ecran(QStringLiteral("encaissements")));
     auto* recus = soutien::ouvrir_du_menu<EcranEncaissements>(espace, QStringLiteral("encaissements"));
     ASSERT_NE(recus, nullptr);
     EXPECT_TRUE(recus->ouvrables.has_value());
@@ -232,12 +232,14 @@ TEST_F(RecusSansMiroir, l_espace_garde_la_commande_et_ne_construit_que_les_ecran
                              {"droits", Json::array({"compta_recouvrement"})}});
     soutien::Bureau autre(demo(), QStringLiteral("recouvrement-seul"), QStringLiteral("recouvrement-mdp"));
     espace::Espace& sans_recus = *autre.espace;
-    EXPECT_TRUE(sans_recus.ecrans.contains(QStringLiteral("impayes")));
-    EXPECT_FALSE(sans_recus.ecrans.contains(QStringLiteral("encaissements")));
-    // (the receipts class declares no meta-object of its own: it is told apart by its C++ type)
+    EXPECT_TRUE(sans_recus.a_l_ecran(QStringLiteral("impayes")));
+    EXPECT_FALSE(sans_recus.a_l_ecran(QStringLiteral("encaissements")));
+    // (the receipts class declares no meta-object of its own: it is told apart by its C++ type);
+    // every screen of the menu made first, each being made at its first opening
+    for (const QString& code : sans_recus.codes_des_ecrans) sans_recus.ecran_de(code);
     for (EcranTableau* liste : sans_recus.findChildren<EcranTableau*>())
         EXPECT_EQ(dynamic_cast<EcranEncaissements*>(liste), nullptr);
-    EXPECT_NE(dynamic_cast<EcranImpayes*>(sans_recus.ecrans.value(QStringLiteral("impayes"))), nullptr);
+    EXPECT_NE(dynamic_cast<EcranImpayes*>(sans_recus.ecran_de(QStringLiteral("impayes"))), nullptr);
     EXPECT_NE(soutien::ouvrir_du_menu<EcranImpayes>(sans_recus, QStringLiteral("impayes")), nullptr);
 }
 

@@ -464,7 +464,7 @@ TEST(Poste, nouveau_part_du_filtre_parent_et_ouvrir_ouvre_la_ligne) {
         ASSERT_TRUE(de_l_eleve->bouton_modifier->isVisible());
         soutien::cliquer(de_l_eleve->bouton_modifier);
         soutien::attendre([&] { return espace.code_courant() == QStringLiteral("r:eleves"); }, 5000);
-        liste_eleves = qobject_cast<ressource::EcranRessource*>(espace.ecrans.value(QStringLiteral("r:eleves")));
+        liste_eleves = qobject_cast<ressource::EcranRessource*>(espace.ecran_de(QStringLiteral("r:eleves")));
         ASSERT_TRUE(liste_eleves);
         ASSERT_TRUE(liste_eleves->formulaire_ouvert());
         EXPECT_EQ(liste_eleves->formulaire_ouvert()->courant, attendu);

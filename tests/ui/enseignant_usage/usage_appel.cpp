@@ -36,6 +36,8 @@ appel::EcranAppel* ouvrir_l_appel(parcours::PosteEnseignant& poste) {
     static soutien::HorlogeFactice horloge;
     horloge.poser(QDateTime(soutien::caler_sur_un_jour_de_classe(poste.instance), QTime(10, 0)).toMSecsSinceEpoch());
     espace::Espace& e = *poste.espace;
+    // Every screen made first (each is made at its first opening), so that each takes the clock.
+    for (const QString& code : e.codes_des_ecrans) e.ecran_de(code);
     for (ecran::EcranMetier* ecran : e.findChildren<ecran::EcranMetier*>()) ecran->horloge = &horloge;
     if (!usage::ouvrir_le_code(e, QStringLiteral("appel"))) return nullptr;
     auto* ecran = qobject_cast<appel::EcranAppel*>(e.pages->currentWidget());

@@ -56,7 +56,7 @@ TEST(UsageNavigation, LeMenuDeLEnseignantSuitSaNavigationEtClassesOuvreMesClasse
 
     // « Cahier de textes » opens too.
     ASSERT_TRUE(ouvrir_le_code(*e, QStringLiteral("cahier")));
-    EXPECT_EQ(e->pages->currentWidget(), e->ecrans.value(QStringLiteral("cahier")));
+    EXPECT_EQ(e->pages->currentWidget(), e->ecran_de(QStringLiteral("cahier")));
 }
 
 TEST(UsageNavigation, ClassesOuvreLaListeDesClassesPourLaDirection) {

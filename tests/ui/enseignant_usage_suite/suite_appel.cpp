@@ -52,6 +52,8 @@ void caler_le_jour(parcours::PosteEnseignant& poste) {
 appel::EcranAppel* ouvrir_l_appel(parcours::PosteEnseignant& poste, bool avec_des_eleves = true, bool caler = true) {
     if (caler) caler_le_jour(poste);
     espace::Espace& e = *poste.espace;
+    // Every screen made first (each is made at its first opening), so that each takes the clock.
+    for (const QString& code : e.codes_des_ecrans) e.ecran_de(code);
     for (ecran::EcranMetier* ecran : e.findChildren<ecran::EcranMetier*>()) ecran->horloge = &horloge_de_classe();
     if (!usage::ouvrir_le_code(e, QStringLiteral("appel"))) return nullptr;
     auto* ecran = qobject_cast<appel::EcranAppel*>(e.pages->currentWidget());

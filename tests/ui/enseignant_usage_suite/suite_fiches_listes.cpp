@@ -139,6 +139,8 @@ TEST(SuiteFichesListes, DeLAppel) {
     // A day with lessons: the instance's clock and the screens' (a holiday has no roll call).
     horloge_de_classe().poser(
         QDateTime(soutien::caler_sur_un_jour_de_classe(poste.instance), QTime(10, 0)).toMSecsSinceEpoch());
+    // Every screen made first (each is made at its first opening), so that each takes the clock.
+    for (const QString& code : poste.espace->codes_des_ecrans) poste.espace->ecran_de(code);
     for (ecran::EcranMetier* e : poste.espace->findChildren<ecran::EcranMetier*>()) e->horloge = &horloge_de_classe();
     ASSERT_TRUE(usage::ouvrir_le_code(*poste.espace, QStringLiteral("appel")));
     auto* ecran = qobject_cast<appel::EcranAppel*>(poste.espace->pages->currentWidget());

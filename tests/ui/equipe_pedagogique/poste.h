@@ -76,7 +76,7 @@ struct Poste {
           file(*bureau.file),
           client(bureau.client) {
         espace::Espace& e = *bureau.espace;
-        ecran = dynamic_cast<EcranEquipe*>(e.ecrans.value(QStringLiteral("equipe")));
+        ecran = dynamic_cast<EcranEquipe*>(e.ecran_de(QStringLiteral("equipe")));
         EXPECT_NE(ecran, nullptr) << "the menu offers the teaching team";
         if (!ecran) return;
         QObject::connect(ecran, &ecran::EcranMetier::reseau,

@@ -67,7 +67,7 @@ TEST(GestesDeFiche, ordre_menus_et_ce_que_chaque_clic_emet) {
                                  {QStringLiteral("enseignants"), QStringLiteral("eleves"), QStringLiteral("bulletins")},
                                  QSize(1280, 800), {QStringLiteral("appel")});
     espace::Espace& e = *poste.e;
-    ASSERT_TRUE(e.ecrans.contains(QStringLiteral("appel")));
+    ASSERT_TRUE(e.a_l_ecran(QStringLiteral("appel")));
     FicheDecrite* f = poste.ouvrir<FicheDecrite>(QStringLiteral("enseignants"), SIX_A);
     ASSERT_NE(f, nullptr);
     Signaux s(f);

@@ -230,7 +230,7 @@ TEST_F(Fiches, refus_du_serveur_selon_la_ligne_et_le_compte) {
         ASSERT_TRUE(enfants);
         EXPECT_GT(enfants->rowCount(), 0);
         // Its rights do not open the teachers list.
-        EXPECT_FALSE(poste.e->ecrans.contains(QStringLiteral("r:enseignants")));
+        EXPECT_FALSE(poste.e->a_l_ecran(QStringLiteral("r:enseignants")));
     }
     // Nor a teacher's record: no list of the front desk leads there, so it is read as its opener
     // reads it, to meet the server's refusal.

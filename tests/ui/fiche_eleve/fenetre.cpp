@@ -368,7 +368,7 @@ TEST(FicheEleveDroits, LesActionsSuiventLesDroitsEtLaFiche) {
     QTest::keyClick(liste->formulaire.data(), Qt::Key_Escape);
     ASSERT_TRUE(soutien::attendre([&] { return liste->formulaire == nullptr; }, 5000));
     EXPECT_FALSE(f->est_finie());
-    auto* versements = qobject_cast<ressource::EcranRessource*>(e.ecrans.value(QStringLiteral("r:encaissements")));
+    auto* versements = qobject_cast<ressource::EcranRessource*>(e.ecran_de(QStringLiteral("r:encaissements")));
     ASSERT_NE(versements, nullptr);
     QSignalSpy encaisser(f, &fiche::FicheEleve::encaisser);
     QTest::mouseClick(f->bouton_encaisser, Qt::LeftButton);

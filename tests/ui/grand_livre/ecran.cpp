@@ -121,7 +121,7 @@ struct Poste {
     // built in it, not shown yet.
     espace::Espace& espace(bool sans_miroir = false) {
         espace::Espace& e = poste.ouvrir(sans_miroir);
-        ecran = qobject_cast<EcranGrandLivre*>(e.ecrans.value(QStringLiteral("grand_livre")));
+        ecran = qobject_cast<EcranGrandLivre*>(e.ecran_de(QStringLiteral("grand_livre")));
         return e;
     }
     // The ledger opened from its row of the panel, the year of the workspace `libelle` chosen in

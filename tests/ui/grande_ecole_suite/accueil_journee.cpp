@@ -33,6 +33,8 @@ TEST(AccueilJournee, UnJourDeClasseLeDirecteurVoitSesCoursSansQueLaFenetreLiseUn
     espace::Espace& e = *poste.espace;
     // The screens' clock on the instance's school day: a clock no person sets.
     soutien::HorlogeFactice horloge{QDateTime(jour, QTime(10, 0)).toMSecsSinceEpoch()};
+    // Every screen made first (each is made at its first opening), so that each takes the clock.
+    for (const QString& code : e.codes_des_ecrans) e.ecran_de(code);
     for (ecran::EcranMetier* ecran : e.findChildren<ecran::EcranMetier*>()) ecran->horloge = &horloge;
     ASSERT_GT(poste.miroir->compter(QStringLiteral("conges")), 0);
     accueil::EcranAccueil* ecran = nullptr;

@@ -53,7 +53,7 @@ struct Filtre : ::testing::Test {
         options.miroir = avec_miroir;
         poste = std::make_unique<soutien::Bureau>(demo(), QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
                                                   QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE), options);
-        e = dynamic_cast<EcranImpayes*>(poste->espace->ecrans.value(QStringLiteral("impayes")));
+        e = dynamic_cast<EcranImpayes*>(poste->espace->ecran_de(QStringLiteral("impayes")));
         ASSERT_NE(e, nullptr);
     }
     void TearDown() override {

@@ -256,8 +256,8 @@ TEST_F(Bureau, l_espace_du_compte_construit_les_listes_de_son_menu) {
     const auto attendu = [&](const char* code, auto* modele) {
         SCOPED_TRACE(code);
         const QString c = QString::fromLatin1(code);
-        ASSERT_TRUE(espace.ecrans.contains(c));
-        EXPECT_NE(dynamic_cast<decltype(modele)>(espace.ecrans.value(c)), nullptr);
+        ASSERT_TRUE(espace.a_l_ecran(c));
+        EXPECT_NE(dynamic_cast<decltype(modele)>(espace.ecran_de(c)), nullptr);
     };
     attendu("eleves", static_cast<EcranScolarite*>(nullptr));
     attendu("parents", static_cast<EcranFamilles*>(nullptr));

@@ -93,7 +93,7 @@ struct FormulaireChapitre {
         QApplication::processEvents();
         // The demo head's navigation lists no syllabus screen (the palette offers none either): the
         // workspace is asked to show the one it built for the resource.
-        if (!e.ecrans.contains(QStringLiteral("r:chapitres"))) {
+        if (!e.a_l_ecran(QStringLiteral("r:chapitres"))) {
             arret = "the workspace has no « Chapitres » screen";
             return;
         }

@@ -358,7 +358,7 @@ TEST(MenuLigne, par_eleve_puis_gestes_faits_dans_d_autres_ecrans) {
     EXPECT_EQ(paiements.recues[0].first, QStringLiteral("encaissements"));
     const QVariantMap defauts = paiements.recues[0].second;
     EXPECT_EQ(defauts, (QVariantMap{{QStringLiteral("inscription"), QStringLiteral("i1")}}));
-    auto* encaissements = qobject_cast<EcranRessource*>(caisse.espace->ecrans.value(QStringLiteral("r:encaissements")));
+    auto* encaissements = qobject_cast<EcranRessource*>(caisse.espace->ecran_de(QStringLiteral("r:encaissements")));
     ASSERT_NE(encaissements, nullptr);
     ASSERT_NE(encaissements->formulaire_ouvert(), nullptr);
     ASSERT_EQ(caisse.espace->ecran_courant(), encaissements->formulaire_ouvert());

@@ -49,18 +49,13 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     EXPECT_FALSE(panneau.contains(QStringLiteral("r:seuils-passage")));
     EXPECT_EQ(codes_de(espace->cachees), QStringList{QStringLiteral("r:seuils-passage")});
 
-    // One screen per entry and hidden entry, each in the stack, none loaded but the first.
-    EXPECT_EQ(espace->ecrans.size(), espace->entrees.size() + espace->cachees.size());
-    for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        ecran::EcranMetier* e = it.value();
-        EXPECT_GE(espace->pages->indexOf(e), 0);
-        EXPECT_EQ(e->file, banc.file.get());
-        EXPECT_EQ(e->miroir, banc.miroir.get());
-        EXPECT_FALSE(e->droits.has_value());  // the profile sent no rights
-        EXPECT_EQ(e->servi.has_value(), e == espace->pages->currentWidget());
-    }
-    EXPECT_NE(qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves"))), nullptr);
+    // One screen per entry and hidden entry, made at its first opening: built, the workspace holds
+    // the first one alone, loaded; each other one is made, in the stack, when it opens.
+    EXPECT_EQ(espace->codes_des_ecrans.size(), espace->entrees.size() + espace->cachees.size());
+    ASSERT_EQ(espace->ecrans.size(), 1);
+    EXPECT_EQ(espace->ecrans.first(), espace->pages->currentWidget());
+    EXPECT_TRUE(espace->ecrans.first()->servi.has_value());
+    const QString premier_code = espace->ecrans.firstKey();
 
     // The rail: one entry per group, tooltips with the group's key; then the five tools.
     ASSERT_FALSE(espace->groupes.isEmpty());
@@ -117,12 +112,29 @@ TEST(Construction, l_espace_est_bati_dans_l_ordre) {
     ASSERT_EQ(espace->historique.size(), 1);
     EXPECT_EQ(espace->position, 0);
     EXPECT_EQ(espace->historique.first().code, code);
-    EXPECT_EQ(espace->historique.first().widget, espace->ecrans.value(code));
+    EXPECT_EQ(espace->historique.first().widget, espace->ecran_de(code));
     EXPECT_EQ(espace->recents, QStringList{code});
     EXPECT_EQ(espace->code_courant(), code);
     EXPECT_TRUE(essai::acces(*espace)._rejeu_en_cours());
     // The home screen read the account from what was kept, without answer: it said so.
     EXPECT_FALSE(essai::acces(*espace)._etait_en_ligne());
+
+    // Each other screen is made, in the stack, when it opens.
+    for (const QString& c : espace->codes_des_ecrans) {
+        SCOPED_TRACE(c.toStdString());
+        const bool deja = espace->ecrans.contains(c);
+        espace->aller_a(c);
+        ecran::EcranMetier* e = espace->ecrans.value(c);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(deja, c == premier_code);
+        EXPECT_GE(espace->pages->indexOf(e), 0);
+        EXPECT_EQ(e->file, banc.file.get());
+        EXPECT_EQ(e->miroir, banc.miroir.get());
+        EXPECT_FALSE(e->droits.has_value());  // the profile sent no rights
+        EXPECT_EQ(espace->ecran_courant(), e);
+    }
+    EXPECT_EQ(espace->ecrans.size(), espace->codes_des_ecrans.size());
+    EXPECT_NE(qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves"))), nullptr);
 }
 
 // What the screens say reaches the workspace; each key is bound once, or no shortcut would fire.
@@ -130,7 +142,7 @@ TEST(Construction, les_signaux_des_ecrans_et_les_touches_sont_branches) {
     Banc banc;
     banc.remplir();
     auto espace = banc.construire();
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
+    auto* eleves = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(QStringLiteral("r:eleves")));
     ASSERT_NE(eleves, nullptr);
     Q_EMIT eleves->ouvrir_ressource(QStringLiteral("eleves"), {{QStringLiteral("_voir"), QStringLiteral("11")}});
     // The row's record page over the screen (the stand-in until the record windows come).
@@ -182,9 +194,11 @@ TEST(Construction, sans_personne_l_espace_se_bati_quand_meme) {
     auto espace = banc.construire();
     EXPECT_FALSE(espace->compte.has_value());
     EXPECT_TRUE(banc.client->ecole.isEmpty());
-    EXPECT_FALSE(espace->ecrans.isEmpty());
-    for (ecran::EcranMetier* e : std::as_const(espace->ecrans)) EXPECT_FALSE(e->droits.has_value());
+    EXPECT_FALSE(espace->codes_des_ecrans.isEmpty());
     EXPECT_EQ(espace->historique.size(), 1);
+    for (const QString& code : espace->codes_des_ecrans) espace->aller_a(code);
+    EXPECT_EQ(espace->ecrans.size(), espace->codes_des_ecrans.size());
+    for (ecran::EcranMetier* e : std::as_const(espace->ecrans)) EXPECT_FALSE(e->droits.has_value());
 }
 
 // Without a mirror: no resource screen, no hidden sub-page, nothing hidden for the university.
@@ -192,7 +206,7 @@ TEST(Construction, sans_miroir_ni_ressources_ni_sous_pages) {
     Banc banc;
     banc.remplir(false);
     auto espace = banc.construire();
-    for (const QString& code : espace->ecrans.keys())
+    for (const QString& code : espace->codes_des_ecrans)
         EXPECT_FALSE(code.startsWith(QStringLiteral("r:"))) << code.toStdString();
     EXPECT_TRUE(espace->cachees.isEmpty());
     EXPECT_TRUE(espace->est_universitaire());
@@ -224,6 +238,8 @@ TEST(Construction, l_apercu_de_paie_suit_la_revision_et_le_droit) {
         if (c.droits) moi["droits_effectifs"] = Json::parse(c.droits);
         banc.remplir(true, moi);
         auto espace = banc.construire();
+        // The payslips' screen, made as it opens.
+        espace->aller_a(QStringLiteral("r:fiches-paie"));
         ecran::EcranMetier* fiches = espace->ecrans.value(QStringLiteral("r:fiches-paie"));
         QPushButton* apercu = nullptr;
         if (fiches)

@@ -51,7 +51,7 @@ protected:
     void avancer(int fois = 1) {
         for (int i = 0; i < fois; ++i) soutien::cliquer(espace.fil->bouton_suivant);
     }
-    ecran::EcranMetier* ecran(int i) { return espace.ecrans.value(QStringLiteral("e") + QString::number(i)); }
+    ecran::EcranMetier* ecran(int i) { return espace.ecran_de(QStringLiteral("e") + QString::number(i)); }
     void ouvrir(std::initializer_list<int> rangs) {
         for (int i : rangs) espace.aller_a(QStringLiteral("e") + QString::number(i));
     }
@@ -242,7 +242,7 @@ TEST(HistoriqueBati, une_sous_page_cachee_laisse_le_rail_et_le_volet) {
     const qsizetype etapes = espace->historique.size();
 
     espace->aller_a(QStringLiteral("r:seuils-passage"));
-    EXPECT_EQ(espace->pages->currentWidget(), espace->ecrans.value(QStringLiteral("r:seuils-passage")));
+    EXPECT_EQ(espace->pages->currentWidget(), espace->ecran_de(QStringLiteral("r:seuils-passage")));
     EXPECT_EQ(espace->code_courant(), QStringLiteral("r:seuils-passage"));
     EXPECT_EQ(espace->rail->active(), actif);
     EXPECT_EQ(espace->volet->codes(), lignes);

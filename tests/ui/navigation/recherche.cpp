@@ -35,7 +35,7 @@ protected:
         banc.remplir();
         espace = banc.construire();
         soutien::montrer(*espace);
-        eleves = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
+        eleves = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(QStringLiteral("r:eleves")));
         ASSERT_NE(eleves, nullptr);
     }
     // The pupil's record window the pupils screen opened over itself for the row shown, current

@@ -72,7 +72,7 @@ TEST_F(Regroupement, l_universite_suit_l_ecole_regardee) {
         EXPECT_EQ(essai::acces(*espace)._visibles().size() < espace->entrees.size(), !c.universitaire);
     }
     // Hidden or shown, the university entry has its screen.
-    EXPECT_TRUE(espace->ecrans.contains(COMPOSANTES));
+    EXPECT_TRUE(espace->a_l_ecran(COMPOSANTES));
 }
 
 TEST_F(Regroupement, sans_cycle_lmd_rien_d_universitaire) {

@@ -75,7 +75,7 @@ struct Poste {
                                                         QSize(1024, 600), servies ? &*servies : nullptr);
         servies = poste->capacites;
         espace::Espace& e = *poste->e;
-        auto* montre = qobject_cast<EcranPaie*>(e.ecrans.value(QStringLiteral("paie")));
+        auto* montre = qobject_cast<EcranPaie*>(e.ecran_de(QStringLiteral("paie")));
         ASSERT_NE(montre, nullptr);
         QObject::connect(montre, &ecran::EcranMetier::reseau,
                          [this](bool en_ligne, const QString& detail) { reseau.emplace_back(en_ligne, detail); });

@@ -47,20 +47,21 @@ TEST(Espace, les_commandes_pour_cette_personne_et_cette_annee) {
     const QList<commandes::Commande> toutes = espace->repartiteur().commandes();
     const QStringList liste = ids(toutes);
     int figees = 0, gestes = 0, apres_des_actions_de_ligne = 0;
-    for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend(); ++it) {
-        auto* r = qobject_cast<ressource::EcranRessource*>(it.value());
-        if (!r || !liste.contains(QStringLiteral("aller:") + it.key())) continue;
+    // Every screen of the menu, made only now: the commands were listed before any was.
+    for (const QString& code_ : espace->codes_des_ecrans) {
+        auto* r = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(code_));
+        if (!r || !liste.contains(QStringLiteral("aller:") + code_)) continue;
         const bool creable = r->ressource.creation && !r->ressource.lecture_seule;
         if (!r->figee_par_l_annee().isEmpty() && creable) {
             ++figees;
-            EXPECT_FALSE(liste.contains(QStringLiteral("nouveau:") + it.key())) << it.key().toStdString();
+            EXPECT_FALSE(liste.contains(QStringLiteral("nouveau:") + code_)) << code_.toStdString();
         } else if (creable) {
-            EXPECT_TRUE(liste.contains(QStringLiteral("nouveau:") + it.key())) << it.key().toStdString();
+            EXPECT_TRUE(liste.contains(QStringLiteral("nouveau:") + code_)) << code_.toStdString();
         }
         // Every list gesture, frozen or not, by its rank among all the resource's actions.
         for (int rang = 0; rang < r->ressource.actions.size(); ++rang) {
             const ressources::Action& a = r->ressource.actions.at(rang);
-            const QString id = QStringLiteral("geste:") + it.key() + QLatin1Char(':') + QString::number(rang);
+            const QString id = QStringLiteral("geste:") + code_ + QLatin1Char(':') + QString::number(rang);
             const commandes::Commande* c = trouver(toutes, id);
             if (a.portee != QStringLiteral("liste")) {
                 EXPECT_EQ(c, nullptr) << id.toStdString();
@@ -76,7 +77,7 @@ TEST(Espace, les_commandes_pour_cette_personne_et_cette_annee) {
     EXPECT_GT(gestes, 0);
     (void)apres_des_actions_de_ligne;
     // The report cards keep their class council, frozen year or not.
-    if (espace->ecrans.contains(QStringLiteral("r:bulletins")))
+    if (espace->a_l_ecran(QStringLiteral("r:bulletins")))
         EXPECT_TRUE(liste.contains(QStringLiteral("conseil:r:bulletins")));
     ASSERT_GE(poste.compte.ecoles.size(), 2);
     EXPECT_TRUE(liste.contains(QStringLiteral("ecole:") + poste.compte.ecoles.at(1).id));
@@ -198,9 +199,8 @@ TEST(Espace, le_menu_de_l_historique_du_fil) {
 
     // A, B, then a page P opened from B.
     QString code_b;
-    for (auto it = espace->ecrans.cbegin(); it != espace->ecrans.cend(); ++it)
-        if (it.key() != espace->historique.at(0).code && espace->libelle_de(it.key()).second != it.key())
-            code_b = it.key();
+    for (const QString& code : espace->codes_des_ecrans)
+        if (code != espace->historique.at(0).code && espace->libelle_de(code).second != code) code_b = code;
     ASSERT_FALSE(code_b.isEmpty());
     espace->aller_a(code_b);
     const QString b = espace->libelle_de(code_b).second;

@@ -42,6 +42,8 @@ struct ParcoursAppelPoste : parcours::PosteEnseignant {
         QDateTime(soutien::caler_sur_un_jour_de_classe(instance), QTime(10, 0)).toMSecsSinceEpoch()};
 
     ParcoursAppelPoste() {
+        // Every screen made first (each is made at its first opening), so that each takes the clock.
+        for (const QString& code : espace->codes_des_ecrans) espace->ecran_de(code);
         for (ecran::EcranMetier* e : espace->findChildren<ecran::EcranMetier*>()) e->horloge = &horloge;
         if (parcours::ouvrir_du_volet(*espace, QStringLiteral("Appel")))
             ecran = qobject_cast<EcranAppel*>(espace->ecran_courant());

@@ -109,7 +109,7 @@ void passer_par_la_palette(espace::Espace& espace, const QString& libelle, const
     const QString commande = commande_de(*p, libelle);
     ASSERT_TRUE(commande.startsWith(QStringLiteral("aller:"))) << commande.toStdString();
     const QString code = commande.mid(6);
-    ecran::EcranMetier* attendu = espace.ecrans.value(code);
+    ecran::EcranMetier* attendu = espace.ecran_de(code);
     ASSERT_NE(attendu, nullptr) << code.toStdString();
     const QPointer<PaletteRecherche> garde(p);
     QTest::keyClick(p->champ, Qt::Key_Return);
@@ -160,7 +160,7 @@ TEST(ParcoursPalette, un_eleve_trouve_par_son_nom) {
     const QString nom = valeurs::texte_de(eleves.front(), "nom_complet");
     const QString id = valeurs::texte_de(eleves.front(), "id");
     ASSERT_FALSE(nom.isEmpty());
-    auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecrans.value(QStringLiteral("r:eleves")));
+    auto* liste = qobject_cast<ressource::EcranRessource*>(espace->ecran_de(QStringLiteral("r:eleves")));
     ASSERT_NE(liste, nullptr);
 
     PaletteRecherche* p = ouvrir_la_palette(*espace);
@@ -213,10 +213,10 @@ bool lancer(espace::Espace& espace, const QString& id) {
 TEST(ParcoursPalette, les_autres_commandes_par_entree) {
     auto espace = direction().espace();
     montrer(*espace);
-    ASSERT_TRUE(espace->ecrans.contains(QStringLiteral("r:eleves")));
-    ASSERT_TRUE(espace->ecrans.contains(QStringLiteral("r:classes")));
-    ecran::EcranMetier* eleves = espace->ecrans.value(QStringLiteral("r:eleves"));
-    ecran::EcranMetier* classes = espace->ecrans.value(QStringLiteral("r:classes"));
+    ASSERT_TRUE(espace->a_l_ecran(QStringLiteral("r:eleves")));
+    ASSERT_TRUE(espace->a_l_ecran(QStringLiteral("r:classes")));
+    ecran::EcranMetier* eleves = espace->ecran_de(QStringLiteral("r:eleves"));
+    ecran::EcranMetier* classes = espace->ecran_de(QStringLiteral("r:classes"));
     ASSERT_TRUE(lancer(*espace, QStringLiteral("aller:r:eleves")));
     ASSERT_TRUE(attendre([&] { return espace->ecran_courant() == eleves; }));
 

@@ -77,7 +77,7 @@ struct Poste {
         client->ecole = ecole;
         poste =
             std::make_unique<soutien::EspaceOuvert>(client.get(), cache, nullptr, dossier.chemin(), QSize(1024, 600));
-        ecran = qobject_cast<EcranPassage*>(poste->e->ecrans.value(CODE));
+        ecran = qobject_cast<EcranPassage*>(poste->e->ecran_de(CODE));
         if (!ecran) {
             hors_du_menu = std::make_unique<EcranPassage>(client.get(), &poste->capacites, cache);
             hors_du_menu->resize(1024, 600);

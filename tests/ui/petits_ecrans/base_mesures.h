@@ -346,7 +346,7 @@ inline QStringList codes_du_menu(const espace::Espace& e) {
     QStringList codes;
     for (const espace::GroupeEtEntrees& g : e.groupes)
         for (const menu::Entree& entree : g.second)
-            if (e.ecrans.contains(entree.code) && !codes.contains(entree.code)) codes << entree.code;
+            if (e.a_l_ecran(entree.code) && !codes.contains(entree.code)) codes << entree.code;
     return codes;
 }
 

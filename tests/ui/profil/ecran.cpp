@@ -158,7 +158,7 @@ TEST(Profil, se_deconnecter_vide_le_cache_de_lecture_et_sort) {
     essai_commandes::montrer(*espace);
     QSignalSpy sortie(espace.get(), &espace::Espace::deconnexion);
     ASSERT_TRUE(poste.cache->lire(essai_commandes::RACINE_HORS, QStringLiteral("/moi/")).has_value());
-    auto* profil = qobject_cast<ui::profil::EcranProfil*>(espace->ecrans.value(QStringLiteral("profil")));
+    auto* profil = qobject_cast<ui::profil::EcranProfil*>(espace->ecran_de(QStringLiteral("profil")));
     ASSERT_NE(profil, nullptr);
     // Ctrl+, leads to the screen, which reads the account kept for the offline mode.
     essai_commandes::taper(espace.get(), Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));

@@ -118,7 +118,7 @@ struct PosteDansLEspace {
         espace->show();
         QApplication::setActiveWindow(espace.get());
         QApplication::processEvents();
-        ecran = qobject_cast<ui::profil::EcranProfil*>(espace->ecrans.value(QStringLiteral("profil")));
+        ecran = qobject_cast<ui::profil::EcranProfil*>(espace->ecran_de(QStringLiteral("profil")));
     }
     ~PosteDansLEspace() {
         espace.reset();

@@ -62,7 +62,7 @@ struct Envoi : ::testing::Test {
                                                   QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE),
                                                   soutien::OptionsBureau{.file = true});
         f = poste->file.get();
-        auto* liste = dynamic_cast<EcranImpayes*>(poste->espace->ecrans.value(QStringLiteral("impayes")));
+        auto* liste = dynamic_cast<EcranImpayes*>(poste->espace->ecran_de(QStringLiteral("impayes")));
         ASSERT_NE(liste, nullptr);
         QObject::connect(liste, &ecran::EcranMetier::reseau, liste, [this](bool en_ligne, const QString& detail) {
             etats.append({en_ligne, detail});

@@ -100,7 +100,7 @@ TEST_F(RentabiliteDemo, LAnneeOuverteTelleQueLInstanceLaCalcule) {
     // The screen the workspace built, heard from before its menu row opens it.
     p.poste = std::make_unique<soutien::EspaceOuvert>(&p.client, nullptr, nullptr, p.dossier.chemin(), QSize(1280, 900),
                                                       &p.capacites);
-    auto* construit = qobject_cast<EcranRentabilite*>(p.espace().ecrans.value(QStringLiteral("rentabilite")));
+    auto* construit = qobject_cast<EcranRentabilite*>(p.espace().ecran_de(QStringLiteral("rentabilite")));
     ASSERT_NE(construit, nullptr);
     QSignalSpy reseau(construit, &EcranRentabilite::reseau);
     EcranRentabilite* e = nullptr;

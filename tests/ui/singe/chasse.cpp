@@ -30,12 +30,12 @@ QStringList codes_ouvrables(const espace::Espace& e, QStringList& hors) {
         bool dedans = false;
         for (const espace::GroupeEtEntrees& g : e.groupes)
             for (const menu::Entree& entree : g.second) dedans = dedans || entree.code == code;
-        (dedans && e.ecrans.contains(code) ? codes : hors) << code;
+        (dedans && e.a_l_ecran(code) ? codes : hors) << code;
     }
     // Then the panel's other screens (the resource lists), in panel order.
     for (const espace::GroupeEtEntrees& g : e.groupes)
         for (const menu::Entree& entree : g.second)
-            if (!codes.contains(entree.code) && e.ecrans.contains(entree.code)) codes << entree.code;
+            if (!codes.contains(entree.code) && e.a_l_ecran(entree.code)) codes << entree.code;
     return codes;
 }
 
