@@ -77,7 +77,7 @@ QString Espace::contexte_courant() const {
         temoin = temoin->parentWidget();
     }
     // A teacher's « Mes classes » lists his pupils: its search is among them.
-    if (code == MES_CLASSES && _classes_qui_ouvrent_les_fiches()) return ELEVES;
+    if (code == MES_CLASSES && _les_classes_ouvrent_les_fiches()) return ELEVES;
     return ::recherche::contexte_de(code, prefixe());
 }
 
