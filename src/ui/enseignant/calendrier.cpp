@@ -837,6 +837,12 @@ protected:
         // The rows wrap at the new width: their height, and so this one, follows.
         if (evenement->size().width() != evenement->oldSize().width()) updateGeometry();
     }
+    // The rows laid out again (new rows shown once the event loop turns, a load that painted
+    // while it read): this height follows theirs, which a scroll area does not do by itself.
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (objet == widget() && evenement->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(objet, evenement);
+    }
 };
 
 }  // namespace
