@@ -214,7 +214,7 @@ TEST(FicheChiffres, LaMoyenneLeRangEtLesAbsencesSansZeroInconnu) {
         Json{{"periode_nom", "Trimestre 1"}, {"moyenne", 0}, {"rang", 0}, {"bareme", 0}, {"matieres", Json::array()}};
     r["absences"]["heures"] = 4.5;
     auto avec = banc.fiche(r);
-    EXPECT_EQ(chiffres_de(*avec), (T{{"MOYENNE", "0", "sur 20 — Trimestre 1"},
+    EXPECT_EQ(chiffres_de(*avec), (T{{"MOYENNE", "0,00", "sur 20 — Trimestre 1"},
                                      {"RANG", TIRET, "sur — élèves"},
                                      {"ABSENCES", "4,50", "heures non justifiées"}}));
 }
