@@ -86,7 +86,9 @@ void verifier_le_formulaire(const Ressource& r, const QString& ou) {
         const formulaire::Saisie& s = f.saisies.at(static_cast<size_t>(i));
         EXPECT_EQ(s.cle, champ.cle) << quoi;
         EXPECT_EQ(s.type, champ.type) << quoi;
-        const Attendu a = attendu_pour(champ.type);
+        // A birth date starts empty, as an optional date does (today is nobody's).
+        const bool naissance = champ.type == QLatin1String("date") && champ.cle.contains(QLatin1String("naissance"));
+        const Attendu a = attendu_pour(naissance ? QStringLiteral("date_facultative") : champ.type);
         EXPECT_TRUE(a.classe(s.widget)) << quoi << " : " << s.widget->metaObject()->className();
         EXPECT_EQ(s.sorte, a.sorte) << quoi;
         EXPECT_EQ(etiquette_de(s.widget), champ.requis ? champ.libelle + QStringLiteral(" *") : champ.libelle) << quoi;

@@ -101,17 +101,18 @@ TEST(Corps, CeQuiManqueEtSonOrdre) {
     taper(ligne_de(f, "prenom"), QStringLiteral("   "));
     cliquer(f.bouton_enregistrer);
     EXPECT_TRUE(ecoute.corps.empty());
-    EXPECT_EQ(f.bandeau->texte(), QStringLiteral("À renseigner : École, Prénom, Nom, Sexe, Classe"));
+    // The birth date starts empty: it is asked for like the other required fields.
+    EXPECT_EQ(f.bandeau->texte(), QStringLiteral("À renseigner : École, Prénom, Nom, Sexe, Date de naissance, Classe"));
     EXPECT_EQ(f.bandeau->ton, QStringLiteral("alerte"));
     EXPECT_TRUE(f.bouton_enregistrer->isEnabled());
-    // A school chosen, then the names and the sex: only the class is left.
+    // A school chosen, then the names and the sex: the birth date and the class are left.
     ASSERT_TRUE(prendre(f.choix_ecole, QStringLiteral("e1")));
     EXPECT_EQ(f.ecole_du_formulaire(), QStringLiteral("e1"));
     taper(ligne_de(f, "prenom"), QStringLiteral("Awa"));
     taper(ligne_de(f, "nom"), QStringLiteral("Traoré"));
     ASSERT_TRUE(prendre(static_cast<QComboBox*>(f.widget("sexe")), QStringLiteral("F")));
     cliquer(f.bouton_enregistrer);
-    EXPECT_EQ(f.bandeau->texte(), QStringLiteral("À renseigner : Classe"));
+    EXPECT_EQ(f.bandeau->texte(), QStringLiteral("À renseigner : Date de naissance, Classe"));
     EXPECT_TRUE(ecoute.corps.empty());
     corps = f.corps_du_formulaire();
     EXPECT_EQ(corps["ecole"], Json("e1"));
