@@ -66,13 +66,20 @@ struct Poste {
     soutien::HorlogeFactice horloge;
 
     // The teacher's workstation, or the demo account's (the head's) with `enseignant` false.
-    explicit Poste(bool enseignant = true) {
+    // `copie`: the first download made for real (the evaluations and report cards the screens list
+    // come from the account's copy of the school); otherwise the copy is taken as pulled already.
+    explicit Poste(bool enseignant = true, bool copie = false) {
         if (enseignant) {
             poste.identifiant = config::DEMO_ENSEIGNANT_IDENTIFIANT;
             poste.mot_de_passe = config::DEMO_ENSEIGNANT_MOT_DE_PASSE;
         }
         horloge.poser(QDateTime(soutien::caler_sur_un_jour_de_classe(instance), QTime(10, 0)).toMSecsSinceEpoch());
-        poste.ouvrir_avec_un_code();
+        if (copie) {
+            poste.ouvrir();
+            poste.entrer_avec_un_code();
+        } else {
+            poste.ouvrir_avec_un_code();
+        }
     }
     espace::Espace* espace() { return poste.espace(); }
 
@@ -150,7 +157,7 @@ TEST(SaisiesGardees, RienDeSaisiRienDeDemande) {
 }
 
 TEST(SaisiesGardees, UneNoteEtUneAppreciationTapeesDemandentEtAnnulerLesGarde) {
-    Poste p;
+    Poste p(true, true);
     espace::Espace* e = p.espace();
     ASSERT_NE(e, nullptr);
     notes::EcranNotes* ecran = ouvrir_une_grille(*e);
@@ -208,7 +215,7 @@ TEST(SaisiesGardees, UnAppelMarqueDemandeEtAnnulerLeGarde) {
 }
 
 TEST(SaisiesGardees, UneAppreciationDuConseilDemandeEtAnnulerLaGarde) {
-    Poste p(false);
+    Poste p(false, true);
     espace::Espace* e = p.espace();
     ASSERT_NE(e, nullptr);
     ASSERT_NE(e->selecteur, nullptr);
