@@ -60,8 +60,7 @@ void faire(essai::Poste& poste, Geste g) {
 }
 
 struct Poste {
-    // The demo school: its evaluations take marks, and its head sees several schools.
-    soutien::InstanceDemo instance;
+    soutien::InstanceDemo instance{essai::petite_ecole()};
     essai::Poste poste{instance};
     soutien::HorlogeFactice horloge;
 
