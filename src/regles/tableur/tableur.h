@@ -494,7 +494,7 @@ using FeuilleLue = std::pair<QList<QList<Valeur>>, QString>;
 const QSet<QString>& _FEUILLES_D_AIDE();
 bool _feuille_d_aide(const QString& nom);
 
-// « Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers. »
+// « Le classeur dépasse 20 000 lignes : découpez-le en plusieurs fichiers. »
 QString phrase_trop_de_lignes();
 
 // -- xlsx --
