@@ -237,13 +237,15 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     rangee_annee->addSpacing(12);
     rangee_annee->addWidget(etiquette_classe);
     rangee_annee->addWidget(choix_classe);
-    rangee_annee->addStretch(1);
-    corps->addLayout(rangee_annee);
+    // Where the rows go, at the end of that row: the page keeps its height on a small screen; a
+    // text cut there reads whole on hover.
     destination = new QLabel(this);
     destination->setObjectName(QStringLiteral("destination"));
     destination->setProperty("role", u("fort"));
-    destination->setWordWrap(true);
-    corps->addWidget(destination);
+    destination->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    rangee_annee->addSpacing(12);
+    rangee_annee->addWidget(destination, 1);
+    corps->addLayout(rangee_annee);
 
     explication = new QLabel(this);
     explication->setObjectName(QStringLiteral("SousTitre"));
@@ -389,6 +391,7 @@ void PageImport::_dire_la_destination() {
         if (const std::optional<Json> a = connu->annee(choisie))
             texte += u(", année ") + valeurs::texte_de(*a, "libelle");
     destination->setText(texte + u("."));
+    destination->setToolTip(destination->text());
 }
 
 void PageImport::sur_format() {

@@ -610,7 +610,6 @@ void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
-    widgets::ligne_au_clavier(t);
     t->horizontalHeader()->setStretchLastSection(false);
     t->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < colonnes.size(); ++c) {

@@ -532,8 +532,7 @@ void ajouter_la_copie(MenuContextuel* menu, QTableView* tableau, int rang, int c
 
 // A table of rows reached by the keyboard (Tab, Shift+Tab, a shortcut) with no row chosen chooses
 // its current row, or its first shown row when it has none: the row it is on is seen, and ↓, ↑ and
-// Return act from it. Applied once per table (again does nothing); `clavier_du_tableau` and the
-// table dressing apply it.
+// Return act from it. Applied once per table (again does nothing); `clavier_du_tableau` applies it.
 void ligne_au_clavier(QAbstractItemView* vue);
 // The same choice, made now: nothing when a row is already chosen or the table has none.
 void choisir_la_ligne_courante(QAbstractItemView* vue);
