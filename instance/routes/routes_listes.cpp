@@ -61,9 +61,6 @@ Json borne(const char* cle, std::vector<Json> lignes) {
     return Json{{cle, std::move(l)}, {"total", total}};
 }
 
-// "YYYY-MM" of a date.
-std::string mois_de(const std::string& date) { return date.size() >= 7 ? date.substr(0, 7) : std::string(); }
-
 // The last day the charts of the scope look at: `jour`, or the last day of the scope's years
 // when they all ended before it (an archive year).
 std::string dernier_jour(Services& s, const bureau::Portee& p, std::string jour) {
