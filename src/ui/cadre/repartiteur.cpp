@@ -135,10 +135,6 @@ ressources::Droits droits_de(const std::optional<QSet<QString>>& droits) {
 
 ressource::EcranRessource* liste_de(QWidget* w) { return qobject_cast<ressource::EcranRessource*>(w); }
 
-bool creation_permise(const ressource::EcranRessource& r) {
-    return r.ressource.creation && !r.ressource.lecture_seule && r.ressource.modifiable_par(droits_de(r.droits));
-}
-
 // What the palette and the panel's menu read of a menu entry's list, whether its screen is made
 // yet or not: its resource, its rights, the year that freezes it, whether it opens the council.
 // A screen not made yet is read from the catalogue as its screen would be made.

@@ -36,7 +36,9 @@ TEST(BulletinPaieRegle, LeBrutTientLesPrimesEtLesRetenuesSontPrisesSurLui) {
         EXPECT_EQ(m.retenues, c.retenues);
         EXPECT_EQ(m.net, c.net);
         EXPECT_TRUE(juste(m));
-        if (c.indemnites == 0) EXPECT_LE(m.net, m.brut);
+        if (c.indemnites == 0) {
+            EXPECT_LE(m.net, m.brut);
+        }
     }
 }
 
