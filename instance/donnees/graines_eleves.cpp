@@ -215,9 +215,10 @@ void Graine::scolarites_et_paiements() {
                                              : tirage < 85 ? "wave"
                                                            : "orange_money"},
                            {"reference", ""},
-                           {"observation", p.type == "inscription"
-                                               ? "Frais d'inscription"
-                                               : "Mensualité " + elision::de(QString::fromUtf8(MOIS_NOMS[p.mois - 1])).toStdString()},
+                           {"observation",
+                            p.type == "inscription"
+                                ? "Frais d'inscription"
+                                : "Mensualité " + elision::de(QString::fromUtf8(MOIS_NOMS[p.mois - 1])).toStdString()},
                            {"date_paiement", p.date},
                            {"statut", p.statut},
                            {"numero_recu", nullptr},

@@ -181,8 +181,7 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
     return moyenne_generale::classer(classe, evaluations, notes, lecteur(s));
 }
 
-std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string& classe,
-                                                  const std::string& periode) {
+std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string& classe, const std::string& periode) {
     std::map<std::string, Json> existants;
     for (Json& b : ou(s, "bulletins", "classe", classe)) {
         if (texte(b, "periode") != periode) continue;
@@ -201,7 +200,7 @@ std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string
 }
 
 std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger,
-                              bool seulement_changes) {
+                               bool seulement_changes) {
     const std::optional<Json> cl = s.lignes.lire("classes", classe);
     const std::optional<Json> pe = s.lignes.lire("periodes", periode);
     if (!cl || !pe) return {};
@@ -245,8 +244,8 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
         b["ecole"] = cle(*cl, "ecole");
         if (seulement_changes && existant != existants.end()) {
             bool pareil = true;
-            for (const char* k : {"eleve", "classe", "periode", "effectif", "moyenne", "rang", "appreciation", "decision",
-                                  "annee_scolaire", "ecole"})
+            for (const char* k : {"eleve", "classe", "periode", "effectif", "moyenne", "rang", "appreciation",
+                                  "decision", "annee_scolaire", "ecole"})
                 pareil = pareil && cle(avant, k) == cle(b, k);
             if (pareil) continue;
         }

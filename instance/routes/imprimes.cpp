@@ -130,8 +130,7 @@ struct Notes {
     long long rang = 0;
 };
 
-Notes notes_du_bulletin(Services& s, const std::string& classe, const std::string& periode,
-                        const std::string& eleve) {
+Notes notes_du_bulletin(Services& s, const std::string& classe, const std::string& periode, const std::string& eleve) {
     const Json cl = ligne(s, "classes", classe);
     const double bareme = moyenne_generale::bareme_de_la_classe(cl);
     // The subject averages of the term by the rule of the grades screen and the record.
@@ -361,7 +360,8 @@ rendu_modele::Feuille bulletin(Services& s, const Json& b) {
     const Notes notes = notes_du_bulletin(s, texte(b, "classe"), texte(b, "periode"), texte(b, "eleve"));
     f.valeurs.insert(u("bulletin.moyenne"), notes.moyenne ? deux(*notes.moyenne) : moyenne_fr(cle(b, "moyenne")));
     f.valeurs.insert(u("bulletin.bareme"), QString::number(moyenne_generale::bareme_de_la_classe(classe)));
-    f.valeurs.insert(u("bulletin.rang"), notes.rang > 0 ? moyenne_generale::rang_ecrit(notes.rang) : q(texte(b, "rang")));
+    f.valeurs.insert(u("bulletin.rang"),
+                     notes.rang > 0 ? moyenne_generale::rang_ecrit(notes.rang) : q(texte(b, "rang")));
     f.valeurs.insert(u("bulletin.effectif"), q(texte(b, "effectif")));
     f.valeurs.insert(
         u("bulletin.appreciation"),

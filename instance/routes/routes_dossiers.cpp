@@ -512,8 +512,7 @@ Json proposition(Services& s, const Requete& requete) {
         for (const Json& i : inscriptions) {
             const Json el = s.lignes.lire("eleves", champ(i, "eleve")).value_or(Json::object());
             const auto sienne = annee.eleves.find(QString::fromStdString(champ(i, "eleve")));
-            const std::optional<double> moyenne =
-                sienne == annee.eleves.end() ? std::nullopt : sienne->second.moyenne;
+            const std::optional<double> moyenne = sienne == annee.eleves.end() ? std::nullopt : sienne->second.moyenne;
             const bool redouble = moyenne && !moyenne_generale::admis(*moyenne, bareme);
             const Json* recoit = classe_de_niveau(redouble ? ordre : ordre + 1);
             const bool deja_inscrit = deja.count(champ(i, "eleve")) > 0;

@@ -74,8 +74,7 @@ Montants lire(const Json& fiche) {
 
 Montants avec_primes(const Json& fiche, long long primes, Taux defaut) {
     const Montants avant = lire(fiche);
-    return calculer(avant.paie, primes, avant.indemnites,
-                    taux_des_lignes(valeurs::champ(fiche, "lignes"), defaut));
+    return calculer(avant.paie, primes, avant.indemnites, taux_des_lignes(valeurs::champ(fiche, "lignes"), defaut));
 }
 
 bool juste(const Montants& m) {

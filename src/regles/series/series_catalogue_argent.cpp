@@ -76,7 +76,8 @@ Donnees recouvrement_de_l_annee(const Lignes& lignes, const Autres& autres, bool
     }
     std::vector<Echeance> echeances;
     for (const Json& ouverte : ouvertes)
-        for (const Echeance& e : recouvrement_par_mois(tout ? inscriptions : des_classes, lignes, ouverte, aujourdhui)) {
+        for (const Echeance& e :
+             recouvrement_par_mois(tout ? inscriptions : des_classes, lignes, ouverte, aujourdhui)) {
             const auto meme = std::find_if(echeances.begin(), echeances.end(),
                                            [&](const Echeance& x) { return x.libelle == e.libelle; });
             if (meme == echeances.end()) {

@@ -353,10 +353,6 @@ public:
     QString contexte_courant() const;
     void rechercher(const QString& texte = QString(), const QString& contexte = QString());
     void ouvrir_la_ligne(const QString& nom, const QString& identifiant);
-    // « Mes classes » of an account that has no pupils' list but opens its pupils' records (a
-    // teacher): the search's pupils open there; null otherwise.
-    // Whether a teacher's pupil opens over « Mes classes » (no pupils screen, rights that read records).
-    bool _les_classes_ouvrent_les_fiches() const;
     bool sait_ouvrir(const QString& nom, const QVariantMap& defauts = {}) const override;
     QWidget* page_montree() const override { return ecran_courant(); }
     void aller_a_la_classe(const QString& code, const QString& classe);
@@ -490,6 +486,8 @@ private:
     void _sur_bouton_flottant();
     void _dire_sur_l_ecran(const QString& texte, const QString& ton = QStringLiteral("alerte"));
     QString _pourquoi_pas(const QString& nom) const;
+    // Whether a teacher's pupil opens over « Mes classes » (no pupils screen, rights that read records).
+    bool _les_classes_ouvrent_les_fiches() const;
     void _ouvrir_la_liste(ecran::EcranMetier* ecran, const QString& nom, const QVariantMap& filtre,
                           const QString& titre);
 

@@ -121,7 +121,8 @@ void Espace::retirer_la_page(modale::Page* page) { retirer_la_page(static_cast<Q
 void Espace::empiler(QWidget* page) {
     if (!page || !pages) return;
     // Where the keyboard was when the page came: it goes back there when the page goes.
-    if (QWidget* clavier = QApplication::focusWidget(); clavier && isAncestorOf(clavier) && !page->isAncestorOf(clavier))
+    if (QWidget* clavier = QApplication::focusWidget();
+        clavier && isAncestorOf(clavier) && !page->isAncestorOf(clavier))
         clavier_avant_[page] = clavier;
     if (pages->indexOf(page) < 0) pages->addWidget(page);
     pages->setCurrentWidget(page);

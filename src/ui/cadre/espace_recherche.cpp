@@ -6,6 +6,8 @@
 
 #include "api/client.h"
 #include "catalogue/ressources.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
 #include "ui/cadre/recherche.h"
 #include "ui/enseignant/classes.h"
 #include "ui/enseignant/fiche_lue.h"
@@ -14,8 +16,6 @@
 #include "ui/kit/occupation.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
-#include "stockage/miroir.h"
-#include "socle/valeurs.h"
 
 #include <QComboBox>
 #include <QIcon>

@@ -244,7 +244,8 @@ namespace {
 QStringList valeurs_groupees(miroir::Miroir& m, const QString& cle, const Json& filtre, const QString& ecole,
                              const QStringList& annees_) {
     QStringList r;
-    for (const auto& [valeur, somme] : m.sommer(QStringLiteral("bulletins"), QStringLiteral("id"), cle, ecole, filtre, annees_))
+    for (const auto& [valeur, somme] :
+         m.sommer(QStringLiteral("bulletins"), QStringLiteral("id"), cle, ecole, filtre, annees_))
         if (!valeur.isEmpty() && somme.n > 0) r << valeur;
     return r;
 }
@@ -254,9 +255,9 @@ QString nom_lu(miroir::Miroir& m, const QString& ressource, const QString& ident
                const char* cle_nom, const QString& ecole, const QStringList& annees_) {
     if (const std::optional<Json> ligne = m.lire(ressource, identifiant))
         if (const QString nom = valeurs::texte_ou_vide(*ligne, "nom"); !nom.isEmpty()) return nom;
-    const std::vector<Json> une = m.lister(QStringLiteral("bulletins"), ecole,
-                                           Json{{json::utf8(cle), miroir::meme_texte(json::utf8(identifiant))}}, {}, 1,
-                                           annees_);
+    const std::vector<Json> une =
+        m.lister(QStringLiteral("bulletins"), ecole,
+                 Json{{json::utf8(cle), miroir::meme_texte(json::utf8(identifiant))}}, {}, 1, annees_);
     const QString nom = une.empty() ? QString() : valeurs::texte_ou_vide(une.front(), cle_nom);
     return nom.isEmpty() ? identifiant : nom;
 }
@@ -268,7 +269,8 @@ QStringList PageConseil::_valeurs(const QString& cle, const Json& filtre) const 
     if (!miroir) return {};
     const QString ecole = _ecole();
     const QStringList annees_ = _annees();
-    return lecture::a_cote(*miroir, [&](miroir::Miroir& m) { return valeurs_groupees(m, cle, filtre, ecole, annees_); });
+    return lecture::a_cote(*miroir,
+                           [&](miroir::Miroir& m) { return valeurs_groupees(m, cle, filtre, ecole, annees_); });
 }
 
 QString PageConseil::_nom(const QString& ressource, const QString& identifiant, const QString& cle,
@@ -358,10 +360,10 @@ void PageConseil::dessiner() {
         std::tie(choisis, verrouillee) = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
             std::pair<std::vector<Json>, bool> r{{}, false};
             if (!c.isEmpty() && !p.isEmpty())
-                r.first = m.lister(QStringLiteral("bulletins"), ecole,
-                                   Json{{"classe", miroir::meme_texte(json::utf8(c))},
-                                        {"periode", miroir::meme_texte(json::utf8(p))}},
-                                   {}, std::nullopt, annees_);
+                r.first = m.lister(
+                    QStringLiteral("bulletins"), ecole,
+                    Json{{"classe", miroir::meme_texte(json::utf8(c))}, {"periode", miroir::meme_texte(json::utf8(p))}},
+                    {}, std::nullopt, annees_);
             if (!p.isEmpty())
                 if (const std::optional<Json> periode_ = m.lire(QStringLiteral("periodes"), p))
                     r.second = !valeurs::vide(valeurs::champ(*periode_, "verrouillee"));

@@ -113,8 +113,8 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
         if (inscriptions.empty())
             for (Json& e : miroir->lister(QStringLiteral("eleves"), QString(), filtre, QStringLiteral("nom"))) {
                 if (valeurs::champ(e, "is_active") == false || valeurs::champ(e, "etat") == "inactif") continue;
-                inscriptions.push_back(Json{{"eleve", valeurs::champ(e, "id")},
-                                            {"eleve_nom", valeurs::champ(e, "nom_complet")}});
+                inscriptions.push_back(
+                    Json{{"eleve", valeurs::champ(e, "id")}, {"eleve_nom", valeurs::champ(e, "nom_complet")}});
             }
         equipe = miroir->lister(QStringLiteral("affectations-enseignant"), QString(), filtre);
         creneaux = miroir->lister(QStringLiteral("creneaux"), QString(), filtre);

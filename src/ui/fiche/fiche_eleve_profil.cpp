@@ -235,7 +235,9 @@ std::vector<cartes::Indicateur> FicheEleve::_indicateurs(const Json& fiche_) con
         const std::optional<double> m = moyenne.is_null() ? std::nullopt : valeurs::reel(moyenne);
         // Two decimals, as the report card and the council write it (« 8,00 »).
         cartes_.emplace_back(QStringLiteral("Moyenne"),
-                             moyenne.is_null() ? tiret : m ? moyenne_generale::ecrite(*m) : tableau::nombre_lisible(moyenne),
+                             moyenne.is_null() ? tiret
+                             : m               ? moyenne_generale::ecrite(*m)
+                                               : tableau::nombre_lisible(moyenne),
                              QString(), precision);
         const Json& rang = valeurs::champ(resultats, "rang");
         const Json& effectif = valeurs::champ(resultats, "effectif");

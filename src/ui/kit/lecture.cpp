@@ -107,8 +107,7 @@ namespace detail {
 
 bool hors_de_la_fenetre() {
     const QCoreApplication* application = QCoreApplication::instance();
-    return application && QThread::currentThread() == application->thread() &&
-           !QCoreApplication::closingDown();
+    return application && QThread::currentThread() == application->thread() && !QCoreApplication::closingDown();
 }
 
 void poster(miroir::Miroir& miroir, std::function<void(miroir::Miroir&)> travail,

@@ -269,7 +269,8 @@ void Voile::repeindre_la_plaque() {
     // A button the plate holds follows its right end as the sentence changes its width.
     if (auto* bouton = findChild<QPushButton*>(QStringLiteral("annuler_le_travail"), Qt::FindDirectChildrenOnly)) {
         const QRectF cadre = plaque();
-        const QPoint ou(qRound(cadre.right() - 12 - bouton->width()), qRound(cadre.center().y() - bouton->height() / 2.0));
+        const QPoint ou(qRound(cadre.right() - 12 - bouton->width()),
+                        qRound(cadre.center().y() - bouton->height() / 2.0));
         if (bouton->pos() != ou) bouton->move(ou);
     }
     const QRect ici = zone_de(plaque());
@@ -342,8 +343,7 @@ void Voile::paintEvent(QPaintEvent*) {
     }
     // With a progress bar: the sentence a little higher, the bar along the plate under it.
     peintre.drawText(QRectF(cadre.x() + 42, cadre.y(), avance + 8, 36), Qt::AlignLeft | Qt::AlignVCenter, texte);
-    const QRectF piste(cadre.x() + 42, cadre.y() + 32,
-                       cadre.width() - 42 - 22 - property(PLACE_DU_BOUTON).toReal(), 3);
+    const QRectF piste(cadre.x() + 42, cadre.y() + 32, cadre.width() - 42 - 22 - property(PLACE_DU_BOUTON).toReal(), 3);
     peintre.setPen(Qt::NoPen);
     peintre.setBrush(widgets::couleur(t.bord));
     peintre.drawRoundedRect(piste, 1.5, 1.5);

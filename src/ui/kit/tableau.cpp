@@ -48,10 +48,9 @@ const std::vector<TonDeLibelles> TONS_PAR_LIBELLE = {
       QStringLiteral("non rendu"), QStringLiteral("à traiter")}},
     {QStringLiteral("erreur"),
      {QStringLiteral("refusé"), QStringLiteral("refusée"), QStringLiteral("annulé"), QStringLiteral("annulée"),
-      QStringLiteral("remboursé"), QStringLiteral("remboursée"),
-      QStringLiteral("rejeté"), QStringLiteral("rejetée"), QStringLiteral("non justifiée"),
-      QStringLiteral("verrouillée"), QStringLiteral("verrouillé"), QStringLiteral("clôturée"),
-      QStringLiteral("clôturé"), QStringLiteral("exclu"), QStringLiteral("radié")}},
+      QStringLiteral("remboursé"), QStringLiteral("remboursée"), QStringLiteral("rejeté"), QStringLiteral("rejetée"),
+      QStringLiteral("non justifiée"), QStringLiteral("verrouillée"), QStringLiteral("verrouillé"),
+      QStringLiteral("clôturée"), QStringLiteral("clôturé"), QStringLiteral("exclu"), QStringLiteral("radié")}},
 };
 
 const QStringList CLES_SANS_MILLIERS = {
@@ -574,7 +573,8 @@ Cellule cellule_pour(const QString& cle, const Json& valeur, const QString& type
     // A list or a map is not a number, whatever its column: it is written as text.
     if (colonne_numerique(cle, valeur, type_champ) && est_numerique(valeur)) {
         if (cle_de_note(cle))
-            if (const std::optional<double> d = valeur.is_string() ? lire_reel(json::chaine(valeur)) : valeurs::reel(valeur);
+            if (const std::optional<double> d =
+                    valeur.is_string() ? lire_reel(json::chaine(valeur)) : valeurs::reel(valeur);
                 d && std::isfinite(*d) && std::fabs(*d) < 1e15)
                 return Cellule{.texte = ecrire_note(*d), .nombre = true};
         return Cellule{.texte = nombre_lisible(valeur, !sans_milliers(cle)), .nombre = true};

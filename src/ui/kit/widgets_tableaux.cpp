@@ -171,8 +171,7 @@ public:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
         if (evenement->type() != QEvent::FocusIn) return false;
         const auto raison = static_cast<QFocusEvent*>(evenement)->reason();
-        if (raison == Qt::MouseFocusReason || raison == Qt::PopupFocusReason ||
-            raison == Qt::ActiveWindowFocusReason)
+        if (raison == Qt::MouseFocusReason || raison == Qt::PopupFocusReason || raison == Qt::ActiveWindowFocusReason)
             return false;
         auto* vue = qobject_cast<QAbstractItemView*>(objet);
         if (vue) choisir_la_ligne_courante(vue);

@@ -147,7 +147,8 @@ const std::vector<QString>& EcranRessource::textes_de(const std::vector<Json>& s
     return textes;
 }
 
-std::vector<QString> EcranRessource::textes_plies(const std::vector<Json>& source, const std::vector<std::string>& cles) {
+std::vector<QString> EcranRessource::textes_plies(const std::vector<Json>& source,
+                                                  const std::vector<std::string>& cles) {
     std::vector<QString> textes(source.size());
     QString tampon;
     for (size_t i = 0; i < source.size(); ++i) {

@@ -125,7 +125,8 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
             r.entieres = entieres_utiles && r.total > static_cast<long long>(miroir::MAX_LIGNES);
             const std::optional<long long> limite =
                 r.entieres ? std::nullopt : std::optional<long long>(miroir::MAX_LIGNES);
-            r.lignes = libelles(m.lister(ressource.nom, ecole, filtre, ressource.ordre, limite, annees_), m, r.libelles);
+            r.lignes =
+                libelles(m.lister(ressource.nom, ecole, filtre, ressource.ordre, limite, annees_), m, r.libelles);
             if (r.entieres) r.textes = textes_plies(r.lignes, cles);
             return r;
         });
@@ -298,8 +299,8 @@ void EcranRessource::_lire_les_toutes_plus_tard() {
     ++lectures.lister;
     const quint64 pour = _numero_de_chargement;
     const std::function<Lues(miroir::Miroir&)> travail = [nom = ressource.nom, ordre = ressource.ordre,
-                                                           libelles = _avec_les_libelles(), filtre, ecole, annees_,
-                                                           cles](miroir::Miroir& m) {
+                                                          libelles = _avec_les_libelles(), filtre, ecole, annees_,
+                                                          cles](miroir::Miroir& m) {
         Lues r;
         r.lignes = libelles(m.lister(nom, ecole, filtre, ordre, std::nullopt, annees_), m, r.libelles);
         r.textes = textes_plies(r.lignes, cles);

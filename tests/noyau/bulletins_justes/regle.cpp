@@ -17,12 +17,16 @@ using moyenne_generale::Classement;
 // subjects (M of coefficient 2, F of coefficient 1).
 const std::map<QString, Json>& rangs() {
     static const std::map<QString, Json> r = {
-        {QStringLiteral("formules-moyenne/blocs"),
-         Json{{"id", "blocs"}, {"nom", "Contrôle continu et composition"}, {"mode", "blocs"},
-              {"poids_controle_continu", 40}, {"poids_epreuve", 60}}},
-        {QStringLiteral("formules-moyenne/plat"),
-         Json{{"id", "plat"}, {"nom", "Moyenne simple"}, {"mode", "plat"}, {"poids_controle_continu", 0},
-              {"poids_epreuve", 0}}},
+        {QStringLiteral("formules-moyenne/blocs"), Json{{"id", "blocs"},
+                                                        {"nom", "Contrôle continu et composition"},
+                                                        {"mode", "blocs"},
+                                                        {"poids_controle_continu", 40},
+                                                        {"poids_epreuve", 60}}},
+        {QStringLiteral("formules-moyenne/plat"), Json{{"id", "plat"},
+                                                       {"nom", "Moyenne simple"},
+                                                       {"mode", "plat"},
+                                                       {"poids_controle_continu", 0},
+                                                       {"poids_epreuve", 0}}},
         {QStringLiteral("matieres/M"), Json{{"id", "M"}, {"coefficient", "2.00"}}},
         {QStringLiteral("matieres/F"), Json{{"id", "F"}, {"coefficient", "1.00"}}},
     };
@@ -91,17 +95,33 @@ struct Cas {
 
 TEST(BulletinsRegle, une_moyenne_et_un_rang_sur_10_et_sur_20_par_chaque_formule) {
     const std::vector<Cas> cas = {
-        {"sur 10, par blocs", 10, "blocs",
-         {{"p1", 7.47, 5.00, 6.65, 2}, {"p2", 9.00, 9.00, 9.00, 1}, {"p3", 6.20, 7.50, 6.63, 4},
+        {"sur 10, par blocs",
+         10,
+         "blocs",
+         {{"p1", 7.47, 5.00, 6.65, 2},
+          {"p2", 9.00, 9.00, 9.00, 1},
+          {"p3", 6.20, 7.50, 6.63, 4},
           {"p4", 7.47, 5.00, 6.65, 2}}},
-        {"sur 10, moyenne simple", 10, "plat",
-         {{"p1", 7.00, 5.00, 6.33, 2}, {"p2", 9.00, 9.00, 9.00, 1}, {"p3", 5.67, 7.50, 6.28, 4},
+        {"sur 10, moyenne simple",
+         10,
+         "plat",
+         {{"p1", 7.00, 5.00, 6.33, 2},
+          {"p2", 9.00, 9.00, 9.00, 1},
+          {"p3", 5.67, 7.50, 6.28, 4},
           {"p4", 7.00, 5.00, 6.33, 2}}},
-        {"sur 20, par blocs", 20, "blocs",
-         {{"p1", 14.93, 10.00, 13.29, 2}, {"p2", 18.00, 18.00, 18.00, 1}, {"p3", 12.40, 15.00, 13.27, 4},
+        {"sur 20, par blocs",
+         20,
+         "blocs",
+         {{"p1", 14.93, 10.00, 13.29, 2},
+          {"p2", 18.00, 18.00, 18.00, 1},
+          {"p3", 12.40, 15.00, 13.27, 4},
           {"p4", 14.93, 10.00, 13.29, 2}}},
-        {"sur 20, moyenne simple", 20, "plat",
-         {{"p1", 14.00, 10.00, 12.67, 2}, {"p2", 18.00, 18.00, 18.00, 1}, {"p3", 11.33, 15.00, 12.55, 4},
+        {"sur 20, moyenne simple",
+         20,
+         "plat",
+         {{"p1", 14.00, 10.00, 12.67, 2},
+          {"p2", 18.00, 18.00, 18.00, 1},
+          {"p3", 11.33, 15.00, 12.55, 4},
           {"p4", 14.00, 10.00, 12.67, 2}}},
     };
     for (const Cas& c : cas) {
@@ -175,7 +195,7 @@ TEST(BulletinsRegle, chaque_note_s_ecrit_avec_deux_decimales_et_une_virgule) {
     const struct {
         double valeur;
         const char* ecrite;
-    } cas[] = {{12.5, "12,50"}, {8.0, "8,00"},     {7.166, "7,17"}, {0.0, "0,00"},
+    } cas[] = {{12.5, "12,50"}, {8.0, "8,00"},    {7.166, "7,17"}, {0.0, "0,00"},
                {-0.0, "0,00"},  {9.999, "10,00"}, {6.125, "6,12"}, {13.254, "13,25"}};
     for (const auto& c : cas) EXPECT_EQ(moyenne_generale::ecrite(c.valeur), QString::fromLatin1(c.ecrite)) << c.ecrite;
     EXPECT_EQ(moyenne_generale::rang_ecrit(1), QStringLiteral("1er"));

@@ -77,7 +77,7 @@ TEST(BulletinPaieRegle, UnePrimeChangeeRefaitLeBrutLesRetenuesEtLeNet) {
 }
 
 TEST(BulletinPaieRegle, LesTauxSeLisentEnCentiemesDePourcent) {
-    const std::pair<Json, Taux> cas[] = {{"3.06", 306}, {3.6, 360}, {"3,6", 360}, {"16.4", 1640}, {0, 0},
+    const std::pair<Json, Taux> cas[] = {{"3.06", 306}, {3.6, 360}, {"3,6", 360},  {"16.4", 1640}, {0, 0},
                                          {"", -1},      {"x", -1},  {nullptr, -1}, {"-1", -1}};
     for (const auto& [v, t] : cas) EXPECT_EQ(taux_de(v), t) << v.dump();
     EXPECT_EQ(taux_des_lignes(Json::array({Json{{"nature", "gain"}, {"taux_salarial", 2500}},

@@ -36,13 +36,15 @@ TEST(DatesSaisies, LesFormesFrancaisesSeLisentCommeTapees) {
     };
     for (const auto& [texte, attendue] : cas)
         EXPECT_EQ(dates_saisies::lire(QString::fromUtf8(texte)), attendue) << texte;
-    for (const QChar c : QStringLiteral("0123456789/.- ")) EXPECT_TRUE(dates_saisies::caractere_de_date(c)) << static_cast<int>(c.unicode());
-    for (const QChar c : QStringLiteral("aZ,\t")) EXPECT_FALSE(dates_saisies::caractere_de_date(c)) << static_cast<int>(c.unicode());
+    for (const QChar c : QStringLiteral("0123456789/.- "))
+        EXPECT_TRUE(dates_saisies::caractere_de_date(c)) << static_cast<int>(c.unicode());
+    for (const QChar c : QStringLiteral("aZ,\t"))
+        EXPECT_FALSE(dates_saisies::caractere_de_date(c)) << static_cast<int>(c.unicode());
 }
 
 TEST(DatesSaisies, DeSElideDevantUneVoyelle) {
     const std::pair<const char*, const char*> cas[] = {
-        {"octobre", "d'octobre"}, {"août", "d'août"}, {"avril", "d'avril"},   {"mars", "de mars"},
+        {"octobre", "d'octobre"},  {"août", "d'août"},        {"avril", "d'avril"},        {"mars", "de mars"},
         {"janvier", "de janvier"}, {"février", "de février"}, {"décembre", "de décembre"}, {"", "de "},
     };
     for (const auto& [mot, attendu] : cas) EXPECT_EQ(elision::de(QString::fromUtf8(mot)), QString::fromUtf8(attendu));
@@ -72,7 +74,8 @@ TEST(TresorerieDeLAnnee, DuPremierAuDernierMoisDeLAnneeScolaire) {
         EXPECT_EQ(d.libelles.front(), c.premier);
         EXPECT_EQ(d.libelles.back(), c.dernier);
     }
-    const series::Donnees annee = series::livre_tresorerie_de_la_periode(journal, QDate(2026, 10, 1), QDate(2027, 6, 30));
+    const series::Donnees annee =
+        series::livre_tresorerie_de_la_periode(journal, QDate(2026, 10, 1), QDate(2027, 6, 30));
     // October's receipt, March's payment; September's before the window makes the opening balance.
     EXPECT_EQ(annee.barres[0].valeurs.front(), 1000);
     EXPECT_EQ(annee.barres[1].valeurs.at(5), 250);

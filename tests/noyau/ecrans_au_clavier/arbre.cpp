@@ -396,6 +396,12 @@ clavier::Regles regles() {
          u("la fin d'une synchronisation, qu'un fil du poste annonce pendant que l'écriture attend sa réponse : "
            "aucune personne ne la provoque à cet instant"),
          1},
+        {QStringLiteral("rien_perdu/ce_poste.cpp"), QStringLiteral("connexion()"),
+         u("une autre connexion du compte, celle d'un autre appareil : faite à l'instance, hors de ce poste"), 1},
+        {QStringLiteral("rien_perdu/retours.cpp"), QStringLiteral("_tic_de_synchro()"),
+         u("le tic périodique de l'horloge, qu'aucune personne ne donne")},
+        {QStringLiteral("fenetre_fluide/lectures_a_cote.cpp"), QStringLiteral("charger()"),
+         u("l'écran chargé comme l'espace le charge : ce cas compte les lectures du miroir que fait ce chargement")},
         {QStringLiteral("flux_appareils/appareils.cpp"), QStringLiteral("connexion()"),
          u("une autre connexion du compte, celle d'un téléphone : faite à l'instance, hors de ce poste"), 1},
         {QStringLiteral("masse_salariale/apercu.cpp"), QStringLiteral("charger()"),
@@ -478,6 +484,8 @@ clavier::Regles regles() {
         litteral::u("les écrivains de classeurs relus par des lecteurs indépendants, sans écran");
     r.pas_des_ecrans[QStringLiteral("export_fidele")] =
         litteral::u("les neuf formes d'export d'un tableau relues, sans écran");
+    r.pas_des_ecrans[QStringLiteral("fichiers_surs")] =
+        litteral::u("le flux d'agenda lu par un lecteur d'iCalendar et le texte des documents relu, sans écran");
     r.pas_des_ecrans[QStringLiteral("formules")] = litteral::u("le dessin des formules, sans écran");
     r.pas_des_ecrans[QStringLiteral("journal")] =
         litteral::u("l'attente du réseau et l'entrée du programme, sans écran");

@@ -174,7 +174,8 @@ TEST(EnfantXlsAppels, FermeEtFiltreAvantDeLireUnOctet) {
         if (c.essai) {
             const QStringList mots = QString::fromUtf8(t.sortie).trimmed().split(QLatin1Char(' '));
             EXPECT_TRUE(mots.contains(u("filtre=oui"))) << t.sortie.toStdString();
-            EXPECT_TRUE(mots.contains(endommage ? u("classeur=illisible") : u("classeur=lu"))) << t.sortie.toStdString();
+            EXPECT_TRUE(mots.contains(endommage ? u("classeur=illisible") : u("classeur=lu")))
+                << t.sortie.toStdString();
             for (const char* refuse : {"fichier=refus", "socket=refus", "unix=refus", "processus=refus"})
                 EXPECT_TRUE(mots.contains(u(refuse))) << refuse << " : " << t.sortie.toStdString();
             EXPECT_EQ(t.code, endommage ? 2 : 0);

@@ -39,7 +39,9 @@ TEST(BulletinsAppel, la_phrase_de_cloture_compte_retards_et_absences_a_part) {
         {"trois absences", 3, {"absent", "absent", "absent"}, "3 absences enregistrées."},
         {"un retard", 1, {"retard", "present"}, "1 retard enregistré."},
         {"deux retards", 2, {"retard", "retard"}, "2 retards enregistrés."},
-        {"deux retards et trois absences", 5, {"retard", "absent", "retard", "absent", "absent"},
+        {"deux retards et trois absences",
+         5,
+         {"retard", "absent", "retard", "absent", "absent"},
          "2 retards et 3 absences enregistrés."},
         {"rien de neuf, tous présents", 0, {"present", "present"}, "classe au complet."},
         {"rien de neuf, un retard déjà là", 0, {"present", "retard"}, "1 retard, déjà enregistré."},
@@ -70,7 +72,8 @@ TEST(BulletinsAppel, l_instance_dit_combien_de_retards_et_d_absences_l_appel_a_c
     for (std::size_t i = 0; i < lignes.size(); ++i) {
         const char* statut = i == 0 ? "retard" : i == 1 ? "absent" : "present";
         envoyees.push_back(Json{{"eleve", lignes[i]["eleve"]}, {"statut", statut}});
-        appel.append(LigneAppel{.eleve = essai_bulletins::id(lignes[i]["eleve"]), .statut = QString::fromLatin1(statut)});
+        appel.append(
+            LigneAppel{.eleve = essai_bulletins::id(lignes[i]["eleve"]), .statut = QString::fromLatin1(statut)});
     }
     const Json r = prof.post(chemin, Json{{"date", jour.toString(Qt::ISODate).toStdString()}, {"lignes", envoyees}});
     EXPECT_EQ(valeurs::entier(valeurs::champ(r, "creees")), 2);

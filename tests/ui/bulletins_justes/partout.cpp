@@ -213,17 +213,18 @@ void partout(const char* nom_classe, double sur) {
                 return texte(a, "moyenne").toDouble() > texte(b, "moyenne").toDouble();
             });
             suivies = {suivies.front(), suivies.back()};
-            const Json proposition = direction->get(QStringLiteral("/passage-annee/?source=") + texte(c, "annee_scolaire") +
-                                                    QStringLiteral("&classe=") + id(c["id"]) +
-                                                    QStringLiteral("&ecole=") + texte(c, "ecole"));
-            const Json matieres = direction->get(QStringLiteral("/classes/") + id(c["id"]) + QStringLiteral("/matieres/"));
+            const Json proposition = direction->get(QStringLiteral("/passage-annee/?source=") +
+                                                    texte(c, "annee_scolaire") + QStringLiteral("&classe=") +
+                                                    id(c["id"]) + QStringLiteral("&ecole=") + texte(c, "ecole"));
+            const Json matieres =
+                direction->get(QStringLiteral("/classes/") + id(c["id"]) + QStringLiteral("/matieres/"));
             std::map<QString, std::map<QString, double>> ecran_des_notes;  // subject's name -> pupil -> average
             std::vector<QString> noms;
             for (const Json& m : matieres) {
                 noms.push_back(texte(m, "nom"));
-                const Json lu = direction->get(QStringLiteral("/classes/") + id(c["id"]) +
-                                               QStringLiteral("/moyennes/?matiere=") + id(m["id"]) +
-                                               QStringLiteral("&periode=") + id(p["id"]));
+                const Json lu =
+                    direction->get(QStringLiteral("/classes/") + id(c["id"]) + QStringLiteral("/moyennes/?matiere=") +
+                                   id(m["id"]) + QStringLiteral("&periode=") + id(p["id"]));
                 for (const Json& l : valeurs::champ(lu, "eleves"))
                     if (const auto v = valeurs::reel(valeurs::champ(l, "moyenne")))
                         ecran_des_notes[texte(m, "nom")][texte(l, "eleve")] = *v;
@@ -246,7 +247,8 @@ void partout(const char* nom_classe, double sur) {
                 // The year transition: the term is the year's only marked one.
                 double passage = -1;
                 for (const Json& l : valeurs::champ(proposition, "lignes"))
-                    if (texte(l, "eleve_nom") == nom) passage = valeurs::reel(valeurs::champ(l, "moyenne")).value_or(-1);
+                    if (texte(l, "eleve_nom") == nom)
+                        passage = valeurs::reel(valeurs::champ(l, "moyenne")).value_or(-1);
                 EXPECT_DOUBLE_EQ(passage, moyenne);
 
                 // The printed card: its total, its rank, its lines giving that total, each line
@@ -316,15 +318,15 @@ TEST_F(Partout, une_ligne_sur_10_est_jugee_sur_10) {
         if (texte(b, "classe") == id(c["id"]) && texte(b, "periode") == id(p["id"]) && !texte(b, "rang").isEmpty())
             carte = b;
     ASSERT_TRUE(carte.is_object());
-    const QString pdf = texte_du_pdf(*instance, QStringLiteral("/ressources/bulletins/") + id(carte["id"]) + "/pdf/", jeton);
+    const QString pdf =
+        texte_du_pdf(*instance, QStringLiteral("/ressources/bulletins/") + id(carte["id"]) + "/pdf/", jeton);
     const auto imprimees = lignes_imprimees(pdf, {texte(matiere, "nom")});
     ASSERT_EQ(imprimees.size(), 1u) << pdf.toStdString();
     const LigneImprimee& l = imprimees.begin()->second;
     EXPECT_DOUBLE_EQ(l.moyenne, 7.75);
     EXPECT_EQ(l.appreciation, QStringLiteral("Bien"));
     // The card's own word follows the class's scale too.
-    EXPECT_EQ(texte(carte, "appreciation"),
-              moyenne_generale::appreciation(texte(carte, "moyenne").toDouble(), 10));
+    EXPECT_EQ(texte(carte, "appreciation"), moyenne_generale::appreciation(texte(carte, "moyenne").toDouble(), 10));
 }
 
 }  // namespace

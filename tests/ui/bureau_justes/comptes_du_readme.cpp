@@ -39,8 +39,8 @@ std::vector<Ligne> lignes_du_readme() {
         }
         if (cellules.value(2).startsWith(QStringLiteral("---"))) continue;
         const auto sans_guillemets = [](QString c) { return c.remove(QLatin1Char('`')); };
-        table.push_back({sans_guillemets(cellules.value(2)), sans_guillemets(cellules.value(3)),
-                         cellules.value(colonne_menu)});
+        table.push_back(
+            {sans_guillemets(cellules.value(2)), sans_guillemets(cellules.value(3)), cellules.value(colonne_menu)});
     }
     return table;
 }

@@ -15,8 +15,8 @@ namespace {
 
 // How many rows of `ressource` the server serves the account of `jeton`.
 long long servies(soutien::InstanceDemo& i, const QString& ressource, const QString& jeton) {
-    const auto r = i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1"),
-                             nullptr, jeton);
+    const auto r = i.appeler(QStringLiteral("GET"),
+                             QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1"), nullptr, jeton);
     return r.statut == 200 ? valeurs::entier_ou(valeurs::champ(r.json, "count"), -1) : 0;
 }
 

@@ -38,8 +38,8 @@ void taper(FormulaireRessource* f, const char* cle, const QString& saisie) {
 
 // A new pupil of `classe` typed in the « Élèves » form, his birth date typed `naissance`, saved
 // by Ctrl+S; the form's own checks of the birth field before anything is typed.
-void creer(Poste& p, ressource::EcranRessource& ecran, const QString& ecole, const QString& classe,
-           const QString& nom, const QString& naissance) {
+void creer(Poste& p, ressource::EcranRessource& ecran, const QString& ecole, const QString& classe, const QString& nom,
+           const QString& naissance) {
     FormulaireRessource* f = nouveau_formulaire(*p.e, ecran);
     ASSERT_NE(f, nullptr);
     // The birth date starts empty: today is nobody's.
@@ -83,9 +83,8 @@ void verifier(Poste& p, const Json& classe, const QString& nom, const QDate& nai
     EXPECT_EQ(texte(siennes[0], "classe"), texte(classe, "id"));
     EXPECT_EQ(texte(siennes[0], "statut"), QStringLiteral("validee"));
     EXPECT_EQ(valeurs::champ(siennes[0], "frais_inscription"), valeurs::champ(classe, "frais_inscription"));
-    const auto impayes = p.instance.appeler(QStringLiteral("GET"),
-                                            QStringLiteral("/impayes/?taille=1000&q=") + nom, nullptr,
-                                            p.instance.jeton());
+    const auto impayes = p.instance.appeler(QStringLiteral("GET"), QStringLiteral("/impayes/?taille=1000&q=") + nom,
+                                            nullptr, p.instance.jeton());
     ASSERT_EQ(impayes.statut, 200) << impayes.corps.toStdString();
     int dettes = 0;
     for (const Json& d : impayes.json.value("impayes", Json::array()))

@@ -2,8 +2,8 @@
 // by the hour), as the demo instance serves it, as the pay screen's payslip lists it and as its
 // PDF writes it: the gross holds the bonuses, the deductions are taken on that gross, the net is
 // the gross less them and never above it; a paid payslip takes no more bonus.
-#include "regles/bulletin_paie.h"
 #include "reglages.h"
+#include "regles/bulletin_paie.h"
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
@@ -21,11 +21,10 @@ namespace {
 using soutien::InstanceDemo;
 
 QString jeton_de(const InstanceDemo& instance, const char* identifiant, const char* mot_de_passe) {
-    return QString::fromStdString(
-        instance
-            .appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
-                     Json{{"username", identifiant}, {"password", mot_de_passe}})
-            .json.value("access", ""));
+    return QString::fromStdString(instance
+                                      .appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
+                                               Json{{"username", identifiant}, {"password", mot_de_passe}})
+                                      .json.value("access", ""));
 }
 
 std::vector<Json> fiches(const InstanceDemo& instance, const QString& chemin, const QString& jeton) {
@@ -43,9 +42,9 @@ QString sorte(const Json& f) {
 }
 
 QString pdf(const InstanceDemo& instance, const QString& id, const QString& jeton) {
-    const auto r = instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/fiches-paie/") + id +
-                                                               QStringLiteral("/pdf/"),
-                                    nullptr, jeton);
+    const auto r =
+        instance.appeler(QStringLiteral("GET"),
+                         QStringLiteral("/ressources/fiches-paie/") + id + QStringLiteral("/pdf/"), nullptr, jeton);
     EXPECT_EQ(r.statut, 200) << r.corps.left(200).toStdString();
     QBuffer tampon;
     tampon.setData(r.corps);
@@ -161,8 +160,8 @@ TEST(PaieJuste, UneFichePayeeNePrendPlusDePrime) {
         }
     ASSERT_FALSE(id.isEmpty());
     const QString chemin = QStringLiteral("/ressources/fiches-paie/") + id + QLatin1Char('/');
-    const auto payee = instance.appeler(QStringLiteral("POST"), chemin + QStringLiteral("payer/"), Json::object(),
-                                        comptable);
+    const auto payee =
+        instance.appeler(QStringLiteral("POST"), chemin + QStringLiteral("payer/"), Json::object(), comptable);
     ASSERT_EQ(payee.statut, 200) << payee.corps.toStdString();
     const Json avant = instance.appeler(QStringLiteral("GET"), chemin, nullptr, comptable).json;
     ASSERT_EQ(valeurs::champ(avant, "statut"), "payee");

@@ -71,7 +71,8 @@ TEST(VersementsRembourses, LaFicheDitLEtatDeChaqueVersementEtNeCompteQueLesPayes
     if (!montre) {
         QStringList vu;
         for (QTableWidget* table : f->page_scolarite->findChildren<QTableWidget*>())
-            for (int c = 0; c < table->columnCount(); ++c) vu << table->model()->headerData(c, Qt::Horizontal).toString();
+            for (int c = 0; c < table->columnCount(); ++c)
+                vu << table->model()->headerData(c, Qt::Horizontal).toString();
         for (QLabel* l : f->page_scolarite->findChildren<QLabel*>()) vu << l->text();
         FAIL() << vu.join(QStringLiteral(" | ")).toStdString();
     }
@@ -128,7 +129,8 @@ TEST(VersementsRembourses, LesMensualitesDOctobreDAvrilEtDAout) {
         octobre += o == QStringLiteral("Mensualité d'octobre");
     }
     EXPECT_GT(octobre, 0);
-    const Json impayes = banc.client.get(QStringLiteral("/impayes/"), {{QStringLiteral("taille"), QStringLiteral("1000")}});
+    const Json impayes =
+        banc.client.get(QStringLiteral("/impayes/"), {{QStringLiteral("taille"), QStringLiteral("1000")}});
     for (const Json& d : impayes.value("impayes", Json::array()))
         EXPECT_FALSE(t(d, "libelle").contains(QStringLiteral("de octobre"))) << t(d, "libelle").toStdString();
 }

@@ -54,8 +54,8 @@ TEST(ListeAuClavier, TabMontreLaPremiereLigneEtLesFlechesEtEntreePartentDElle) {
         int touche;
         int rang;
     };
-    for (const Pas& pas : {Pas{Qt::Key_Down, 1}, Pas{Qt::Key_Down, 2}, Pas{Qt::Key_Up, 1}, Pas{Qt::Key_Up, 0},
-                           Pas{Qt::Key_Up, 0}}) {
+    for (const Pas& pas :
+         {Pas{Qt::Key_Down, 1}, Pas{Qt::Key_Down, 2}, Pas{Qt::Key_Up, 1}, Pas{Qt::Key_Up, 0}, Pas{Qt::Key_Up, 0}}) {
         QTest::keyClick(clavier(), pas.touche);
         EXPECT_EQ(choisies(t), QList<int>{pas.rang}) << pas.touche;
     }

@@ -10,8 +10,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,7 +142,8 @@ TEST(GrilleAPetitEcran, LeBandeauDesConflitsSeLitEtSesBoutonsSontSurLeCheminDeTa
     for (QLabel* l : saisie.bandeau_conflits->findChildren<QLabel*>()) {
         if (!l->isVisible()) continue;
         EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
-        EXPECT_EQ(petits_ecrans::en_vue(l), QRect(l->mapTo(l->window(), QPoint()), l->size())) << l->text().toStdString();
+        EXPECT_EQ(petits_ecrans::en_vue(l), QRect(l->mapTo(l->window(), QPoint()), l->size()))
+            << l->text().toStdString();
     }
     for (QPushButton* b : saisie.bandeau_conflits->findChildren<QPushButton*>()) {
         if (!b->isVisible()) continue;
@@ -153,7 +154,8 @@ TEST(GrilleAPetitEcran, LeBandeauDesConflitsSeLitEtSesBoutonsSontSurLeCheminDeTa
     ASSERT_EQ(boutons.size(), 2);
     // The grid below still shows its first rows: all but the last of them beside the band on
     // this window.
-    EXPECT_LE(petits_ecrans::lignes_en_vue(ecran).size(), 1) << petits_ecrans::lignes_en_vue(ecran).join('\n').toStdString();
+    EXPECT_LE(petits_ecrans::lignes_en_vue(ecran).size(), 1)
+        << petits_ecrans::lignes_en_vue(ecran).join('\n').toStdString();
 
     // Tab from the evaluations' list reaches the band's buttons, in order, before the grid.
     cliquer_cellule(saisie.liste, saisie.liste->currentRow(), 0);

@@ -23,9 +23,9 @@ const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"), u("el
 struct EcoleVue {
     QString id;
     QString nom;
-    QString annee;          // its open year
-    QString libelle;        // that year's label
-    QStringList classes;    // its classes that year
+    QString annee;        // its open year
+    QString libelle;      // that year's label
+    QStringList classes;  // its classes that year
 };
 
 EcoleVue ecole_de(miroir::Miroir& m, const QString& id, const QString& nom) {
@@ -57,7 +57,8 @@ TEST(ImportQuiDitSonEcole, LaPageNommeSonEcoleEtSonAnneeEtVerifieLesClassesLa) {
     const synchro::Rapport r = synchro::tirer(poste.client, *poste.banc.miroir, TIREES);
     ASSERT_FALSE(r.hors_ligne);
     for (int i = 0; i < 2; ++i) {
-        const EcoleVue ici = ecole_de(*poste.banc.miroir, poste.compte.ecoles.value(i).id, poste.compte.ecoles.value(i).nom);
+        const EcoleVue ici =
+            ecole_de(*poste.banc.miroir, poste.compte.ecoles.value(i).id, poste.compte.ecoles.value(i).nom);
         const EcoleVue autre =
             ecole_de(*poste.banc.miroir, poste.compte.ecoles.value(1 - i).id, poste.compte.ecoles.value(1 - i).nom);
         SCOPED_TRACE(ici.nom.toStdString());
@@ -104,6 +105,6 @@ TEST(ImportQuiDitSonEcole, LaPageNommeSonEcoleEtSonAnneeEtVerifieLesClassesLa) {
             << lignes.toStdString();
         EXPECT_FALSE(lignes.contains(u("La classe « ") + etrangere + u(" » n'existe pas"))) << lignes.toStdString();
         EXPECT_FALSE(lignes.contains(u("La classe « ") + ici.classes.first())) << lignes.toStdString();
-        page->reject();
+        QTest::keyClick(page, Qt::Key_Escape);
     }
 }

@@ -1,8 +1,9 @@
 // Every page of the teacher's menu on a school computer's window (1016 x 560), opened by its rail
 // entry and its panel row against the demo instance: its first rows in view, no text cut without
 // its tooltip, nothing past the window's edge, the main table's columns of « Mes classes », the
-// text book, the roll call and the timetable whole without a sideways scroll; and what the page shows reads as a person reads it: no ISO date, no decimal point, no
-// run of spaces, read from the visible texts (labels, buttons, choosers, cells in view).
+// text book, the roll call and the timetable whole without a sideways scroll; and what the page shows reads as a person
+// reads it: no ISO date, no decimal point, no run of spaces, read from the visible texts (labels, buttons, choosers,
+// cells in view).
 #include "ui/parcours/banc.h"
 #include "ui/petits_ecrans/base_mesures.h"
 
@@ -63,7 +64,9 @@ QStringList colonnes_entieres(QWidget* ecran) {
     QTableView* t = tableau_de(ecran);
     if (!t || !t->model() || t->model()->rowCount() == 0) return {};
     if (t->horizontalScrollBar()->maximum() > 0)
-        return {QStringLiteral("le tableau %1 défile de côté (%2 px cachés)").arg(nom(t)).arg(t->horizontalScrollBar()->maximum())};
+        return {QStringLiteral("le tableau %1 défile de côté (%2 px cachés)")
+                    .arg(nom(t))
+                    .arg(t->horizontalScrollBar()->maximum())};
     return {};
 }
 
@@ -81,8 +84,8 @@ TEST(PagesDeLEnseignant, ChaquePageSeLitAuPremierEcranDuPetitPoste) {
     const QStringList entieres = {QStringLiteral("classes"), QStringLiteral("cahier"), QStringLiteral("appel"),
                                   QStringLiteral("emploi_du_temps")};
     for (const QString& voulu : entieres)
-        EXPECT_TRUE(codes.contains(voulu)) << voulu.toStdString() << " n'est pas dans son menu : "
-                                           << codes.join(' ').toStdString();
+        EXPECT_TRUE(codes.contains(voulu))
+            << voulu.toStdString() << " n'est pas dans son menu : " << codes.join(' ').toStdString();
     int vus = 0;
     for (const QString& code : codes) {
         SCOPED_TRACE(code.toStdString());

@@ -80,7 +80,7 @@ TEST(PaletteQuiTrouve, UnSautMontreSaLigneQuelleQueSoitLaRechercheLaissee) {
     EXPECT_EQ(eleves->courant, valeurs::texte_de(autre, "id"));
     EXPECT_FALSE(eleves->bandeau->texte().contains(QStringLiteral("Cette ligne n'est pas")))
         << eleves->bandeau->texte().toStdString();
-    if (f) f->reject();
+    if (f) QTest::keyClick(f, Qt::Key_Escape);
 }
 
 TEST(PaletteQuiTrouve, LEnseignantTrouveUnEleveDeSaClasseEtOuvreSaFiche) {
@@ -107,7 +107,7 @@ TEST(PaletteQuiTrouve, LEnseignantTrouveUnEleveDeSaClasseEtOuvreSaFiche) {
     // Over « Mes classes », as from the class's list.
     EXPECT_TRUE(qobject_cast<ui::classes::EcranClasses*>(f->origine.data()) != nullptr);
     EXPECT_EQ(valeurs::texte_de(f->ligne, "id"), identifiant);
-    f->reject();
+    QTest::keyClick(f, Qt::Key_Escape);
 }
 
 TEST(PaletteQuiTrouve, UnPrefixeSuiviDeMotsQuiNeTrouventRienLeDit) {

@@ -29,8 +29,7 @@ TEST(EmploiEspace, LEcranDesCreneauxRemplaceLAttente) {
                                                                     {"id": "c2", "nom": "6e B", "ecole": 1}])"));
         auto espace = banc.construire();
         ASSERT_TRUE(espace->a_l_ecran(QStringLiteral("emploi_du_temps")));
-        auto* ecran =
-            qobject_cast<emploi::EcranEmploiDuTemps*>(espace->ecran_de(QStringLiteral("emploi_du_temps")));
+        auto* ecran = qobject_cast<emploi::EcranEmploiDuTemps*>(espace->ecran_de(QStringLiteral("emploi_du_temps")));
         EXPECT_EQ(ecran != nullptr, servis);
         if (!ecran) continue;
         espace->aller_a(QStringLiteral("emploi_du_temps"));

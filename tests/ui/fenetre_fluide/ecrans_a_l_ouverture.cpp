@@ -87,9 +87,9 @@ TEST(EcransALOuverture, LEspaceNeFaitUnEcranQuAsaPremiereOuverture) {
 
     // Back to the classes, then forward, then to the first screen again: nothing made again.
     const int faits = e.ecrans_faits;
-    e.precedent();
+    soutien::touche(Qt::Key_Left, Qt::AltModifier, &e);  // back
     EXPECT_EQ(e.ecran_courant(), classes);
-    e.suivant();
+    soutien::touche(Qt::Key_Right, Qt::AltModifier, &e);  // forward
     EXPECT_EQ(e.code_courant(), QStringLiteral("r:eleves"));
     EXPECT_TRUE(soutien::ouvrir_par_le_rail(e, premier));
     EXPECT_TRUE(soutien::ouvrir_par_le_rail(e, QStringLiteral("r:classes")));

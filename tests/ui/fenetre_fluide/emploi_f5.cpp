@@ -1,10 +1,10 @@
 // F5 on the whole school's week of the timetable reads the slots again but, when nothing they are
 // made of changed, unfolds no week and keeps the legend's rows as they were laid out; a slot
 // changed in the mirror unfolds the week again, and the agenda shows the change.
+#include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/selecteur_clavier.h"
-#include "socle/valeurs.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/parcours/banc.h"
@@ -83,7 +83,8 @@ TEST(EmploiF5, UnF5SansChangementNeDeplieRien) {
     ASSERT_TRUE(actualiser(e, *ecran));
     EXPECT_EQ(ecran->semaines_depliees, depliees + 1);
     bool vu = false;
-    for (const Json& c : ecran->agenda->creneaux) vu = vu || valeurs::texte_de(c, "salle") == QStringLiteral("Salle du F5");
+    for (const Json& c : ecran->agenda->creneaux)
+        vu = vu || valeurs::texte_de(c, "salle") == QStringLiteral("Salle du F5");
     EXPECT_TRUE(vu);
     poste.demo.miroir->poser(QStringLiteral("creneaux"), std::vector<Json>{original});
     ASSERT_TRUE(actualiser(e, *ecran));

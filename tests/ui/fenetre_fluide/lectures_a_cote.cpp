@@ -85,7 +85,9 @@ TEST(LecturesACote, UneRechercheDansUneListeCoupeeLitToutHorsDeLaFenetre) {
     for (int i = 0; i < n; ++i) {
         char nom[16];
         std::snprintf(nom, sizeof nom, "Eleve%05d", i);
-        lignes.push_back(Json{{"id", "e" + std::to_string(i)}, {"nom", nom}, {"prenom", "Awa"},
+        lignes.push_back(Json{{"id", "e" + std::to_string(i)},
+                              {"nom", nom},
+                              {"prenom", "Awa"},
                               {"nom_complet", std::string("Awa ") + nom}});
     }
     lignes.push_back(Json{{"id", "ez"}, {"nom", "Zzyva"}, {"prenom", "Quentine"}, {"nom_complet", "Quentine Zzyva"}});

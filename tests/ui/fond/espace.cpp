@@ -150,14 +150,15 @@ TEST(EspaceSynchro, UnRetourDuReseauLanceUneSynchroAuPlusUneParVingtSecondesSans
     EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
     EXPECT_EQ(*essai::acces(*e)._derniere_synchro(), premier);
 
-    // The network goes and comes back 5 s after the start: postponed by 15050 ms, once, however
-    // many requests follow in that window.
-    poste.horloge.avancer(5000);
+    // The network goes and comes back 1 s after the start: a return waits only three seconds
+    // after the last start, so it is postponed by 2050 ms, once, however many requests follow in
+    // that window.
+    poste.horloge.avancer(1000);
     essai::acces(*e)._sur_reseau(false, QString());
     essai::acces(*e)._sur_reseau(true, QString());
     EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
     ASSERT_EQ(poste.armees.size(), 1U);
-    EXPECT_EQ(poste.armees[0].ms, 15050);
+    EXPECT_EQ(poste.armees[0].ms, espace::RETOUR_APRES_MS - 1000 + 50);
     EXPECT_TRUE(essai::acces(*e)._synchro_reportee());
     essai::acces(*e)._tic_de_synchro();
     essai::acces(*e)._rejouer();
@@ -165,11 +166,11 @@ TEST(EspaceSynchro, UnRetourDuReseauLanceUneSynchroAuPlusUneParVingtSecondesSans
     EXPECT_FALSE(essai::acces(*e)._rejeu_en_cours());
 
     // When it fires, still online: one synchronisation starts.
-    poste.horloge.avancer(15050);
+    poste.horloge.avancer(espace::RETOUR_APRES_MS - 1000 + 50);
     poste.armees[0].fin();
     EXPECT_FALSE(essai::acces(*e)._synchro_reportee());
     ASSERT_TRUE(essai::acces(*e)._rejeu_en_cours());
-    EXPECT_EQ(*essai::acces(*e)._derniere_synchro(), premier + 20050);
+    EXPECT_EQ(*essai::acces(*e)._derniere_synchro(), premier + espace::RETOUR_APRES_MS + 50);
     ASSERT_TRUE(fin_du_fil(*e));
 
     // A forced request 5 s after a start (the rail button) starts at once.

@@ -93,7 +93,7 @@ TEST(Moyennes, une_note_ecrite_avec_une_virgule_et_un_tiret_pour_aucune) {
     const struct {
         std::optional<double> valeur;
         const char* attendu;
-    } cas[] = {{12.5, "12,50"}, {12.50, "12,50"}, {15.0, "15,00"},      {9.999, "10,00"}, {13.25, "13,25"},
+    } cas[] = {{12.5, "12,50"}, {12.50, "12,50"}, {15.0, "15,00"},     {9.999, "10,00"}, {13.25, "13,25"},
                {0.0, "0,00"},   {-0.0, "0,00"},   {std::nullopt, "—"}, {10.0, "10,00"},  {7.126, "7,13"}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.attendu);

@@ -116,7 +116,7 @@ TEST(Fenetre, les_sections_selon_le_terme) {
         {QStringLiteral("@"), 2, 0, {}},
         {QStringLiteral("@ ba"), 1, 0, {}},
         {QStringLiteral("#"), 0, 40, {}},
-        {QStringLiteral("zzz"), 0, 0, {ui::recherche::AUCUN_RESULTAT}},  // nothing found: one sentence
+        {QStringLiteral("zzz"), 0, 0, {ui::recherche::AUCUN_RESULTAT}},   // nothing found: one sentence
         {QStringLiteral("#zzz"), 0, 0, {ui::recherche::AUCUN_RESULTAT}},  // no such class: the sentence too
         {QStringLiteral("@zzz"), 0, 0, {ui::recherche::AUCUN_RESULTAT}},  // no such school
     };

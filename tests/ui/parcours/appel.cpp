@@ -140,8 +140,8 @@ TEST(ParcoursAppelClavier, choisir_la_classe_marquer_un_absent_et_un_retard_et_c
     EXPECT_TRUE(attendus.contains(eleve_retard + QStringLiteral("=retard")));
 
     // The screen says so: the banner, the roll call drawn again as recorded, and its summary.
-    EXPECT_EQ(e.bandeau->texte(),
-              QStringLiteral("Appel clôturé pour ") + classe.nom + QStringLiteral(" : 1 retard et 1 absence enregistrés."));
+    EXPECT_EQ(e.bandeau->texte(), QStringLiteral("Appel clôturé pour ") + classe.nom +
+                                      QStringLiteral(" : 1 retard et 1 absence enregistrés."));
     EXPECT_EQ(e.entete->sous_titre->text(), classe.libelle() + QStringLiteral(" · ") + essai::acces(e)._jour_lisible());
     EXPECT_EQ(statut(e, absent), QStringLiteral("absent"));
     EXPECT_EQ(statut(e, retard), QStringLiteral("retard"));
