@@ -16,6 +16,7 @@ PAQUETS=(
     fonts-dejavu-core fonts-dejavu-extra fontconfig locales tzdata
     xvfb xauth
     ccache clang-format
+    strace python3-icalendar poppler-utils
 )
 
 manquants=()

@@ -5,6 +5,7 @@
 
 #include "catalogue/ressources.h"
 #include "donnees/lignes.h"
+#include "regles/ordre_eleves.h"
 #include "routes/decisions_interne.h"
 #include "serveur/acces.h"
 #include "socle/compte_fr.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace instance {
 
@@ -254,12 +256,18 @@ void documents(Routeur& routeur, Services& s) {
                             for (const Json& l : membres) lignes.push_back(nom_de(*r, l));
                             return en_pdf(pdf_simple(titre, lignes));
                         }
-                        // One page per pupil, in the order of their names.
-                        std::sort(membres.begin(), membres.end(), [](const Json& a, const Json& b) {
-                            return lisible(cle(a, "eleve_nom")) + lisible(cle(a, "nom_complet")) <
-                                   lisible(cle(b, "eleve_nom")) + lisible(cle(b, "nom_complet"));
+                        // One page per pupil, in the class's one order (surname, then first
+                        // name, under the French collation), as on its sheet.
+                        std::vector<std::pair<Json, Json>> par_eleve;  // (the pupil's row, the member)
+                        for (Json& l : membres) {
+                            std::optional<Json> eleve;
+                            if (nom != "eleves") eleve = s.lignes.lire("eleves", texte_id(cle(l, "eleve")));
+                            par_eleve.emplace_back(eleve ? *eleve : l, std::move(l));
+                        }
+                        std::stable_sort(par_eleve.begin(), par_eleve.end(), [](const auto& a, const auto& b) {
+                            return ordre_eleves::avant(a.first, b.first);
                         });
-                        for (const Json& l : membres) feuilles.append(feuilles_de(s, nom, l));
+                        for (const auto& [eleve, l] : par_eleve) feuilles.append(feuilles_de(s, nom, l));
                     }
                     return en_pdf(imprimes::pdf(feuilles));
                 },

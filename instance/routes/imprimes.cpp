@@ -8,6 +8,7 @@
 #include "regles/compta/en_lettres.h"
 #include "regles/modeles/mise_en_page.h"
 #include "regles/modeles/valeurs_modeles.h"
+#include "regles/ordre_eleves.h"
 #include "socle/compte_fr.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
@@ -415,7 +416,7 @@ rendu_modele::Feuille recu(Services& s, const Json& p) {
     if (!texte(p, "reference").empty()) mode += u(" · ") + q(texte(p, "reference"));
     f.valeurs.insert(u("recu.mode"), mode);
     f.valeurs.insert(u("recu.montant"), en_lettres::_francs(cle(p, "montant")));
-    f.valeurs.insert(u("recu.lettres"), en_lettres::en_lettres(cle(p, "montant")));
+    f.valeurs.insert(u("recu.lettres"), en_lettres::devant_la_monnaie(cle(p, "montant")));
     const QString observation = q(texte(p, "observation")).trimmed();
     f.valeurs.insert(u("recu.observation"), observation.isEmpty() ? QString() : u("Observation : ") + observation);
     const std::string statut = texte(p, "statut");
@@ -433,9 +434,11 @@ QList<rendu_modele::Feuille> fiche_de_classe(Services& s, const Json& classe) {
     for (const Json& i : ou(s, "inscriptions", "classe", texte(classe, "id")))
         if (vus.insert(texte(i, "eleve")).second)
             if (const Json e = ligne(s, "eleves", texte(i, "eleve")); !e.empty()) eleves.push_back(e);
-    const auto nom = [](const Json& e) { return texte(e, "nom") + " " + texte(e, "prenom") + " " + texte(e, "id"); };
-    std::sort(eleves.begin(), eleves.end(),
-              [&](const Json& a, const Json& b) { return valeurs::comparer(q(nom(a)), q(nom(b))) < 0; });
+    // The class's one order (surname, then first name, under the French collation), as on its cards.
+    std::sort(eleves.begin(), eleves.end(), [](const Json& a, const Json& b) {
+        const int c = ordre_eleves::comparer(a, b);
+        return c != 0 ? c < 0 : texte(a, "id") < texte(b, "id");
+    });
     long long garcons = 0, filles = 0;
     for (const Json& e : eleves) (texte(e, "sexe") == "F" ? filles : garcons) += 1;
     rendu_modele::Feuille base;

@@ -4,6 +4,7 @@
 // years; GET /moi/agenda/ tells the school's time zone and the account's personal feed addresses,
 // which POST makes anew and DELETE revokes.
 #include "donnees/lignes.h"
+#include "donnees/metier.h"
 #include "regles/emploi/agenda_ics.h"
 #include "routes/enseignant.h"
 #include "routes/pdf_texte.h"
@@ -12,7 +13,9 @@
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
 
+#include <QDateTime>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <openssl/rand.h>
 
@@ -256,10 +259,28 @@ std::string journee(const std::string& uid, const std::string& horodatage, const
     return e + "END:VEVENT\r\n";
 }
 
+// The zone's definition (RFC 5545 wants one for every zone a time names): its offset of now, the
+// zone of the schools keeping one offset all year.
+std::string bloc_du_fuseau(std::int64_t maintenant_us) {
+    const QTimeZone zone(FUSEAU);
+    const int secondes = zone.isValid() ? zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(maintenant_us / 1000, Qt::UTC)) : 0;
+    const std::string d = agenda_ics::_decalage(secondes / 60).toStdString();
+    return "BEGIN:VTIMEZONE\r\nTZID:" + std::string(FUSEAU) + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n" +
+           "TZOFFSETFROM:" + d + "\r\nTZOFFSETTO:" + d + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+}
+
+// The last second of a day of the school's zone, in UTC, as an UNTIL wants it beside a zoned start.
+std::string fin_du_jour_utc(const std::string& jour) {
+    const QDate d = QDate::fromString(QString::fromStdString(jour), Qt::ISODate);
+    const QDateTime fin(d, QTime(23, 59, 59), QTimeZone(FUSEAU));
+    return fin.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toStdString();
+}
+
 // The feed itself, at its personal address, over the open years of the account's schools: the
-// weekly lessons, each repeated every week from its next day (a teacher's own, the whole school's
-// for an account that teaches nothing), the assessments of those lessons' classes on their day,
-// and the holidays, as all-day events.
+// weekly lessons, each repeated every week from its next day to the end of its school year, the
+// days a holiday closes for its class left out (a teacher's own, the whole school's for an account
+// that teaches nothing), the assessments of those lessons' classes on their day, and the
+// holidays, each once, as all-day events.
 Reponse flux(Services& s, const Requete& requete) {
     table_des_flux(s);
     auto q = s.base.preparer("SELECT enseignant, ecoles FROM flux_agenda WHERE cle = ?1");
@@ -269,9 +290,10 @@ Reponse flux(Services& s, const Requete& requete) {
     std::vector<std::string> ecoles;
     if (const auto lu = json::lire(q.texte(1)); lu && lu->is_array())
         for (const Json& e : *lu) ecoles.push_back(texte_id(e));
-    std::set<std::string> annees;
+    std::map<std::string, std::string> annees;  // open year -> its last day
     for (const Json& a : s.lignes.toutes("annees-scolaires"))
-        if (valeurs::champ(a, "est_active") == true && parmi(ecoles, champ(a, "ecole"))) annees.insert(champ(a, "id"));
+        if (valeurs::champ(a, "est_active") == true && parmi(ecoles, champ(a, "ecole")))
+            annees.emplace(champ(a, "id"), texte(a, "date_fin").substr(0, 10));
     const std::int64_t maintenant = s.temps.maintenant_us();
     const std::int64_t aujourdhui = jours_de(temps::date(maintenant));
     std::string horodatage = temps::texte(maintenant).substr(0, 19);
@@ -280,12 +302,18 @@ Reponse flux(Services& s, const Requete& requete) {
     std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirevo//Instance de demonstration//FR\r\n"
                       "CALSCALE:GREGORIAN\r\nX-WR-CALNAME:" +
                       std::string(enseignant.empty() ? "Agenda de l'école" : "Mes cours") +
-                      "\r\nX-WR-TIMEZONE:" + std::string(FUSEAU) + "\r\n";
+                      "\r\nX-WR-TIMEZONE:" + std::string(FUSEAU) + "\r\n" + bloc_du_fuseau(maintenant);
+    const auto compact = [](std::string j) {
+        j.erase(std::remove(j.begin(), j.end(), '-'), j.end());
+        return j;
+    };
+    const metier::Fermetures fermetures(s);
     std::set<std::string> classes;
     for (const Json& c : s.lignes.toutes("creneaux")) {
-        if (!annees.count(champ(c, "annee_scolaire"))) continue;
+        const auto annee = annees.find(champ(c, "annee_scolaire"));
+        if (annee == annees.end() || !date_valide(annee->second)) continue;
+        const auto classe = s.lignes.lire("classes", champ(c, "classe"));
         if (enseignant.empty()) {
-            const auto classe = s.lignes.lire("classes", champ(c, "classe"));
             if (!classe || !parmi(ecoles, ecole_de_la_classe(s, *classe))) continue;
         } else if (champ(c, "enseignant") != enseignant) {
             continue;
@@ -295,15 +323,34 @@ Reponse flux(Services& s, const Requete& requete) {
         if (j == std::end(JOURS) || debut.size() < 5 || fin.size() < 5) continue;
         classes.insert(champ(c, "classe"));
         const int rang = static_cast<int>(j - std::begin(JOURS));
-        std::string jour = jour_du(aujourdhui + (rang - jour_de_semaine(aujourdhui) + 7) % 7);
-        jour.erase(std::remove(jour.begin(), jour.end(), '-'), jour.end());
+        const std::int64_t dernier = jours_de(annee->second);
+        // The lesson's days from the next one to the year's end; the closed ones left out, the
+        // first open one starting the series.
+        std::vector<std::string> fermes;
+        std::string premier;
+        for (std::int64_t n = aujourdhui + (rang - jour_de_semaine(aujourdhui) + 7) % 7; n <= dernier; n += 7) {
+            const std::string jour = jour_du(n);
+            const bool ferme = classe && fermetures.conge(*classe, jour).has_value();
+            if (premier.empty()) {
+                if (!ferme) premier = jour;
+            } else if (ferme) {
+                fermes.push_back(jour);
+            }
+        }
+        if (premier.empty()) continue;  // no lesson left this year
         const auto heure = [](const std::string& h) { return h.substr(0, 2) + h.substr(3, 2) + "00"; };
         const std::string resume =
             nom_de(s, "matieres", champ(c, "matiere")) + " - " + nom_de(s, "classes", champ(c, "classe"));
         ics += "BEGIN:VEVENT\r\nUID:" + champ(c, "id") + "@mirevo\r\nDTSTAMP:" + horodatage + "Z\r\n";
-        ics += "DTSTART;TZID=" + std::string(FUSEAU) + ":" + jour + "T" + heure(debut) + "\r\n";
-        ics += "DTEND;TZID=" + std::string(FUSEAU) + ":" + jour + "T" + heure(fin) + "\r\n";
-        ics += "RRULE:FREQ=WEEKLY\r\nSUMMARY:" + ics_texte(resume) + "\r\n";
+        ics += "DTSTART;TZID=" + std::string(FUSEAU) + ":" + compact(premier) + "T" + heure(debut) + "\r\n";
+        ics += "DTEND;TZID=" + std::string(FUSEAU) + ":" + compact(premier) + "T" + heure(fin) + "\r\n";
+        ics += "RRULE:FREQ=WEEKLY;UNTIL=" + fin_du_jour_utc(annee->second) + "\r\n";
+        if (!fermes.empty()) {
+            std::string exclus;
+            for (const std::string& jour : fermes) exclus += (exclus.empty() ? "" : ",") + compact(jour) + "T" + heure(debut);
+            ics += "EXDATE;TZID=" + std::string(FUSEAU) + ":" + exclus + "\r\n";
+        }
+        ics += "SUMMARY:" + ics_texte(resume) + "\r\n";
         if (!texte(c, "salle").empty()) ics += "LOCATION:" + ics_texte(texte(c, "salle")) + "\r\n";
         ics += "END:VEVENT\r\n";
     }
@@ -317,11 +364,14 @@ Reponse flux(Services& s, const Requete& requete) {
         resume += " - " + nom_de(s, "classes", champ(e, "classe"));
         ics += journee("evaluation-" + champ(e, "id"), horodatage, jour, jour, resume, "Évaluation");
     }
+    // A holiday of several schools (or cycles) alike, same name and days, is written once.
+    std::set<std::string> conges_ecrits;
     for (const Json& c : s.lignes.toutes("conges")) {
         const std::string premier = texte(c, "date_debut").substr(0, 10), dernier = texte(c, "date_fin").substr(0, 10);
         if (!annees.count(champ(c, "annee_scolaire")) || !parmi(ecoles, champ(c, "ecole")) || !date_valide(premier) ||
             !date_valide(dernier) || dernier < premier)
             continue;
+        if (!conges_ecrits.insert(texte(c, "nom") + '\n' + premier + '\n' + dernier).second) continue;
         ics += journee("conge-" + champ(c, "id"), horodatage, premier, dernier,
                        texte(c, "nom").empty() ? std::string("Congé") : texte(c, "nom"), texte(c, "description"));
     }

@@ -858,12 +858,20 @@ void dater(Services& s) {
         const int j = jours[static_cast<std::size_t>(rang) % jours.size()];
         return {&semaine[j].front(), decaler(lundi, j)};
     };
+    // A day a holiday closes for the class takes no lesson: the change goes to the same weekday
+    // of the first week the class has lessons again.
+    const metier::Fermetures fermetures(s);
+    const auto ouvert = [&](const Json& c, std::string date) {
+        const auto classe = s.lignes.lire("classes", champ(c, "classe"));
+        for (int k = 0; classe && k < 60 && fermetures.conge(*classe, date); ++k) date = decaler(date, 7);
+        return date;
+    };
     const auto ligne = [&](std::size_t n, const Json& c, const std::string& date, const char* nature,
                            const char* scenario) {
         return Json{{"id", ids[n]},
                     {"reference_client", ids[n]},
                     {"classe", champ(c, "classe")},
-                    {"date", date},
+                    {"date", ouvert(c, date)},
                     {"creneau", champ(c, "id")},
                     {"nature", nature},
                     {"scenario", scenario},

@@ -142,6 +142,8 @@ QPaintDevice* surface_de_mise_en_ligne() {
 
 }  // namespace
 
+void sans_ligatures(QFont& police) { police.setLetterSpacing(QFont::PercentageSpacing, 100.02); }
+
 void _texte(QPainter& peintre, const Json& bloc, double echelle, const QMap<QString, QString>& valeurs_) {
     const QRectF boite = _rect(bloc, echelle);
     const double facteur = echelle * 25.4 / DPI_MISE_EN_LIGNE;
@@ -153,6 +155,7 @@ void _texte(QPainter& peintre, const Json& bloc, double echelle, const QMap<QStr
     police.setItalic(vrai(bloc, "italique", false));
     police.setUnderline(vrai(bloc, "souligne", false));
     police.setHintingPreference(QFont::PreferNoHinting);
+    sans_ligatures(police);
     document.setDefaultFont(police);
     document.setUseDesignMetrics(true);
     document.setDocumentMargin(0);
@@ -255,6 +258,7 @@ void _tableau_notes(QPainter& peintre, const Json& bloc, double echelle, const s
     const QRectF boite = _rect(bloc, echelle);
     QFont police(FAMILLES.value(QStringLiteral("sans")));
     police.setPointSizeF(nombre(bloc, "taille", 9.0));
+    sans_ligatures(police);
 
     peintre.save();
     peintre.setClipRect(boite);

@@ -11,6 +11,7 @@
 #include "socle/json.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -42,6 +43,12 @@ extern const QMap<QString, QString> FAMILLES;
 extern const QMap<QString, Qt::Alignment> ALIGN;
 // The resolution of the PDF, in dots per inch.
 inline constexpr int DPI_PDF = 300;
+
+// Keeps a font from joining letters into one ligature glyph (ﬀ, ﬁ, ﬃ…), so that a PDF's text layer
+// holds the letters themselves and a search for « Effectif » finds it. Qt shapes a font that has a
+// letter spacing without ligatures (scripts that need them keep them): a spacing a hair above
+// 100 % does it with no visible change.
+void sans_ligatures(QFont& police);
 
 // Paints the whole sheet on an active painter whose device resolution is echelle × 25.4 dpi, the
 // blocks of its completed template in list order (a later block over an earlier one); a block of

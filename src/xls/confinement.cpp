@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -12,6 +14,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MIREVO_XLS_SOUS_ASAN 1
@@ -158,10 +161,27 @@ constexpr std::uint32_t argument(int i, bool haut) {
     return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * i + (haut ? 4 : 0));
 }
 
-// The filter: another architecture's calls end the process; the calls above are refused; a new
-// thread (clone with CLONE_THREAD) is let through but not a new process; prlimit may read a limit
-// but not set one; everything else passes.
-Programme filtre() {
+// The flags that make an open write, create, truncate or append.
+constexpr std::uint32_t ECRITURES = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND
+#ifdef __O_TMPFILE
+                                    | __O_TMPFILE
+#endif
+    ;
+
+// An open whose flags (argument `rang`) ask for nothing but reading passes; the others are refused.
+void lecture_seule(Programme& p, long numero, int rang, std::uint32_t refus) {
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(numero), 0, 4);
+    instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(rang, false));
+    saut(p, BPF_JMP | BPF_JSET | BPF_K, ECRITURES, 0, 1);
+    instruction(p, BPF_RET | BPF_K, refus);
+    instruction(p, BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+}
+
+// The filter: another architecture's calls end the process; the calls above are refused (but a
+// file opened for reading only while `lecture` holds); a new thread (clone with CLONE_THREAD) is
+// let through but not a new process; prlimit may read a limit but not set one; everything else
+// passes.
+Programme filtre(bool lecture) {
     Programme p;
     const std::uint32_t refus_ouverture = SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA);
     const std::uint32_t refus = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
@@ -174,6 +194,12 @@ Programme filtre() {
     saut(p, BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1);
     instruction(p, BPF_RET | BPF_K, refus);
 #endif
+    if (lecture) {
+#ifdef __NR_open
+        lecture_seule(p, __NR_open, 1, refus_ouverture);
+#endif
+        lecture_seule(p, __NR_openat, 2, refus_ouverture);
+    }
     for (const long n : OUVERTURES()) {
         saut(p, BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(n), 0, 1);
         instruction(p, BPF_RET | BPF_K, refus_ouverture);
@@ -206,6 +232,13 @@ Programme filtre() {
     return p;
 }
 
+bool installer(bool lecture) {
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    Programme p = filtre(lecture);
+    const sock_fprog programme{static_cast<unsigned short>(p.size()), p.data()};
+    return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme, 0, 0) == 0;
+}
+
 }  // namespace
 
 void plafonner() {
@@ -219,11 +252,22 @@ void plafonner() {
 #endif
 }
 
+void fermer_les_heritages() {
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, 3U, ~0U, 0U) == 0) return;
+#endif
+    // An older kernel: each descriptor the limit allows, one by one.
+    rlimit limite{};
+    const long haut = getrlimit(RLIMIT_NOFILE, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY
+                          ? static_cast<long>(std::min<rlim_t>(limite.rlim_cur, rlim_t{1} << 20))
+                          : 65536L;
+    for (long fd = 3; fd < haut; ++fd) ::close(static_cast<int>(fd));
+}
+
+bool enfermer() { return installer(true); }
+
 bool resserrer() {
-    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-    Programme p = filtre();
-    const sock_fprog programme{static_cast<unsigned short>(p.size()), p.data()};
-    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme, 0, 0) == 0) return true;
+    if (installer(false)) return true;
     // No filter in this kernel: no descriptor beyond those already open.
     const rlimit aucun{0, 0};
     setrlimit(RLIMIT_NOFILE, &aucun);

@@ -1,8 +1,10 @@
-// What `mirevo-xls` keeps once its workbook is open: FreeXL reads a file from outside with code
-// that has read past its buffers, so the process that runs it may do little else. Before the file
-// is opened its time and memory are capped; once it is open, a seccomp filter (where the kernel
-// has one) refuses every call that opens a file, makes a socket, starts a program or a process,
-// changes the file tree or raises a limit. Without a filter, no new descriptor can be made at all.
+// What `mirevo-xls` may do: FreeXL reads a file from outside with code that has read past its
+// buffers, so the process that runs it may do little else. At its start it closes every
+// descriptor it inherited beyond the standard three, caps its time and memory, and installs a
+// seccomp filter (where the kernel has one) before it reads one byte of the workbook: no socket,
+// no connection, no program or process, no file opened for writing, no change to the file tree,
+// no raised limit. Once the workbook is open, a second filter refuses every open as well. Without
+// filters, no new descriptor can be made once the workbook is open.
 #pragma once
 
 namespace confinement {
@@ -13,6 +15,13 @@ inline constexpr int SECONDES_MAX = 30;
 // Caps the process's processor time and (without the sanitizers, which reserve far more address
 // space) its memory, and keeps it from leaving a core file. Never fails.
 void plafonner();
+
+// Closes every descriptor above the standard three (the caller's, inherited). Never fails.
+void fermer_les_heritages();
+
+// Closes the process to sockets, processes, writes to files and changes of the file tree for the
+// rest of its life; files may still be opened for reading. True when the seccomp filter holds.
+bool enfermer();
 
 // Closes the process to files, sockets and processes for the rest of its life. True when the
 // seccomp filter holds; false when the kernel has none (the descriptor limit holds then).

@@ -4,10 +4,12 @@
 // the workstation itself: the workbook comes on standard input (a file already removed from its
 // folder), or from the path given.
 //
-// Its time and memory are capped before it opens the workbook, and once the workbook is open it is
-// closed to files, sockets and other processes (`confinement.h`). `--essai-confinement PATH`, for
-// the tests, opens the workbook on standard input the same way, then tries to open PATH, make
-// sockets and start a process, and writes one line of what each gave.
+// Before it reads one byte of the workbook it closes the descriptors it inherited, caps its time
+// and memory and closes itself to sockets, processes and writes; once the workbook is open (or
+// found damaged) it is closed to every file (`confinement.h`). `--essai-confinement PATH`, for the
+// tests, opens the workbook on standard input the same way, then tries to open PATH, make sockets
+// and start a process, and writes one line of what each gave and whether the workbook opened
+// ("classeur=lu" or "classeur=illisible"), a damaged workbook included.
 //
 // Exit status 0 after the end frame; 2 when FreeXL does not open the file as a plain workbook.
 #include "regles/tableur/tableur.h"
@@ -87,7 +89,7 @@ void ecrire_cellule(std::string& s, const FreeXL_CellValue& v) {
 
 // What each forbidden step gave, "refus" or "permis", on one line: a file opened, a socket made
 // (and a connection to the loopback), a process started.
-int essayer(const char* chemin, bool filtre) {
+int essayer(const char* chemin, bool filtre, bool lu) {
     std::string ligne = filtre ? "filtre=oui" : "filtre=non";
     const auto noter = [&](const char* quoi, bool permis) {
         ligne += std::string(" ") + quoi + "=" + (permis ? "permis" : "refus");
@@ -109,7 +111,7 @@ int essayer(const char* chemin, bool filtre) {
     if (fils == 0) ::_exit(0);
     noter("processus", fils > 0);
     if (fils > 0) ::waitpid(fils, nullptr, 0);
-    ligne += "\n";
+    ligne += lu ? " classeur=lu\n" : " classeur=illisible\n";
     return ::write(STDOUT_FILENO, ligne.data(), ligne.size()) == static_cast<ssize_t>(ligne.size())
                ? 0
                : ECRITURE_IMPOSSIBLE;
@@ -202,16 +204,21 @@ std::vector<bool> feuilles_cachees(const char* chemin) {
     return {};
 }
 
-int lire(const char* chemin, const char* essai) {
+int lire(const char* chemin, const char* essai, bool enferme) {
     const std::vector<bool> cachees = feuilles_cachees(chemin);
     // Never closed: the process ends when the sheet is written.
     struct {
         const void* h = nullptr;
     } p;
-    if (freexl_open(chemin, &p.h) != FREEXL_OK) return OUVERTURE_IMPOSSIBLE;
-    // FreeXL has read the whole workbook into memory: nothing more is opened from here on.
-    const bool filtre = confinement::resserrer();
-    if (essai) return essayer(essai, filtre);
+    const bool ouvert = freexl_open(chemin, &p.h) == FREEXL_OK;
+    // FreeXL has read the whole workbook into memory (or given it up): nothing more is opened
+    // from here on, on either path.
+    const bool filtre = confinement::resserrer() && enferme;
+    if (essai) {
+        const int code = essayer(essai, filtre, ouvert);
+        return ouvert || code != 0 ? code : OUVERTURE_IMPOSSIBLE;
+    }
+    if (!ouvert) return OUVERTURE_IMPOSSIBLE;
     unsigned info = 0;
     if (freexl_get_info(p.h, FREEXL_BIFF_PASSWORD, &info) != FREEXL_OK || info != FREEXL_BIFF_PLAIN)
         return OUVERTURE_IMPOSSIBLE;
@@ -272,8 +279,12 @@ int lire(const char* chemin, const char* essai) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Nothing of the workbook is read before the process is closed to what it does not need.
+    confinement::fermer_les_heritages();
     confinement::plafonner();
+    const bool enferme = confinement::enfermer();
     const bool essai = argc > 2 && std::strcmp(argv[1], "--essai-confinement") == 0;
-    const int code = essai ? lire("/dev/stdin", argv[2]) : lire(argc > 1 ? argv[1] : "/dev/stdin", nullptr);
+    const int code =
+        essai ? lire("/dev/stdin", argv[2], enferme) : lire(argc > 1 ? argv[1] : "/dev/stdin", nullptr, enferme);
     ::_exit(code);
 }

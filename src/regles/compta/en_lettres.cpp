@@ -146,6 +146,15 @@ QString en_lettres(long long montant) {
 
 QString en_lettres(const Json& montant) { return en_lettres(entier(montant).value_or(0)); }
 
+QString devant_la_monnaie(long long montant) {
+    const QString mots = en_lettres(montant);
+    for (const char* fin : {" million", " millions", " milliard", " milliards"})
+        if (mots.endsWith(QString::fromUtf8(fin))) return mots + QStringLiteral(" de");
+    return mots;
+}
+
+QString devant_la_monnaie(const Json& montant) { return devant_la_monnaie(entier(montant).value_or(0)); }
+
 QString _francs(const Json& valeur) {
     const std::optional<long long> n = entier(valeur);
     if (!n) return QStringLiteral("—");

@@ -30,6 +30,12 @@ QString _sous_mille(int n);
 QString en_lettres(const Json& montant);
 QString en_lettres(long long montant);
 
+// The words of an amount as they stand before the currency's name: "un million de" (francs CFA),
+// "trois milliards de", as French joins a round million or milliard to a noun by « de »;
+// otherwise the words alone ("un million cinq cent mille", "cent vingt-cinq mille").
+QString devant_la_monnaie(const Json& montant);
+QString devant_la_monnaie(long long montant);
+
 // The amount in figures, its thousands grouped by an ordinary blank, then a blank and the
 // currency's long symbol read now: "125 000 F CFA"; "0 F CFA" for an empty value, "—" for what
 // cannot be read.

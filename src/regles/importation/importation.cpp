@@ -1,4 +1,5 @@
 #include "regles/importation/importation.h"
+#include "socle/compte_fr.h"
 #include "socle/litteral.h"
 
 #include "socle/valeurs.h"
@@ -13,7 +14,7 @@ namespace importation {
 namespace {
 
 using litteral::u;
-QString nombre(int n) { return QString::number(n); }
+QString nombre(int n) { return compte_fr::entier(n); }
 
 }  // namespace
 
@@ -34,7 +35,7 @@ void LigneLue::avertir(const QString& message) { avertissements << message; }
 
 QStringList LigneLue::phrases() const {
     QStringList sortie;
-    for (const QString& e : erreurs) sortie << u("Ligne ") + nombre(numero) + u(" : ") + _minuscule(e);
+    for (const QString& e : erreurs) sortie << u("Ligne ") + QString::number(numero) + u(" : ") + _minuscule(e);
     return sortie;
 }
 

@@ -99,6 +99,7 @@ struct Lecture {
     QStringList entetes;
     QList<LigneLue> lignes;
     int exemple_ignore = 0;
+    QStringList remarques;  // what the reader told of the file, each a sentence
 
     int compter(const QString& statut) const;
     QList<const LigneLue*> importables() const;

@@ -108,6 +108,7 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
     lecture.type_import = descripteur_.type_import;
     lecture.entetes = tableau.entetes;
     lecture.exemple_ignore = tableau.exemple_ignore;
+    lecture.remarques = tableau.remarques;
     lecture.lignes.reserve(total);
     const QString NOM = u("nom"), PRENOM = u("prenom"), NOM_COMPLET = u("nom_complet");
     for (int rang = 0; rang < total; ++rang) {

@@ -230,6 +230,12 @@ QString cle_d_annee(const Valeur& valeur);
 QString sexe(const Valeur& valeur);
 // The first number of the cell, its digits only, "+" in front for an international prefix.
 QString telephone(const Valeur& valeur);
+// The school's own country prefix, in the form its rows write it.
+inline const QString INDICATIF_ECOLE = QStringLiteral("+223");
+// A number `telephone` read, in the form the school's own rows keep (« +223 76 40 12 18 »): the
+// country prefix, then the digits by pairs (a leading single digit when their count is odd); a
+// national number of eight digits takes `indicatif`. Another national length stays as read.
+QString telephone_range(const QString& lu, const QString& indicatif = INDICATIF_ECOLE);
 // The address in lower case without blanks.
 QString courriel(const Valeur& valeur);
 // An exact amount (currency marks, thousands separators and a decimal comma understood).
@@ -268,6 +274,9 @@ ValeurLue lire_valeur(const Colonne& colonne, const Valeur& valeur, std::optiona
 // « Ce fichier se dit en UTF-16 mais ne se lit pas ainsi : … » when it is not); otherwise strict
 // UTF-8, then strict Windows-1252, then Latin-1.
 QString decoder(const QByteArray& octets);
+// The sentence that tells a UTF-8 text read with bytes that are not UTF-8 (how many, the line of
+// the first, replaced by « \uFFFD »); empty when the text is whole or read in another encoding.
+QString _remarque_d_encodage(const QByteArray& octets);
 // The field separator the first lines use: ";", tab, "," or "|", the one that cuts every line into
 // the same number of fields, then the one that cuts the first line into more (";" when none).
 QString _deviner_separateur(const QStringList& lignes);
@@ -292,6 +301,9 @@ struct Tableau {
     QList<std::pair<int, QList<Valeur>>> lignes;
     QString feuille;
     int exemple_ignore = 0;
+    // What the reader tells of the file beside its rows (a damaged byte read through), each a
+    // sentence.
+    QStringList remarques;
 };
 using Rangee = QList<Valeur>;
 // The table of a reader's rows: the header found among the first 15 filled rows, rows cut or
@@ -482,7 +494,7 @@ using FeuilleLue = std::pair<QList<QList<Valeur>>, QString>;
 const QSet<QString>& _FEUILLES_D_AIDE();
 bool _feuille_d_aide(const QString& nom);
 
-// « Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers. »
+// « Le classeur dépasse 20 000 lignes : découpez-le en plusieurs fichiers. »
 QString phrase_trop_de_lignes();
 
 // -- xlsx --

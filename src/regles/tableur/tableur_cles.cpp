@@ -4,6 +4,8 @@
 #include "regles/tableur/tableur.h"
 #include "socle/litteral.h"
 
+#include <QSet>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -201,8 +203,23 @@ QString nom_propre(const Valeur& valeur) {
     return sortie.join(QLatin1Char(' '));
 }
 
+namespace {
+
+// Whether a word is a civil title written before a name (« Mme », « M. », « Mlle », « Dr »…).
+bool titre_civil(const QString& mot) {
+    static const QSet<QString> TITRES{u("m"),      u("mr"),       u("mme"),    u("mmes"),         u("mlle"),
+                                      u("mlles"),  u("mm"),       u("monsieur"), u("madame"),     u("mademoiselle"),
+                                      u("messieurs"), u("mesdames"), u("dr"),   u("docteur"),      u("pr"),
+                                      u("professeur"), u("me"),    u("maitre")};
+    return TITRES.contains(cle(Valeur(mot)));
+}
+
+}  // namespace
+
 std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_) {
-    const QStringList liste = mots(texte(valeur));
+    QStringList liste = mots(texte(valeur));
+    // The titles before the name are no part of it (while a word of the name is left).
+    while (liste.size() > 1 && titre_civil(liste.first())) liste.removeFirst();
     if (liste.isEmpty()) return {};
     if (liste.size() == 1) return {QString(), nom_propre(liste[0])};
     QStringList capitales, autres;

@@ -2,6 +2,7 @@
 // handler that counts nesting, then made into the rows a spreadsheet reader gives (header row of
 // the keys met, one row per object), every value keeping its kind.
 #include "regles/tableur/tableur.h"
+#include "socle/compte_fr.h"
 #include "socle/litteral.h"
 #include "socle/mesure_json.h"
 
@@ -157,8 +158,8 @@ QList<Rangee> _depuis_objets(const Json& donnees) {
     }
     if (!liste->is_array() || liste->empty()) refuser(PAS_DE_LISTE);
     if (liste->size() > static_cast<std::size_t>(LIGNES_MAX))
-        refuser(u("Le fichier compte ") + QString::number(liste->size()) + u(" lignes : au-delà de ") +
-                QString::number(LIGNES_MAX) + u(", découpez-le en plusieurs fichiers."));
+        refuser(u("Le fichier compte ") + compte_fr::entier(static_cast<qint64>(liste->size())) +
+                u(" lignes : au-delà de ") + compte_fr::entier(LIGNES_MAX) + u(", découpez-le en plusieurs fichiers."));
     for (const Json& e : *liste)
         if ((e.is_object() || e.is_array()) && e.size() > static_cast<std::size_t>(COLONNES_MAX))
             refuser(u("Une ligne compte plus de ") + QString::number(COLONNES_MAX) +

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace tableur {
 
@@ -65,6 +66,59 @@ bool utf8_valide(const QByteArray& o) {
         i += suite + 1;
     }
     return true;
+}
+
+// What a text that is not UTF-8 holds of it: its well-formed sequences beyond ASCII, its bytes
+// that belong to none, and where the first of those lies.
+struct BilanUtf8 {
+    qsizetype bonnes = 0, mauvais = 0, premier = -1;
+};
+
+BilanUtf8 bilan_utf8(const QByteArray& o) {
+    BilanUtf8 r;
+    const auto* b = reinterpret_cast<const unsigned char*>(o.constData());
+    const qsizetype n = o.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            i = hors_ascii(b, i, n);
+            continue;
+        }
+        int suite = -1;
+        unsigned char bas = 0x80, haut = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            suite = 1;
+        else if (c == 0xE0)
+            suite = 2, bas = 0xA0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+            suite = 2;
+        else if (c == 0xED)
+            suite = 2, haut = 0x9F;
+        else if (c == 0xF0)
+            suite = 3, bas = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3)
+            suite = 3;
+        else if (c == 0xF4)
+            suite = 3, haut = 0x8F;
+        bool bonne = suite > 0 && i + suite < n && b[i + 1] >= bas && b[i + 1] <= haut;
+        for (int k = 2; bonne && k <= suite; ++k) bonne = b[i + k] >= 0x80 && b[i + k] <= 0xBF;
+        if (bonne) {
+            ++r.bonnes;
+            i += suite + 1;
+        } else {
+            if (r.premier < 0) r.premier = i;
+            ++r.mauvais;
+            ++i;
+        }
+    }
+    return r;
+}
+
+// Whether a text that is not UTF-8 still is one with a few bytes damaged: more well-formed
+// sequences than stray bytes (a text of another code page has hardly any well-formed one).
+bool utf8_abime(const QByteArray& o) {
+    const BilanUtf8 b = bilan_utf8(o);
+    return b.mauvais > 0 && b.bonnes >= b.mauvais;
 }
 
 // The characters of Windows-1252 from 0x80 to 0x9F; 0 where the code page has none.
@@ -147,6 +201,44 @@ struct TropLong {
     bool guillemet_ouvert = false;
 };
 
+// Whether a field holds more than blanks and invisible characters.
+bool champ_rempli(const QString& t) {
+    return !std::all_of(t.begin(), t.end(), [](QChar c) { return est_blanc(c.unicode()) || est_invisible(c.unicode()); });
+}
+bool rempli(const QStringList& e) { return std::any_of(e.begin(), e.end(), champ_rempli); }
+bool rempli(const QList<Valeur>& e) {
+    return std::any_of(e.begin(), e.end(), [](const Valeur& v) {
+        const auto* t = std::get_if<QString>(&v);
+        return t ? champ_rempli(*t) : !texte(v).isEmpty();
+    });
+}
+
+// The records a reader holds, counted as they end: past what a table can take (the header is
+// looked for among the first 15 filled rows), the reading stops with the table's refusal before
+// the rest of the file is held, whatever the shape of its lines; and a file of more lines, empty
+// ones included, than five tables is refused likewise.
+class Borne {
+public:
+    static constexpr qsizetype REMPLIES_MAX = LIGNES_MAX + 15;
+    static constexpr qsizetype LIGNES_MAX_TOTAL = qsizetype{5} * LIGNES_MAX;
+    // Whether the record is filled.
+    template <class Enregistrement>
+    bool compter(const Enregistrement& e) {
+        const bool plein = rempli(e);
+        if (plein && ++remplies_ > REMPLIES_MAX)
+            throw FichierIllisible(u("Le fichier compte plus de ") + compte_fr::entier(LIGNES_MAX) +
+                                   u(" lignes : au-delà de ") + compte_fr::entier(LIGNES_MAX) +
+                                   u(", découpez-le en plusieurs fichiers."));
+        if (++lignes_ > LIGNES_MAX_TOTAL)
+            throw FichierIllisible(u("Le fichier compte plus de ") + compte_fr::entier(LIGNES_MAX_TOTAL) +
+                                   u(" lignes, vides comprises : retirez les lignes vides ou découpez-le."));
+        return plein;
+    }
+
+private:
+    qsizetype remplies_ = 0, lignes_ = 0;
+};
+
 // The records of the text read leniently with `separateur` and the double quote: a bare field is
 // taken whole up to its end (a quote inside it is a character); a quoted field runs to the next
 // lone quote, doubled quotes standing for one, and what follows its closing quote up to the next
@@ -161,10 +253,12 @@ QList<QStringList> enregistrements(QStringView t, QChar separateur, qsizetype ma
     qsizetype i = 0;
     qsizetype debut_enregistrement = 0;
     bool en_cours = false;  // a record has begun on this line
+    Borne borne;
     while (i < n) {
         if (maximum >= 0 && r.size() >= maximum) return r;
         const QChar c = t[i];
         if (fin_de_ligne(c)) {
+            borne.compter(courant);
             r << courant;
             courant.clear();
             en_cours = false;
@@ -273,6 +367,9 @@ std::optional<Octets> en_octets(const QByteArray& o) {
         return Octets{t->toUtf8(), Codage::Utf8};
     }
     if (utf8_valide(o)) return Octets{o, Codage::Utf8};
+    // UTF-8 with a few damaged bytes: read as UTF-8 by the text (their replacement depends on
+    // what surrounds them).
+    if (utf8_abime(o)) return std::nullopt;
     // Without a byte from 80 to 9F, Windows-1252 reads as Latin-1 does.
     bool propres = false;
     const auto* b = reinterpret_cast<const unsigned char*>(o.constData());
@@ -385,10 +482,14 @@ QList<Enregistrement> par_les_octets(const QByteArray& octets, char separateur, 
         texte_vu = en_texte(debut, taille, codage);
         return texte_vu;
     };
+    Borne borne;
     while (i < n) {
         const char c = p[i];
         if (fin_de_ligne(c)) {
             largeur = courant.size();
+            // A row of blank fields is nothing to the table, which drops it: its place is kept,
+            // not its fields.
+            if (!borne.compter(courant) && std::is_same_v<Enregistrement, QList<Valeur>>) courant.clear();
             r << std::move(courant);
             courant = Enregistrement();
             courant.reserve(largeur);
@@ -509,7 +610,7 @@ QString decoder(const QByteArray& octets) {
         if (!t) throw FichierIllisible(PHRASE_UTF16);
         return *t;
     }
-    if (utf8_valide(octets)) return QString::fromUtf8(octets);
+    if (utf8_valide(octets) || utf8_abime(octets)) return QString::fromUtf8(octets);
     if (std::optional<QString> t = windows_1252(octets)) return *t;
     return QString::fromLatin1(octets);
 }
@@ -693,8 +794,8 @@ Tableau _tableau(const QList<Rangee>& lignes, const QString& feuille, const Type
         tableau.lignes.push_back({i + 1, std::move(valeurs)});
     }
     if (tableau.lignes.size() > LIGNES_MAX)
-        throw FichierIllisible(u("Le fichier compte ") + QString::number(tableau.lignes.size()) +
-                               u(" lignes : au-delà de ") + QString::number(LIGNES_MAX) +
+        throw FichierIllisible(u("Le fichier compte ") + compte_fr::entier(tableau.lignes.size()) +
+                               u(" lignes : au-delà de ") + compte_fr::entier(LIGNES_MAX) +
                                u(", découpez-le en plusieurs fichiers."));
     tableau.feuille = feuille;
     if (type_import && !tableau.lignes.isEmpty()) _ecarter_l_exemple(tableau, *type_import);
@@ -836,7 +937,26 @@ Tableau lire(const QString& nom, const QByteArray& octets, const TypeImport* typ
         lu.first = _lire_yaml(octets);
     else
         lu.first = rangees_csv(octets, choisi == u("tsv") ? u("\t") : QString());
-    return _tableau(lu.first, lu.second, type_import);
+    Tableau tableau = _tableau(lu.first, lu.second, type_import);
+    if (choisi == u("csv") || choisi == u("tsv") || choisi == u("json") || choisi == u("yaml"))
+        if (const QString r = _remarque_d_encodage(octets); !r.isEmpty()) tableau.remarques << r;
+    return tableau;
+}
+
+QString _remarque_d_encodage(const QByteArray& octets) {
+    if (octets.startsWith("\xFF\xFE") || octets.startsWith("\xFE\xFF")) return {};
+    const bool marque = octets.startsWith("\xEF\xBB\xBF");
+    const QByteArray corps = marque ? octets.mid(3) : octets;
+    if (utf8_valide(corps)) return {};
+    const BilanUtf8 b = bilan_utf8(corps);
+    if (!marque && b.bonnes < b.mauvais) return {};
+    const qsizetype ligne = corps.left(b.premier).count('\n') + 1;
+    return u("Le fichier est lu en UTF-8, mais ") +
+           (b.mauvais == 1 ? u("un octet n'y est pas valide (ligne ") + compte_fr::entier(ligne) +
+                                 u(") : il est remplacé par « \uFFFD ». Vérifiez cette ligne.")
+                           : compte_fr::entier(b.mauvais) + u(" octets n'y sont pas valides (le premier ligne ") +
+                                 compte_fr::entier(ligne) +
+                                 u(") : ils sont remplacés par « \uFFFD ». Vérifiez ces lignes."));
 }
 
 }  // namespace tableur

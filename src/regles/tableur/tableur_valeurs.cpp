@@ -6,6 +6,7 @@
 #include "socle/litteral.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 #include <vector>
@@ -237,6 +238,49 @@ QString telephone(const Valeur& valeur) {
     if (n < 6 || n > 15)
         refuser(u("Téléphone « ") + t + u(" » : ") + QString::number(n) + u(" chiffres, ce n'est pas un numéro."));
     return international ? QLatin1Char('+') + partie : partie;
+}
+
+namespace {
+
+// The length of the country prefix that opens an international number: one digit for the North
+// American and Russian plans, two for the two-digit codes, else three.
+int longueur_d_indicatif(const QString& chiffres) {
+    static const QSet<QString> DEUX{u("20"), u("27"), u("30"), u("31"), u("32"), u("33"), u("34"), u("36"),
+                                    u("39"), u("40"), u("41"), u("43"), u("44"), u("45"), u("46"), u("47"),
+                                    u("48"), u("49"), u("51"), u("52"), u("53"), u("54"), u("55"), u("56"),
+                                    u("57"), u("58"), u("60"), u("61"), u("62"), u("63"), u("64"), u("65"),
+                                    u("66"), u("81"), u("82"), u("84"), u("86"), u("90"), u("91"), u("92"),
+                                    u("93"), u("94"), u("95"), u("98")};
+    if (chiffres.startsWith(QLatin1Char('1')) || chiffres.startsWith(QLatin1Char('7'))) return 1;
+    return DEUX.contains(chiffres.left(2)) ? 2 : 3;
+}
+
+}  // namespace
+
+QString telephone_range(const QString& lu, const QString& indicatif) {
+    QString chiffres;
+    for (QChar c : lu)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) chiffres += c;
+    if (chiffres.isEmpty()) return lu;
+    QString code, reste;
+    if (lu.startsWith(QLatin1Char('+'))) {
+        const QString propre = QString(indicatif).remove(QLatin1Char('+'));
+        const int n = !propre.isEmpty() && chiffres.startsWith(propre) ? static_cast<int>(propre.size())
+                                                                       : longueur_d_indicatif(chiffres);
+        if (chiffres.size() <= n) return lu;
+        code = chiffres.left(n);
+        reste = chiffres.mid(n);
+    } else if (chiffres.size() == 8) {
+        code = QString(indicatif).remove(QLatin1Char('+'));
+        reste = chiffres;
+    } else {
+        return lu;
+    }
+    QStringList groupes;
+    qsizetype i = 0;
+    if (reste.size() % 2 == 1) groupes << reste.left(++i);
+    for (; i < reste.size(); i += 2) groupes << reste.mid(i, 2);
+    return (code.isEmpty() ? QString() : QLatin1Char('+') + code + QLatin1Char(' ')) + groupes.join(QLatin1Char(' '));
 }
 
 QString courriel(const Valeur& valeur) {

@@ -2,6 +2,7 @@
 // relationships, the shared strings, the cell formats of the styles part and one sheet, each a
 // guarded part read as a stream.
 #include "regles/tableur/tableur.h"
+#include "socle/compte_fr.h"
 #include "socle/litteral.h"
 
 #include <QHash>
@@ -145,7 +146,7 @@ const QSet<QString>& _FEUILLES_D_AIDE() {
 bool _feuille_d_aide(const QString& nom) { return _FEUILLES_D_AIDE().contains(cle(nom)); }
 
 QString phrase_trop_de_lignes() {
-    QString n = QString::number(LIGNES_MAX);
+    QString n = compte_fr::entier(LIGNES_MAX);
     return u("Le classeur dépasse ") + n + u(" lignes : découpez-le en plusieurs fichiers.");
 }
 

@@ -665,6 +665,7 @@ void PageImport::dessiner() {
     if (lecture->exemple_ignore != 0)
         texte += u(" · la ligne d'exemple du modèle (ligne ") + QString::number(lecture->exemple_ignore) +
                  u(") est ignorée");
+    for (const QString& remarque : lecture->remarques) texte += u(" · ") + remarque;
     if (sans_remarque > LIGNES_OK_MAX)
         texte += u(" · ") + compte_fr::entier(sans_remarque - LIGNES_OK_MAX) + u(" lignes sans remarque non montrées");
     resume->setText(texte);

@@ -100,7 +100,7 @@ ContenuRecu contenu_du_recu(const Json& ligne, miroir::Miroir* miroir) {
     if (const QString reference = texte(ligne, "reference"); !reference.isEmpty())
         c.mode += QStringLiteral(" · ") + reference;
     c.montant = en_lettres::_francs(valeurs::champ(ligne, "montant"));
-    c.lettres = en_lettres::en_lettres(valeurs::champ(ligne, "montant"));
+    c.lettres = en_lettres::devant_la_monnaie(valeurs::champ(ligne, "montant"));
     c.observation = texte(ligne, "observation");
     const QString statut = texte(ligne, "statut");
     c.annule = statut == QStringLiteral("annule") || statut == QStringLiteral("rembourse");

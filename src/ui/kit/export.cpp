@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "regles/tableur/tableur.h"
+#include "rendu/rendu_modele.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"
 #include "socle/valeurs.h"
@@ -414,6 +415,7 @@ QFont police(const QString& nom, QFont::StyleHint repli, qreal points, QPaintDev
     f.setStyleHint(repli);
     f.setPointSizeF(points);
     f.setKerning(true);
+    rendu_modele::sans_ligatures(f);
     // Metrics as the paper has them: the writer's resolution, not the screen's.
     return QFont(f, support);
 }

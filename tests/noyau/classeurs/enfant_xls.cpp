@@ -266,7 +266,7 @@ TEST(EnfantXls, FinsAnormalesRefusees) {
         {"xls_trop_de_lignes", 30000, qint64{128} << 20, NE_S_OUVRE_PAS},
         {"xls_sans_feuille", 30000, qint64{128} << 20, NE_S_OUVRE_PAS},
         {"xls_ligne_au_dela", 30000, qint64{128} << 20,
-         "Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers."},
+         "Le classeur dépasse 20 000 lignes : découpez-le en plusieurs fichiers."},
     };
     const QByteArray octets("\xD0\xCF\x11\xE0", 4);
     for (const Cas& c : cas)

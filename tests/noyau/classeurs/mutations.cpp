@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <random>
+#include <vector>
 
 using tableur::Valeur;
 
@@ -50,6 +51,21 @@ std::string enfle(std::string xml, const std::string& motif, std::mt19937_64& al
         if (fin == std::string::npos) break;
         xml.replace(debut, fin - debut, GRANDS[alea() % 6]);
     }
+    return xml;
+}
+
+// The same on one occurrence at most, drawn at random: a row repeated past the line cap refuses the
+// whole sheet, so that a model inflated at every row would never read.
+std::string enfle_une(std::string xml, const std::string& motif, std::mt19937_64& alea) {
+    std::vector<std::size_t> places;
+    for (std::size_t p = xml.find(motif); p != std::string::npos; p = xml.find(motif, p + 1)) places.push_back(p);
+    if (places.empty() || alea() % 2) return xml;
+    const std::size_t debut = places[alea() % places.size()] + motif.size();
+    const std::size_t fin = xml.find('"', debut);
+    if (fin == std::string::npos) return xml;
+    static const char* const GRANDS[] = {
+        "999999999", "2147483648", "18446744073709551617", "123456789012345678901234567890", "-5", "0"};
+    xml.replace(debut, fin - debut, GRANDS[alea() % 6]);
     return xml;
 }
 
@@ -191,7 +207,7 @@ TEST(MutationsClasseurs, RangeesOuPhraseJamaisAutreChose) {
         {"ods",
          [&] {
              return essai_classeurs::ods(
-                 enfle(enfle(xml_ods(), "number-rows-repeated=\"", alea), "number-columns-repeated=\"", alea));
+                 enfle(enfle_une(xml_ods(), "number-rows-repeated=\"", alea), "number-columns-repeated=\"", alea));
          },
          tableur::_lire_ods, tableur::LIGNES_ODS_MAX},
     };

@@ -54,14 +54,14 @@ TEST(LectureOds, RepetitionsPlafonnees) {
                  "<table:table-cell><text:p>\u200B</text:p></table:table-cell>"));
     const auto [lignes, nom] = tableur::_lire_ods(essai_classeurs::ods(corps));
     EXPECT_EQ(nom, u("Élèves"));
-    ASSERT_EQ(lignes.size(), 7);
+    ASSERT_EQ(lignes.size(), 10);
     EXPECT_TRUE(lignes[0].isEmpty());
-    EXPECT_EQ(lignes[1], QList<Valeur>{u("x")});
-    EXPECT_EQ(lignes[2], QList<Valeur>{u("x")});
-    EXPECT_TRUE(lignes[3].isEmpty());  // the empty row repeated 0 times
-    EXPECT_EQ(lignes[4], (QList<Valeur>{u("y"), u("y"), u("y")}));
-    EXPECT_EQ(lignes[5], QList<Valeur>(80, u("w")));
-    EXPECT_EQ(lignes[6], (QList<Valeur>{u("a"), QString(), u(" "), u("b")}));
+    // A filled row repeated is as many rows: none of them is lost.
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(lignes[i], QList<Valeur>{u("x")}) << i;
+    EXPECT_TRUE(lignes[6].isEmpty());  // the empty row repeated 0 times
+    EXPECT_EQ(lignes[7], (QList<Valeur>{u("y"), u("y"), u("y")}));
+    EXPECT_EQ(lignes[8], QList<Valeur>(80, u("w")));
+    EXPECT_EQ(lignes[9], (QList<Valeur>{u("a"), QString(), u(" "), u("b")}));
     EXPECT_EQ(refus(essai_classeurs::ods(feuille("F", rang(texte("a"), " table:number-rows-repeated=\"deux\"")))),
               OUVRE_PAS);
 }
@@ -128,7 +128,7 @@ TEST(LectureOds, LigneRemplieAuDelaDeLaLimite) {
                   .first.back(),
               QList<Valeur>{u("z")});
     EXPECT_EQ(refus(essai_classeurs::ods(feuille("F", tete + vides + rang(texte("perdue"))))),
-              u("Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers."));
+              u("Le classeur dépasse 20 000 lignes : découpez-le en plusieurs fichiers."));
     // A help sheet too long is no matter when a data sheet follows.
     EXPECT_EQ(tableur::_lire_ods(
                   essai_classeurs::ods(feuille("Aide", tete + vides + rang(texte("x"))) + feuille("Élèves", tete)))

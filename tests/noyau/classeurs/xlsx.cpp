@@ -23,7 +23,7 @@ QString refus(const QByteArray& octets) {
 
 const std::string A1_NOM = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Nom</t></is></c></row>";
 
-const QString TROP = QStringLiteral("Le classeur dépasse 20000 lignes : découpez-le en plusieurs fichiers.");
+const QString TROP = QStringLiteral("Le classeur dépasse 20 000 lignes : découpez-le en plusieurs fichiers.");
 
 }  // namespace
 

@@ -111,7 +111,7 @@ TEST(ImportEnLigne, LeServeurInscritEtOuvreLeCompteFamille) {
             ++comptes;
             EXPECT_EQ(enfants, Json::array({json::utf8(ids[0]), json::utf8(ids[1])}));
             EXPECT_EQ(valeurs::texte_de(parent, "nom"), u("Zerbo"));
-            EXPECT_EQ(valeurs::texte_de(parent, "telephone"), u("70112233"));
+            EXPECT_EQ(valeurs::texte_de(parent, "telephone"), u("+223 70 11 22 33"));  // the school's form
         }
         EXPECT_FALSE(enfants.is_array() &&
                      std::find(enfants.begin(), enfants.end(), Json(json::utf8(ids[2]))) != enfants.end());

@@ -169,7 +169,7 @@ TEST_F(Parents, meme_parent_dans_le_fichier_puis_creation_et_deux_mises_a_jour) 
     EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random);
     EXPECT_EQ(corps(ecrivain.recues[0]),
               u("POST ") + id +
-                  u(R"( {"prenom":"Bintou","nom":"Kane","email":"","telephone":"+22370000001","lien":"mere",)"
+                  u(R"( {"prenom":"Bintou","nom":"Kane","email":"","telephone":"+223 70 00 00 01","lien":"mere",)"
                     R"("profession":"Infirmière","adresse":"Rue 12","quartier":"Badalabougou","numero_wave":"",)"
                     R"("eleves":["el2"]})"));
     // Each merged line sends every child met so far, once, and nothing else.
@@ -179,7 +179,7 @@ TEST_F(Parents, meme_parent_dans_le_fichier_puis_creation_et_deux_mises_a_jour) 
     EXPECT_EQ(ecrivain.recues[1].libelle, u("Familles : Bintou Kane"));
     EXPECT_EQ(ecrivain.recues[0].affichage.dump(),
               R"({"nom_complet":"Bintou Kane","enfants":[{"id":"el2","nom_complet":"Moussa Traoré"}],)"
-              R"("eleves":["el2"],"telephone":"+22370000001"})");
+              R"("eleves":["el2"],"telephone":"+223 70 00 00 01"})");
     // An empty link is a guardian's; an empty children cell an empty list.
     EXPECT_EQ(corps(ecrivain.recues[3]),
               u("POST ") + ecrivain.recues[3].objet +

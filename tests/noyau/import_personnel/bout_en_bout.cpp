@@ -119,7 +119,7 @@ TEST(ImportPersonnelEnLigne, EnseignantsAvecClassesEtPersonnelPuisLeMemeFichierD
         importation::Connu connu(p.miroir, p.ecole);
         importation::MoteurPersonnel moteur(connu);
         EXPECT_EQ(p.importer(moteur, agents, ecrivain).phrase(), u("2 créés"));
-        EXPECT_EQ(p.sur_le_serveur(u("personnel"), "telephone", u("76443322")), 1);
+        EXPECT_EQ(p.sur_le_serveur(u("personnel"), "telephone", u("+223 76 44 33 22")), 1);
     }
     // The same teachers' file again, over the mirror pulled back: no assignment is added.
     p.tirer();
@@ -187,5 +187,5 @@ TEST(ImportPersonnelHorsLigne, LaFileRejoueChaquePersonneEtChaqueAffectationUneF
     const QString id = valeurs::texte_de(profs.lignes[0].plan, "identifiant");
     EXPECT_EQ(p.sur_le_serveur(u("enseignants"), "id", id), 1);
     EXPECT_EQ(p.sur_le_serveur(u("affectations-enseignant"), "enseignant", id), 2);
-    EXPECT_EQ(p.sur_le_serveur(u("personnel"), "telephone", u("76121212")), 1);
+    EXPECT_EQ(p.sur_le_serveur(u("personnel"), "telephone", u("+223 76 12 12 12")), 1);
 }

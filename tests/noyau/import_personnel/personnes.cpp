@@ -119,7 +119,7 @@ TEST(MoteurPersonnes, LeDoublonDeNomSeMetAJourParLaPersonneQueLaPremiereLigneCre
     EXPECT_EQ(ecrivain.recues[0].libelle, u("Personnel administratif : Ibrahim Diallo"));
     EXPECT_EQ(ecrivain.recues[1].methode, u("PATCH"));
     EXPECT_EQ(ecrivain.recues[1].objet, ecrivain.recues[0].objet);
-    EXPECT_EQ(ecrivain.recues[1].corps.value("telephone", ""), "66000002");
+    EXPECT_EQ(ecrivain.recues[1].corps.value("telephone", ""), "+223 66 00 00 02");
     EXPECT_EQ(bilan.crees, 1);
     EXPECT_EQ(bilan.mis_a_jour, 1);
 }
@@ -143,7 +143,7 @@ TEST(MoteurPersonnes, UneMiseAJourLaisseDeCoteToutesLesCellulesVides) {
     Json attendu = Json::object();
     attendu["prenom"] = "Moussa";
     attendu["nom"] = "Keita";
-    attendu["telephone"] = "70112233";
+    attendu["telephone"] = "+223 70 11 22 33";  // kept in the school's form
     attendu["type_contrat"] = "salarie";
     attendu["salaire_mensuel"] = 150000;
     EXPECT_EQ(gestes[0].corps, attendu) << gestes[0].corps.dump();

@@ -34,8 +34,8 @@ TEST(Decoder, encodages_sans_demander) {
     EXPECT_EQ(tableur::decoder(o("\xef\xbb\xbf"
                                  "caf\xc3\xa9 \xff")),
               u("café \ufffd"));
-    // Without the mark, one stray byte makes the whole text Windows-1252.
-    EXPECT_EQ(tableur::decoder(o("caf\xc3\xa9 \xe9")), u("cafÃ© é"));
+    // Without the mark, a UTF-8 text with one stray byte stays UTF-8 (the list reader says so).
+    EXPECT_EQ(tableur::decoder(o("caf\xc3\xa9 \xe9")), u("café \ufffd"));
     // An encoded surrogate is no UTF-8.
     EXPECT_EQ(tableur::decoder(o("\xed\xa0\x80")), u("í\u00a0€"));
     EXPECT_EQ(tableur::decoder(QByteArray("\xff\xfe"

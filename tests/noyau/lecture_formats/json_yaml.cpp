@@ -112,7 +112,7 @@ TEST(ListesJsonYaml, limites_de_lignes_et_de_colonnes) {
         SCOPED_TRACE(f.nom);
         EXPECT_EQ(f.lire(objets(f.nom, 20000)).size(), 20001);  // the header row, then 20000
         EXPECT_EQ(refus(f.lire, objets(f.nom, 20001)),
-                  "Le fichier compte 20001 lignes : au-delà de 20000, découpez-le en plusieurs fichiers.");
+                  "Le fichier compte 20 001 lignes : au-delà de 20 000, découpez-le en plusieurs fichiers.");
         QByteArray large = std::string(f.nom) == "json" ? "[{" : "- {";
         for (int i = 0; i < 81; ++i) large += (i ? ", \"C" : "\"C") + QByteArray::number(i) + "\": 1";
         large += std::string(f.nom) == "json" ? "}]" : "}\n";

@@ -134,7 +134,7 @@ TEST_F(DocumentsFr, le_recu_est_un_recu_et_la_fiche_de_classe_un_document) {
         for (const QString& attendu :
              {nom_ecole, u("Reçu de paiement"), u("N° ") + t(p, "numero_recu"), u("Date : ") + jour,
               u("Élève : ") + t(p, "eleve_nom"), en_lettres::_francs(p["montant"]),
-              u("Arrêté à la somme de ") + en_lettres::en_lettres(p["montant"]) + u(" francs CFA.")})
+              u("Arrêté à la somme de ") + en_lettres::devant_la_monnaie(p["montant"]) + u(" francs CFA.")})
             EXPECT_TRUE(recu.contains(attendu)) << attendu.toStdString() << " | " << recu.toStdString();
         // Never the row's columns as they are stored.
         for (const QString& brut :
