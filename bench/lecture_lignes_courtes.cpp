@@ -7,10 +7,10 @@
 #include "socle/erreurs.h"
 
 #include "commun/mesure.h"
+#include "commun/pic.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -28,28 +28,7 @@ QByteArray fichier(int forme) {
     return ligne.repeated(TAILLE / ligne.size());
 }
 
-// The resident size and its peak since the last reset, in bytes (/proc/self/status).
-qint64 octets_de(const QByteArray& cle) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith(cle)) return l.mid(cle.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-// Forgets the peak so far: the next peak is that of what follows.
-void oublier_le_pic() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-
-struct Pic {
-    qint64 avant = 0;
-    Pic() {
-        oublier_le_pic();
-        avant = octets_de("VmRSS:");
-    }
-    double ajoute() const { return static_cast<double>(octets_de("VmHWM:") - avant); }
-};
+using banc::Pic;
 
 double ms_base[4] = {}, pic_base[4] = {};
 

@@ -263,7 +263,8 @@ std::string journee(const std::string& uid, const std::string& horodatage, const
 // zone of the schools keeping one offset all year.
 std::string bloc_du_fuseau(std::int64_t maintenant_us) {
     const QTimeZone zone(FUSEAU);
-    const int secondes = zone.isValid() ? zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(maintenant_us / 1000, Qt::UTC)) : 0;
+    const int secondes =
+        zone.isValid() ? zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(maintenant_us / 1000, Qt::UTC)) : 0;
     const std::string d = agenda_ics::_decalage(secondes / 60).toStdString();
     return "BEGIN:VTIMEZONE\r\nTZID:" + std::string(FUSEAU) + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n" +
            "TZOFFSETFROM:" + d + "\r\nTZOFFSETTO:" + d + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
@@ -347,7 +348,8 @@ Reponse flux(Services& s, const Requete& requete) {
         ics += "RRULE:FREQ=WEEKLY;UNTIL=" + fin_du_jour_utc(annee->second) + "\r\n";
         if (!fermes.empty()) {
             std::string exclus;
-            for (const std::string& jour : fermes) exclus += (exclus.empty() ? "" : ",") + compact(jour) + "T" + heure(debut);
+            for (const std::string& jour : fermes)
+                exclus += (exclus.empty() ? "" : ",") + compact(jour) + "T" + heure(debut);
             ics += "EXDATE;TZID=" + std::string(FUSEAU) + ":" + exclus + "\r\n";
         }
         ics += "SUMMARY:" + ics_texte(resume) + "\r\n";

@@ -1,8 +1,8 @@
 #include "xls/confinement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 

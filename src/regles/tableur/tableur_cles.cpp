@@ -207,10 +207,10 @@ namespace {
 
 // Whether a word is a civil title written before a name (« Mme », « M. », « Mlle », « Dr »…).
 bool titre_civil(const QString& mot) {
-    static const QSet<QString> TITRES{u("m"),      u("mr"),       u("mme"),    u("mmes"),         u("mlle"),
-                                      u("mlles"),  u("mm"),       u("monsieur"), u("madame"),     u("mademoiselle"),
-                                      u("messieurs"), u("mesdames"), u("dr"),   u("docteur"),      u("pr"),
-                                      u("professeur"), u("me"),    u("maitre")};
+    static const QSet<QString> TITRES{u("m"),          u("mr"),       u("mme"),      u("mmes"),    u("mlle"),
+                                      u("mlles"),      u("mm"),       u("monsieur"), u("madame"),  u("mademoiselle"),
+                                      u("messieurs"),  u("mesdames"), u("dr"),       u("docteur"), u("pr"),
+                                      u("professeur"), u("me"),       u("maitre")};
     return TITRES.contains(cle(Valeur(mot)));
 }
 

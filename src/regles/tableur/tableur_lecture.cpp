@@ -30,40 +30,47 @@ qsizetype hors_ascii(const unsigned char* b, qsizetype i, qsizetype n) {
     return i;
 }
 
-// Whether the bytes are well-formed UTF-8 (no overlong form, no encoded surrogate, nothing past
-// U+10FFFF).
+// The length of the well-formed UTF-8 sequence that starts at `i` on a byte beyond ASCII (no
+// overlong form, no encoded surrogate, nothing past U+10FFFF); 0 when none starts there.
+int sequence_utf8(const unsigned char* b, qsizetype i, qsizetype n) {
+    const unsigned char c = b[i];
+    int suite = 0;
+    unsigned char bas = 0x80, haut = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        suite = 1;
+    else if (c == 0xE0)
+        suite = 2, bas = 0xA0;
+    else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+        suite = 2;
+    else if (c == 0xED)
+        suite = 2, haut = 0x9F;
+    else if (c == 0xF0)
+        suite = 3, bas = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3)
+        suite = 3;
+    else if (c == 0xF4)
+        suite = 3, haut = 0x8F;
+    else
+        return 0;
+    if (i + suite >= n) return 0;
+    if (b[i + 1] < bas || b[i + 1] > haut) return 0;
+    for (int k = 2; k <= suite; ++k)
+        if (b[i + k] < 0x80 || b[i + k] > 0xBF) return 0;
+    return suite + 1;
+}
+
+// Whether the bytes are well-formed UTF-8.
 bool utf8_valide(const QByteArray& o) {
     const auto* b = reinterpret_cast<const unsigned char*>(o.constData());
     const qsizetype n = o.size();
     for (qsizetype i = 0; i < n;) {
-        const unsigned char c = b[i];
-        if (c < 0x80) {
+        if (b[i] < 0x80) {
             i = hors_ascii(b, i, n);
             continue;
         }
-        int suite = 0;
-        unsigned char bas = 0x80, haut = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            suite = 1;
-        else if (c == 0xE0)
-            suite = 2, bas = 0xA0;
-        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
-            suite = 2;
-        else if (c == 0xED)
-            suite = 2, haut = 0x9F;
-        else if (c == 0xF0)
-            suite = 3, bas = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3)
-            suite = 3;
-        else if (c == 0xF4)
-            suite = 3, haut = 0x8F;
-        else
-            return false;
-        if (i + suite >= n) return false;
-        if (b[i + 1] < bas || b[i + 1] > haut) return false;
-        for (int k = 2; k <= suite; ++k)
-            if (b[i + k] < 0x80 || b[i + k] > 0xBF) return false;
-        i += suite + 1;
+        const int longueur = sequence_utf8(b, i, n);
+        if (longueur == 0) return false;
+        i += longueur;
     }
     return true;
 }
@@ -79,32 +86,13 @@ BilanUtf8 bilan_utf8(const QByteArray& o) {
     const auto* b = reinterpret_cast<const unsigned char*>(o.constData());
     const qsizetype n = o.size();
     for (qsizetype i = 0; i < n;) {
-        const unsigned char c = b[i];
-        if (c < 0x80) {
+        if (b[i] < 0x80) {
             i = hors_ascii(b, i, n);
             continue;
         }
-        int suite = -1;
-        unsigned char bas = 0x80, haut = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            suite = 1;
-        else if (c == 0xE0)
-            suite = 2, bas = 0xA0;
-        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
-            suite = 2;
-        else if (c == 0xED)
-            suite = 2, haut = 0x9F;
-        else if (c == 0xF0)
-            suite = 3, bas = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3)
-            suite = 3;
-        else if (c == 0xF4)
-            suite = 3, haut = 0x8F;
-        bool bonne = suite > 0 && i + suite < n && b[i + 1] >= bas && b[i + 1] <= haut;
-        for (int k = 2; bonne && k <= suite; ++k) bonne = b[i + k] >= 0x80 && b[i + k] <= 0xBF;
-        if (bonne) {
+        if (const int longueur = sequence_utf8(b, i, n)) {
             ++r.bonnes;
-            i += suite + 1;
+            i += longueur;
         } else {
             if (r.premier < 0) r.premier = i;
             ++r.mauvais;
@@ -203,7 +191,8 @@ struct TropLong {
 
 // Whether a field holds more than blanks and invisible characters.
 bool champ_rempli(const QString& t) {
-    return !std::all_of(t.begin(), t.end(), [](QChar c) { return est_blanc(c.unicode()) || est_invisible(c.unicode()); });
+    return !std::all_of(t.begin(), t.end(),
+                        [](QChar c) { return est_blanc(c.unicode()) || est_invisible(c.unicode()); });
 }
 bool rempli(const QStringList& e) { return std::any_of(e.begin(), e.end(), champ_rempli); }
 bool rempli(const QList<Valeur>& e) {
@@ -222,8 +211,7 @@ public:
     static constexpr qsizetype REMPLIES_MAX = LIGNES_MAX + 15;
     static constexpr qsizetype LIGNES_MAX_TOTAL = qsizetype{5} * LIGNES_MAX;
     // Whether the record is filled.
-    template <class Enregistrement>
-    bool compter(const Enregistrement& e) {
+    template <class Enregistrement> bool compter(const Enregistrement& e) {
         const bool plein = rempli(e);
         if (plein && ++remplies_ > REMPLIES_MAX)
             throw FichierIllisible(u("Le fichier compte plus de ") + compte_fr::entier(LIGNES_MAX) +
@@ -952,11 +940,11 @@ QString _remarque_d_encodage(const QByteArray& octets) {
     if (!marque && b.bonnes < b.mauvais) return {};
     const qsizetype ligne = corps.left(b.premier).count('\n') + 1;
     return u("Le fichier est lu en UTF-8, mais ") +
-           (b.mauvais == 1 ? u("un octet n'y est pas valide (ligne ") + compte_fr::entier(ligne) +
-                                 u(") : il est remplacé par « \uFFFD ». Vérifiez cette ligne.")
-                           : compte_fr::entier(b.mauvais) + u(" octets n'y sont pas valides (le premier ligne ") +
-                                 compte_fr::entier(ligne) +
-                                 u(") : ils sont remplacés par « \uFFFD ». Vérifiez ces lignes."));
+           (b.mauvais == 1
+                ? u("un octet n'y est pas valide (ligne ") + compte_fr::entier(ligne) +
+                      u(") : il est remplacé par « \uFFFD ». Vérifiez cette ligne.")
+                : compte_fr::entier(b.mauvais) + u(" octets n'y sont pas valides (le premier ligne ") +
+                      compte_fr::entier(ligne) + u(") : ils sont remplacés par « \uFFFD ». Vérifiez ces lignes."));
 }
 
 }  // namespace tableur

@@ -150,9 +150,8 @@ FeuilleLue _lire_ods(const QByteArray& octets) {
                 if (profondeur_ligne < 0) {
                     if (!est(x, NS_TABLE, QLatin1StringView("table-row"))) continue;
                     profondeur_ligne = p;
-                    repete_ligne =
-                        repetitions(x.attributes().value(NS_TABLE, QLatin1String("number-rows-repeated")),
-                                    LIGNES_ODS_MAX + 1);
+                    repete_ligne = repetitions(x.attributes().value(NS_TABLE, QLatin1String("number-rows-repeated")),
+                                               LIGNES_ODS_MAX + 1);
                     ligne.clear();
                 } else if (p == profondeur_ligne + 1) {
                     if (!est(x, NS_TABLE, QLatin1StringView("table-cell")) &&

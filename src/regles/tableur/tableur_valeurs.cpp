@@ -245,12 +245,11 @@ namespace {
 // The length of the country prefix that opens an international number: one digit for the North
 // American and Russian plans, two for the two-digit codes, else three.
 int longueur_d_indicatif(const QString& chiffres) {
-    static const QSet<QString> DEUX{u("20"), u("27"), u("30"), u("31"), u("32"), u("33"), u("34"), u("36"),
-                                    u("39"), u("40"), u("41"), u("43"), u("44"), u("45"), u("46"), u("47"),
-                                    u("48"), u("49"), u("51"), u("52"), u("53"), u("54"), u("55"), u("56"),
-                                    u("57"), u("58"), u("60"), u("61"), u("62"), u("63"), u("64"), u("65"),
-                                    u("66"), u("81"), u("82"), u("84"), u("86"), u("90"), u("91"), u("92"),
-                                    u("93"), u("94"), u("95"), u("98")};
+    static const QSet<QString> DEUX{u("20"), u("27"), u("30"), u("31"), u("32"), u("33"), u("34"), u("36"), u("39"),
+                                    u("40"), u("41"), u("43"), u("44"), u("45"), u("46"), u("47"), u("48"), u("49"),
+                                    u("51"), u("52"), u("53"), u("54"), u("55"), u("56"), u("57"), u("58"), u("60"),
+                                    u("61"), u("62"), u("63"), u("64"), u("65"), u("66"), u("81"), u("82"), u("84"),
+                                    u("86"), u("90"), u("91"), u("92"), u("93"), u("94"), u("95"), u("98")};
     if (chiffres.startsWith(QLatin1Char('1')) || chiffres.startsWith(QLatin1Char('7'))) return 1;
     return DEUX.contains(chiffres.left(2)) ? 2 : 3;
 }

@@ -300,12 +300,17 @@ TEST_F(Enseignant, un_dimanche_puis_un_mercredi_il_a_cours_ce_jour) {
     for (int jour = 0; jour < 6; ++jour) EXPECT_FALSE(du_jour(semaine, jour).isEmpty()) << jour;
     for (int i = 1; i < semaine.size(); ++i) EXPECT_LE(semaine[i - 1].jour, semaine[i].jour);
 
-    // To the coming Sunday (today when it is one).
+    // To the coming Sunday (today when it is one), or the Sunday of the first week a holiday does
+    // not close: no lesson is served on a closed day, the dated ones included.
     const QDateTime maintenant = instance.horloge();
     instance.avancer_horloge(qint64(7 - maintenant.date().dayOfWeek()) * 86400 * 1000);
+    QList<Creneau> le_dimanche = du_jour(emploi_du_temps(client).first, 6);
+    for (int semaines = 0; le_dimanche.isEmpty() && semaines < 4; ++semaines) {
+        instance.avancer_horloge(7LL * 86400 * 1000);
+        le_dimanche = du_jour(emploi_du_temps(client).first, 6);
+    }
     const QDate dimanche = instance.horloge().date();
     ASSERT_EQ(dimanche.dayOfWeek(), 7);
-    const QList<Creneau> le_dimanche = du_jour(emploi_du_temps(client).first, 6);
     ASSERT_FALSE(le_dimanche.isEmpty());
     EXPECT_FALSE(le_dimanche.first().classe.isEmpty());
     EXPECT_TRUE(le_dimanche.first().debut.has_value());

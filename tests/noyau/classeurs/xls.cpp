@@ -98,7 +98,8 @@ TEST(LectureXls, LignesAuDelaDeLaLimite) {
     EXPECT_EQ(lignes.back()[0], Valeur(u("Dernier")));
     EXPECT_EQ(refus(feuille(20100, tableur::LIGNES_XLS_MAX)),
               u("Le classeur dépasse 20 000 lignes : découpez-le en plusieurs fichiers."));
-    EXPECT_EQ(refus(feuille(30000, 29999)), u("Le classeur dépasse 20 000 lignes : découpez-le en plusieurs fichiers."));
+    EXPECT_EQ(refus(feuille(30000, 29999)),
+              u("Le classeur dépasse 20 000 lignes : découpez-le en plusieurs fichiers."));
 }
 
 TEST(LectureXls, FichiersRefusesSansFichierTemporaireLaisse) {

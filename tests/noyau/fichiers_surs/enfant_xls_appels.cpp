@@ -167,13 +167,15 @@ TEST(EnfantXlsAppels, FermeEtFiltreAvantDeLireUnOctet) {
                 EXPECT_FALSE(l.contains(QStringLiteral("(%1,").arg(d)) || l.contains(QStringLiteral("(%1)").arg(d)))
                     << l.toStdString();
             if (l.startsWith(u("socket(")) || l.startsWith(u("connect(")) || l.startsWith(u("clone(")) ||
-                l.startsWith(u("fork(")) || l.startsWith(u("vfork(")))
+                l.startsWith(u("fork(")) || l.startsWith(u("vfork("))) {
                 EXPECT_TRUE(l.contains(u("= -1 E")) || l.contains(u("CLONE_THREAD"))) << l.toStdString();
+            }
         }
         if (c.essai) {
             const QStringList mots = QString::fromUtf8(t.sortie).trimmed().split(QLatin1Char(' '));
             EXPECT_TRUE(mots.contains(u("filtre=oui"))) << t.sortie.toStdString();
-            EXPECT_TRUE(mots.contains(endommage ? u("classeur=illisible") : u("classeur=lu"))) << t.sortie.toStdString();
+            EXPECT_TRUE(mots.contains(endommage ? u("classeur=illisible") : u("classeur=lu")))
+                << t.sortie.toStdString();
             for (const char* refuse : {"fichier=refus", "socket=refus", "unix=refus", "processus=refus"})
                 EXPECT_TRUE(mots.contains(u(refuse))) << refuse << " : " << t.sortie.toStdString();
             EXPECT_EQ(t.code, endommage ? 2 : 0);

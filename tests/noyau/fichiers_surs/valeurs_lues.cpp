@@ -80,7 +80,8 @@ TEST(ValeursLues, UnOctetAbimeDansUnFichierUtf8) {
     // Whole UTF-8, and a file all of Windows-1252, say nothing and read right.
     const tableur::Tableau sain = tableur::lire(u("eleves.csv"), csv, nullptr);
     EXPECT_TRUE(sain.remarques.isEmpty());
-    QByteArray cp1252 = "Nom;Pr\xE9nom\nTraor\xE9;A\xEF" "cha\n";
+    QByteArray cp1252 = "Nom;Pr\xE9nom\nTraor\xE9;A\xEF"
+                        "cha\n";
     const tableur::Tableau ancien = tableur::lire(u("eleves.csv"), cp1252, nullptr);
     EXPECT_TRUE(ancien.remarques.isEmpty());
     ASSERT_EQ(ancien.entetes.size(), 2);
@@ -105,7 +106,8 @@ TEST(ValeursLues, UneLigneRepeteeAuDelaDuPlafond) {
         return "<table:table table:name=\"Élèves\">" + lignes + "</table:table>";
     };
     // Repeated within the cap: every copy is a row.
-    const auto [lignes, nom] = tableur::_lire_ods(essai_classeurs::ods(feuille(rangee("Nom", "1") + rangee("KOFFI", "3"))));
+    const auto [lignes, nom] =
+        tableur::_lire_ods(essai_classeurs::ods(feuille(rangee("Nom", "1") + rangee("KOFFI", "3"))));
     ASSERT_EQ(lignes.size(), 4);
     EXPECT_EQ(lignes[3], QList<Valeur>{u("KOFFI")});
     // Repeated past it: refused with the cap's sentence, not cut to a few rows.
@@ -118,8 +120,9 @@ TEST(ValeursLues, UneLigneRepeteeAuDelaDuPlafond) {
         }
     }
     // Empty rows repeated past it (a sheet's tail) are nothing to say.
-    const auto [vides, _] =
-        tableur::_lire_ods(essai_classeurs::ods(feuille(rangee("Nom", "1") + "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell/></table:table-row>")));
+    const auto [vides, _] = tableur::_lire_ods(essai_classeurs::ods(
+        feuille(rangee("Nom", "1") +
+                "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell/></table:table-row>")));
     EXPECT_EQ(vides.size(), 2);
 }
 
@@ -136,7 +139,6 @@ TEST(ValeursLues, SommesEnLettresDevantLaMonnaie) {
         {0, "zéro"},
         {-1000000, "moins un million de"},
     };
-    for (const auto& [montant, attendu] : cas)
-        EXPECT_EQ(en_lettres::devant_la_monnaie(montant), u(attendu)) << montant;
+    for (const auto& [montant, attendu] : cas) EXPECT_EQ(en_lettres::devant_la_monnaie(montant), u(attendu)) << montant;
     EXPECT_EQ(en_lettres::devant_la_monnaie(Json("1000000")), u("un million de"));
 }

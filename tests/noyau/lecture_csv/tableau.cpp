@@ -76,7 +76,8 @@ TEST(Tableau, entete_sous_un_titre_et_lignes_a_sa_largeur) {
     for (int i = 0; i < tableur::LIGNES_MAX; ++i) beaucoup << r({"A", "B"});
     EXPECT_EQ(refus(beaucoup), "");
     beaucoup << r({"A", "B"});
-    EXPECT_EQ(refus(beaucoup), "Le fichier compte 20 001 lignes : au-delà de 20 000, découpez-le en plusieurs fichiers.");
+    EXPECT_EQ(refus(beaucoup),
+              "Le fichier compte 20 001 lignes : au-delà de 20 000, découpez-le en plusieurs fichiers.");
 }
 
 TEST(Tableau, ligne_d_exemple_du_modele) {

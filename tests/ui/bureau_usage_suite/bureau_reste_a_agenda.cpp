@@ -1,6 +1,7 @@
 // The head's calendar feed carries what its card promises: the head, who teaches nothing, makes
 // his feed from the profile's « Mon agenda » card with a click, and the address it shows serves
-// his schools' weekly lessons, the assessments of their classes and their holidays, each once,
+// his schools' weekly lessons, the assessments of their classes and their holidays, each once
+// (a holiday both schools hold alike once too),
 // as many as the server holds for the open years.
 #include "ui/bureau_usage/caisse_commun.h"
 
@@ -58,23 +59,36 @@ TEST(BureauResteAAgenda, LeFluxDeLaDirectionPorteCoursEvaluationsEtConges) {
             creneaux.insert(texte_de(c, "id"));
             classes.insert(texte_de(c, "classe"));
         }
-    QSet<QString> conges, evaluations;
+    // A holiday both schools hold alike (same name and days) is one event, under one of its rows.
+    QMap<QString, QString> conge_de;  // row -> its name and days
+    QSet<QString> evaluations;
     for (const Json& c : lignes_du_serveur(QStringLiteral("conges")))
         if (ouvertes.contains(texte_de(c, "annee_scolaire")))
-            conges.insert(QStringLiteral("conge-") + texte_de(c, "id"));
+            conge_de.insert(QStringLiteral("conge-") + texte_de(c, "id"), texte_de(c, "nom") + u'\n' +
+                                                                              texte_de(c, "date_debut").left(10) +
+                                                                              u'\n' + texte_de(c, "date_fin").left(10));
+    const QList<QString> jours_de_conge = conge_de.values();
+    const QSet<QString> conges_distincts(jours_de_conge.cbegin(), jours_de_conge.cend());
     for (const Json& v : lignes_du_serveur(QStringLiteral("evaluations")))
         if (ouvertes.contains(texte_de(v, "annee_scolaire")) && classes.contains(texte_de(v, "classe")) &&
             !texte_de(v, "date").isEmpty())
             evaluations.insert(QStringLiteral("evaluation-") + texte_de(v, "id"));
     ASSERT_FALSE(creneaux.isEmpty());
-    ASSERT_FALSE(conges.isEmpty());
+    ASSERT_FALSE(conge_de.isEmpty());
     ASSERT_FALSE(evaluations.isEmpty());
 
     QSet<QString> cours;
     for (const QString& u : evenements(ics, QString()))
         if (creneaux.contains(u)) cours.insert(u);
     EXPECT_EQ(cours, creneaux) << "every weekly lesson of both schools";
-    EXPECT_EQ(evenements(ics, QStringLiteral("conge-")), conges);
+    const QSet<QString> conges = evenements(ics, QStringLiteral("conge-"));
+    QSet<QString> ecrits;
+    for (const QString& c : conges) {
+        EXPECT_TRUE(conge_de.contains(c)) << c.toStdString();
+        EXPECT_FALSE(ecrits.contains(conge_de.value(c))) << "written twice: " << c.toStdString();
+        ecrits.insert(conge_de.value(c));
+    }
+    EXPECT_EQ(ecrits, conges_distincts);
     EXPECT_EQ(evenements(ics, QStringLiteral("evaluation-")), evaluations);
     EXPECT_EQ(ics.count(QStringLiteral("BEGIN:VEVENT")), creneaux.size() + conges.size() + evaluations.size());
 }

@@ -85,8 +85,8 @@ Flux lire_le_flux(const soutien::DossierTemporaire& dossier, const QByteArray& i
     QProcess p;
     // The system's interpreter, the one Debian's python3-icalendar is installed for (another one
     // earlier on the path may lack it).
-    const QString python = QFileInfo::exists(u("/usr/bin/python3")) ? u("/usr/bin/python3")
-                                                                      : QStandardPaths::findExecutable(u("python3"));
+    const QString python =
+        QFileInfo::exists(u("/usr/bin/python3")) ? u("/usr/bin/python3") : QStandardPaths::findExecutable(u("python3"));
     p.start(python, {dossier.fichier(u("lecteur.py")), dossier.fichier(u("agenda.ics"))});
     Flux f;
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
@@ -105,8 +105,9 @@ Flux lire_le_flux(const soutien::DossierTemporaire& dossier, const QByteArray& i
 }
 
 QString jeton_de(const soutien::InstanceDemo& instance, const QString& identifiant, const QString& mot_de_passe) {
-    const auto r = instance.appeler(u("POST"), u("/auth/token/"),
-                                    Json{{"username", json::utf8(identifiant)}, {"password", json::utf8(mot_de_passe)}});
+    const auto r =
+        instance.appeler(u("POST"), u("/auth/token/"),
+                         Json{{"username", json::utf8(identifiant)}, {"password", json::utf8(mot_de_passe)}});
     return r.json.is_object() && r.json.contains("access") ? json::chaine(r.json["access"]) : QString();
 }
 
@@ -143,7 +144,8 @@ TEST(AgendaFlux, LuParUnVraiLecteurDeCalendriers) {
     ASSERT_FALSE(enseignant.isEmpty());
     std::string fin_d_annee;
     for (const Json& a : lignes(instance, u("/ressources/annees-scolaires/?taille=100"), direction))
-        if (a.value("est_active", false)) fin_d_annee = std::max(fin_d_annee, a.value("date_fin", std::string()).substr(0, 10));
+        if (a.value("est_active", false))
+            fin_d_annee = std::max(fin_d_annee, a.value("date_fin", std::string()).substr(0, 10));
     ASSERT_FALSE(fin_d_annee.empty());
 
     std::vector<std::pair<std::string, std::string>> conges_enseignant;

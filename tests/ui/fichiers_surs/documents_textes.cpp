@@ -44,7 +44,8 @@ QStringList pages_du_pdf(const soutien::DossierTemporaire& dossier, const QByteA
 
 // The ligature glyphs of the Latin script (ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ).
 bool a_une_ligature(const QString& texte) {
-    return std::any_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; });
+    return std::any_of(texte.begin(), texte.end(),
+                       [](QChar c) { return c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06; });
 }
 
 // Whether pupil a comes before pupil b: surname, then first name, by the French collation.
@@ -131,8 +132,8 @@ TEST(DocumentsTextes, SansLigatureEtUnSeulOrdreDeLaClasse) {
     const QStringList pages_fiche = pages_du_pdf(dossier, fiche.corps);
     ASSERT_FALSE(pages_fiche.isEmpty());
     const auto cartes = instance.appeler(
-        u("GET"), u("/ressources/eleves/cartes/?classe=") + QString::fromLatin1(QUrl::toPercentEncoding(classe)), nullptr,
-        jeton);
+        u("GET"), u("/ressources/eleves/cartes/?classe=") + QString::fromLatin1(QUrl::toPercentEncoding(classe)),
+        nullptr, jeton);
     ASSERT_EQ(cartes.statut, 200);
     const QStringList pages_cartes = pages_du_pdf(dossier, cartes.corps);
     ASSERT_EQ(pages_cartes.size(), static_cast<int>(eleves.size()));

@@ -176,8 +176,8 @@ TEST_F(ImprimesDemo, un_recu_et_un_certificat) {
     ASSERT_EQ(recu.pages, 1);
     const QString r = recu.textes.front();
     EXPECT_TRUE(r.contains(t(paiement, "numero_recu"))) << r.toStdString();
-    EXPECT_TRUE(r.contains(QStringLiteral("Arrêté à la somme de ") + en_lettres::devant_la_monnaie(paiement["montant"]) +
-                           QStringLiteral(" francs CFA.")))
+    EXPECT_TRUE(r.contains(QStringLiteral("Arrêté à la somme de ") +
+                           en_lettres::devant_la_monnaie(paiement["montant"]) + QStringLiteral(" francs CFA.")))
         << r.toStdString();
     EXPECT_TRUE(r.contains(en_lettres::_francs(paiement["montant"]))) << r.toStdString();
 
