@@ -23,52 +23,31 @@ const QByteArray& fichier() {
     return o;
 }
 
-using banc::Pic;
-
-double ms_base = 0, pic_base = 0;
+banc::TempsEtPic base;
 
 void BM_base_decodage_et_fin_de_ligne(benchmark::State& state) {
     const QByteArray& o = fichier();
-    double total = 0, pic = 0;
-    for (auto _ : state) {
-        const Pic p;
-        const auto t0 = std::chrono::steady_clock::now();
+    const banc::TempsEtPic m = banc::mesurer_avec_le_pic(state, [&] {
         const QString t = QString::fromUtf8(o);
         benchmark::DoNotOptimize(t.indexOf(QLatin1Char('\n')));
-        total += banc::depuis_ms(t0);
-        pic = std::max(pic, p.ajoute());
-    }
-    ms_base = total / static_cast<double>(state.iterations());
-    pic_base = pic;
-    state.counters["ms"] = ms_base;
-    state.counters["pic_Mo"] = pic / 1e6;
-    state.counters["pic_sur_taille"] = pic / static_cast<double>(o.size());
+    });
+    base = m;
+    state.counters["ms"] = m.ms;
+    state.counters["pic_Mo"] = m.pic / 1e6;
+    state.counters["pic_sur_taille"] = m.pic / static_cast<double>(o.size());
 }
 
 void BM_une_ligne_de_49_mo_refusee(benchmark::State& state) {
     const QByteArray& o = fichier();
-    double total = 0, pic = 0;
     QString refus;
-    for (auto _ : state) {
-        const Pic p;
-        const auto t0 = std::chrono::steady_clock::now();
+    const banc::TempsEtPic m = banc::mesurer_avec_le_pic(state, [&] {
         try {
             tableur::lire(QStringLiteral("eleves.csv"), o, &tableur::ELEVES());
         } catch (const FichierIllisible& e) {
             refus = e.message();
         }
-        total += banc::depuis_ms(t0);
-        pic = std::max(pic, p.ajoute());
-    }
-    const double ms = total / static_cast<double>(state.iterations());
-    state.counters["ms"] = ms;
-    state.counters["decodage_ms"] = ms_base;
-    state.counters["ratio"] = ms_base > 0 ? ms / ms_base : 0;
-    state.counters["pic_Mo"] = pic / 1e6;
-    state.counters["pic_sur_taille"] = pic / static_cast<double>(o.size());
-    state.counters["pic_decodage_sur_taille"] = pic_base / static_cast<double>(o.size());
-    state.counters["objectif_pic_sur_taille"] = 3;
-    state.counters["refusee"] = refus.isEmpty() ? 0 : 1;
+    });
+    banc::rapporter_le_refus(state, m, base, o.size(), refus);
     std::cout << "refus : " << refus.toStdString() << "\n";
 }
 

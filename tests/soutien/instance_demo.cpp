@@ -108,11 +108,15 @@ QString base_modele(const OptionsInstance& o) {
     if (QFile::exists(chemin)) return chemin;
 
     // Models of another build of the instance, or older than two days, go.
+    // (The lock files of this build are the waiting processes' own.)
     const QString construction =
-        QStringLiteral("-%1-%2.sqlite3").arg(binaire.lastModified().toMSecsSinceEpoch()).arg(binaire.size());
-    for (const QFileInfo& f : QDir(dossier).entryInfoList(QDir::Files))
-        if (!f.fileName().endsWith(construction) || f.lastModified().secsTo(QDateTime::currentDateTime()) > 2 * 86400)
+        QStringLiteral("-%1-%2").arg(binaire.lastModified().toMSecsSinceEpoch()).arg(binaire.size());
+    for (const QFileInfo& f : QDir(dossier).entryInfoList(QDir::Files)) {
+        const bool de_cette_construction = f.fileName().endsWith(construction + QStringLiteral(".sqlite3")) ||
+                                           f.fileName().endsWith(construction + QStringLiteral(".verrou"));
+        if (!de_cette_construction || f.lastModified().secsTo(QDateTime::currentDateTime()) > 2 * 86400)
             QFile::remove(f.filePath());
+    }
 
     QTemporaryDir atelier(dossier + QStringLiteral("/atelier-XXXXXX"));
     const QString provisoire = atelier.filePath(QStringLiteral("modele.sqlite3"));

@@ -300,16 +300,26 @@ TEST_F(Enseignant, un_dimanche_puis_un_mercredi_il_a_cours_ce_jour) {
     for (int jour = 0; jour < 6; ++jour) EXPECT_FALSE(du_jour(semaine, jour).isEmpty()) << jour;
     for (int i = 1; i < semaine.size(); ++i) EXPECT_LE(semaine[i - 1].jour, semaine[i].jour);
 
-    // To the coming Sunday (today when it is one), or the Sunday of the first week a holiday does
-    // not close: no lesson is served on a closed day, the dated ones included.
+    // To the coming Sunday (today when it is one), or the Sunday of the first week that no holiday
+    // closes: no lesson is served on a closed day, and a dated change that falls on one goes to
+    // the same day of the first week the class has lessons again.
     const QDateTime maintenant = instance.horloge();
     instance.avancer_horloge(qint64(7 - maintenant.date().dayOfWeek()) * 86400 * 1000);
-    QList<Creneau> le_dimanche = du_jour(emploi_du_temps(client).first, 6);
-    for (int semaines = 0; le_dimanche.isEmpty() && semaines < 4; ++semaines) {
-        instance.avancer_horloge(7LL * 86400 * 1000);
+    QDate dimanche;
+    QList<Creneau> le_dimanche;
+    Json changements;
+    const auto semaine_ouverte = [&] {
+        dimanche = instance.horloge().date();
         le_dimanche = du_jour(emploi_du_temps(client).first, 6);
-    }
-    const QDate dimanche = instance.horloge().date();
+        changements = direction.pages(QStringLiteral("/ressources/changements-edt/"));
+        if (le_dimanche.isEmpty()) return false;
+        for (const Json& c : changements) {
+            const QDate date = QDate::fromString(id(c["date"]), Qt::ISODate);
+            if (date < dimanche.addDays(-6) || date > dimanche) return false;
+        }
+        return true;
+    };
+    for (int semaines = 0; !semaine_ouverte() && semaines < 6; ++semaines) instance.avancer_horloge(7LL * 86400 * 1000);
     ASSERT_EQ(dimanche.dayOfWeek(), 7);
     ASSERT_FALSE(le_dimanche.isEmpty());
     EXPECT_FALSE(le_dimanche.first().classe.isEmpty());
@@ -319,7 +329,7 @@ TEST_F(Enseignant, un_dimanche_puis_un_mercredi_il_a_cours_ce_jour) {
     const QDate lundi = dimanche.addDays(-6);
     std::set<std::string> natures;
     bool rattrapage_du_jour = false;
-    for (const Json& c : direction.pages(QStringLiteral("/ressources/changements-edt/"))) {
+    for (const Json& c : changements) {
         const QDate date = QDate::fromString(id(c["date"]), Qt::ISODate);
         ASSERT_TRUE(date >= lundi && date <= dimanche) << c.dump();
         for (const char* cle : {"id", "reference_client", "classe", "date", "creneau", "nature", "scenario", "matiere",
