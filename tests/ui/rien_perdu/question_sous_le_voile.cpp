@@ -33,6 +33,7 @@ appel::EcranAppel* ouvrir_l_appel(parcours::PosteEnseignant& poste) {
     horloge_de_classe().poser(
         QDateTime(soutien::caler_sur_un_jour_de_classe(poste.instance), QTime(10, 0)).toMSecsSinceEpoch());
     espace::Espace& e = *poste.espace;
+    for (const QString& code : e.codes_des_ecrans) e.ecran_de(code);
     for (ecran::EcranMetier* ecran : e.findChildren<ecran::EcranMetier*>()) ecran->horloge = &horloge_de_classe();
     if (!parcours::ouvrir_le_code(e, QStringLiteral("appel"))) return nullptr;
     auto* ecran = qobject_cast<appel::EcranAppel*>(e.pages->currentWidget());

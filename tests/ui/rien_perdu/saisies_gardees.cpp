@@ -198,6 +198,7 @@ TEST(SaisiesGardees, UnAppelMarqueDemandeEtAnnulerLeGarde) {
     Poste p;
     espace::Espace* e = p.espace();
     ASSERT_NE(e, nullptr);
+    for (const QString& code : e->codes_des_ecrans) e->ecran_de(code);
     for (ecran::EcranMetier* ecran : e->findChildren<ecran::EcranMetier*>()) ecran->horloge = &p.horloge;
     ASSERT_TRUE(parcours::ouvrir_le_code(*e, QStringLiteral("appel")));
     auto* ecran = qobject_cast<appel::EcranAppel*>(e->pages->currentWidget());
