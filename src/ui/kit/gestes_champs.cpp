@@ -96,7 +96,12 @@ public:
         QCoreApplication::sendEvent(champ_, evenement);
         renvoi_ = false;
         const QDate jour = dates_saisies::lire(tapees_);
-        if (jour.isValid() && jour >= champ_->minimumDate() && jour <= champ_->maximumDate()) champ_->setDate(jour);
+        if (jour.isValid() && jour >= champ_->minimumDate() && jour <= champ_->maximumDate()) {
+            if (champ_->date() != jour) champ_->setDate(jour);
+            // A whole date typed ends in its last section, as the field's own editing leaves it:
+            // Tab goes on to the next field instead of back through the day's sections.
+            champ_->setCurrentSectionIndex(champ_->sectionCount() - 1);
+        }
         return true;
     }
 

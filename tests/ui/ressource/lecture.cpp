@@ -50,7 +50,9 @@ TEST(Lecture, douze_mille_eleves_coupes_a_cinq_mille_et_la_recherche_au_dela) {
     EXPECT_EQ(e->toutes.front()["nom"], "Nom00000");  // the catalogue's order
     EXPECT_EQ(e->tableau->rowCount(), 5000);
     EXPECT_EQ(sous_titre(*e), QStringLiteral("5000 lignes sur 12000 — cherchez pour voir les autres"));
+    // The overview's charts are shown: the load read every row once, the first 5000 shown.
     const int lus = e->lectures.lister;
+    EXPECT_EQ(lus, 1);
 
     // « 6e a »: two words, found in the class label the mirror gave, beyond the first 5000 rows.
     chercher(*e, QStringLiteral("6e a"));
@@ -58,19 +60,19 @@ TEST(Lecture, douze_mille_eleves_coupes_a_cinq_mille_et_la_recherche_au_dela) {
     EXPECT_EQ(e->lignes.front()["nom"], "Nom11000");
     EXPECT_EQ(e->lignes.front()["classe_nom"], "6e A");
     EXPECT_EQ(sous_titre(*e), QStringLiteral("1000 lignes sur 12000"));
-    EXPECT_EQ(e->lectures.lister, lus + 1);
+    EXPECT_EQ(e->lectures.lister, lus);
     // Another search of the same load reads nothing more; no match says « 0 ligne ».
     chercher(*e, QStringLiteral("NOM1100"));
     EXPECT_EQ(e->lignes.size(), 10u);
     chercher(*e, QStringLiteral("zzz"));
     EXPECT_TRUE(e->lignes.empty());
     EXPECT_EQ(sous_titre(*e), QStringLiteral("0 ligne sur 12000"));
-    EXPECT_EQ(e->lectures.lister, lus + 1);
-    // A reload keeps the search and reads the whole resource once more.
+    EXPECT_EQ(e->lectures.lister, lus);
+    // A reload keeps the search and reads the whole resource once more, in one reading.
     chercher(*e, QStringLiteral("6e   A "));
     actualiser(*e);
     EXPECT_EQ(e->lignes.size(), 1000u);
-    EXPECT_EQ(e->lectures.lister, lus + 3);
+    EXPECT_EQ(e->lectures.lister, lus + 1);
     // A blank search is no search.
     chercher(*e, QStringLiteral("   "));
     EXPECT_EQ(e->lignes.size(), 5000u);

@@ -94,7 +94,18 @@ TEST(GraphiquesDesEcrans, le_grand_livre_trace_classes_et_tresorerie_et_une_barr
     graphiques::Toile* classes = toiles[0];
     EXPECT_EQ(classes->property("genre").toString(), QStringLiteral("tranches"));
     EXPECT_EQ(toiles[1]->property("genre").toString(), QStringLiteral("groupees"));
-    EXPECT_EQ(toiles[1]->libelles.size(), 12);
+    // The treasury runs over the chosen school year, from its first month to its last, widened to
+    // the entries of the year dated outside it (twelve months ending today under « Toutes les
+    // périodes »).
+    int mois = 12;
+    const QString annee = ecran.choix_annee->currentData().toString();
+    for (const Json& a : ecran.annees)
+        if (!annee.isEmpty() && valeurs::texte_de(a, "id") == annee) {
+            const auto [debut, fin] = ::grand_livre::periode_de(a, ecran.ecritures);
+            ASSERT_TRUE(debut && fin);
+            mois = (fin->year() - debut->year()) * 12 + fin->month() - debut->month() + 1;
+        }
+    EXPECT_EQ(toiles[1]->libelles.size(), mois);
     EXPECT_TRUE(classes->cliquable());
     EXPECT_EQ(classes->indice(), ui::grand_livre::INDICE_CLASSE);
     for (const QString& l : classes->libelles) EXPECT_TRUE(l.at(0).isDigit()) << l.toStdString();
