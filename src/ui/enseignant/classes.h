@@ -30,7 +30,7 @@ inline const QString RIEN_EN_MEMOIRE =
 inline const QString AUCUNE_CLASSE = QStringLiteral("Aucune classe ne vous est affectée cette année.");
 inline constexpr int LARGEUR_LISTE = 230;
 // Below this width of the screen the list of classes narrows, so that the pupils' columns stay whole.
-inline constexpr int ECRAN_ETROIT = 760;
+inline constexpr int ECRAN_ETROIT = 900;
 inline constexpr int LARGEUR_LISTE_ETROITE = 150;
 
 class EcranClasses : public ecran::EcranMetier {

@@ -179,6 +179,11 @@ void PanneauSaisie::_dessiner_les_conflits() {
         pile->addLayout(rangee);
     }
     if (avant && avant != grille) QWidget::setTabOrder(avant, grille);
+    // The band laid out now to the height of its sentences and buttons: left to the next pass of
+    // the event loop, its buttons would stand squeezed to nothing in the band's former height.
+    pile->activate();
+    bandeau_conflits->updateGeometry();
+    if (QWidget* parent = bandeau_conflits->parentWidget(); parent && parent->layout()) parent->layout()->activate();
 }
 
 bool PanneauSaisie::garder(const QString& eleve, bool la_mienne) {
