@@ -439,6 +439,9 @@ void BarreEtat::liaison(const QString& etat, const QString& texte) {
                         : incomplete_ ? texte + QStringLiteral(" · ") + COPIE_INCOMPLETE.toLower()
                                       : texte;
     liaison_->setText(QStringLiteral("● ") + dit);
+    // On a narrow window a long sentence (a download's step and the incomplete copy) is cut at the
+    // bar's edge: the whole of it stays under the pointer.
+    liaison_->setToolTip(liaison_->text());
     liaison_->setStyleSheet(QStringLiteral("font-size: 11px; color: ") + encre + QLatin1Char(';'));
 }
 

@@ -63,6 +63,9 @@ QStringList valeurs_brutes(const QStringList& textes) {
 QStringList colonnes_entieres(QWidget* ecran) {
     QTableView* t = tableau_de(ecran);
     if (!t || !t->model() || t->model()->rowCount() == 0) return {};
+    // The table is fitted on the turns of the event loop after its fill: on a busy machine the
+    // check waits for the fitting a person sees, a little later.
+    attendre([&] { return t->horizontalScrollBar()->maximum() == 0; }, 3000);
     if (t->horizontalScrollBar()->maximum() > 0)
         return {QStringLiteral("le tableau %1 défile de côté (%2 px cachés)")
                     .arg(nom(t))
