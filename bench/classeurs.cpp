@@ -2,6 +2,8 @@
 // strings and numbers), its row cap lifted, against a bare inflation and token scan of the same
 // parts; and the whole reader over the largest workbook it accepts (20,000 rows of 20 columns).
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
+#include "regles/tableur/tableur_xlsx.h"
 
 #include "commun/mesure.h"
 #include "noyau/archives_xml/fabrique.h"

@@ -1,7 +1,8 @@
 // Reading a list file: a 10,000-line CSV of 20 fields (Windows-1252, decimal commas, some quoted
 // fields) read into its table, beside a strict decoding plus a plain split at line ends and
 // semicolons of the same bytes. The target: at least half the records per second of that split.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 
 #include "commun/mesure.h"
 

@@ -3,7 +3,8 @@
 // them at its line bound. Printed for each: the time of the refusal and the peak memory it added,
 // in multiples of the file's size (target: under 3), beside a baseline of the same run, the mere
 // decoding of those bytes to text and a scan for a line end.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/erreurs.h"
 
 #include "commun/mesure.h"

@@ -13,6 +13,7 @@
 //
 // Exit status 0 after the end frame; 2 when FreeXL does not open the file as a plain workbook.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_xls.h"
 #include "regles/tableur/trames_xls.h"
 #include "xls/confinement.h"
 

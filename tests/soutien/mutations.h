@@ -5,6 +5,8 @@
 #pragma once
 
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 
 #include <QByteArray>
 #include <QList>

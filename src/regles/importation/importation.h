@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_modele.h"
+#include "regles/tableur/tableur_valeurs.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/json.h"
 
 namespace miroir {

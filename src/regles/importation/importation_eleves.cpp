@@ -1,6 +1,7 @@
 // The pupil import engine: its offer and columns, the indexes of the mirror's pupils and
 // enrolments, the judgement and recognition of a line, and its writes.
 #include "regles/importation/importation_eleves.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 #include "socle/valeurs.h"

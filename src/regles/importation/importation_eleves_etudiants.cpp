@@ -1,6 +1,7 @@
 // The university-student import engine: the pupil engine, offered to a school with programmes, a
 // line's class found from its programme and level when it names none.
 #include "regles/importation/importation_eleves.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 #include "socle/valeurs.h"

@@ -2,6 +2,7 @@
 // the pupil known from the mirror or from an earlier line, and the enrolment written for the year.
 #include "regles/importation/importation_historique.h"
 #include "regles/inscriptions.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 #include "socle/json.h"

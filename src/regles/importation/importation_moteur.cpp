@@ -1,6 +1,7 @@
 // The import engine base: the kind's descriptor, rights and columns, the required values, and the
 // analysis of a table into judged lines.
 #include "regles/importation/importation_moteur.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 #include "catalogue/ressources.h"

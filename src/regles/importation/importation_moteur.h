@@ -6,6 +6,7 @@
 // the identifier a line names, and `executer` runs an analysed import through an `ecrire` callable.
 
 #include "regles/importation/importation.h"
+#include "regles/tableur/tableur_lecture.h"
 
 #include <functional>
 #include <map>

@@ -2,6 +2,7 @@
 // of a line (children found, same parent earlier in the file, account already held, homonym), and
 // the creation or update of the family account it writes.
 #include "regles/importation/importation_parents.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 #include "socle/json.h"

@@ -1,6 +1,7 @@
 #pragma once
 // What the staff engines' files share: small readers of a line's values.
 #include "regles/importation/importation_eleves.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 #include "regles/modeles/import_modele.h"
 #include "socle/litteral.h"
 
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
 
 #include <QXmlStreamReader>
 

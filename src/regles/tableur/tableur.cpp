@@ -1,4 +1,6 @@
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_ecriture.h"
 
 #include <zip.h>
 

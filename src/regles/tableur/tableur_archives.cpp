@@ -1,7 +1,7 @@
 // The guarded reading of outside archives and of their XML parts: sizes from the central
 // directory before any inflation, reads bounded by the declared size, entry names checked, XML
 // read as a stream after a check for declarations.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
 #include "socle/litteral.h"
 
 #include <QSet>

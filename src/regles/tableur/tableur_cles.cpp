@@ -1,7 +1,7 @@
 // The text primitives of the import, to the character as the school's server applies them: the
 // layout of a floating number, the key every header, synonym and option is matched by, proper
 // names re-cased and split, and the association of a file's headers with a kind's columns.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 #include <QSet>

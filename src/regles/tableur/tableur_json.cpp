@@ -1,7 +1,8 @@
 // Lists written by another program as JSON: the document parsed into the ordered Json through a
 // handler that counts nesting, then made into the rows a spreadsheet reader gives (header row of
 // the keys met, one row per object), every value keeping its kind.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_json.h"
+#include "regles/tableur/tableur_lecture.h"
 #include "socle/compte_fr.h"
 #include "socle/litteral.h"
 #include "socle/mesure_json.h"

@@ -1,7 +1,13 @@
 // Reading a list file: its bytes made text whatever tool wrote them, its CSV records with the
 // separator named or guessed, and the one table every format ends in (header row found under a
 // title, rows cut to its width, the template's example row set aside).
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_json.h"
+#include "regles/tableur/tableur_ods.h"
+#include "regles/tableur/tableur_xls.h"
+#include "regles/tableur/tableur_xlsx.h"
+#include "regles/tableur/tableur_yaml.h"
 #include "socle/compte_fr.h"
 #include "socle/litteral.h"
 

@@ -1,7 +1,7 @@
 // The workbooks the import writes for the school: the template of a kind (data sheet, help sheet,
 // hidden lists) with its CSV twin, and the report of an import, which can be corrected and
 // imported again.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_modele.h"
 #include "socle/litteral.h"
 
 namespace tableur {

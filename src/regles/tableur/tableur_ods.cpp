@@ -1,6 +1,7 @@
 // OpenDocument spreadsheets read from their content.xml as a stream: the first data sheet's rows,
 // every repetition the file declares capped before it is expanded.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ods.h"
+#include "regles/tableur/tableur_archives.h"
 #include "socle/litteral.h"
 
 namespace tableur {

@@ -2,7 +2,8 @@
 // dates and school years, sexes, telephone numbers, e-mail addresses, amounts, whole numbers,
 // marks, yes or no, lists, choices, class and level keys, and the one entry that reads a cell by
 // its column's nature and names the column in every refusal.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_valeurs.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 #include <QRegularExpression>

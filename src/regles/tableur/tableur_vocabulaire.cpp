@@ -1,7 +1,8 @@
 // The vocabulary of the import: the six kinds of list a school brings, every column each expects
 // with its header synonyms, help and example, the closed lists of choices, and which required
 // columns a file still lacks. Built once, never changed.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_vocabulaire.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 namespace tableur {

@@ -4,7 +4,7 @@
 // started; the child writes the cells in the frames of `trames_xls.h`, read back here under a
 // bound on time and on size. What it writes on its standard error (a sanitizer's report, a
 // library's complaint) goes to the log once it has ended, its first ERREURS_MAX bytes.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_xls.h"
 #include "regles/tableur/trames_xls.h"
 #include "socle/litteral.h"
 #include "stockage/journal.h"

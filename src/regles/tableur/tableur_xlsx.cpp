@@ -1,7 +1,8 @@
 // Office Open XML workbooks read straight from their archive: the workbook part, its
 // relationships, the shared strings, the cell formats of the styles part and one sheet, each a
 // guarded part read as a stream.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_xlsx.h"
+#include "regles/tableur/tableur_cles.h"
 #include "socle/compte_fr.h"
 #include "socle/litteral.h"
 

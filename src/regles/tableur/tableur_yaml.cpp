@@ -2,7 +2,10 @@
 // refuse what a list never needs (aliases, tags of application types, a second document, deep
 // nesting) before anything is built, then to build the document, its plain scalars resolved by
 // the YAML 1.1 rules with one exception: digits beginning with 0 stay a text.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_yaml.h"
+#include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_json.h"
+#include "regles/tableur/tableur_lecture.h"
 #include "socle/litteral.h"
 
 #include <yaml-cpp/eventhandler.h>

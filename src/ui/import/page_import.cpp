@@ -4,6 +4,10 @@
 
 #include "regles/importation/importation_eleves.h"
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_modele.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
 #include "rendu/rendu_modele.h"
 #include "socle/erreurs.h"
 #include "socle/json.h"

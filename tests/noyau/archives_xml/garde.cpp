@@ -3,7 +3,7 @@
 // checked, nesting bounded.
 #include "fabrique.h"
 
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // error: never a crash, a hang or memory beyond the caps (the sanitizers watch the rest).
 #include "fabrique.h"
 
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
 
 #include <gtest/gtest.h>
 

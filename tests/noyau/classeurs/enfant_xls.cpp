@@ -2,6 +2,7 @@
 // whole or refused, and the bounds the reader keeps on it (time, size, the way it ends). Stand-in
 // children are this test program started again, each writing what one fault would.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_xls.h"
 #include "regles/tableur/trames_xls.h"
 #include "socle/litteral.h"
 #include "soutien/enfant.h"

@@ -5,6 +5,8 @@
 
 #include "noyau/archives_xml/fabrique.h"
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
+#include "regles/tableur/tableur_ecriture.h"
 
 #include <QByteArray>
 #include <QList>

@@ -4,6 +4,10 @@
 // FichierIllisible sentence; anything else (another error, a crash under the sanitizers, a hang)
 // fails. The xls damage that brings FreeXL down ends its child process only.
 #include "fabrique_classeurs.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ods.h"
+#include "regles/tableur/tableur_xls.h"
+#include "regles/tableur/tableur_xlsx.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

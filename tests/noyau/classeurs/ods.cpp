@@ -1,6 +1,8 @@
 // The OpenDocument reader: repetitions capped before they are expanded, the values of its cells,
 // the sheet it chooses, the row limit and the files it refuses.
 #include "fabrique_classeurs.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ods.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

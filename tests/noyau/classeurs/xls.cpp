@@ -1,6 +1,9 @@
 // The legacy xls reader: the sheet it chooses, its values and dates under both date systems, the
 // row and column caps, the files it refuses and the temporary file it never leaves behind.
 #include "fabrique_classeurs.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_xls.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,10 @@
 // The xlsx reader: the sheet it chooses, the values of its cells, the 1904 date system, where rows
 // and cells land, the caps on rows and shared strings, and the files it refuses.
 #include "fabrique_classeurs.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
+#include "regles/tableur/tableur_valeurs.h"
+#include "regles/tableur/tableur_xlsx.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

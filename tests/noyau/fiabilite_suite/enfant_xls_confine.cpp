@@ -2,7 +2,8 @@
 // no socket and starts no process (the child itself tries, in its test mode, after opening a sound
 // workbook the way it opens any), and what a child writes on its standard error reaches the
 // workstation's log, its first bytes only.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_xls.h"
 #include "regles/tableur/trames_xls.h"
 #include "socle/litteral.h"
 #include "soutien/enfant.h"

@@ -7,6 +7,12 @@
 #include "noyau/archives_xml/fabrique.h"
 #include "regles/modeles/import_modele.h"
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_vocabulaire.h"
+#include "regles/tableur/tableur_xls.h"
+#include "regles/tableur/tableur_yaml.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 // the workbook, whether the workbook is sound or damaged, given on standard input or by its path;
 // once the workbook is read or refused, a second filter closes it to every file; and its test
 // mode reports after a damaged workbook too.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_xls.h"
 #include "socle/litteral.h"
 #include "soutien/soutien.h"
 

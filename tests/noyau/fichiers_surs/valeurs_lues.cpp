@@ -5,6 +5,10 @@
 #include "noyau/classeurs/fabrique_classeurs.h"
 #include "regles/compta/en_lettres.h"
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_ods.h"
+#include "regles/tableur/tableur_valeurs.h"
 #include "socle/erreurs.h"
 #include "socle/litteral.h"
 

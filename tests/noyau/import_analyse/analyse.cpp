@@ -1,6 +1,9 @@
 // The analysis of a table: one read and judged line per row, refusals gathered per line, full
 // names split, columns the user may not see never read, progress every 50 rows.
 #include "moteur_essai.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_valeurs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 // The records of an import: the summary sentence of a run, the message and sentences of a line,
 // and the small values the engines share.
 #include "regles/importation/importation.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,13 @@
 // import's own entry (`tableur::lire`) and by an independent reader of the parts, as well as from
 // the sheets handed to the writer.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
+#include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_modele.h"
+#include "regles/tableur/tableur_valeurs.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/litteral.h"
 #include "ui/export/lecteur.h"
 

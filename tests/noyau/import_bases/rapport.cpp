@@ -1,6 +1,10 @@
 // The report workbook of an import: the three columns of its own, the file's columns as clean
 // text, each line toned by its outcome word, the widths, and the sheet's name cut to 31.
 #include "regles/importation/importation.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_archives.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_modele.h"
 #include "socle/litteral.h"
 #include "ui/export/lecteur.h"
 

@@ -4,6 +4,7 @@
 
 #include "catalogue/ressources.h"
 #include "regles/importation/importation_offre.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // CSV and TSV files as the tools of a school write them: encodings found without asking, the
 // separator named by a hint line or guessed, quoted fields, and the faults said in French.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

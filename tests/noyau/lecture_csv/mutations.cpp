@@ -3,6 +3,7 @@
 // FichierIllisible sentence, never a crash or a hang, and the table builder takes what it gives.
 #include "soutien/mutations.h"
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
 
 #include <gtest/gtest.h>
 

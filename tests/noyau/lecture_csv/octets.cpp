@@ -2,6 +2,7 @@
 // records (or the refusal) of reading the whole decoded text, in every encoding, separator, quote
 // and line end a school's file may hold, and its bounds count characters, not bytes.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
 #include "socle/litteral.h"
 #include "soutien/mutations.h"
 

@@ -2,6 +2,8 @@
 // spreadsheet shows them, cut or padded to the header's width, the limit, and the template's
 // example row set aside only when left as written.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

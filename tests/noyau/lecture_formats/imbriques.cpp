@@ -2,6 +2,12 @@
 // its compact JSON text, the workbook writers write that text, and the server's body keeps it.
 #include "regles/importation/importation.h"
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_ods.h"
+#include "regles/tableur/tableur_valeurs.h"
+#include "regles/tableur/tableur_vocabulaire.h"
+#include "regles/tableur/tableur_yaml.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // JSON and YAML lists: the shapes read and refused, the size limits, values that keep their kind,
 // the lines of a JSON fault, and YAML's aliases, tags, documents, depth and YAML 1.1 scalars.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_json.h"
+#include "regles/tableur/tableur_yaml.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

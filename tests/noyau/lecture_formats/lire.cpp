@@ -3,6 +3,9 @@
 // into the one table.
 #include "noyau/archives_xml/fabrique.h"
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 // a FichierIllisible sentence, never a crash or a hang; an alias bomb is refused before anything
 // grows.
 #include "soutien/mutations.h"
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_json.h"
+#include "regles/tableur/tableur_yaml.h"
 
 #include <gtest/gtest.h>
 

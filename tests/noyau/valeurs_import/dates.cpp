@@ -1,5 +1,6 @@
 // Dates as schools type them, never guessed month first, and the keys of school years.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_valeurs.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

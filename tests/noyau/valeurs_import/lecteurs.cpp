@@ -2,6 +2,8 @@
 // or no and lists; choices, class and level keys; and a cell read by its column, the refusal
 // naming the column once.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_valeurs.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // The text primitives of the import, to the character as the server reads a list: clean texts,
 // keys, proper names and their split, and the association of headers with a kind's columns.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The six kinds of list: their columns and keys, the template each hands out, and which required
 // columns a file still lacks.
-#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/litteral.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "ui/ressource/banc.h"
 
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
 #include "socle/litteral.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "stockage/config.h"

@@ -1,5 +1,6 @@
 // The xlsx writer: cells, worksheet and package, and a workbook export read back.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
 #include "ui/kit/export.h"
 
 #include "lecteur.h"

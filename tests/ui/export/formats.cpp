@@ -1,6 +1,7 @@
 // The workbook, YAML and PDF exports read back by independent readers: the OpenDocument file by
 // the test reader, the Excel 97-2003 file by FreeXL, the YAML by yaml-cpp, the PDF by QtPdf.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
 #include "ui/kit/export.h"
 
 #include "lecteur.h"

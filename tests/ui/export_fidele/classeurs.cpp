@@ -5,6 +5,7 @@
 // text too long for a cell is cut at the same place in the three, and a number that is not finite
 // is an empty cell.
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
 
 #include "soutien/soutien.h"
 #include "ui/export/lecteur.h"

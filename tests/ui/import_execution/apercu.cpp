@@ -5,6 +5,9 @@
 #include "ui/page_import/ecole.h"
 
 #include "regles/importation/importation_eleves.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_modele.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/tableau.h"

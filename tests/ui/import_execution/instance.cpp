@@ -8,6 +8,7 @@
 
 #include "api/client.h"
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_lecture.h"
 #include "socle/compte_fr.h"
 #include "socle/valeurs.h"
 #include "soutien/espace_ouvert.h"

@@ -6,6 +6,9 @@
 #include "ui/page_import/ecole.h"
 
 #include "regles/importation/importation_eleves.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_lecture.h"
 #include "socle/compte_fr.h"
 #include "soutien/theme_pose.h"
 #include "ui/kit/modale.h"

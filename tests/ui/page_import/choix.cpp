@@ -1,5 +1,7 @@
 // The kind, the year and the default class of the import page, chosen from the keyboard.
 #include "ecole.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 
 using namespace essai_import;
 

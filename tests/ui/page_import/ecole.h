@@ -6,6 +6,8 @@
 
 #include "regles/importation/importation_eleves.h"
 #include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
+#include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/horloge.h"
 #include "socle/litteral.h"
 #include "socle/valeurs.h"

@@ -1,6 +1,8 @@
 // The file of the import page: read from disk, its columns shown with their first values, what
 // each becomes chosen in "Devient", the analysis under the veil, and the files it refuses.
 #include "ecole.h"
+#include "regles/tableur/tableur.h"
+#include "regles/tableur/tableur_ecriture.h"
 
 #include <QDate>
 
