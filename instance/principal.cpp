@@ -1,6 +1,6 @@
 // Entry of the demo instance: reads the command line, opens (or creates and seeds) the base,
 // listens on 127.0.0.1 and serves until SIGINT or SIGTERM.
-#include "serveur.h"
+#include "instance.h"
 #include "serveur/options.h"
 
 #include <QGuiApplication>

@@ -41,15 +41,6 @@ std::string texte(const Json& ligne, const char* cle) {
     return v.is_string() ? v.get<std::string>() : std::string();
 }
 
-bool date_valide(const std::string& t) {
-    int a = 0, m = 0, j = 0;
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !temps::lire_chiffres(t, 0, 4, a) ||
-        !temps::lire_chiffres(t, 5, 2, m) || !temps::lire_chiffres(t, 8, 2, j) || m < 1 || m > 12 || j < 1)
-        return false;
-    const auto us = temps::lire(t + "T12:00:00Z");
-    return us && temps::date(*us) == t;
-}
-
 std::int64_t jours_de(const std::string& jour) { return *temps::lire(jour + "T12:00:00Z") / JOUR_US; }
 std::string jour_du(std::int64_t n) { return temps::date(n * JOUR_US + JOUR_US / 2); }
 int jour_de_semaine(std::int64_t n) { return static_cast<int>(((n + 3) % 7 + 7) % 7); }
@@ -98,7 +89,7 @@ Reponse pdf(Services& s, const Requete& requete) {
     if (std::none_of(std::begin(VUES), std::end(VUES), [&](const char* v) { return vue == v; }))
         throw refus::simple(400, "La vue « " + vue + " » n'existe pas : jour, semaine ou mois.");
     const std::string date = requete.param("date");
-    if (!date_valide(date)) throw refus::simple(400, "La date « " + date + " » ne se lit pas (AAAA-MM-JJ).");
+    if (!temps::date_valide(date)) throw refus::simple(400, "La date « " + date + " » ne se lit pas (AAAA-MM-JJ).");
     const std::string classe = requete.param("classe"), enseignant = requete.param("enseignant");
     std::string qui = "Toute l'école";
     if (!classe.empty()) {
@@ -163,8 +154,8 @@ Reponse pdf(Services& s, const Requete& requete) {
     }
     for (const Json& ch : changements) {
         const std::string jour = texte(ch, "date");
-        if (texte(ch, "nature") != "ajoute" || !date_valide(jour) || jours_de(jour) < debut || jours_de(jour) > fin ||
-            !concerne(ch, "changements-edt"))
+        if (texte(ch, "nature") != "ajoute" || !temps::date_valide(jour) || jours_de(jour) < debut ||
+            jours_de(jour) > fin || !concerne(ch, "changements-edt"))
             continue;
         ligne(jour, ch);
     }
@@ -312,7 +303,7 @@ Reponse flux(Services& s, const Requete& requete) {
     std::set<std::string> classes;
     for (const Json& c : s.lignes.toutes("creneaux")) {
         const auto annee = annees.find(champ(c, "annee_scolaire"));
-        if (annee == annees.end() || !date_valide(annee->second)) continue;
+        if (annee == annees.end() || !temps::date_valide(annee->second)) continue;
         const auto classe = s.lignes.lire("classes", champ(c, "classe"));
         if (enseignant.empty()) {
             if (!classe || !parmi(ecoles, ecole_de_la_classe(s, *classe))) continue;
@@ -358,7 +349,8 @@ Reponse flux(Services& s, const Requete& requete) {
     }
     for (const Json& e : s.lignes.toutes("evaluations")) {
         const std::string jour = texte(e, "date").substr(0, 10);
-        if (!annees.count(champ(e, "annee_scolaire")) || !classes.count(champ(e, "classe")) || !date_valide(jour))
+        if (!annees.count(champ(e, "annee_scolaire")) || !classes.count(champ(e, "classe")) ||
+            !temps::date_valide(jour))
             continue;
         std::string resume = texte(e, "titre").empty() ? std::string("Évaluation") : texte(e, "titre");
         const std::string matiere = nom_de(s, "matieres", champ(e, "matiere"));
@@ -370,8 +362,8 @@ Reponse flux(Services& s, const Requete& requete) {
     std::set<std::string> conges_ecrits;
     for (const Json& c : s.lignes.toutes("conges")) {
         const std::string premier = texte(c, "date_debut").substr(0, 10), dernier = texte(c, "date_fin").substr(0, 10);
-        if (!annees.count(champ(c, "annee_scolaire")) || !parmi(ecoles, champ(c, "ecole")) || !date_valide(premier) ||
-            !date_valide(dernier) || dernier < premier)
+        if (!annees.count(champ(c, "annee_scolaire")) || !parmi(ecoles, champ(c, "ecole")) ||
+            !temps::date_valide(premier) || !temps::date_valide(dernier) || dernier < premier)
             continue;
         if (!conges_ecrits.insert(texte(c, "nom") + '\n' + premier + '\n' + dernier).second) continue;
         ics += journee("conge-" + champ(c, "id"), horodatage, premier, dernier,

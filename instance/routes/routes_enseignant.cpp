@@ -44,16 +44,6 @@ std::string decaler(const std::string& jour, int jours) {
     return temps::date(*temps::lire(jour + "T12:00:00Z") + jours * JOUR_US);
 }
 
-// "YYYY-MM-DD" of a real day of the calendar.
-bool date_valide(const std::string& t) {
-    int a = 0, m = 0, j = 0;
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !temps::lire_chiffres(t, 0, 4, a) ||
-        !temps::lire_chiffres(t, 5, 2, m) || !temps::lire_chiffres(t, 8, 2, j) || m < 1 || m > 12 || j < 1)
-        return false;
-    const auto us = temps::lire(t + "T12:00:00Z");
-    return us && temps::date(*us) == t;
-}
-
 int index_du_jour(const std::string& nom) {
     for (int i = 0; i < 7; ++i)
         if (nom == JOURS[i]) return i;
@@ -396,7 +386,8 @@ Reponse eleves(Services& s, const Requete& requete) {
 Reponse appel(Services& s, const Requete& requete) {
     const Json classe = classe_permise(s, requete, Ouverture::appel);
     const std::string date = requete.param("date");
-    if (!date_valide(date)) throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
+    if (!temps::date_valide(date))
+        throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
     const std::string id = champ(classe, "id");
     // A day a holiday closes has no lesson: no pupil to call, and the holiday said.
     if (const auto conge = metier::conge_du_jour(s, classe, date))
@@ -453,7 +444,8 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
     const Json corps = requete.objet_ou_vide();
     const std::string date =
         corps.contains("date") && corps["date"].is_string() ? corps["date"].get<std::string>() : "";
-    if (!date_valide(date)) throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
+    if (!temps::date_valide(date))
+        throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
     const std::string id = champ(classe, "id");
     const std::string annee = champ(classe, "annee_scolaire");
     if (const auto a = s.lignes.lire("annees-scolaires", annee); a && valeurs::champ(*a, "cloturee") == true)

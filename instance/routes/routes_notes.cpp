@@ -60,12 +60,6 @@ std::string decaler(const std::string& jour, long long jours) {
     return temps::date(*temps::lire(jour + "T12:00:00Z") + jours * JOUR_US);
 }
 
-bool date_valide(const std::string& t) {
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
-    const auto us = temps::lire(t + "T12:00:00Z");
-    return us && temps::date(*us) == t;
-}
-
 // A decimal as the instance stores it: two places, a point.
 std::string deux_decimales(double x) {
     char tampon[64];
@@ -579,7 +573,7 @@ Reponse creer(Services& s, Requete& requete) {
     if (libelle_type(type) == type)
         throw refus::champs(Json{{"type_eval", Json::array({"Le type « " + type + " » n'existe pas."})}});
     const Json& date = valeurs::champ(corps, "date");
-    if (!date.is_null() && !(date.is_string() && date_valide(date.get<std::string>())))
+    if (!date.is_null() && !(date.is_string() && temps::date_valide(date.get<std::string>())))
         throw refus::champs(Json{{"date", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
     const std::string bareme = positif(corps, "bareme", "20.00", 1000);
     const std::string coefficient = positif(corps, "coefficient", "1.00", 100);

@@ -105,6 +105,15 @@ bool lire_chiffres(std::string_view t, std::size_t debut, std::size_t n, int& v)
 
 std::string date(std::int64_t us) { return texte(us).substr(0, 10); }
 
+bool date_valide(const std::string& t) {
+    int a = 0, m = 0, j = 0;
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-' || !lire_chiffres(t, 0, 4, a) || !lire_chiffres(t, 5, 2, m) ||
+        !lire_chiffres(t, 8, 2, j) || m < 1 || m > 12 || j < 1)
+        return false;
+    const auto us = lire(t + "T12:00:00Z");
+    return us && date(*us) == t;
+}
+
 std::optional<std::int64_t> lire(std::string_view t) {
     int a, m, j, h, mi, s;
     if (!lire_chiffres(t, 0, 4, a) || t.size() < 19 || t[4] != '-' || !lire_chiffres(t, 5, 2, m) || t[7] != '-' ||

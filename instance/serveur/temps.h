@@ -45,6 +45,8 @@ std::string date(std::int64_t us);
 // Reads the `n` characters of `t` from `debut` as a number of fixed width into `v`: false, `v`
 // untouched, when one of them is not a digit or `t` is too short.
 bool lire_chiffres(std::string_view t, std::size_t debut, std::size_t n, int& v);
+// "YYYY-MM-DD" of a real day of the calendar.
+bool date_valide(const std::string& t);
 
 }  // namespace temps
 

@@ -48,6 +48,8 @@ struct Capture {
     QMutex verrou;
     QStringList messages;
     QList<QtMsgType> types;
+    QStringList categories;
+    QStringList textes;
     QtMessageHandler precedent = nullptr;
 };
 
@@ -61,6 +63,8 @@ void noter(QtMsgType type, const QMessageLogContext& contexte, const QString& me
     QMutexLocker garde(&c.verrou);
     c.messages << QString::fromUtf8(contexte.category ? contexte.category : "") + QStringLiteral(": ") + message;
     c.types << type;
+    c.categories << QString::fromUtf8(contexte.category ? contexte.category : "");
+    c.textes << message;
 }
 
 }  // namespace
@@ -70,6 +74,8 @@ JournalCapture::JournalCapture() {
     QMutexLocker garde(&c.verrou);
     c.messages.clear();
     c.types.clear();
+    c.categories.clear();
+    c.textes.clear();
     c.precedent = qInstallMessageHandler(noter);
 }
 
@@ -87,6 +93,29 @@ int JournalCapture::erreurs_contenant(const QString& texte) const {
         if (capture().types[i] == QtCriticalMsg && capture().messages[i].contains(texte)) ++n;
     }
     return n;
+}
+
+int JournalCapture::contenant(const QString& texte) const {
+    QMutexLocker garde(&capture().verrou);
+    int n = 0;
+    for (const QString& t : std::as_const(capture().textes)) n += t.contains(texte);
+    return n;
+}
+
+QStringList JournalCapture::lignes(const QString& categorie) const {
+    QMutexLocker garde(&capture().verrou);
+    QStringList l;
+    for (qsizetype i = 0; i < capture().textes.size(); ++i)
+        if (capture().categories[i] == categorie) l << capture().textes[i];
+    return l;
+}
+
+QList<QtMsgType> JournalCapture::niveaux(const QString& categorie) const {
+    QMutexLocker garde(&capture().verrou);
+    QList<QtMsgType> l;
+    for (qsizetype i = 0; i < capture().types.size(); ++i)
+        if (capture().categories[i] == categorie) l << capture().types[i];
+    return l;
 }
 
 }  // namespace soutien

@@ -5,8 +5,8 @@
 #include "socle/compte_fr.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
+#include "synchro/appel_hors_ligne.h"
 #include "synchro/instantane.h"
-#include "ui/enseignant/appel.h"
 #include "ui/kit/colonne.h"
 
 #include <QDeadlineTimer>
@@ -35,7 +35,7 @@ namespace {
 // After a pull, a teacher's classes' pupils kept for his roll calls offline: the school's pupil
 // list is not his to pull.
 void garder_les_classes_pour_l_appel(api::client::ClientApi& client, miroir::Miroir& miroir) {
-    appel::garder_les_classes_de_l_enseignant(
+    synchro::garder_les_classes_de_l_enseignant(
         client, &miroir, horloge::systeme().maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 

@@ -52,19 +52,6 @@ QString bilan_de_cloture(const QString& classe_nom, long long creees, const QLis
 QString bilan_de_cloture(const QString& classe_nom, long long retards, long long absences,
                          const QList<api::enseignant::LigneAppel>& lignes);
 
-// The pupils of a class as a teacher's read gave them, kept in the mirror's pupils so that the roll
-// call of that class can be taken offline; a mirror that holds the school's pupil list keeps its
-// own rows. `jour` (yyyy-MM-dd) dates the keeping. Never throws.
-void garder_les_eleves(miroir::Miroir* miroir, const QString& classe, const QList<api::enseignant::Eleve>& eleves,
-                       const QString& jour);
-// Whether the pupils of that class were kept that day.
-bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString& jour);
-// Online, the pupils of each of the teacher's classes not kept on `jour`, read and kept, so that
-// a roll call can be taken offline for any of his classes after a sign-in where it was never
-// opened. Stops at the network's loss; an account that is no teacher, or a mirror that holds the
-// school's pupil list, keeps nothing. Touches no widget: the synchronisation's threads call it.
-void garder_les_classes_de_l_enseignant(api::client::ClientApi& client, miroir::Miroir* miroir, const QString& jour);
-
 class EcranAppel : public ecran::EcranMetier {
     Q_OBJECT
     friend struct essai::Acces<EcranAppel>;

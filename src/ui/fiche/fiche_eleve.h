@@ -9,6 +9,7 @@
 #include "api/enseignant.h"
 #include "regles/series/series.h"
 #include "socle/json.h"
+#include "ui/fiche/fiche_decrite.h"
 #include "ui/kit/cartes.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/tableau.h"
@@ -49,15 +50,16 @@ class Pastille;
 
 namespace fiche {
 
-// Width of the record windows, side of the head's photo, most rows of a record's list.
-inline constexpr int LARGEUR = 960;
-inline constexpr int COTE_PHOTO = 64;
-inline constexpr int MAX_LIGNES = 100;
-// The server's tone words to the kit's tones.
-const QHash<QString, QString>& TONS();
+// Width of the record windows, side of the head's photo, most rows of a record's list, the server's
+// tone words to the kit's tones, and what the window says of a record read from the cache: those
+// of every record window (`fiche_decrite.h`).
+using fiche_decrite::COTE_PHOTO;
+using fiche_decrite::DU_CACHE;
+using fiche_decrite::LARGEUR;
+using fiche_decrite::MAX_LIGNES;
+using fiche_decrite::TONS;
 
-// What the window says of where its record came from, and of issuing without network.
-inline const QString DU_CACHE = QStringLiteral("Sans réseau : fiche du cache, ");
+// What the window says of a record rebuilt from the mirror, and of issuing without network.
 inline const QString DU_MIROIR =
     QStringLiteral("Sans réseau : ce que le poste sait. L'échéancier et les moyennes demandent le serveur.");
 inline const QString DELIVRER_SANS_RESEAU =

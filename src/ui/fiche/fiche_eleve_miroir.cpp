@@ -28,14 +28,6 @@ Json liste(const std::vector<Json>& lignes, std::size_t plafond) {
 
 }  // namespace
 
-const QHash<QString, QString>& TONS() {
-    static const QHash<QString, QString> tons = {{QStringLiteral("mint"), QStringLiteral("ok")},
-                                                 {QStringLiteral("amber"), QStringLiteral("alerte")},
-                                                 {QStringLiteral("coral"), QStringLiteral("erreur")},
-                                                 {QStringLiteral("violet"), QStringLiteral("accent")}};
-    return tons;
-}
-
 QString _texte(const Json& valeur) {
     if (valeur.is_null()) return QString();
     return valeurs::texte(valeur);

@@ -3,6 +3,7 @@
 #include "appui.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
+#include "soutien/stockage.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "synchro/instantane.h"
@@ -10,10 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QtGlobal>
-
 #include <algorithm>
-#include <mutex>
 
 using namespace api::client;
 using soutien::InstanceDemo;
@@ -21,35 +19,6 @@ using soutien::InstanceDemo;
 namespace {
 
 const QString COMPTE = QStringLiteral("127.0.0.1|direction");
-
-// The warnings and errors written while it lives.
-class JournalCapte {
-public:
-    JournalCapte() {
-        lignes().clear();
-        precedent_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-            std::lock_guard g(garde());
-            lignes() << m;
-        });
-    }
-    ~JournalCapte() { qInstallMessageHandler(precedent_); }
-    int compter(const QString& texte) const {
-        std::lock_guard g(garde());
-        return static_cast<int>(
-            std::count_if(lignes().begin(), lignes().end(), [&](const QString& l) { return l.contains(texte); }));
-    }
-
-private:
-    static QStringList& lignes() {
-        static QStringList l;
-        return l;
-    }
-    static std::mutex& garde() {
-        static std::mutex g;
-        return g;
-    }
-    QtMessageHandler precedent_ = nullptr;
-};
 
 size_t position(const std::vector<std::string>& cibles, const std::string& debut) {
     const auto it =
@@ -126,10 +95,10 @@ TEST(Synchronisation, SansInstantaneLesPagesRemplissentLeMiroir) {
         soutien::DossierTemporaire dossier;
         miroir::Miroir m(dossier.chemin(), COMPTE);
         attente::FileDattente file(dossier.chemin(), COMPTE);
-        JournalCapte journal;
+        soutien::JournalCapture journal;
         const synchro::Rapport rapport = synchro::synchroniser(client, file, m, ressources, 0, {}, {}, c.flux);
         EXPECT_EQ(relais.nombre("/instantane/"), c.flux ? 1u : 0u);
-        EXPECT_EQ(journal.compter(QStringLiteral("Instantané refusé (404) : tirage par pages.")), c.refus ? 1 : 0);
+        EXPECT_EQ(journal.contenant(QStringLiteral("Instantané refusé (404) : tirage par pages.")), c.refus ? 1 : 0);
         EXPECT_EQ(rapport.ressources, ressources.size());
         for (const QString& r : ressources) {
             EXPECT_FALSE(m.depuis(r).isEmpty());

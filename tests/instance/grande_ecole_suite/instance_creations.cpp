@@ -5,7 +5,7 @@
 // creation reads the school's rows; nor does his record. Counted by SQLite's own steps of the
 // statements a request runs, in this process.
 #include "api/client.h"
-#include "serveur.h"
+#include "instance.h"
 #include "serveur/options.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"

@@ -1,7 +1,7 @@
 // The parts of the instance, in this process: time-stamps, command line, field rules, the
 // seeded school, and a base reopened or refused.
 #include "donnees/regles.h"
-#include "serveur.h"
+#include "instance.h"
 #include "serveur/options.h"
 #include "serveur/temps.h"
 #include "socle/erreurs.h"

@@ -8,6 +8,7 @@
 #include "ouvert.h"
 
 #include "soutien/acces/ressource.h"
+#include "soutien/stockage.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
@@ -33,31 +34,6 @@ using essai_apercu::chercher;
 using essai_apercu::titres_des_cartes;
 
 namespace {
-
-// The log lines of the application's logger while the object lives.
-class Journal {
-public:
-    Journal() {
-        actuel = this;
-        avant_ = qInstallMessageHandler(&Journal::recevoir);
-    }
-    ~Journal() {
-        qInstallMessageHandler(avant_);
-        actuel = nullptr;
-    }
-    QStringList lignes;
-    QList<QtMsgType> niveaux;
-
-private:
-    static void recevoir(QtMsgType type, const QMessageLogContext& contexte, const QString& message) {
-        if (actuel && contexte.category && QByteArray(contexte.category) == "mirevo_bureau") {
-            actuel->lignes.append(message);
-            actuel->niveaux.append(type);
-        }
-    }
-    static inline Journal* actuel = nullptr;
-    QtMessageHandler avant_;
-};
 
 // A record with one non-zero bar per label.
 series::Donnees un_par_libelle(int n) {
@@ -329,14 +305,14 @@ TEST(VueDEnsemble, cartes_placees_hauteurs_et_series_qui_echouent) {
                    return std::optional<series::Donnees>(d);
                });
     {
-        Journal journal;
+        soutien::JournalCapture journal;
         chercher(*e, QString());
         EXPECT_EQ(titres_des_cartes(*e),
                   (QStringList{QStringLiteral("Par mois et par mode"), QStringLiteral("Par classe")}));
-        ASSERT_EQ(journal.lignes.size(), 1) << journal.lignes.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(journal.lignes[0].contains(QStringLiteral("colonne absente")));
-        EXPECT_TRUE(journal.lignes[0].contains(QStringLiteral("Recouvrement de l'année")));
-        EXPECT_EQ(journal.niveaux, (QList<QtMsgType>{QtWarningMsg}));
+        ASSERT_EQ(journal.lignes().size(), 1) << journal.lignes().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(journal.lignes()[0].contains(QStringLiteral("colonne absente")));
+        EXPECT_TRUE(journal.lignes()[0].contains(QStringLiteral("Recouvrement de l'année")));
+        EXPECT_EQ(journal.niveaux(), (QList<QtMsgType>{QtWarningMsg}));
     }
 
     // Nothing to show anywhere: the row hides, the overview stays on; the search cleared brings it back.

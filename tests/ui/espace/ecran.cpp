@@ -6,6 +6,7 @@
 #include "api/client.h"
 #include "socle/erreurs.h"
 #include "soutien/soutien.h"
+#include "soutien/stockage.h"
 #include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"
 
@@ -75,31 +76,6 @@ protected:
     capacites::Capacites capacites;
     soutien::HorlogeFactice horloge;
     EcranEssai ecran{&client, &capacites};
-};
-
-// The log lines written on the application's logger while the object lives.
-class Journal {
-public:
-    Journal() {
-        actuel = this;
-        avant_ = qInstallMessageHandler(&Journal::recevoir);
-    }
-    ~Journal() {
-        qInstallMessageHandler(avant_);
-        actuel = nullptr;
-    }
-    QStringList lignes;
-    QList<QtMsgType> niveaux;
-
-private:
-    static void recevoir(QtMsgType type, const QMessageLogContext& contexte, const QString& message) {
-        if (actuel && contexte.category && QByteArray(contexte.category) == "mirevo_bureau") {
-            actuel->lignes.append(message);
-            actuel->niveaux.append(type);
-        }
-    }
-    static inline Journal* actuel = nullptr;
-    QtMessageHandler avant_;
 };
 
 TEST_F(Ecran, le_cadre_tient_l_en_tete_le_bandeau_cache_et_un_corps_qui_defile) {
@@ -203,7 +179,7 @@ TEST_F(Ecran, chaque_echec_du_chargement_a_son_bandeau_et_n_est_pas_retenu) {
         e.recherche = c.recherche;
         e.classe = c.classe;
         e.corps_de_chargement = [&](const Demande&) { c.lever(); };
-        Journal journal;
+        soutien::JournalCapture journal;
         e.charger();
         EXPECT_EQ(e.bandeau->texte(), c.bandeau);
         EXPECT_EQ(e.bandeau->ton, c.ton);
@@ -213,10 +189,10 @@ TEST_F(Ecran, chaque_echec_du_chargement_a_son_bandeau_et_n_est_pas_retenu) {
         EXPECT_FALSE(e.en_chargement());
         // Only the unexpected failure is logged, at error level, with the screen's class.
         const bool imprevu = c.etats.isEmpty();
-        ASSERT_EQ(journal.lignes.size(), imprevu ? 1 : 0);
+        ASSERT_EQ(journal.lignes().size(), imprevu ? 1 : 0);
         if (imprevu) {
-            EXPECT_EQ(journal.niveaux.first(), QtCriticalMsg);
-            EXPECT_TRUE(journal.lignes.first().startsWith(QStringLiteral("Chargement de l'écran EcranEssai")));
+            EXPECT_EQ(journal.niveaux().first(), QtCriticalMsg);
+            EXPECT_TRUE(journal.lignes().first().startsWith(QStringLiteral("Chargement de l'écran EcranEssai")));
         }
         // The same demand loads again: a failure is never remembered.
         e.corps_de_chargement = [](const Demande&) {};
@@ -293,11 +269,11 @@ TEST_F(Ecran, un_chargement_de_deux_secondes_laisse_une_ligne_au_journal) {
             horloge.avancer(c.duree_ms);
             if (c.echec) throw HorsLigne(QStringLiteral("Aucune réponse."));
         };
-        Journal journal;
+        soutien::JournalCapture journal;
         ecran.recharger();
-        EXPECT_EQ(journal.lignes, c.lignes);
+        EXPECT_EQ(journal.lignes(), c.lignes);
         if (!c.lignes.isEmpty()) {
-            EXPECT_EQ(journal.niveaux.first(), QtWarningMsg);
+            EXPECT_EQ(journal.niveaux().first(), QtWarningMsg);
         }
     }
 }

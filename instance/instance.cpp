@@ -1,4 +1,4 @@
-#include "serveur.h"
+#include "instance.h"
 
 #include "donnees/graines.h"
 #include "donnees/graines_bureau_suite.h"
