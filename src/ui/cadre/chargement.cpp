@@ -8,6 +8,7 @@
 #include "synchro/appel_hors_ligne.h"
 #include "synchro/instantane.h"
 #include "ui/kit/colonne.h"
+#include "ui/kit/role.h"
 
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
@@ -454,7 +455,7 @@ EcranPremierChargement::EcranPremierChargement(api::client::ClientApi* client, c
 
     auto* rangee = new QHBoxLayout();
     bouton_reessayer = new QPushButton(QStringLiteral("Réessayer"), this);
-    bouton_reessayer->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton_reessayer, role::PRINCIPAL);
     bouton_entrer = new QPushButton(QStringLiteral("Entrer avec ce qui est déjà là"), this);
     rangee->addWidget(bouton_reessayer);
     rangee->addWidget(bouton_entrer);

@@ -8,6 +8,7 @@
 #include "ui/kit/colonne.h"
 #include "ui/kit/logo.h"
 #include "ui/kit/occupation.h"
+#include "ui/kit/role.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
@@ -174,7 +175,7 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
     colonne->addWidget(aide_demo);
 
     bouton = new QPushButton(QStringLiteral("Se connecter"));
-    bouton->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton, role::PRINCIPAL);
     colonne->addWidget(bouton);
     bouton_navigateur = new QPushButton(QStringLiteral("Se connecter avec le navigateur"));
     bouton_navigateur->hide();
@@ -238,8 +239,8 @@ void EcranConnexion::proposer_oauth(const Json& oauth2_, const QString& client_i
     oauth2 = oauth2_;
     client_id = client_id_;
     bouton_navigateur->show();
-    bouton_navigateur->setProperty("role", QStringLiteral("principal"));
-    bouton->setProperty("role", QString());
+    role::poser(bouton_navigateur, role::PRINCIPAL);
+    role::poser(bouton, QString());
 }
 
 void EcranConnexion::entrer() {

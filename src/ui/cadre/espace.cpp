@@ -23,7 +23,6 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QListWidget>
-#include <QMetaMethod>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -283,19 +282,11 @@ void Espace::_demander_la_deconnexion() { repartiteur_->demander_la_deconnexion(
 
 void Espace::brancher(ecran::EcranMetier* e) {
     connect(e, &ecran::EcranMetier::reseau, this, &Espace::_sur_reseau);
-    // The optional signals, only those the screen's class declares, in this order.
-    const QMetaObject* meta = e->metaObject();
-    const QMetaObject* moi = metaObject();
-    auto relier = [&](const char* signal, const char* cible, bool est_un_signal) {
-        if (!e->declare(QString::fromLatin1(signal))) return;
-        const QMetaMethod source = meta->method(meta->indexOfSignal(signal));
-        const int rang = est_un_signal ? moi->indexOfSignal(cible) : moi->indexOfSlot(cible);
-        connect(e, source, this, moi->method(rang));
-    };
-    relier("deconnexion()", "_demander_la_deconnexion()", false);
-    relier("file_changee()", "_rafraichir_file()", false);
-    relier("ouvrir_ressource(QString,QVariantMap)", "_ouvrir_ressource_avec(QString,QVariantMap)", false);
-    relier("ouvrir_entree(QString)", "aller_a(QString)", false);
+    // What a screen may ask of the workspace, in this order.
+    connect(e, &ecran::EcranMetier::deconnexion, this, &Espace::_demander_la_deconnexion);
+    connect(e, &ecran::EcranMetier::file_changee, this, &Espace::_rafraichir_file);
+    connect(e, &ecran::EcranMetier::ouvrir_ressource, this, &Espace::_ouvrir_ressource_avec);
+    connect(e, &ecran::EcranMetier::ouvrir_entree, this, [this](const QString& code) { aller_a(code); });
 }
 
 void Espace::_brancher_l_apercu_de_paie(ecran::EcranMetier* fiches) {

@@ -264,6 +264,9 @@ struct OptionsEspace {
 // browser. It shares the window's stores; it owns none of them.
 class Espace : public QWidget, public modale::Navigateur {
     Q_OBJECT
+    // Whether the window's lock screen stands over the workspace: behind it the workspace hears
+    // no key. Also written by its name, by the window.
+    Q_PROPERTY(bool verrouille READ verrouille WRITE poser_verrouille)
 public:
     // Builds the whole workspace, screens included, and opens the first group's first screen.
     Espace(api::client::ClientApi* client, const capacites::Capacites* capacites, const api::instance::Marque* marque,
@@ -396,9 +399,12 @@ public:
     // Whether the account has a real choice of schools, and the years one can view here.
     bool a_le_choix_de_l_ecole() const;
     QList<annees::AnneeRegardee> annees_a_choisir() const;
+    // Whether the window's lock screen stands over the workspace.
+    bool verrouille() const { return verrouille_; }
+    void poser_verrouille(bool oui) { verrouille_ = oui; }
 
 public Q_SLOTS:
-    // The targets of the screens' optional signals.
+    // The target of the screens' requests to go to a menu entry.
     void aller_a(const QString& code);
 
 Q_SIGNALS:
@@ -411,7 +417,7 @@ protected:
     void resizeEvent(QResizeEvent* evenement) override;
 
 private Q_SLOTS:
-    // The screens' optional signals land here (connected by their signatures): the sign-out
+    // The screens' requests land here (connected by member pointer in `brancher`): the sign-out
     // request, handed to the dispatcher, and the other targets.
     void _demander_la_deconnexion();
     void _ouvrir_ressource_avec(const QString& nom, const QVariantMap& defauts);
@@ -426,6 +432,7 @@ private:
 
     repartiteur::Repartiteur* repartiteur_;
     QString dossier_;
+    bool verrouille_ = false;
 
     // ---- The stores (shared, not owned) ----
     std::pair<QString, QString> _regard_retenu{};

@@ -5,6 +5,7 @@
 #include "stockage/config.h"
 #include "ui/kit/colonne.h"
 #include "ui/kit/logo.h"
+#include "ui/kit/role.h"
 #include "ui/kit/theme.h"
 
 #include <QLabel>
@@ -54,7 +55,7 @@ EcranRattachement::EcranRattachement(QWidget* parent) : QWidget(parent) {
     colonne->addWidget(champ);
 
     bouton = new QPushButton(QStringLiteral("Continuer"));
-    bouton->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton, role::PRINCIPAL);
     colonne->addWidget(bouton);
 
     message = new QLabel();

@@ -19,6 +19,7 @@
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
+#include "ui/kit/role.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -86,12 +87,14 @@ bool executer_commande(QWidget* cible, const QString& commande) {
     return p && p->executer_commande(commande);
 }
 
-QLineEdit* champ_nomme(QWidget* cible) {
+QLineEdit* champ_de_recherche(QWidget* cible) {
     if (!cible) return nullptr;
     if (auto* e = qobject_cast<ecran::EcranMetier*>(cible))
         if (QLineEdit* champ = e->champ_de_recherche()) return champ;
-    if (auto* champ = cible->findChild<QLineEdit*>(QStringLiteral("recherche"))) return champ;
-    return cible->findChild<QLineEdit*>(QStringLiteral("champ"));
+    // A page, or a screen, that holds a screen: the field of the screen it holds.
+    for (ecran::EcranMetier* e : cible->findChildren<ecran::EcranMetier*>())
+        if (QLineEdit* champ = e->champ_de_recherche()) return champ;
+    return nullptr;
 }
 
 QWidget* ecran_porte(QWidget* page) {
@@ -256,7 +259,7 @@ void Repartiteur::brancher_les_raccourcis() {
     new PassageDesRaccourcis(&espace_, this);
     raccourcis = repartiteur::brancher(&espace_, paires, [this](const QString& cle, const QString& commande) {
         // Behind the lock screen the workspace hears no key.
-        if (espace_.property("verrouille").toBool()) return;
+        if (espace_.verrouille()) return;
         // Delete and Escape typed in a field edit the field, never a row; only the search field of
         // what is in view lets Escape through, which empties it.
         QWidget* focus = QApplication::focusWidget();
@@ -436,7 +439,7 @@ void Repartiteur::_annoncer(const QString& texte) {
 }
 
 QLineEdit* Repartiteur::_champ_de_recherche(QWidget* cible) const {
-    QLineEdit* champ = repartiteur::champ_nomme(cible);
+    QLineEdit* champ = repartiteur::champ_de_recherche(cible);
     return champ && champ->isVisibleTo(cible) ? champ : nullptr;
 }
 
@@ -506,7 +509,7 @@ bool Repartiteur::_enregistrer_la_page() {
     }
     if (!choisi) {
         for (QAbstractButton* b : actifs) {
-            if (b->property("role").toString() == QStringLiteral("principal")) {
+            if (role::principal(b)) {
                 choisi = b;
                 break;
             }

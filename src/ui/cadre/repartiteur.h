@@ -47,9 +47,9 @@ QAbstractButton* bouton_de(QWidget* cible, page::Bouton quoi);
 bool executer_commande(QWidget* cible, const QString& commande);
 // F2 where the keyboard stands in an editable cell of `cible`: that cell's editor opened.
 bool editer_la_cellule(QWidget* cible);
-// The search field of a screen or page (its accessor, else a line edit named "recherche", then
-// "champ"), whether shown or not; nullptr when none.
-QLineEdit* champ_nomme(QWidget* cible);
+// The search field of a screen or page (the screen's accessor, else that of a screen it holds),
+// whether shown or not; nullptr when none.
+QLineEdit* champ_de_recherche(QWidget* cible);
 // The screen a page carries (the child list's `ecran`), or nullptr.
 QWidget* ecran_porte(QWidget* page);
 

@@ -4,6 +4,7 @@
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "ui/kit/colonne.h"
 #include "ui/kit/occupation.h"
+#include "ui/kit/role.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -88,7 +89,7 @@ EcranVerrou::EcranVerrou(const QString& dossier_, const QString& compte_, const 
     colonne->addWidget(jauge);
 
     bouton = new QPushButton(definition ? QStringLiteral("Enregistrer le code") : QStringLiteral("Ouvrir"), this);
-    bouton->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton, role::PRINCIPAL);
     connect(bouton, &QPushButton::clicked, this, &EcranVerrou::valider);
     colonne->addWidget(bouton);
 

@@ -14,6 +14,7 @@
 #include "synchro/appel_hors_ligne.h"
 #include "ui/enseignant/fiche_lue.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/role.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -162,7 +163,7 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
     connect(bouton_tous, &QPushButton::clicked, this, [this] { tous_presents(); });
     barre->addWidget(bouton_tous);
     bouton_cloturer = new QPushButton(QStringLiteral("Clôturer l'appel"));
-    bouton_cloturer->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton_cloturer, role::PRINCIPAL);
     connect(bouton_cloturer, &QPushButton::clicked, this, [this] { cloturer(); });
     barre->addWidget(bouton_cloturer);
     corps->addLayout(barre);

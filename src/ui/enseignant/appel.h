@@ -98,9 +98,6 @@ public:
     // The pupil's record last opened from the table (a double click, Return, the menu), while open.
     QPointer<fiche::FicheEleve> fiche;
 
-Q_SIGNALS:
-    void file_changee();
-
 protected:
     void peupler(const ecran::Demande& demande) override;
     void keyPressEvent(QKeyEvent* evenement) override;

@@ -72,9 +72,6 @@ public:
     QPushButton* bouton_exporter;
     QTableWidget* tableau;
 
-Q_SIGNALS:
-    void ouvrir_ressource(const QString& nom, const QVariantMap& defauts);
-
 protected:
     void peupler(const ecran::Demande& demande) override;
 

@@ -6,6 +6,7 @@
 #include "stockage/miroir.h"
 #include "ui/enseignant/creneau.h"
 #include "ui/kit/gestes_champs.h"
+#include "ui/kit/role.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
 
@@ -91,7 +92,7 @@ void PageChangement::choisir(const QString& cle) {
     scenario = cle;
     for (const auto& [k, b] : scenarios) {
         b->setChecked(k == cle);
-        b->setProperty("role", k == cle ? QStringLiteral("principal") : QStringLiteral("discret"));
+        role::poser(b, k == cle ? role::PRINCIPAL : QStringLiteral("discret"));
         repolir(b);
     }
     if (QWidget* panneau = panneaux.value(cle)) {

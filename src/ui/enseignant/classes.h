@@ -50,10 +50,6 @@ public:
     // Whether the account's rights open a pupil's record (read only for a teacher).
     bool ouvre_les_fiches() const;
 
-Q_SIGNALS:
-    // A link of an opened record (its class, its guardian), for the workspace to follow.
-    void ouvrir_ressource(const QString& nom, const QVariantMap& defauts);
-
 protected:
     void peupler(const ecran::Demande& demande) override;
     void resizeEvent(QResizeEvent* evenement) override;

@@ -14,6 +14,7 @@
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
+#include "ui/kit/role.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
@@ -294,7 +295,7 @@ void EcranEmploiDuTemps::_changer_mode(const QString& mode_voulu) {
     mode = mode_voulu;
     for (const auto& [code, b] : boutons_mode) {
         b->setChecked(code == mode);
-        b->setProperty("role", code == mode ? QStringLiteral("principal") : QStringLiteral("discret"));
+        role::poser(b, code == mode ? role::PRINCIPAL : QStringLiteral("discret"));
         repolir(b);
     }
     _dessiner_tableau();

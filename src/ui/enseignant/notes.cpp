@@ -15,6 +15,7 @@
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/nombre.h"
+#include "ui/kit/role.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -285,7 +286,7 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     auto* colonne_g = new QVBoxLayout(gauche);
     colonne_g->setContentsMargins(0, 0, 0, 0);
     colonne_g->setSpacing(8);
-    bouton_nouvelle->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton_nouvelle, role::PRINCIPAL);
     colonne_g->addWidget(bouton_nouvelle);
     colonne_g->addWidget(liste, 1);
     zone_histogramme->setContentsMargins(0, 0, 0, 0);
@@ -316,7 +317,7 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     // The count goes on two lines rather than widening the grid's side past the screen.
     compte->setWordWrap(true);
     pied->addWidget(compte, 1);
-    bouton_enregistrer->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton_enregistrer, role::PRINCIPAL);
     bouton_enregistrer->setEnabled(false);
     pied->addWidget(bouton_enregistrer);
     colonne_d->addLayout(pied);

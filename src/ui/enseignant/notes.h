@@ -318,9 +318,6 @@ public:
     PanneauSaisie* saisie;
     moyennes::PanneauMoyennes* moyennes;
 
-Q_SIGNALS:
-    void file_changee();
-
 protected:
     void peupler(const ecran::Demande& demande) override;
 

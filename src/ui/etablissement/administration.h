@@ -50,9 +50,6 @@ public:
     static QString sous_titre(const api::etablissement::Administration& etat,
                               const std::optional<api::etablissement::Annee>& active);
 
-Q_SIGNALS:
-    void ouvrir_entree(const QString& code);
-
 protected:
     void peupler(const ecran::Demande& demande) override;
 

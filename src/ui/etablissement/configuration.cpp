@@ -29,7 +29,7 @@ widgets::Carte* carte_porte(const QString& titre, const QString& phrase, const Q
     auto* carte = new widgets::Carte(titre);
     // Every text wraps, so that the longest word, not the longest text, bounds the card's width:
     // the three columns stay equal in a small window whatever the title or the figure.
-    if (auto* t = carte->findChild<QLabel*>(QStringLiteral("TitreCarte"))) t->setWordWrap(true);
+    if (QLabel* t = carte->etiquette_titre) t->setWordWrap(true);
     if (!chiffre.isEmpty()) {
         auto* figure = new QLabel(chiffre, carte);
         figure->setObjectName(QStringLiteral("Chiffre"));

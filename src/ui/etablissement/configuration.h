@@ -71,9 +71,6 @@ public:
     // "École · 2025-2026 · 5 étapes sur 9 — 56 % · prochaine : Budget de l'année".
     static QString sous_titre(const api::etablissement::Configuration& etat);
 
-Q_SIGNALS:
-    void ouvrir_entree(const QString& code);
-
 protected:
     // The skeleton's fill, then the table made as tall as its steps: the body scrolls, never the
     // table within it.

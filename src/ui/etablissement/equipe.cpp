@@ -8,6 +8,7 @@
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "ui/kit/classes_vues.h"
+#include "ui/kit/role.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 
@@ -73,7 +74,7 @@ EcranEquipe::EcranEquipe(api::client::ClientApi* client_, const capacites::Capac
     rangee->addWidget(choix_principal, 1);
     rangee->addStretch(1);
     bouton_enregistrer = new QPushButton(QStringLiteral("Enregistrer l'équipe"));
-    bouton_enregistrer->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton_enregistrer, role::PRINCIPAL);
     connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
     rangee->addWidget(bouton_enregistrer);
     corps->addLayout(rangee);

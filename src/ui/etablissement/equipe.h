@@ -68,9 +68,6 @@ public:
     // « 3 changements enregistrés. », « 2 changements gardés sur ce poste, envoyés au retour de la connexion. ».
     static QString bilan(int faits, int differes);
 
-Q_SIGNALS:
-    void file_changee();
-
 protected:
     void peupler(const ecran::Demande& demande) override;
 

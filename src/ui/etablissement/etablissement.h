@@ -123,9 +123,6 @@ public:
     widgets::MenuContextuel* menu_contextuel(const QPoint& position);
     virtual int nombre_affichees() const = 0;
 
-Q_SIGNALS:
-    void ouvrir_ressource(const QString& ressource, const QVariantMap& defauts);
-
 protected:
     // Builds the bar, the extra widgets and the table into the body: the last line of a
     // subclass's constructor, once its own hooks can answer.

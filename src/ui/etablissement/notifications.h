@@ -54,9 +54,6 @@ public:
     // The list as this screen writes it back into the read cache.
     static Json en_json(const QList<api::etablissement::Notification>& lignes);
 
-Q_SIGNALS:
-    void file_changee();
-
 protected:
     void _sur_selection() override;
 

@@ -9,6 +9,7 @@
 #include "socle/valeurs.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/role.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -112,7 +113,7 @@ EcranPassage::EcranPassage(api::client::ClientApi* client_, const capacites::Cap
     bouton_tout = new QPushButton(TOUT_COCHER);
     bouton_tout->setProperty("role", QStringLiteral("discret"));
     bouton_reconduire = new QPushButton(QStringLiteral("Reconduire les élèves cochés"));
-    bouton_reconduire->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton_reconduire, role::PRINCIPAL);
     barre->addWidget(bouton_tout);
     barre->addWidget(bouton_reconduire);
     connect(bouton_tout, &QPushButton::clicked, this, [this] { _cocher(true); });

@@ -3,6 +3,7 @@
 #include "ui/fiche/fiche_decrite.h"
 
 #include "socle/valeurs.h"
+#include "ui/kit/role.h"
 #include "ui/kit/widgets.h"
 
 #include <QHBoxLayout>
@@ -98,7 +99,7 @@ void FicheDecrite::_dessiner_les_gestes() {
         }
         auto* b = new QPushButton(libelle, this);
         if (valeurs::champ(geste, "type") == "modifier") {
-            b->setProperty("role", QStringLiteral("principal"));
+            role::poser(b, role::PRINCIPAL);
             b->setAutoDefault(false);
             b->setDefault(false);
         }

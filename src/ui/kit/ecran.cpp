@@ -13,8 +13,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMetaMethod>
-#include <QMetaObject>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -97,12 +95,6 @@ bool EcranMetier::relire_la_page() {
 }
 
 bool EcranMetier::executer_commande(const QString&) { return false; }
-
-bool EcranMetier::declare(const QString& signature) const {
-    const QByteArray normale = QMetaObject::normalizedSignature(signature.toLatin1().constData());
-    const int rang = metaObject()->indexOfSignal(normale.constData());
-    return rang >= 0 && metaObject()->method(rang).methodType() == QMetaMethod::Signal;
-}
 
 QString EcranMetier::nom_de_classe() const { return nom_court(typeid(*this).name()); }
 

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -85,12 +86,6 @@ inline const QString PREFIXE_REFUS = QStringLiteral("L'établissement a répondu
 // and where its detail is.
 QString phrase_du_defaut(const journal::Defaut& defaut);
 
-// The optional signals a screen class may declare (normalised signatures); the base declares none.
-// The workspace asks `declare` before connecting one.
-inline const QStringList SIGNAUX_OPTIONNELS = {QStringLiteral("deconnexion()"), QStringLiteral("file_changee()"),
-                                               QStringLiteral("ouvrir_ressource(QString,QVariantMap)"),
-                                               QStringLiteral("ouvrir_entree(QString)")};
-
 class EcranMetier : public QWidget, public page::PageDuPoste {
     Q_OBJECT
 public:
@@ -123,9 +118,6 @@ public:
     // A screen that offers gestures towards other screens takes the codes of every built screen.
     virtual bool veut_les_codes_ouvrables() const { return false; }
     virtual void poser_codes_ouvrables(const QSet<QString>& codes) { codes_ouvrables = codes; }
-    // Whether this screen's class declares the optional signal `signature` (normalised form, one
-    // of SIGNAUX_OPTIONNELS).
-    bool declare(const QString& signature) const;
     // A screen that shows one class at a time: its class chooser, and the identifiers of its
     // classes in the chooser's order. None and empty for the others.
     virtual QComboBox* choix_classe() const { return nullptr; }
@@ -197,6 +189,17 @@ public:
 Q_SIGNALS:
     // The screen reached the server (true), or not, with a short detail of what is shown.
     void reseau(bool en_ligne, const QString& detail);
+
+    // What a screen may ask of the workspace, each screen emitting those it needs; the workspace
+    // connects them all to every screen it makes.
+    // The person asked to sign out; emitted once the read cache was emptied.
+    void deconnexion();
+    // The write queue changed (a write queued, refused writes erased): its counts are read again.
+    void file_changee();
+    // A list or a record to open, `defauts` its filter or the new record's values.
+    void ouvrir_ressource(const QString& ressource, const QVariantMap& defauts);
+    // A menu entry to go to, by its code.
+    void ouvrir_entree(const QString& code);
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;

@@ -4,6 +4,7 @@
 #include "ui/kit/occupation.h"
 
 #include "socle/valeurs.h"
+#include "ui/kit/role.h"
 #include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"
 
@@ -138,7 +139,7 @@ Charpente charpente(QWidget* fenetre, const QString& titre, const QString& sous_
 
 QPushButton* ajouter_bouton(const Charpente& cadre, const QString& texte, const QString& role, bool a_gauche) {
     auto* b = new QPushButton(texte);
-    if (!role.isEmpty()) b->setProperty("role", role);
+    if (!role.isEmpty()) role::poser(b, role);
     if (role == QLatin1String("principal")) b->setDefault(true);
     if (a_gauche) {
         cadre.boutons->insertWidget(0, b);

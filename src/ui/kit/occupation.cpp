@@ -267,7 +267,7 @@ QRect zone_de(const QRectF& plaque) { return plaque.toAlignedRect().adjusted(-2,
 
 void Voile::repeindre_la_plaque() {
     // A button the plate holds follows its right end as the sentence changes its width.
-    if (auto* bouton = findChild<QPushButton*>(QStringLiteral("annuler_le_travail"), Qt::FindDirectChildrenOnly)) {
+    if (QPushButton* bouton = bouton_annuler) {
         const QRectF cadre = plaque();
         const QPoint ou(qRound(cadre.right() - 12 - bouton->width()),
                         qRound(cadre.center().y() - bouton->height() / 2.0));
@@ -432,6 +432,7 @@ public:
             voile->avancement = &avancement;
             auto* bouton = new QPushButton(ANNULER, voile);
             bouton->setObjectName(QStringLiteral("annuler_le_travail"));
+            voile->bouton_annuler = bouton;
             bouton->setProperty("role", QStringLiteral("discret"));
             QObject::connect(bouton, &QPushButton::clicked, bouton, [&avancement] { avancement.annuler(); });
             bouton->adjustSize();

@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <utility>
 
+class QPushButton;
 class QTimer;
 
 namespace occupation {
@@ -87,6 +88,8 @@ public:
     // The progress of a work beside the window, shown as a bar on the plate; none for a veil
     // without progress. Set by `travailler_a_cote`, which outlives the veil's use of it.
     const Avancement* avancement = nullptr;
+    // The plate's « Annuler », at its right end, for a work one can cancel; null otherwise.
+    QPushButton* bouton_annuler = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* evenement) override;

@@ -11,6 +11,7 @@ namespace tableau {
 
 namespace {
 
+// The label's object name, which the tests read.
 const char* const NOM = "PhraseDuVide";
 
 // Keeps the label over the middle of the viewport and shown only while there is no row.
@@ -49,12 +50,18 @@ private:
     QTableWidget* table_;
 };
 
+// The label a table's viewport holds, found by its type.
+Vide* vide_de(const QTableWidget* t) {
+    for (QObject* enfant : t->viewport()->children())
+        if (auto* vide = dynamic_cast<Vide*>(enfant)) return vide;
+    return nullptr;
+}
+
 }  // namespace
 
 void dire_si_vide(QTableWidget* t, const QString& phrase) {
     if (!t) return;
-    auto* vide =
-        static_cast<Vide*>(t->viewport()->findChild<QLabel*>(QString::fromLatin1(NOM), Qt::FindDirectChildrenOnly));
+    Vide* vide = vide_de(t);
     if (!vide) {
         if (phrase.isEmpty()) return;
         vide = new Vide(t);
@@ -65,7 +72,7 @@ void dire_si_vide(QTableWidget* t, const QString& phrase) {
 
 QString phrase_du_vide(const QTableWidget* t) {
     if (!t) return {};
-    const QLabel* vide = t->viewport()->findChild<QLabel*>(QString::fromLatin1(NOM), Qt::FindDirectChildrenOnly);
+    const QLabel* vide = vide_de(t);
     return vide && vide->isVisibleTo(t->viewport()) ? vide->text() : QString();
 }
 

@@ -174,6 +174,8 @@ public:
     // A row of widgets, added as a child layout of the body (never wrapped in a widget).
     void ajouter_rangee(QLayout* rangee);
 
+    // The title's label, null when the card has no title.
+    QLabel* etiquette_titre = nullptr;
     QVBoxLayout* corps;
 };
 

@@ -4,6 +4,7 @@
 
 #include "socle/compte_fr.h"
 #include "socle/raccourcis.h"
+#include "ui/kit/role.h"
 #include "ui/kit/surimpression.h"
 
 #include <QHBoxLayout>
@@ -228,7 +229,7 @@ void EnTetePage::outil(QWidget* widget) {
 QPushButton* EnTetePage::action(const QString& texte, const QString& role, const QString& raccourci,
                                 const QIcon& icone) {
     auto* bouton = new QPushButton(texte, this);
-    if (!role.isEmpty()) bouton->setProperty("role", role);
+    if (!role.isEmpty()) role::poser(bouton, role);
     if (!icone.isNull()) {
         bouton->setIcon(icone);
         bouton->setIconSize(QSize(15, 15));

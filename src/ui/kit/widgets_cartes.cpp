@@ -57,10 +57,10 @@ Carte::Carte(const QString& titre, QWidget* parent) : QFrame(parent) {
     disposition->setContentsMargins(20, 18, 20, 18);
     disposition->setSpacing(14);
     if (!titre.isEmpty()) {
-        auto* etiquette = new QLabel(titre, this);
-        etiquette->setObjectName(QStringLiteral("TitreCarte"));
-        etiquette->setWordWrap(false);
-        disposition->addWidget(etiquette);
+        etiquette_titre = new QLabel(titre, this);
+        etiquette_titre->setObjectName(QStringLiteral("TitreCarte"));
+        etiquette_titre->setWordWrap(false);
+        disposition->addWidget(etiquette_titre);
     }
     corps = new QVBoxLayout();
     corps->setContentsMargins(0, 0, 0, 0);

@@ -121,12 +121,6 @@ public:
     QPushButton* bouton_revoquer_agenda = nullptr;
     QMap<QString, QString> liens_agenda;
 
-Q_SIGNALS:
-    // The user asked to sign out; emitted once the read cache was emptied.
-    void deconnexion();
-    // The list of refused writes was erased: the queue's counts changed.
-    void file_changee();
-
 protected:
     void peupler(const ecran::Demande& demande) override;
 

@@ -13,6 +13,7 @@
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/cache.h"
+#include "ui/kit/role.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -85,7 +86,7 @@ void EcranProfil::_construire_agenda() {
     bouton_copier_agenda = new QPushButton(QStringLiteral("Copier l'adresse"));
     bouton_copier_agenda->setProperty("role", QStringLiteral("discret"));
     bouton_creer_agenda = new QPushButton(QStringLiteral("Créer mon agenda"));
-    bouton_creer_agenda->setProperty("role", QStringLiteral("principal"));
+    role::poser(bouton_creer_agenda, role::PRINCIPAL);
     bouton_regenerer_agenda = new QPushButton(QStringLiteral("Nouvelle adresse"));
     bouton_regenerer_agenda->setToolTip(QStringLiteral("L'ancienne adresse cesse de fonctionner."));
     bouton_revoquer_agenda = new QPushButton(QStringLiteral("Révoquer"));

@@ -2,6 +2,7 @@
 
 #include "socle/texte.h"
 #include "socle/valeurs.h"
+#include "ui/kit/role.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ namespace {
 
 QPushButton* bouton(const QString& texte, const QString& role, QWidget* parent) {
     auto* b = new QPushButton(texte, parent);
-    b->setProperty("role", role);
+    role::poser(b, role);
     return b;
 }
 

@@ -164,7 +164,6 @@ namespace {
 // While the person types in the search field, the table follows each pause of the typing and the
 // charts only its end: they are drawn again once no key came for this long.
 constexpr int GRAPHIQUES_APRES_LA_FRAPPE_MS = 700;
-const QString MINUTEUR_DES_GRAPHIQUES = QStringLiteral("MinuteurDesGraphiques");
 
 }  // namespace
 
@@ -172,8 +171,7 @@ void EcranRessource::_sur_recherche(const QString& texte_) {
     if (recherche->hasFocus()) {
         _minuteur_recherche->start();
         // Still typing: the charts wait on.
-        if (auto* g = findChild<QTimer*>(MINUTEUR_DES_GRAPHIQUES, Qt::FindDirectChildrenOnly); g && g->isActive())
-            g->start();
+        if (QTimer* g = _minuteur_des_graphiques; g && g->isActive()) g->start();
         return;
     }
     _filtrer(texte_);
@@ -223,12 +221,11 @@ void EcranRessource::_filtrer(const QString& texte_) {
     _trier();
     _dessiner_tableau();
     _dessiner_carte();
-    auto* minuteur = findChild<QTimer*>(MINUTEUR_DES_GRAPHIQUES, Qt::FindDirectChildrenOnly);
+    QTimer* minuteur = _minuteur_des_graphiques;
     if (recherche->hasFocus() && !mots.isEmpty()) {
         // Typed: the charts are drawn once the typing stops.
         if (!minuteur) {
-            minuteur = new QTimer(this);
-            minuteur->setObjectName(MINUTEUR_DES_GRAPHIQUES);
+            minuteur = _minuteur_des_graphiques = new QTimer(this);
             minuteur->setSingleShot(true);
             minuteur->setInterval(GRAPHIQUES_APRES_LA_FRAPPE_MS);
             connect(minuteur, &QTimer::timeout, this, [this] { _dessiner_graphique(); });

@@ -258,9 +258,6 @@ public:
         int lire = 0;
     } lectures;
 
-Q_SIGNALS:
-    void ouvrir_ressource(const QString& nom, const QVariantMap& defauts);
-
 protected:
     void peupler(const ecran::Demande& demande) override;
     void _sur_selection() override;
@@ -403,10 +400,14 @@ private:
     long long _total = 0;
     std::optional<std::vector<Json>> _toutes_completes;
     QTimer* _minuteur_recherche;
+    // Made at the first key typed in the search field: the charts are drawn again when it runs out.
+    QTimer* _minuteur_des_graphiques = nullptr;
     QHash<QString, QString> _types;
     QHash<QString, QList<std::pair<int, int>>> _cellules_d_image;
     // The row menu built by the last right click (shown or not), until the next one.
     QPointer<QObject> _dernier_menu;
+    // The column filter open over the table, if any: a new one closes it.
+    QPointer<QObject> _filtre_ouvert;
     // The mirror's filter of `filtre_parent` (null when empty): each value matched by its text form.
     Json _filtre_du_parent() const;
     std::map<QString, std::vector<Json>> _autres;

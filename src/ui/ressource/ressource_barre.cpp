@@ -8,6 +8,7 @@
 
 #include "catalogue/menu.h"
 #include "catalogue/regroupement.h"
+#include "ui/kit/role.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
@@ -30,7 +31,7 @@ QPushButton* bouton_de_barre(widgets::BarreOutils* barre, const QString& nom, co
                              const QString& role = QString(), const QString& infobulle = QString()) {
     auto* b = new QPushButton(texte, barre);
     b->setObjectName(nom);
-    if (!role.isEmpty()) b->setProperty("role", role);
+    if (!role.isEmpty()) role::poser(b, role);
     if (!infobulle.isEmpty()) b->setToolTip(infobulle);
     barre->addWidget(b);
     return b;

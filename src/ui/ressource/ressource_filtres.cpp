@@ -28,8 +28,6 @@ std::pair<QString, bool> tri_du_catalogue(const ressources::Ressource& r) {
     return {cle.trimmed(), premier.startsWith(QLatin1Char('-'))};
 }
 
-const char* const PROPRIETE_FILTRE_OUVERT = "filtre_de_colonne_ouvert";
-
 }  // namespace
 
 // ---- The double view ---------------------------------------------------------------------------
@@ -111,13 +109,10 @@ void EcranRessource::_ouvrir_filtre(int colonne) {
     for (const Json& l : toutes) valeurs_ << _valeur_affichee(cle, l);
     filtre::Gardees cochees;
     if (const auto tenu = filtres.find(cle); tenu != filtres.end()) cochees = tenu->second;
-    if (auto* ancien = property(PROPRIETE_FILTRE_OUVERT).value<QObject*>()) ancien->deleteLater();
+    if (QObject* ancien = _filtre_ouvert) ancien->deleteLater();
     auto* popup = new filtre::FiltreColonne(cols[colonne].second, valeurs_, cochees, this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    setProperty(PROPRIETE_FILTRE_OUVERT, QVariant::fromValue(static_cast<QObject*>(popup)));
-    connect(popup, &QObject::destroyed, this, [this](QObject* o) {
-        if (property(PROPRIETE_FILTRE_OUVERT).value<QObject*>() == o) setProperty(PROPRIETE_FILTRE_OUVERT, QVariant());
-    });
+    _filtre_ouvert = popup;
     connect(popup, &filtre::FiltreColonne::trier, this, [this, colonne](bool d) { _trier_par(colonne, d); });
     connect(popup, &filtre::FiltreColonne::filtrer, this,
             [this, cle, colonne](const filtre::Gardees& gardees) { _filtrer_par(cle, colonne, gardees); });

@@ -13,7 +13,10 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -348,22 +351,43 @@ TEST_F(Ecran, dire_preciser_vider_et_discret) {
     EXPECT_EQ(etiquette->alignment(), Qt::AlignLeft | Qt::AlignTop);
 }
 
-// The optional signals are found on the class that declares them, never on the base.
+// The optional signals are the base's: what a screen's class emits (here on a click of its
+// buttons), a connection made on the base's member hears, and only that.
 class EcranQuiEcrit : public EcranEssai {
     Q_OBJECT
 public:
-    using EcranEssai::EcranEssai;
-Q_SIGNALS:
-    void file_changee();
-    void ouvrir_ressource(const QString& ressource, const QVariantMap& defauts);
+    EcranQuiEcrit(api::client::ClientApi* client_, const capacites::Capacites* capacites_)
+        : EcranEssai(client_, capacites_) {
+        bouton_file = new QPushButton(QStringLiteral("Effacer les refus"), contenu);
+        bouton_eleves = new QPushButton(QStringLiteral("Élèves de 6A"), contenu);
+        corps->addWidget(bouton_file);
+        corps->addWidget(bouton_eleves);
+        connect(bouton_file, &QPushButton::clicked, this, &EcranMetier::file_changee);
+        connect(bouton_eleves, &QPushButton::clicked, this, [this] {
+            ouvrir_ressource(QStringLiteral("eleves"), QVariantMap{{QStringLiteral("classe"), QStringLiteral("6A")}});
+        });
+    }
+    QPushButton* bouton_file;
+    QPushButton* bouton_eleves;
 };
 
-TEST_F(Ecran, les_signaux_optionnels_se_lisent_sur_la_classe_de_l_ecran) {
+TEST_F(Ecran, les_signaux_optionnels_sont_ceux_de_la_base) {
     EcranQuiEcrit e(&client, &capacites);
-    EXPECT_TRUE(e.declare(QStringLiteral("file_changee()")));
-    EXPECT_TRUE(e.declare(QStringLiteral("ouvrir_ressource(QString, QVariantMap)")));
-    EXPECT_FALSE(e.declare(QStringLiteral("deconnexion()")));
-    for (const QString& signal : ecran::SIGNAUX_OPTIONNELS) EXPECT_FALSE(ecran.declare(signal)) << signal.toStdString();
+    e.resize(800, 600);
+    e.show();
+    EcranMetier* base = &e;
+    QSignalSpy files(base, &EcranMetier::file_changee);
+    QSignalSpy ressources(base, &EcranMetier::ouvrir_ressource);
+    QSignalSpy sorties(base, &EcranMetier::deconnexion);
+    QSignalSpy entrees(base, &EcranMetier::ouvrir_entree);
+    QTest::mouseClick(e.bouton_file, Qt::LeftButton);
+    QTest::mouseClick(e.bouton_eleves, Qt::LeftButton);
+    EXPECT_EQ(files.count(), 1);
+    ASSERT_EQ(ressources.count(), 1);
+    EXPECT_EQ(ressources.at(0).at(0).toString(), QStringLiteral("eleves"));
+    EXPECT_EQ(ressources.at(0).at(1).toMap().value(QStringLiteral("classe")).toString(), QStringLiteral("6A"));
+    EXPECT_EQ(sorties.count(), 0);
+    EXPECT_EQ(entrees.count(), 0);
     EXPECT_EQ(e.nom_de_classe(), QStringLiteral("EcranQuiEcrit"));
 }
 
