@@ -1,3 +1,6 @@
+// The main window: the error band and the page stack, its geometry, the start order up to the
+// sign-in, the switch of light and dark modes, logout, change of school, forgetting the account,
+// and the closing of a previous workspace.
 #include "ui/cadre/fenetre.h"
 
 #include "api/oauth.h"
@@ -18,7 +21,12 @@
 #include "ui/cadre/connexion.h"
 #include "ui/cadre/espace.h"
 #include "ui/cadre/marque_retenue.h"
+#include "ui/cadre/ouverture.h"
 #include "ui/cadre/rattachement.h"
+#include "ui/cadre/session.h"
+#include "ui/cadre/verrou.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/occupation.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
@@ -26,6 +34,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,7 +155,10 @@ bool tient(const QRect& client, const QRect& disponible, const QMargins& cadre) 
 
 }  // namespace fenetre
 
-Fenetre::Fenetre(const QString& dossier) : dossier_(dossier) {
+Fenetre::Fenetre(const QString& dossier)
+    : dossier_(dossier),
+      session_(std::make_unique<fenetre::Session>(*this)),
+      ouverture_(std::make_unique<fenetre::Ouverture>(*this)) {
     setWindowTitle(identite::NOM_AFFICHE);
     setMinimumSize(fenetre::TAILLE_MINIMALE);
     configuration = config::charger(dossier_);
@@ -169,7 +181,8 @@ Fenetre::Fenetre(const QString& dossier) : dossier_(dossier) {
     disposition->addWidget(bandeau_erreur);
     disposition->addWidget(pages, 1);
     setCentralWidget(hote);
-    connect(this, &Fenetre::session_perdue, this, &Fenetre::_sur_session_perdue, Qt::QueuedConnection);
+    connect(this, &Fenetre::session_perdue, session_.get(), &fenetre::Session::sur_session_perdue,
+            Qt::QueuedConnection);
     if (configuration.est_rattache()) appliquer_l_accent();
     if (configuration.est_rattache())
         _ouvrir_connexion();
@@ -179,11 +192,16 @@ Fenetre::Fenetre(const QString& dossier) : dossier_(dossier) {
 
 Fenetre::~Fenetre() {
     // A rotation or a loss reported late by a thread finds no account, no key and no window.
-    std::lock_guard garde(scellement_->garde);
-    scellement_->cle.reset();
-    scellement_->compte.clear();
-    scellement_->vivante = false;
+    session_->eteindre();
 }
+
+std::optional<QByteArray> Fenetre::cle_scellement() const { return session_->cle_scellement(); }
+
+void Fenetre::poser_cle_scellement(const std::optional<QByteArray>& cle) { session_->poser_cle_scellement(cle); }
+
+fenetre::Session& Fenetre::session() { return *session_; }
+
+void Fenetre::ouvrir_espace(const QString& identifiant) { ouverture_->ouvrir_espace(identifiant); }
 
 void Fenetre::signaler(const QString& texte) {
     if (bandeau_erreur) bandeau_erreur->poser(texte, QStringLiteral("erreur"));
@@ -251,7 +269,7 @@ void Fenetre::closeEvent(QCloseEvent* evenement) {
         }
     qCInfo(journal::mirevo_bureau()).noquote() << QStringLiteral("Fenêtre principale fermée.");
     try {
-        _enregistrer_reglages(Json{{"fenetre", json::utf8(QString::fromLatin1(saveGeometry().toBase64()))}});
+        enregistrer_reglages(Json{{"fenetre", json::utf8(QString::fromLatin1(saveGeometry().toBase64()))}});
     } catch (const std::exception&) {
         // A geometry that cannot be written is not worth keeping the window open for.
     }
@@ -259,7 +277,7 @@ void Fenetre::closeEvent(QCloseEvent* evenement) {
     QMainWindow::closeEvent(evenement);
 }
 
-void Fenetre::_enregistrer_reglages(const Json& changements) {
+void Fenetre::enregistrer_reglages(const Json& changements) {
     config::Configuration fraiche = config::charger(dossier_);
     for (const auto& [cle, valeur] : changements.items()) {
         fraiche.poser(cle, valeur);
@@ -268,20 +286,20 @@ void Fenetre::_enregistrer_reglages(const Json& changements) {
     config::enregistrer(fraiche, dossier_);
 }
 
-void Fenetre::_retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee) {
+void Fenetre::retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee) {
     if (cle.isEmpty()) return;
     Json regards = config::charger(dossier_).regards;
     if (!regards.is_object()) regards = Json::object();
     regards[json::utf8(cle)] = Json{{"ecole", json::utf8(ecole)}, {"annee", json::utf8(annee)}};
-    _enregistrer_reglages(Json{{"regards", regards}});
+    enregistrer_reglages(Json{{"regards", regards}});
 }
 
-QString Fenetre::_dossier() const { return dossier_.isEmpty() ? config::dossier_donnees() : dossier_; }
+QString Fenetre::dossier_de_donnees() const { return dossier_.isEmpty() ? config::dossier_donnees() : dossier_; }
 
-QString Fenetre::_migrer(const QString& identifiant) {
+QString Fenetre::migrer(const QString& identifiant) {
     const QString cle = configuration.cle_compte(identifiant);
     if (identifiant.isEmpty() || cle == identifiant) return cle;
-    const QString dossier = _dossier();
+    const QString dossier = dossier_de_donnees();
     verrou::migrer(dossier, identifiant, cle);
     api::trousseau::migrer(identifiant, cle);
     cache::migrer(dossier, identifiant, cle);
@@ -328,7 +346,7 @@ void donner_le_focus(QWidget* ecran) {
 
 }  // namespace
 
-void Fenetre::_afficher(QWidget* widget) {
+void Fenetre::afficher(QWidget* widget) {
     pages->addWidget(widget);
     pages->setCurrentWidget(widget);
     // The workspace keeps the focus its screens give; a screen of the account's road opens in
@@ -350,11 +368,11 @@ void Fenetre::_afficher(QWidget* widget) {
 void Fenetre::_ouvrir_rattachement() {
     auto* ecran = new ui::rattachement::EcranRattachement();
     connect(ecran, &ui::rattachement::EcranRattachement::rattache, this, &Fenetre::_sur_rattachement);
-    _afficher(ecran);
+    afficher(ecran);
 }
 
 void Fenetre::_sur_rattachement(const QString& url, const api::instance::Marque& marque_lue) {
-    _enregistrer_reglages(Json{{"instance_url", json::utf8(url)}});
+    enregistrer_reglages(Json{{"instance_url", json::utf8(url)}});
     marque = marque_lue;
     retenir_la_marque();
     _retenir_la_monnaie(marque);
@@ -365,7 +383,7 @@ void Fenetre::_retenir_la_monnaie(const api::instance::Marque& m) {
     Json modes = Json::array();
     for (const Json& mode : m.modes_paiement) modes.push_back(mode);
     monnaie::definir(m.symbole_devise, modes);
-    _enregistrer_reglages(
+    enregistrer_reglages(
         Json{{"devise_connue", json::utf8(monnaie::symbole())}, {"modes_paiement_connus", monnaie::modes_connus()}});
 }
 
@@ -419,25 +437,25 @@ void Fenetre::_ouvrir_connexion() {
     client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
     const std::optional<capacites::Capacites> lues = premier_contact(*client);
     capacites_a_redemander = !lues;
-    _retenir_les_capacites(lues.value_or(capacites::instance_ancienne()));
+    retenir_les_capacites(lues.value_or(capacites::instance_ancienne()));
     if (en_ligne) _relire_la_monnaie();
     const auto exigence = api::instance::exigence_de_version(*client);
     if (exigence && version::version_inferieure(identite::VERSION, exigence->min_version)) {
         const QString texte = exigence->message.isEmpty()
                                   ? QStringLiteral("Ce poste est trop ancien pour votre établissement.")
                                   : exigence->message;
-        _afficher(new fenetre::EcranMiseAJour(texte, exigence->url_telechargement, configuration.instance_url));
+        afficher(new fenetre::EcranMiseAJour(texte, exigence->url_telechargement, configuration.instance_url));
         return;
     }
     appliquer_l_accent();
-    const bool sans_reseau = !en_ligne && _peut_ouvrir_sans_reseau();
+    const bool sans_reseau = !en_ligne && session_->peut_ouvrir_sans_reseau();
     // The offline decision opened the base first: a damaged one was set aside just now.
     const bool refaite = dire_les_mises_de_cote();
     if (sans_reseau) {
-        _ouvrir_verrou();
+        session_->ouvrir_verrou();
         return;
     }
-    _ecran_de_connexion(!en_ligne && refaite ? BASE_REFAITE_HORS_LIGNE : QString());
+    ecran_de_connexion(!en_ligne && refaite ? BASE_REFAITE_HORS_LIGNE : QString());
 }
 
 void Fenetre::appliquer_l_accent() {
@@ -452,11 +470,11 @@ void Fenetre::appliquer_l_accent() {
 }
 
 void Fenetre::retenir_la_marque() {
-    _enregistrer_reglages(Json{{marque_retenue::CLE, marque_retenue::vers_json(marque)}});
+    enregistrer_reglages(Json{{marque_retenue::CLE, marque_retenue::vers_json(marque)}});
 }
 
 bool Fenetre::dire_les_mises_de_cote() {
-    const QString dossier = QDir(_dossier()).canonicalPath();
+    const QString dossier = QDir(dossier_de_donnees()).canonicalPath();
     bool une = false;
     for (const attente::MiseDeCote& mise : attente::prendre_les_mises_de_cote()) {
         // Another folder's base (tests run several windows) is not this window's business.
@@ -469,7 +487,7 @@ bool Fenetre::dire_les_mises_de_cote() {
     return une;
 }
 
-void Fenetre::_retenir_les_capacites(const capacites::Capacites& lues) {
+void Fenetre::retenir_les_capacites(const capacites::Capacites& lues) {
     capacites = lues;
     en_ligne = !capacites.version_instance.isEmpty();
     if (!en_ligne) capacites = capacites::depuis_configuration(configuration);
@@ -477,28 +495,28 @@ void Fenetre::_retenir_les_capacites(const capacites::Capacites& lues) {
     // host; otherwise none does, and the password stays the way in.
     capacites.oauth2 = api::oauth::adresses_sures(capacites.oauth2, configuration.instance_url);
     if (en_ligne) {
-        _enregistrer_reglages(Json{{"fonctions_connues", liste(trie(capacites.fonctions))},
-                                   {"revision_connue", capacites.revision},
-                                   {"ressources_connues", liste(capacites.ressources)},
-                                   {"oauth2_connu", capacites.oauth2},
-                                   {"version_connue", json::utf8(capacites.version_instance)}});
+        enregistrer_reglages(Json{{"fonctions_connues", liste(trie(capacites.fonctions))},
+                                  {"revision_connue", capacites.revision},
+                                  {"ressources_connues", liste(capacites.ressources)},
+                                  {"oauth2_connu", capacites.oauth2},
+                                  {"version_connue", json::utf8(capacites.version_instance)}});
     }
 }
 
-bool Fenetre::_redemander_les_capacites() {
+bool Fenetre::redemander_les_capacites() {
     if (!capacites_a_redemander || !client) return false;
     const std::optional<capacites::Capacites> lues = api::instance::demander_capacites(*client);
     if (!lues) return false;
     capacites_a_redemander = false;
-    _retenir_les_capacites(*lues);
+    retenir_les_capacites(*lues);
     return true;
 }
 
-void Fenetre::_ecran_de_connexion(const QString& message) {
+void Fenetre::ecran_de_connexion(const QString& message) {
     if (!client) client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
     auto* ecran = new ui::connexion::EcranConnexion(*client, marque.nom, marque);
     ecran->identifiant->setText(configuration.identifiant);
-    connect(ecran, &ui::connexion::EcranConnexion::connecte, this, &Fenetre::_sur_connexion);
+    connect(ecran, &ui::connexion::EcranConnexion::connecte, session_.get(), &fenetre::Session::sur_connexion);
     connect(ecran, &ui::connexion::EcranConnexion::changer, this, &Fenetre::_changer_d_etablissement);
     if (config::est_demo(configuration.instance_url))
         ecran->proposer_la_demo();
@@ -513,5 +531,348 @@ void Fenetre::_ecran_de_connexion(const QString& message) {
         // Offline after a rebuilt base, a password attempt says the same cause, not a first sign-in.
         if (message == BASE_REFAITE_HORS_LIGNE) ecran->phrase_hors_ligne = message;
     }
-    _afficher(ecran);
+    afficher(ecran);
+}
+
+namespace {
+
+// Keeps an object alive as long as a widget: what a workspace leaving the window may still
+// refer to until its deferred deletion (closed stores, the read cache).
+template <class T> class Garde : public QObject {
+public:
+    Garde(std::unique_ptr<T> objet, QObject* parent) : QObject(parent), objet_(std::move(objet)) {}
+
+private:
+    std::unique_ptr<T> objet_;
+};
+
+template <class T> void confier(std::unique_ptr<T>& objet, QObject* porteur) {
+    if (!objet) return;
+    if (porteur) new Garde<T>(std::move(objet), porteur);
+    objet.reset();
+}
+
+// Empties the account's store (the queue or the mirror): the open one, which then goes with
+// `porteur` (a hidden workspace may still point to it), or else the one on disk for `cle`,
+// opened only for that and closed even through a failure.
+template <class T>
+void vider_le_magasin(std::unique_ptr<T>& ouvert, QObject* porteur, const QString& dossier, const QString& cle) {
+    if (ouvert) {
+        ouvert->vider();
+        ouvert->fermer();
+        confier(ouvert, porteur);
+        return;
+    }
+    if (cle.isEmpty()) return;
+    T magasin(dossier, cle);
+    struct Fermer {
+        T& m;
+        ~Fermer() { m.fermer(); }
+    } fermer{magasin};
+    magasin.vider();
+}
+
+// The thread a workspace follows (its synchronisation or a handed-over first download).
+QPointer<QThread> fil_suivi(espace::Espace* espace) { return espace ? espace->fil_synchro : QPointer<QThread>(); }
+
+// The names an account's entries may be kept under: its key and, for older versions, the bare
+// identifier; each once, none empty.
+QStringList noms_du_compte(const QString& cle, const QString& identifiant) {
+    QStringList noms;
+    for (const QString& nom : {cle, identifiant})
+        if (!nom.isEmpty() && !noms.contains(nom)) noms << nom;
+    return noms;
+}
+
+// The account's own folders of PDF copies and thumbnails.
+void effacer_les_dossiers(const QString& dossier, const QString& cle) {
+    const QString empreinte = config::empreinte_du_compte(cle);
+    for (const char* sous : {"documents", "images"})
+        QDir(QDir(dossier).filePath(QString::fromLatin1(sous) + QLatin1Char('/') + empreinte)).removeRecursively();
+}
+
+// What a background thread may have written for the account after it was erased, erased again
+// once that thread has ended: the queue, the mirror rows, the read cache and the folders.
+void effacer_encore(const QString& dossier, const QString& cle) {
+    try {
+        attente::FileDattente file(dossier, cle);
+        struct Fermer {
+            attente::FileDattente& f;
+            ~Fermer() { f.fermer(); }
+        } fermer{file};
+        file.vider();
+    } catch (const std::exception&) {
+    }
+    try {
+        miroir::Miroir miroir(dossier, cle);
+        struct Fermer {
+            miroir::Miroir& m;
+            ~Fermer() { m.fermer(); }
+        } fermer{miroir};
+        miroir.vider();
+    } catch (const std::exception&) {
+    }
+    try {
+        cache::Cache(dossier, cle).vider();
+    } catch (const std::exception&) {
+    }
+    effacer_les_dossiers(dossier, cle);
+}
+
+}  // namespace
+
+espace::Espace* Fenetre::espace_visible() const {
+    return pages ? qobject_cast<espace::Espace*>(pages->currentWidget()) : nullptr;
+}
+
+QList<espace::Espace*> Fenetre::espaces() const {
+    QList<espace::Espace*> liste;
+    if (!pages) return liste;
+    for (int i = 0; i < pages->count(); ++i)
+        if (auto* e = qobject_cast<espace::Espace*>(pages->widget(i))) liste << e;
+    return liste;
+}
+
+void Fenetre::connecter_l_espace(espace::Espace* espace) {
+    connect(espace, &espace::Espace::deconnexion, this, &Fenetre::_sur_deconnexion);
+    connect(espace, &espace::Espace::mode_demande, this, &Fenetre::_changer_de_mode);
+    connect(espace, &espace::Espace::verrouiller, session_.get(), &fenetre::Session::verrouiller);
+}
+
+// ---- Theme switch ---------------------------------------------------------------------------
+
+void Fenetre::_changer_de_mode(const QString& mode) {
+    // The switch is asked from inside the workspace (its button's click): it runs once control is
+    // back, so that the old workspace can go before the new look is laid on the window.
+    QTimer::singleShot(0, this, [this, mode] {
+        espace::Espace* ancien = espace_visible();
+        if (!ancien) return;
+        auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!application) return;
+        occupation::occupe(this, QStringLiteral("Passage en mode ") + mode + QStringLiteral("…"), true,
+                           [&] { _changer_de_mode_sans_voile(ancien, *application, mode); });
+    });
+}
+
+void Fenetre::_changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode) {
+    // A first download still running goes on under the new workspace. Any other thread the old
+    // one follows (its synchronisation) is awaited here, so that two never replay the queue at
+    // once: the new workspace starts its own right after it is built.
+    const QPointer<QThread> fil = fil_suivi(ancien);
+    QThread* donne = nullptr;
+    if (chargement::en_cours(fil) && qobject_cast<chargement::Telechargement*>(fil.data()))
+        donne = fil.data();
+    else
+        chargement::arreter(fil);
+    const QString code = ancien->code_courant();
+    espace::OptionsEspace options;
+    options.retenir = ancien->retenir;
+    options.chargement = donne;
+    options.dossier = dossier_de_donnees();
+    cache::Cache* cache_ = ancien->cache;
+    // Laying a style sheet on the application polishes every widget again: the old workspace (its
+    // thousands of widgets, about to be thrown away) goes first, so that only the window and the
+    // new workspace take the new look. A first download it still follows keeps it until the new
+    // one has taken the download over.
+    QPointer<espace::Espace> garde(ancien);
+    if (!donne) {
+        pages->removeWidget(ancien);
+        delete ancien;
+    }
+    theme::appliquer(application, mode, marque.couleur_primaire);
+    enregistrer_reglages(Json{{"mode", json::utf8(mode)}});
+    auto* nouveau =
+        new espace::Espace(client.get(), &capacites, &marque, cache_, file.get(), miroir.get(), pages, options);
+    connecter_l_espace(nouveau);
+    afficher(nouveau);
+    if (!code.isEmpty()) nouveau->aller_a(code);
+    if (garde) {
+        pages->removeWidget(garde);
+        garde->deleteLater();
+    }
+}
+
+// ---- Logout, change of school, forgetting the account ---------------------------------------
+
+void Fenetre::_oublier_le_compte() {
+    const QString dossier = dossier_de_donnees();
+    const QString identifiant = configuration.identifiant;
+    const QString cle = !compte.isEmpty() ? compte : configuration.cle_compte(identifiant);
+
+    // Before anything else, nothing running elsewhere may still act for the account: the key
+    // and the account the rotations check go, and the client's callbacks and shared pair are
+    // emptied, so that a thread still running can neither pull nor replay nor store a token.
+    session_->oublier_la_cle();
+    std::optional<api::client::Jetons> a_revoquer;
+    Json oauth2_revocation;
+    QString client_id_revocation;
+    if (client) {
+        a_revoquer = *client->jetons();
+        oauth2_revocation = client->oauth2;
+        client_id_revocation = client->client_id;
+        session_->desarmer_le_client();
+    }
+    chargement::arreter_tous(attente_des_fils_ms);
+    if (a_revoquer && !a_revoquer->rafraichissement.isEmpty()) {
+        api::client::ClientApi revocation(client->racine(), *a_revoquer);
+        revocation.oauth2 = oauth2_revocation;
+        revocation.client_id = client_id_revocation;
+        revocation.revoquer(capacites.sert(QStringLiteral("revocation_jwt")));
+    }
+
+    QObject* porteur = espaces().isEmpty() ? nullptr : espaces().constLast();
+    vider_le_magasin(file, porteur, dossier, cle);
+    vider_le_magasin(miroir, porteur, dossier, cle);
+    if (!cle.isEmpty()) {
+        cache::Cache(dossier, cle).vider();
+        if (cache) cache->vider();
+        effacer_les_dossiers(dossier, cle);
+    }
+    for (const QString& nom : noms_du_compte(cle, identifiant)) {
+        api::trousseau::effacer(nom);
+        api::trousseau::effacer(nom + api::trousseau::SUFFIXE_TYPE);
+        verrou::effacer(dossier, nom);
+    }
+    effacer_l_heritage();
+    compte.clear();
+
+    // A thread that outlived its stop may still write what it had in hand: once it has ended,
+    // the account's local data is erased again, unless the same account was opened since.
+    if (!cle.isEmpty())
+        for (const QPointer<QThread>& fil : chargement::gardes()) {
+            if (!chargement::en_cours(fil)) continue;
+            connect(fil.data(), &QThread::finished, this, [this, dossier, cle] {
+                if (compte != cle) effacer_encore(dossier, cle);
+            });
+        }
+}
+
+void Fenetre::_sur_deconnexion() {
+    _oublier_le_compte();
+    enregistrer_reglages(Json{{"identifiant", ""}});
+    session_->ouvrir_connexion_forcee();
+    fermer_la_session_precedente();
+}
+
+void Fenetre::_changer_d_etablissement() {
+    const QString cle = !compte.isEmpty() ? compte : configuration.cle_compte(configuration.identifiant);
+    bool verrouille = false;
+    for (espace::Espace* espace : espaces()) verrouille = verrouille || espace->property("verrouille").toBool();
+    // Behind a lock, whoever stands at the screen must prove to be the account's person before
+    // its waiting writes can be thrown away.
+    if (verrouille && attentes_du_compte(cle) > 0) {
+        afficher_verrou_de_changement(cle);
+        return;
+    }
+    changer_d_etablissement_confirme(cle);
+}
+
+int Fenetre::attentes_du_compte(const QString& cle) {
+    if (cle.isEmpty()) return 0;
+    if (file && file->compte() == cle) return file->nombre();
+    attente::FileDattente ouverte(dossier_de_donnees(), cle);
+    struct Fermer {
+        attente::FileDattente& f;
+        ~Fermer() { f.fermer(); }
+    } fermer{ouverte};
+    return ouverte.nombre();
+}
+
+void Fenetre::afficher_verrou_de_changement(const QString& cle) {
+    const QString dossier = dossier_de_donnees();
+    const QString identifiant = configuration.identifiant;
+    if (!verrou::existe(dossier, cle)) {
+        ecran_de_connexion(
+            QStringLiteral("Des saisies faites sans réseau attendent sur ce poste verrouillé, dont le code "
+                           "a été effacé : connectez-vous pour les envoyer avant de changer "
+                           "d'établissement."));
+        return;
+    }
+    ui::verrou::OptionsVerrou options;
+    options.horloge = horloge_verrou;
+    options.nom = identifiant;
+    options.raison = QStringLiteral("Des saisies faites sans réseau attendent d'être envoyées. Saisissez le code de ") +
+                     (identifiant.isEmpty() ? cle : identifiant) + QStringLiteral(" pour changer d'établissement.");
+    auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("saisir"), nullptr, options);
+    connect(ecran, &ui::verrou::EcranVerrou::ouvert, this,
+            [this, cle](const QString&, const QByteArray&) { changer_d_etablissement_confirme(cle); });
+    connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
+            [this, cle](const QString& texte) { session_->ranger_le_scelle(cle, texte); });
+    connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { session_->sur_verrou_epuise(cle); });
+    connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { ecran_de_connexion(); });
+    afficher(ecran);
+}
+
+void Fenetre::changer_d_etablissement_confirme(const QString& cle) {
+    const int attentes = attentes_du_compte(cle);
+    if (attentes > 0 &&
+        !modale::confirmer(this, QStringLiteral("Changer d'établissement"),
+                           QString::number(attentes) +
+                               QStringLiteral(" saisie(s) faite(s) sans réseau n'ont pas encore été envoyées à "
+                                              "l'établissement. Elles seront perdues."),
+                           QStringLiteral("Changer quand même"), QStringLiteral("danger"))) {
+        if (!qobject_cast<ui::connexion::EcranConnexion*>(pages->currentWidget())) ecran_de_connexion();
+        return;
+    }
+    _oublier_le_compte();
+    enregistrer_reglages(Json{{"instance_url", ""},
+                              {"identifiant", ""},
+                              {"fonctions_connues", Json::array()},
+                              {"revision_connue", 0},
+                              {"ressources_connues", Json::array()},
+                              {"oauth2_connu", Json::object()},
+                              {"version_connue", ""},
+                              {"devise_connue", ""},
+                              {"modes_paiement_connus", Json::array()},
+                              {marque_retenue::CLE, Json::object()}});
+    marque = ui::rattachement::marque_vide();
+    monnaie::definir();
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        try {
+            theme::appliquer(*application, theme::Theme::actuel().mode);
+        } catch (const ValeurRefusee&) {
+        }
+    }
+    _ouvrir_rattachement();
+    fermer_la_session_precedente();
+}
+
+// ---- Closing the previous workspace, sweeping legacy copies ---------------------------------
+
+void Fenetre::fermer_la_session_precedente() {
+    const QList<espace::Espace*> ouverts = espaces();
+    for (espace::Espace* espace : ouverts) chargement::arreter(fil_suivi(espace));
+    espace::Espace* porteur = ouverts.isEmpty() ? nullptr : ouverts.constLast();
+    if (file) {
+        try {
+            file->fermer();
+        } catch (const std::exception&) {
+        }
+        confier(file, porteur);
+    }
+    if (miroir) {
+        try {
+            miroir->fermer();
+        } catch (const std::exception&) {
+        }
+        confier(miroir, porteur);
+    }
+    // The read cache goes with its workspace.
+    if (porteur) confier(cache, porteur);
+    for (auto it = ouverts.crbegin(); it != ouverts.crend(); ++it) {
+        chargement::arreter(fil_suivi(*it));
+        pages->removeWidget(*it);
+        (*it)->deleteLater();
+    }
+}
+
+void Fenetre::effacer_l_heritage() {
+    const QDir racine(dossier_de_donnees());
+    for (const char* sous : {"documents", "images"}) {
+        const QDir dossier(racine.filePath(QString::fromLatin1(sous)));
+        if (!dossier.exists()) continue;
+        for (const QFileInfo& entree :
+             dossier.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QFile::remove(entree.filePath());
+    }
 }

@@ -1,5 +1,8 @@
 // The main window of the workstation: one full-window screen at a time out of a stack, the
-// error band above it, its remembered geometry, and the start order up to the sign-in.
+// error band above it, its remembered geometry, and the start order up to the sign-in. It owns
+// the session (`session.h`: sign-in, tokens, lock) and the opening (`ouverture.h`: the first
+// download, the workspace's building), and wires them: both reach the window's account state
+// and its screens through its public members.
 //
 // The start order, and why it is ordered so: (1) read the configuration, without which there is
 // no address to ask; (2) attach the workstation to an instance when it is not attached; (3) ask
@@ -28,7 +31,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -56,6 +58,8 @@ class QStackedWidget;
 class QThread;
 
 namespace fenetre {
+class Ouverture;
+class Session;
 
 inline constexpr QSize TAILLE_MINIMALE{720, 480};
 inline constexpr QSize TAILLE_INITIALE{1100, 720};
@@ -116,6 +120,39 @@ public:
     std::optional<QByteArray> cle_scellement() const;
     void poser_cle_scellement(const std::optional<QByteArray>& cle);
 
+    // The session and the opening the window owns.
+    fenetre::Session& session();
+    // Opens the workspace of the account `identifiant`, after its first download when needed.
+    void ouvrir_espace(const QString& identifiant);
+
+    // Shows a full-window screen and destroys the transit screens under it.
+    void afficher(QWidget* widget);
+    // Writes the named keys (an object, in its order) into a fresh read of the file, and into
+    // the in-memory copy; the keys of other components survive.
+    void enregistrer_reglages(const Json& changements);
+    // Keeps the viewed school and year of an account (`ecole` empty: none).
+    void retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee);
+    QString dossier_de_donnees() const;
+    // The account key of `identifiant`, after moving once what older versions kept under the
+    // identifier alone.
+    QString migrer(const QString& identifiant);
+    // The sign-in screen, with `message` said on it.
+    void ecran_de_connexion(const QString& message = {});
+    // Keeps capabilities read from the instance: the safe OAuth addresses, and the configuration
+    // when the instance said who it is. Nothing read (a passing fault) never comes here.
+    void retenir_les_capacites(const capacites::Capacites& lues);
+    // When the capabilities could not be read yet, asks them once more; true when they came.
+    bool redemander_les_capacites();
+    // Tells, once, in the band, each set-aside of a base of this window's data folder made since
+    // the last call; true when there was one.
+    bool dire_les_mises_de_cote();
+    espace::Espace* espace_visible() const;
+    QList<espace::Espace*> espaces() const;
+    void connecter_l_espace(espace::Espace* espace);
+    // What a previous workspace held open, and the copies older versions kept for all accounts.
+    void fermer_la_session_precedente();
+    void effacer_l_heritage();
+
     // The error band and the page stack under it.
     QPointer<widgets::Bandeau> bandeau_erreur;
     QPointer<QStackedWidget> pages;
@@ -172,108 +209,34 @@ public:
     // window manager's frame becomes known.
     void ajuster_au_cadre();
 
-protected:
 private:
-    // What the resealing of rotated tokens reads on another thread: the sealing key and the
-    // open account, under one guard. Shared with the client's callback, so that a rotation
-    // reported after the window is gone finds it still there, and empty.
-    struct Scellement {
-        mutable std::mutex garde;
-        std::optional<QByteArray> cle;
-        QString compte;
-        bool vivante = true;
-    };
-    static void resceller(Scellement& etat, const api::client::Jetons& jetons, const QString& du_compte);
-
     void placer();
     // The school's accent (of `marque`) over the theme of the current mode; nothing without one.
     void appliquer_l_accent();
     // Keeps `marque` with the configuration, for the next start.
     void retenir_la_marque();
-    // Tells, once, in the band, each set-aside of a base of this window's data folder made since
-    // the last call; true when there was one.
-    bool dire_les_mises_de_cote();
-    espace::Espace* espace_visible() const;
-    QList<espace::Espace*> espaces() const;
-    // The window's client goes; a new one on the instance's root takes its place. The old one,
-    // disarmed, stays alive as long as the window: a hidden workspace may still refer to it.
-    void remplacer_le_client();
-    void desarmer_le_client();
-    void connecter_l_espace(espace::Espace* espace);
     void afficher_verrou_de_changement(const QString& cle);
     void changer_d_etablissement_confirme(const QString& cle);
     // The writes waiting in the account's queue (the open one, or one opened to count).
     int attentes_du_compte(const QString& cle);
     QString dossier_;
     bool cadre_verifie_ = false;
-    bool session_armee_ = false;  // the client's loss callback is set (a workspace's session is live)
-    std::shared_ptr<Scellement> scellement_ = std::make_shared<Scellement>();
-    std::vector<std::unique_ptr<api::client::ClientApi>> clients_retires_;
+    std::unique_ptr<fenetre::Session> session_;
+    std::unique_ptr<fenetre::Ouverture> ouverture_;
 
 private:
-    // Shows a full-window screen and destroys the transit screens under it.
-    void _afficher(QWidget* widget);
-    // Writes the named keys (an object, in its order) into a fresh read of the file, and into
-    // the in-memory copy; the keys of other components survive.
-    void _enregistrer_reglages(const Json& changements);
-    // Keeps the viewed school and year of an account (`ecole` empty: none).
-    void _retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee);
-    QString _dossier() const;
-    // The account key of `identifiant`, after moving once what older versions kept under the
-    // identifier alone.
-    QString _migrer(const QString& identifiant);
     // The start order.
     void _ouvrir_rattachement();
     void _sur_rattachement(const QString& url, const api::instance::Marque& marque);
     void _retenir_la_monnaie(const api::instance::Marque& marque);
     void _relire_la_monnaie();
     void _ouvrir_connexion();
-    void _ecran_de_connexion(const QString& message = {});
-    // After an online sign-in: the account key, the profile for offline starts, the follow-up of
-    // the unlock code (define, renew, harden), then the workspace.
-    void _sur_connexion(api::client::ClientApi* client, const QString& identifiant);
-    void _apres_la_connexion(api::client::ClientApi* client, const QString& identifiant);
-    void _apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle);
-    void _apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement,
-                                bool epuise = false);
-    // The refresh token, sealed in the keyring. The token text {"r": refresh, "t": type} of the
-    // window's client ("" without a refresh token); the storing of a sealed text; the resealing
-    // of a rotated pair, on whatever thread refreshed it, for the account the client was handed
-    // to (`du_compte`): nothing once that account is no longer the open one.
-    QString _jeton_courant() const;
-    void _ranger_le_scelle(const QString& cle, const QString& scelle);
-    // The banner's sentence when no keyring can keep the sign-in past the session.
-    void _dire_sans_trousseau();
-    void _garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte);
-    // The workspace: the first-load decision, then the build over the account's stores.
-    bool _premier_chargement_necessaire(const QString& identifiant);
-    // Keeps capabilities read from the instance: the safe OAuth addresses, and the configuration
-    // when the instance said who it is. Nothing read (a passing fault) never comes here.
-    void _retenir_les_capacites(const capacites::Capacites& lues);
-    // When the capabilities could not be read yet, asks them once more; true when they came.
-    bool _redemander_les_capacites();
-    void _ouvrir_espace(const QString& identifiant);
-    void _ouvrir_espace_pret(const QString& identifiant, QThread* chargement = nullptr);
-    void _batir_l_espace(const QString& identifiant, QThread* chargement = nullptr);
-    // Offline opening and the lock.
-    bool _peut_ouvrir_sans_reseau();
-    void _ouvrir_verrou();
-    void _sur_verrou_ouvert(const QString& cle, const QString& secret, const std::optional<QByteArray>& cle_scellement);
-    void _verrouiller();
-    void _sur_verrou_epuise(const QString& cle);
-    void _ouvrir_connexion_forcee(const QString& message = {});
-    // A lost session, told once per workspace; the switch of light and dark modes.
-    void _sur_session_perdue();
+    // The switch of light and dark modes.
     void _changer_de_mode(const QString& mode);
     void _changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode);
     // Logout, change of school, and the erasure both end in.
     void _sur_deconnexion();
     void _changer_d_etablissement();
     void _oublier_le_compte();
-    // What a previous workspace held open, and the copies older versions kept for all accounts.
-    void _fermer_la_session_precedente();
-    void _effacer_l_heritage();
-    bool _session_perdue_dite = false;
-    bool _session_a_redemander = false;
     friend struct essai::Acces<Fenetre>;
 };

@@ -5,7 +5,9 @@
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
 #include "ui/cadre/fenetre.h"
+#include "ui/cadre/ouverture.h"
 #include "ui/cadre/palette.h"
+#include "ui/cadre/session.h"
 #include "ui/kit/acces.h"
 
 #include <utility>
@@ -66,27 +68,48 @@ template <> struct Acces<espace::Espace> {
     auto& _synchro_reportee() { return o->_synchro_reportee; }
 };
 
-template <> struct Acces<Fenetre> {
-    Fenetre* o;
+template <> struct Acces<fenetre::Session> {
+    fenetre::Session* o;
     template <class... A> decltype(auto) _garder_les_jetons(A&&... a) {
         return o->_garder_les_jetons(std::forward<A>(a)...);
     }
+    template <class... A> decltype(auto) _sur_verrou_ouvert(A&&... a) {
+        return o->_sur_verrou_ouvert(std::forward<A>(a)...);
+    }
+};
+
+template <> struct Acces<fenetre::Ouverture> {
+    fenetre::Ouverture* o;
     template <class... A> decltype(auto) _premier_chargement_necessaire(A&&... a) {
         return o->_premier_chargement_necessaire(std::forward<A>(a)...);
     }
+};
+
+// The window's own handlers, and those of the session and the opening it owns, reached from the
+// window as before the three were apart.
+template <> struct Acces<Fenetre> {
+    Fenetre* o;
+    template <class... A> decltype(auto) _garder_les_jetons(A&&... a) {
+        return acces(o->session_.get())._garder_les_jetons(std::forward<A>(a)...);
+    }
+    template <class... A> decltype(auto) _premier_chargement_necessaire(A&&... a) {
+        return acces(o->ouverture_.get())._premier_chargement_necessaire(std::forward<A>(a)...);
+    }
     template <class... A> decltype(auto) _retenir_le_regard(A&&... a) {
-        return o->_retenir_le_regard(std::forward<A>(a)...);
+        return o->retenir_le_regard(std::forward<A>(a)...);
     }
     template <class... A> decltype(auto) _sur_deconnexion(A&&... a) {
         return o->_sur_deconnexion(std::forward<A>(a)...);
     }
     template <class... A> decltype(auto) _sur_session_perdue(A&&... a) {
-        return o->_sur_session_perdue(std::forward<A>(a)...);
+        return o->session_->sur_session_perdue(std::forward<A>(a)...);
     }
     template <class... A> decltype(auto) _sur_verrou_ouvert(A&&... a) {
-        return o->_sur_verrou_ouvert(std::forward<A>(a)...);
+        return acces(o->session_.get())._sur_verrou_ouvert(std::forward<A>(a)...);
     }
-    template <class... A> decltype(auto) _verrouiller(A&&... a) { return o->_verrouiller(std::forward<A>(a)...); }
+    template <class... A> decltype(auto) _verrouiller(A&&... a) {
+        return o->session_->verrouiller(std::forward<A>(a)...);
+    }
 };
 
 template <> struct Acces<chargement::EcranPremierChargement> {

@@ -1,6 +1,7 @@
-// The main window's account road: the end of an online sign-in and the follow-up of the unlock
-// code, the refresh token sealed in the keyring, the offline opening by the code and the lock.
-#include "ui/cadre/fenetre.h"
+// The window's session: the end of an online sign-in and the follow-up of the unlock code, the
+// refresh token sealed in the keyring, the offline opening by the code, the lock, and the loss of
+// the session.
+#include "ui/cadre/session.h"
 
 #include "api/oauth.h"
 #include "api/trousseau.h"
@@ -8,11 +9,13 @@
 #include "stockage/miroir.h"
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "ui/cadre/espace.h"
+#include "ui/cadre/fenetre.h"
 #include "ui/cadre/verrou.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/widgets.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QStackedWidget>
 
 namespace {
@@ -24,30 +27,84 @@ QString texte_de_jeton(const QString& rafraichissement, const QString& type) {
 
 }  // namespace
 
-// ---- Sign-in completion and the unlock-code follow-up ---------------------------------------
+namespace fenetre {
 
-void Fenetre::_sur_connexion(api::client::ClientApi* client_recu, const QString& identifiant) {
-    occupation::occupe(this, TEXTE_CONNEXION, true, [&] { _apres_la_connexion(client_recu, identifiant); });
+Session::Session(Fenetre& fenetre) : fenetre_(fenetre) {}
+
+void Session::eteindre() {
+    std::lock_guard garde(scellement_->garde);
+    scellement_->cle.reset();
+    scellement_->compte.clear();
+    scellement_->vivante = false;
 }
 
-void Fenetre::_apres_la_connexion(api::client::ClientApi*, const QString& identifiant) {
+void Session::oublier_la_cle() {
+    std::lock_guard garde(scellement_->garde);
+    scellement_->cle.reset();
+    scellement_->compte.clear();
+}
+
+void Session::armer(const QString& identifiant) {
+    _session_perdue_dite = false;
+    _session_a_redemander = false;
+    {
+        std::lock_guard garde(scellement_->garde);
+        scellement_->compte = identifiant;
+    }
+    session_armee_ = true;
+    std::shared_ptr<Scellement> etat = scellement_;
+    fenetre_.client->poser_sur_session_perdue([etat, fenetre = &fenetre_] {
+        std::lock_guard garde(etat->garde);
+        if (etat->vivante) Q_EMIT fenetre->session_perdue();
+    });
+    fenetre_.client->poser_sur_nouveaux_jetons(
+        [etat, identifiant](const api::client::Jetons& jetons) { resceller(*etat, jetons, identifiant); });
+}
+
+void Session::redire_la_perte() {
+    if (_session_a_redemander) sur_session_perdue();
+}
+
+// ---- Session loss ---------------------------------------------------------------------------
+
+void Session::sur_session_perdue() {
+    if (_session_perdue_dite) return;
+    if (!fenetre_.client || !session_armee_) return;
+    if (!fenetre_.espace_visible()) {
+        _session_a_redemander = true;
+        return;
+    }
+    _session_perdue_dite = true;
+    _session_a_redemander = false;
+    // Nothing is closed here: a replay or a write may still be on the stack beneath.
+    ouvrir_connexion_forcee(Fenetre::SESSION_PERDUE);
+}
+
+// ---- Sign-in completion and the unlock-code follow-up ---------------------------------------
+
+void Session::sur_connexion(api::client::ClientApi* client_recu, const QString& identifiant) {
+    occupation::occupe(&fenetre_, Fenetre::TEXTE_CONNEXION, true,
+                       [&] { _apres_la_connexion(client_recu, identifiant); });
+}
+
+void Session::_apres_la_connexion(api::client::ClientApi*, const QString& identifiant) {
     // The instance answered the sign-in: capabilities a passing fault kept from the start are
     // asked again now.
-    connexion_en_ligne = true;
-    _redemander_les_capacites();
+    fenetre_.connexion_en_ligne = true;
+    fenetre_.redemander_les_capacites();
     // The sign-in screen was given the window's own client: it now holds the new pair.
-    const QString cle = _migrer(identifiant);
-    dire_les_mises_de_cote();
-    _enregistrer_reglages(Json{{"identifiant", json::utf8(identifiant)}});
+    const QString cle = fenetre_.migrer(identifiant);
+    fenetre_.dire_les_mises_de_cote();
+    fenetre_.enregistrer_reglages(Json{{"identifiant", json::utf8(identifiant)}});
     poser_cle_scellement(std::nullopt);
-    const QString dossier = _dossier();
+    const QString dossier = fenetre_.dossier_de_donnees();
     try {
         miroir::Miroir profil(dossier, cle);
         struct Fermer {
             miroir::Miroir& m;
             ~Fermer() { m.fermer(); }
         } fermer{profil};
-        const Json moi = client->get(QStringLiteral("/moi/"));
+        const Json moi = fenetre_.client->get(QStringLiteral("/moi/"));
         if (moi.is_object()) profil.poser_profil(moi);
     } catch (const std::exception&) {
         // The profile kept at an earlier sign-in stays; the opening goes on.
@@ -56,7 +113,7 @@ void Fenetre::_apres_la_connexion(api::client::ClientApi*, const QString& identi
     const bool existe = verrou::existe(dossier, cle);
     if (!existe || verrou::a_renouveler(dossier, cle)) {
         ui::verrou::OptionsVerrou options;
-        options.horloge = horloge_verrou;
+        options.horloge = fenetre_.horloge_verrou;
         options.nom = identifiant;
         options.secret = _jeton_courant();
         if (existe)
@@ -67,40 +124,40 @@ void Fenetre::_apres_la_connexion(api::client::ClientApi*, const QString& identi
                                             "poste sans réseau.");
         auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("definir"), nullptr, options);
         connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
-                [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
+                [this, cle](const QString& texte) { ranger_le_scelle(cle, texte); });
         connect(ecran, &ui::verrou::EcranVerrou::defini, this, [this, ecran, cle] { _apres_le_code(ecran, cle); });
-        _afficher(ecran);
+        fenetre_.afficher(ecran);
         return;
     }
     const QString jeton = _jeton_courant();
     if (!jeton.isEmpty() && verrou::a_durcir(dossier, cle)) {
         ui::verrou::OptionsVerrou options;
-        options.horloge = horloge_verrou;
+        options.horloge = fenetre_.horloge_verrou;
         options.nom = identifiant;
         options.courant = jeton;
         options.raison = QStringLiteral("Le code de ce poste est protégé à l'ancienne. Saisissez-le une fois : il sera "
                                         "rechiffré, plus solidement, sans changer.");
         auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("durcir"), nullptr, options);
         connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
-                [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
+                [this, cle](const QString& texte) { ranger_le_scelle(cle, texte); });
         connect(ecran, &ui::verrou::EcranVerrou::ouvert, this, [this, cle](const QString&, const QByteArray& cle_) {
             _apres_le_durcissement(cle, cle_.isNull() ? std::nullopt : std::optional<QByteArray>(cle_));
         });
-        connect(ecran, &ui::verrou::EcranVerrou::defini, this, [this, cle] { _ouvrir_espace(cle); });
+        connect(ecran, &ui::verrou::EcranVerrou::defini, this, [this, cle] { fenetre_.ouvrir_espace(cle); });
         connect(ecran, &ui::verrou::EcranVerrou::epuise, this,
                 [this, cle] { _apres_le_durcissement(cle, std::nullopt, true); });
-        _afficher(ecran);
+        fenetre_.afficher(ecran);
         return;
     }
-    _ouvrir_espace(cle);
+    fenetre_.ouvrir_espace(cle);
 }
 
-void Fenetre::_apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle) {
+void Session::_apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle) {
     poser_cle_scellement(ecran ? ecran->cle_scellement : std::nullopt);
-    _ouvrir_espace(cle);
+    fenetre_.ouvrir_espace(cle);
 }
 
-void Fenetre::_apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement, bool epuise) {
+void Session::_apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement, bool epuise) {
     if (epuise) {
         api::trousseau::effacer(cle);
         api::trousseau::effacer(cle + api::trousseau::SUFFIXE_TYPE);
@@ -108,19 +165,19 @@ void Fenetre::_apres_le_durcissement(const QString& cle, const std::optional<QBy
     } else {
         poser_cle_scellement(cle_scellement);
     }
-    _ouvrir_espace(cle);
+    fenetre_.ouvrir_espace(cle);
 }
 
 // ---- The sealed refresh token ---------------------------------------------------------------
 
-QString Fenetre::_jeton_courant() const {
-    if (!client) return {};
-    const api::client::PaireJetons paire = client->jetons();
+QString Session::_jeton_courant() const {
+    if (!fenetre_.client) return {};
+    const api::client::PaireJetons paire = fenetre_.client->jetons();
     if (paire->rafraichissement.isEmpty()) return {};
     return texte_de_jeton(paire->rafraichissement, paire->type);
 }
 
-void Fenetre::_ranger_le_scelle(const QString& cle, const QString& scelle) {
+void Session::ranger_le_scelle(const QString& cle, const QString& scelle) {
     if (!api::trousseau::enregistrer(cle, scelle)) {
         // No keyring, one that would ask, or a dialog the person cancelled: said at once, and
         // the session goes on with the token in memory only.
@@ -130,25 +187,26 @@ void Fenetre::_ranger_le_scelle(const QString& cle, const QString& scelle) {
     api::trousseau::effacer(cle + api::trousseau::SUFFIXE_TYPE);
 }
 
-void Fenetre::_dire_sans_trousseau() {
-    if (bandeau_erreur) bandeau_erreur->poser(api::trousseau::SANS_TROUSSEAU, QStringLiteral("alerte"));
+void Session::_dire_sans_trousseau() {
+    if (fenetre_.bandeau_erreur)
+        fenetre_.bandeau_erreur->poser(api::trousseau::SANS_TROUSSEAU, QStringLiteral("alerte"));
 }
 
-std::optional<QByteArray> Fenetre::cle_scellement() const {
+std::optional<QByteArray> Session::cle_scellement() const {
     std::lock_guard garde(scellement_->garde);
     return scellement_->cle;
 }
 
-void Fenetre::poser_cle_scellement(const std::optional<QByteArray>& cle) {
+void Session::poser_cle_scellement(const std::optional<QByteArray>& cle) {
     std::lock_guard garde(scellement_->garde);
     scellement_->cle = cle;
 }
 
-void Fenetre::_garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte) {
+void Session::_garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte) {
     resceller(*scellement_, jetons, du_compte);
 }
 
-void Fenetre::resceller(Scellement& etat, const api::client::Jetons& jetons, const QString& du_compte) {
+void Session::resceller(Scellement& etat, const api::client::Jetons& jetons, const QString& du_compte) {
     if (jetons.rafraichissement.isEmpty() || du_compte.isEmpty()) return;
     try {
         QByteArray cle;
@@ -175,10 +233,10 @@ void Fenetre::resceller(Scellement& etat, const api::client::Jetons& jetons, con
 
 // ---- Offline opening and the lock -----------------------------------------------------------
 
-bool Fenetre::_peut_ouvrir_sans_reseau() {
-    if (configuration.identifiant.isEmpty()) return false;
-    const QString cle = _migrer(configuration.identifiant);
-    const QString dossier = _dossier();
+bool Session::peut_ouvrir_sans_reseau() {
+    if (fenetre_.configuration.identifiant.isEmpty()) return false;
+    const QString cle = fenetre_.migrer(fenetre_.configuration.identifiant);
+    const QString dossier = fenetre_.dossier_de_donnees();
     if (!verrou::existe(dossier, cle)) return false;
     miroir::Miroir lu(dossier, cle);
     struct Fermer {
@@ -188,11 +246,11 @@ bool Fenetre::_peut_ouvrir_sans_reseau() {
     return lu.profil().has_value();
 }
 
-void Fenetre::_ouvrir_verrou() {
-    const QString identifiant = configuration.identifiant;
-    const QString cle = configuration.cle_compte(identifiant);
+void Session::ouvrir_verrou() {
+    const QString identifiant = fenetre_.configuration.identifiant;
+    const QString cle = fenetre_.configuration.cle_compte(identifiant);
     ui::verrou::OptionsVerrou options;
-    options.horloge = horloge_verrou;
+    options.horloge = fenetre_.horloge_verrou;
     options.nom = identifiant;
     const QString garde = api::trousseau::lire(cle);
     if (verrou::est_scelle(garde)) {
@@ -203,18 +261,19 @@ void Fenetre::_ouvrir_verrou() {
         if (type.isEmpty()) type = QStringLiteral("jwt");
         options.clair = texte_de_jeton(garde, type);
     }
-    auto* ecran = new ui::verrou::EcranVerrou(_dossier(), cle, QStringLiteral("saisir"), nullptr, options);
+    auto* ecran =
+        new ui::verrou::EcranVerrou(fenetre_.dossier_de_donnees(), cle, QStringLiteral("saisir"), nullptr, options);
     connect(ecran, &ui::verrou::EcranVerrou::ouvert, this, [this, cle](const QString& secret, const QByteArray& cle_) {
         _sur_verrou_ouvert(cle, secret, cle_.isNull() ? std::nullopt : std::optional<QByteArray>(cle_));
     });
     connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
-            [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
-    connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { _sur_verrou_epuise(cle); });
-    connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { _ouvrir_connexion_forcee(); });
-    _afficher(ecran);
+            [this, cle](const QString& texte) { ranger_le_scelle(cle, texte); });
+    connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { sur_verrou_epuise(cle); });
+    connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { ouvrir_connexion_forcee(); });
+    fenetre_.afficher(ecran);
 }
 
-void Fenetre::_sur_verrou_ouvert(const QString& cle, const QString& secret,
+void Session::_sur_verrou_ouvert(const QString& cle, const QString& secret,
                                  const std::optional<QByteArray>& cle_scellement) {
     poser_cle_scellement(cle_scellement);
     Json contenu = Json::object();
@@ -226,25 +285,25 @@ void Fenetre::_sur_verrou_ouvert(const QString& cle, const QString& secret,
     const QString type = valeurs::vide(t) ? QStringLiteral("jwt") : valeurs::texte(t);
     remplacer_le_client();
     // No access token: the first request that reaches the instance refreshes with this one.
-    client->poser_jetons(api::client::Jetons(QString(), rafraichissement, type));
-    client->oauth2 = capacites.oauth2;
-    client->client_id = capacites.client_oauth2();
-    client->rafraichir_oauth = api::oauth::rafraichir;
-    _ouvrir_espace(cle);
+    fenetre_.client->poser_jetons(api::client::Jetons(QString(), rafraichissement, type));
+    fenetre_.client->oauth2 = fenetre_.capacites.oauth2;
+    fenetre_.client->client_id = fenetre_.capacites.client_oauth2();
+    fenetre_.client->rafraichir_oauth = api::oauth::rafraichir;
+    fenetre_.ouvrir_espace(cle);
 }
 
-void Fenetre::_verrouiller() {
-    espace::Espace* espace = espace_visible();
+void Session::verrouiller() {
+    espace::Espace* espace = fenetre_.espace_visible();
     if (!espace) return;
-    const QString identifiant = configuration.identifiant;
-    const QString cle = !compte.isEmpty() ? compte : configuration.cle_compte(identifiant);
-    const QString dossier = _dossier();
+    const QString identifiant = fenetre_.configuration.identifiant;
+    const QString cle = !fenetre_.compte.isEmpty() ? fenetre_.compte : fenetre_.configuration.cle_compte(identifiant);
+    const QString dossier = fenetre_.dossier_de_donnees();
     if (cle.isEmpty() || !verrou::existe(dossier, cle)) {
-        if (espace->barre) espace->barre->annoncer(PAS_DE_CODE, 6000);
+        if (espace->barre) espace->barre->annoncer(Fenetre::PAS_DE_CODE, 6000);
         return;
     }
     ui::verrou::OptionsVerrou options;
-    options.horloge = horloge_verrou;
+    options.horloge = fenetre_.horloge_verrou;
     options.nom = identifiant;
     options.raison = QStringLiteral("Poste verrouillé. Saisissez le code de ") +
                      (identifiant.isEmpty() ? cle : identifiant) +
@@ -260,50 +319,52 @@ void Fenetre::_verrouiller() {
                 if (!cle_.isNull()) poser_cle_scellement(cle_);
                 if (garde) {
                     garde->setProperty("verrouille", false);
-                    pages->setCurrentWidget(garde);
+                    fenetre_.pages->setCurrentWidget(garde);
                 }
                 if (verrou_) {
-                    pages->removeWidget(verrou_);
+                    fenetre_.pages->removeWidget(verrou_);
                     verrou_->deleteLater();
                 }
             });
     connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
-            [this, cle](const QString& texte) { _ranger_le_scelle(cle, texte); });
-    connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { _sur_verrou_epuise(cle); });
-    connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { _ouvrir_connexion_forcee(); });
-    pages->addWidget(ecran);
-    pages->setCurrentWidget(ecran);
+            [this, cle](const QString& texte) { ranger_le_scelle(cle, texte); });
+    connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { sur_verrou_epuise(cle); });
+    connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { ouvrir_connexion_forcee(); });
+    fenetre_.pages->addWidget(ecran);
+    fenetre_.pages->setCurrentWidget(ecran);
     ecran->code->setFocus();
 }
 
-void Fenetre::_sur_verrou_epuise(const QString& cle) {
+void Session::sur_verrou_epuise(const QString& cle) {
     api::trousseau::effacer(cle);
     api::trousseau::effacer(cle + api::trousseau::SUFFIXE_TYPE);
-    _ouvrir_connexion_forcee(TROP_D_ESSAIS);
+    ouvrir_connexion_forcee(Fenetre::TROP_D_ESSAIS);
 }
 
-void Fenetre::desarmer_le_client() {
+void Session::desarmer_le_client() {
     session_armee_ = false;
-    if (!client) return;
+    if (!fenetre_.client) return;
     // Shared with every copy on a thread: they lose the session at once and can no longer
     // report a loss or a rotated pair to the window.
-    client->poser_sur_session_perdue({});
-    client->poser_sur_nouveaux_jetons({});
-    client->poser_jetons(api::client::Jetons());
-    client->oauth2 = Json::object();
-    client->ecole.clear();
+    fenetre_.client->poser_sur_session_perdue({});
+    fenetre_.client->poser_sur_nouveaux_jetons({});
+    fenetre_.client->poser_jetons(api::client::Jetons());
+    fenetre_.client->oauth2 = Json::object();
+    fenetre_.client->ecole.clear();
 }
 
-void Fenetre::remplacer_le_client() {
-    if (client) {
-        client->fermer();
-        clients_retires_.push_back(std::move(client));
+void Session::remplacer_le_client() {
+    if (fenetre_.client) {
+        fenetre_.client->fermer();
+        clients_retires_.push_back(std::move(fenetre_.client));
     }
-    client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
+    fenetre_.client = std::make_unique<api::client::ClientApi>(fenetre_.configuration.racine_api());
 }
 
-void Fenetre::_ouvrir_connexion_forcee(const QString& message) {
+void Session::ouvrir_connexion_forcee(const QString& message) {
     desarmer_le_client();
     remplacer_le_client();
-    _ecran_de_connexion(message);
+    fenetre_.ecran_de_connexion(message);
 }
+
+}  // namespace fenetre

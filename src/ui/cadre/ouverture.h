@@ -1,0 +1,32 @@
+// The window's opening of a workspace: the first-load decision, the first download when the
+// mirror never had one, then the build of the workspace over the account's stores. It shows its
+// screens in the window it serves and reads the window's account state through its public members.
+#pragma once
+
+#include "ui/kit/acces.h"
+
+#include <QObject>
+#include <QString>
+
+class Fenetre;
+class QThread;
+
+namespace fenetre {
+
+class Ouverture : public QObject {
+public:
+    explicit Ouverture(Fenetre& fenetre);
+
+    // Opens the workspace of the account `identifiant`, after its first download when needed.
+    void ouvrir_espace(const QString& identifiant);
+
+private:
+    bool _premier_chargement_necessaire(const QString& identifiant);
+    void _ouvrir_espace_pret(const QString& identifiant, QThread* chargement = nullptr);
+    void _batir_l_espace(const QString& identifiant, QThread* chargement = nullptr);
+
+    Fenetre& fenetre_;
+    friend struct essai::Acces<Ouverture>;
+};
+
+}  // namespace fenetre
