@@ -757,7 +757,7 @@ void Fenetre::_sur_deconnexion() {
 void Fenetre::_changer_d_etablissement() {
     const QString cle = !compte.isEmpty() ? compte : configuration.cle_compte(configuration.identifiant);
     bool verrouille = false;
-    for (espace::Espace* espace : espaces()) verrouille = verrouille || espace->property("verrouille").toBool();
+    for (espace::Espace* espace : espaces()) verrouille = verrouille || espace->verrouille();
     // Behind a lock, whoever stands at the screen must prove to be the account's person before
     // its waiting writes can be thrown away.
     if (verrouille && attentes_du_compte(cle) > 0) {

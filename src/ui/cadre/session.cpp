@@ -310,7 +310,7 @@ void Session::verrouiller() {
                      QStringLiteral(" pour reprendre là où vous en étiez.");
     options.courant = _jeton_courant();
     auto* ecran = new ui::verrou::EcranVerrou(dossier, cle, QStringLiteral("saisir"), nullptr, options);
-    espace->setProperty("verrouille", true);
+    espace->poser_verrouille(true);
     QPointer<espace::Espace> garde(espace);
     QPointer<ui::verrou::EcranVerrou> verrou_(ecran);
     connect(ecran, &ui::verrou::EcranVerrou::ouvert, this,
@@ -318,7 +318,7 @@ void Session::verrouiller() {
                 // The session is still open in memory: only the key is taken, when one is given.
                 if (!cle_.isNull()) poser_cle_scellement(cle_);
                 if (garde) {
-                    garde->setProperty("verrouille", false);
+                    garde->poser_verrouille(false);
                     fenetre_.pages->setCurrentWidget(garde);
                 }
                 if (verrou_) {

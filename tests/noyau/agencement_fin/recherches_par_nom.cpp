@@ -179,12 +179,7 @@ const QHash<QString, QString>& proprietes_admises() {
     return admises;
 }
 
-// The window's side of the workspace's lock, until the window's code writes it by its accessor:
-// `Espace` declares it a Q_PROPERTY over its typed `verrouille()`.
-bool admise_dans(const QString& nom, const QString& fichier) {
-    if (proprietes_admises().contains(nom)) return true;
-    return nom == QLatin1String("verrouille") && fichier.startsWith(QLatin1String("src/ui/cadre/fenetre"));
-}
+bool admise_dans(const QString& nom, const QString&) { return proprietes_admises().contains(nom); }
 
 // Every look-up by name in one file's text: "line: what" each.
 QStringList recherches(const QString& fichier, const QString& brut) {
