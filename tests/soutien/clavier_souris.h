@@ -15,6 +15,30 @@
 
 namespace soutien {
 
+// The text of a table cell, empty where the cell holds no item.
+inline QString texte_de_cellule(const QTableWidget* t, int r, int c) {
+    return t->item(r, c) ? t->item(r, c)->text() : QString();
+}
+
+// A click in the middle of a table cell, scrolled into view first, then the events it led to.
+inline void cliquer_cellule(QTableWidget* t, int r, int c) {
+    t->scrollToItem(t->item(r, c));
+    const QRect rect = t->visualRect(t->model()->index(r, c));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QApplication::processEvents();
+}
+
+// A key where the keyboard is, then two turns of events: an item delegate commits a Return
+// through a queued call. False when no widget has the keyboard.
+inline bool touche_au_clavier(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QWidget* cible = QApplication::focusWidget();
+    if (!cible) return false;
+    QTest::keyClick(cible, k, m);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return true;
+}
+
 // Shows `fenetre` as the active window, as the window manager does when it opens.
 inline void montrer(QWidget& fenetre) {
     fenetre.show();

@@ -1,6 +1,7 @@
 #include "soutien.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -59,5 +60,19 @@ QString programme_instance() { return QStringLiteral(MIREVO_INSTANCE_BIN); }
 QString programme_bureau() { return QStringLiteral(MIREVO_BUREAU_BIN); }
 
 QString sources() { return QStringLiteral(MIREVO_SOURCES); }
+
+QStringList fichiers_des_sources(const QString& dossier, const QStringList& motifs) {
+    QStringList tous;
+    QDirIterator it(sources() + QLatin1Char('/') + dossier, motifs, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) tous << QDir(sources()).relativeFilePath(it.next());
+    tous.sort();
+    return tous;
+}
+
+QString lire_source(const QString& relatif) {
+    QFile f(sources() + QLatin1Char('/') + relatif);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
 
 }  // namespace soutien

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -36,6 +37,11 @@ QString programme_instance();
 QString programme_bureau();
 // The root of the sources this build was made from.
 QString sources();
+// The files under `dossier` (relative to that root) matching one of `motifs`, as paths relative
+// to the root, sorted; and a file of the sources read whole (empty when it cannot be read).
+QStringList fichiers_des_sources(const QString& dossier,
+                                 const QStringList& motifs = {QStringLiteral("*.h"), QStringLiteral("*.cpp")});
+QString lire_source(const QString& relatif);
 
 // Permission bits of a path (st_mode & 0777), -1 when it does not exist. Checked with stat,
 // because the tests may run as root, who passes every access check.

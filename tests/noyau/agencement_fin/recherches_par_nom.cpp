@@ -21,20 +21,9 @@ namespace {
 
 QString racine() { return soutien::sources(); }
 
-QStringList fichiers_de_l_interface() {
-    QStringList tous;
-    QDirIterator it(racine() + QStringLiteral("/src/ui"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) tous << QDir(racine()).relativeFilePath(it.next());
-    tous.sort();
-    return tous;
-}
+QStringList fichiers_de_l_interface() { return soutien::fichiers_des_sources(QStringLiteral("src/ui")); }
 
-QString lire(const QString& relatif) {
-    QFile f(racine() + QLatin1Char('/') + relatif);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
-}
+QString lire(const QString& relatif) { return soutien::lire_source(relatif); }
 
 // The text with its comments blanked (line breaks kept, so that offsets keep their place), and
 // with the insides of its strings and characters blanked too when `chaines`: the calls are looked
@@ -274,10 +263,10 @@ TEST(RecherchesParNom, la_lecture_du_texte_trouve_chaque_recherche_par_nom) {
                                    QStringLiteral("5"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
                                    QStringLiteral("14"), QStringLiteral("15")}))
         << trouvees.join(u'\n').toStdString();
-    // The window's side of the lock reads its property by name, and only there.
-    EXPECT_TRUE(recherches(QStringLiteral("src/ui/cadre/fenetre_espace.cpp"),
-                           QStringLiteral("bool v = e->property(\"verrouille\").toBool();\n"))
-                    .isEmpty());
+    // The lock is read through its accessor everywhere, the window's files included.
+    EXPECT_FALSE(recherches(QStringLiteral("src/ui/cadre/fenetre.cpp"),
+                            QStringLiteral("bool v = e->property(\"verrouille\").toBool();\n"))
+                     .isEmpty());
     // Every allowed property says why.
     for (auto it = proprietes_admises().cbegin(); it != proprietes_admises().cend(); ++it)
         EXPECT_FALSE(it.value().trimmed().isEmpty()) << it.key().toStdString();

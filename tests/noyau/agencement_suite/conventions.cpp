@@ -23,18 +23,10 @@ QString racine() { return soutien::sources(); }
 // The files of the tree under `dossier` (relative to the root) with one of the extensions, sorted.
 QStringList fichiers(const QString& dossier,
                      const QStringList& motifs = {QStringLiteral("*.h"), QStringLiteral("*.cpp")}) {
-    QStringList tous;
-    QDirIterator it(racine() + QLatin1Char('/') + dossier, motifs, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) tous << QDir(racine()).relativeFilePath(it.next());
-    tous.sort();
-    return tous;
+    return soutien::fichiers_des_sources(dossier, motifs);
 }
 
-QString lire(const QString& relatif) {
-    QFile f(racine() + QLatin1Char('/') + relatif);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
-}
+QString lire(const QString& relatif) { return soutien::lire_source(relatif); }
 
 // A comment or a string taken out of a line would be better; a line that opens with // is enough
 // for the checks below, which look for code.

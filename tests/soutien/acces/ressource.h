@@ -45,6 +45,7 @@ template <> struct Acces<ressource::EcranRessource> {
     template <class... A> decltype(auto) _enregistrer(A&&... a) { return o->_enregistrer(std::forward<A>(a)...); }
     auto& _total() { return o->_total; }
     auto& _minuteur_recherche() { return o->_minuteur_recherche; }
+    auto& _minuteur_des_graphiques() { return o->_minuteur_des_graphiques; }
     auto& _types() { return o->_types; }
     auto& _cellules_d_image() { return o->_cellules_d_image; }
     auto& _rangee_graphiques() { return o->_rangee_graphiques; }

@@ -46,7 +46,7 @@ struct BancOuvert : essai_ressource::BancOuvert {
 // and, once the typing stops, draw its charts again.
 inline void chercher(ressource::EcranRessource& e, const QString& texte) {
     essai_ressource::chercher(e, texte);
-    auto* minuteur = e.findChild<QTimer*>(QStringLiteral("MinuteurDesGraphiques"), Qt::FindDirectChildrenOnly);
+    QTimer* minuteur = essai::acces(e)._minuteur_des_graphiques();
     if (minuteur) soutien::attendre([minuteur] { return !minuteur->isActive(); }, 5000);
     QApplication::processEvents();
 }

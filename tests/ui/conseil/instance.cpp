@@ -7,6 +7,7 @@
 #include "socle/valeurs.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
+#include "soutien/temps_de_l_espace.h"
 #include "stockage/attente.h"
 #include "ui/conseil/gestes_conseil.h"
 #include "ui/ressource/banc.h"
@@ -20,6 +21,9 @@ namespace {
 using conseil::PageConseil;
 
 TEST(ConseilInstance, hors_ligne_puis_un_refus_sur_trois) {
+    // The workspace starts no synchronisation of its own: one coming back with the instance would
+    // bring the card changed elsewhere into the mirror before the save, and nothing would be refused.
+    const soutien::TempsDeLEspace temps;
     soutien::InstanceDemo instance;
     api::client::ClientApi client(instance.racine_api());
     client.connecter(instance.identifiant(), instance.mot_de_passe());

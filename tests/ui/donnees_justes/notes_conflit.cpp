@@ -33,23 +33,10 @@ using notes::COL_NOTE;
 using parcours::attendre;
 using parcours::cliquer;
 
-QString texte(const QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
+using soutien::cliquer_cellule;
+inline QString texte(const QTableWidget* t, int r, int c) { return soutien::texte_de_cellule(t, r, c); }
 
-void cliquer_cellule(QTableWidget* t, int r, int c) {
-    t->scrollToItem(t->item(r, c));
-    const QRect rect = t->visualRect(t->model()->index(r, c));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    QApplication::processEvents();
-}
-
-void touche(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QWidget* cible = QApplication::focusWidget();
-    ASSERT_NE(cible, nullptr);
-    QTest::keyClick(cible, k, m);
-    // The item delegate commits a Return through a queued call.
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
+void touche(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { ASSERT_TRUE(soutien::touche_au_clavier(k, m)); }
 
 // A mark typed into a cell of the grid as a person does: a click on the cell, the keys (the first
 // opens the editor), Return.

@@ -3,6 +3,7 @@
 // stays in view beside the cell edited; a mark changed elsewhere meanwhile shows the conflict band
 // whole, its sentences readable and its buttons on the Tab path before the grid, the grid still
 // showing its first rows but the fifth.
+#include "soutien/clavier_souris.h"
 #include "ui/enseignant/notes.h"
 
 #include "ui/parcours/banc.h"
@@ -21,22 +22,10 @@ using notes::COL_APPRECIATION;
 using notes::COL_NOTE;
 using parcours::attendre;
 
-QString texte(const QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
+using soutien::cliquer_cellule;
+inline QString texte(const QTableWidget* t, int r, int c) { return soutien::texte_de_cellule(t, r, c); }
 
-void cliquer_cellule(QTableWidget* t, int r, int c) {
-    t->scrollToItem(t->item(r, c));
-    const QRect rect = t->visualRect(t->model()->index(r, c));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    QApplication::processEvents();
-}
-
-void touche(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QWidget* cible = QApplication::focusWidget();
-    ASSERT_NE(cible, nullptr);
-    QTest::keyClick(cible, k, m);
-    QApplication::processEvents();
-    QApplication::processEvents();
-}
+void touche(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { ASSERT_TRUE(soutien::touche_au_clavier(k, m)); }
 
 // The teacher's grades screen at 1016 x 560, « Devoir n° 2 » open in it.
 notes::EcranNotes* ouvrir_le_devoir_2(espace::Espace& e) {

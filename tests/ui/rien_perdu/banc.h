@@ -96,14 +96,9 @@ inline QString statut(const appel::EcranAppel& ecran, int ligne) {
     return choix ? choix->currentData().toString() : QString();
 }
 
-inline QString texte(const QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
+inline QString texte(const QTableWidget* t, int r, int c) { return soutien::texte_de_cellule(t, r, c); }
 
-inline void cliquer_cellule(QTableWidget* t, int r, int c) {
-    t->scrollToItem(t->item(r, c));
-    const QRect rect = t->visualRect(t->model()->index(r, c));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    QApplication::processEvents();
-}
+using soutien::cliquer_cellule;
 
 // A value typed into a cell of the grade grid as a person does: a click on the cell, the keys
 // (the first opens the editor), Return (committed by a queued call of the delegate).

@@ -6,6 +6,7 @@
 // within ten seconds.
 #include "socle/valeurs.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/temps_de_l_espace.h"
 #include "stockage/attente.h"
 #include "ui/cadre/connexion.h"
 #include "ui/cadre/sonde.h"
@@ -83,42 +84,8 @@ TEST(Retours, UneInstanceQuiDemarreLentementOuvreSurLaConnexion) {
 
 namespace {
 
-struct Armee {
-    int ms;
-    std::function<void()> fin;
-};
-
-// The fake clock and the recorded single shots (the anti-bounce's, the probe's, the idle one's).
-struct Temps {
-    soutien::HorlogeFactice horloge;
-    std::vector<Armee> rebonds;
-    std::vector<Armee> sondes;
-    std::vector<Armee> veilles;
-    Temps() {
-        espace::poser_le_temps(&horloge, [this](QObject*, int ms, std::function<void()> fin) {
-            rebonds.push_back({ms, std::move(fin)});
-        });
-        espace::poser_la_minuterie_de_sonde([this](QObject*, int ms, std::function<void()> fin) {
-            sondes.push_back({ms, std::move(fin)});
-        });
-        espace::poser_la_minuterie_de_veille([this](QObject*, int ms, std::function<void()> fin) {
-            veilles.push_back({ms, std::move(fin)});
-        });
-    }
-    ~Temps() {
-        espace::poser_le_temps(nullptr, {});
-        espace::poser_la_minuterie_de_sonde({});
-        espace::poser_la_minuterie_de_veille({});
-    }
-    // Lets the time of the last single shot of `liste` pass, then fires it; its delay.
-    int tirer(std::vector<Armee>& liste) {
-        if (liste.empty()) return -1;
-        const Armee a = liste.back();
-        horloge.avancer(a.ms);
-        a.fin();
-        return a.ms;
-    }
-};
+using Temps = soutien::TempsDeLEspace;
+using Armee = Temps::Armee;
 
 bool attendre_que(const std::function<bool()>& condition, int ms = 30000) {
     QDeadlineTimer limite(ms);
