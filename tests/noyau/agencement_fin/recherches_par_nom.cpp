@@ -19,8 +19,6 @@
 
 namespace {
 
-QString racine() { return soutien::sources(); }
-
 QStringList fichiers_de_l_interface() { return soutien::fichiers_des_sources(QStringLiteral("src/ui")); }
 
 QString lire(const QString& relatif) { return soutien::lire_source(relatif); }
