@@ -1,6 +1,7 @@
 #include "instance_demo.h"
 
 #include "socle/erreurs.h"
+#include "socle/valeurs.h"
 
 #include <httplib.h>
 
@@ -309,6 +310,20 @@ void InstanceDemo::redemarrer() {
         }
         return;
     }
+}
+
+}  // namespace soutien
+
+namespace soutien {
+
+std::vector<Json> InstanceDemo::lignes(const QString& ressource) const {
+    const Json page =
+        appeler(QStringLiteral("GET"), QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000"),
+                nullptr, jeton())
+            .json;
+    std::vector<Json> r;
+    for (const Json& l : valeurs::champ(page, "results")) r.push_back(l);
+    return r;
 }
 
 }  // namespace soutien

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace soutien {
 
@@ -63,6 +64,8 @@ public:
     Json connexion() const;
     // The access token of a new sign-in.
     QString jeton() const;
+    // The first 1,000 rows of a resource as the demonstration account reads them.
+    std::vector<Json> lignes(const QString& ressource) const;
 
     // The fault switches from now on.
     void poser_pannes(int latence_ms, double panne_5xx, double coupure) const;

@@ -69,10 +69,11 @@ QStringList fichiers_des_sources(const QString& dossier, const QStringList& moti
     return tous;
 }
 
-QString lire_source(const QString& relatif) {
-    QFile f(sources() + QLatin1Char('/') + relatif);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll());
+QString lire_fichier(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+QString lire_source(const QString& relatif) { return lire_fichier(sources() + QLatin1Char('/') + relatif); }
 
 }  // namespace soutien

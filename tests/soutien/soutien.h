@@ -42,6 +42,8 @@ QString sources();
 QStringList fichiers_des_sources(const QString& dossier,
                                  const QStringList& motifs = {QStringLiteral("*.h"), QStringLiteral("*.cpp")});
 QString lire_source(const QString& relatif);
+// A file's text read whole as UTF-8, empty when it cannot be read.
+QString lire_fichier(const QString& chemin);
 
 // Permission bits of a path (st_mode & 0777), -1 when it does not exist. Checked with stat,
 // because the tests may run as root, who passes every access check.

@@ -16,15 +16,7 @@ namespace {
 
 using soutien::InstanceDemo;
 
-std::vector<Json> lignes(const InstanceDemo& i, const QString& ressource) {
-    const Json page =
-        i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000"),
-                  nullptr, i.jeton())
-            .json;
-    std::vector<Json> r;
-    for (const Json& l : valeurs::champ(page, "results")) r.push_back(l);
-    return r;
-}
+std::vector<Json> lignes(const InstanceDemo& i, const QString& ressource) { return i.lignes(ressource); }
 
 QString t(const Json& l, const char* cle) { return valeurs::texte_ou_vide(l, cle); }
 

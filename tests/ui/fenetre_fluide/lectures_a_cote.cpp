@@ -113,7 +113,7 @@ TEST(LecturesACote, UneRechercheDansUneListeCoupeeLitToutHorsDeLaFenetre) {
 
         // « zzyva » typed: the table ends on the one pupil, beyond the first rows.
         soutien::traces_sql::commencer();
-        e->recherche->setFocus();
+        soutien::cliquer(e->recherche);
         QTest::keyClicks(e->recherche, QStringLiteral("zzyva"));
         const bool trouve = parcours::attendre([&] {
             return e->lignes.size() == 1 && valeurs::texte_de(e->lignes.front(), "id") == QStringLiteral("ez");

@@ -29,10 +29,7 @@ namespace {
 
 const QString DONNEES = QStringLiteral("Mirevo Bureau");
 
-QString lire(const QString& chemin) {
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+QString lire(const QString& chemin) { return soutien::lire_fichier(chemin); }
 
 // The data folder of the program under a test folder used as XDG_DATA_HOME.
 struct Poste {

@@ -23,10 +23,7 @@ namespace {
 const QString DONNEES = QStringLiteral("Mirevo Bureau");
 const QString COMPTE = QStringLiteral("essai|enseignant");
 
-QString lire(const QString& chemin) {
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
+QString lire(const QString& chemin) { return soutien::lire_fichier(chemin); }
 
 struct Poste {
     soutien::DossierTemporaire racine;
