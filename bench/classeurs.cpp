@@ -6,7 +6,7 @@
 #include "regles/tableur/tableur_xlsx.h"
 
 #include "commun/mesure.h"
-#include "noyau/archives_xml/fabrique.h"
+#include "noyau/tableur/fabrique.h"
 
 #include <benchmark/benchmark.h>
 

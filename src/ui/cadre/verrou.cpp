@@ -174,7 +174,8 @@ void EcranVerrou::valider() {
 }
 
 void EcranVerrou::definir(const QString& texte) {
-    if (phrase->isChecked() != ::verrou::est_une_phrase(texte)) {
+    // An empty field is neither digits nor a phrase: the length rule below says what it lacks.
+    if (!texte.isEmpty() && phrase->isChecked() != ::verrou::est_une_phrase(texte)) {
         code->clear();
         message->setText(phrase->isChecked()
                              ? QStringLiteral("Une phrase de passe contient autre chose que des chiffres.")

@@ -1,3 +1,4 @@
+// CTest label: catalogue
 // The consumed amount and rate of budgets and budget shares, summed from the mirror's expenses.
 #include "catalogue/ressources.h"
 

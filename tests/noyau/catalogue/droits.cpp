@@ -1,3 +1,4 @@
+// CTest label: catalogue
 // The catalogue against the tables it is typed from: order, titles, rail groups, icons, rights,
 // the lowest writing revision and the required fields of every entry.
 #include "catalogue/ressources.h"

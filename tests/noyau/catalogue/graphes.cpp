@@ -1,3 +1,4 @@
+// CTest label: catalogue
 // The overview charts each resource declares, and which grouping of the table shows them.
 #include "catalogue/ressources.h"
 

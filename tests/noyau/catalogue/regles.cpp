@@ -1,3 +1,4 @@
+// CTest label: catalogue
 // The rules the catalogue carries: rights, writing revision, what a person sees, school-year
 // defaults, proposed choices, required fields and display columns.
 #include "catalogue/ressources.h"

@@ -1,3 +1,4 @@
+// CTest label: catalogue
 // The whole catalogue checked against itself: names, references, column keys, gestures, rights.
 #include "catalogue/ressources.h"
 

@@ -1,3 +1,4 @@
+// CTest label: compta
 #include "regles/compta/ecriture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// CTest label: compta
 #include "regles/compta/grand_livre.h"
 
 #include <gtest/gtest.h>

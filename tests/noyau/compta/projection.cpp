@@ -1,3 +1,4 @@
+// CTest label: compta
 #include "regles/compta/projection.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// CTest label: formules
 #include "regles/formules/formules.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// CTest label: series
 #include "regles/series/series.h"
 
 #include <gtest/gtest.h>

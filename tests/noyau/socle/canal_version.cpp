@@ -1,3 +1,4 @@
+// CTest label: socle
 #include "socle/canal.h"
 #include "socle/version.h"
 #include "soutien/soutien.h"

@@ -1,3 +1,4 @@
+// CTest label: socle
 #include "socle/decimal.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// CTest label: socle
 #include "socle/erreurs.h"
 #include "socle/json.h"
 #include "socle/valeurs.h"

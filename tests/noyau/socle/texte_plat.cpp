@@ -1,3 +1,4 @@
+// CTest label: socle
 #include "socle/texte.h"
 
 #include <gtest/gtest.h>

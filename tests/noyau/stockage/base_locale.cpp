@@ -1,3 +1,4 @@
+// CTest label: stockage
 // The local base file: settings of every connection, one check per path and run, the damaged
 // file set aside and the queue, the refusals and the receipt book salvaged from it.
 #include "soutien/soutien.h"

@@ -1,3 +1,4 @@
+// CTest label: stockage
 // Distances by hand and by SpatiaLite, and the position column of the mirror with and without
 // the extension.
 #include "soutien/soutien.h"

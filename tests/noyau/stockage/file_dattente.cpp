@@ -1,3 +1,4 @@
+// CTest label: stockage
 // The write queue and its refusals: replay order, replacement by identifier within one account,
 // counts, refusals, erasing and moving an account.
 #include "soutien/soutien.h"

@@ -1,3 +1,4 @@
+// CTest label: stockage
 // Mirror tables and row writes: the table of a resource and its indexes, upsert, local change,
 // removal, purge after a complete pull, transaction blocks, name guards and read-back.
 #include "soutien/soutien.h"

@@ -1,3 +1,4 @@
+// CTest label: stockage
 // A first fill into an empty table, without any of its indexes, unique key included: a row
 // written twice is still stored once, a purge of the fill's own rows removes nothing, another
 // connection writing meanwhile builds the indexes first, and a fill cut short by a crash leaves

@@ -1,3 +1,4 @@
+// CTest label: stockage
 // Mirror queries: school, year and JSON-key filters, order and cap, counts and sums, and the
 // projection of pupils onto the viewed year.
 #include "soutien/soutien.h"

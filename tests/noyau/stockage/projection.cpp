@@ -1,3 +1,4 @@
+// CTest label: stockage
 // Projection of a row onto a school year or a class, and the school of a row.
 #include "stockage/miroir.h"
 

@@ -1,3 +1,4 @@
+// CTest label: kit
 // Pictures of the kit's widgets in each mode, taken offscreen: a grid of figure cards and a card
 // of pills. They go into a temporary folder, or into MIREVO_CAPTURES to look at them.
 #include "soutien/soutien.h"

@@ -1,3 +1,4 @@
+// CTest label: kit
 // The card, the pictogram, the icon of a label and the tinted icons.
 #include "enregistreur.h"
 #include "soutien/impression.h"

@@ -1,3 +1,4 @@
+// CTest label: kit
 // The figure card: its rows, its tone, the fitting of its figure and its context menu.
 #include "soutien/impression.h"
 #include "soutien/theme_pose.h"

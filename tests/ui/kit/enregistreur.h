@@ -1,3 +1,4 @@
+// CTest label: kit
 // A paint device that records what is drawn on it (shapes, texts, pictures, with the brush, pen
 // and font of the moment), so that tests check geometry rather than glyph pixels.
 #pragma once

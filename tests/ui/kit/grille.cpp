@@ -1,3 +1,4 @@
+// CTest label: kit
 // The card grid: the column rule and the widget that lays cards in balanced rows.
 #include "soutien/impression.h"
 #include "ui/kit/theme.h"

@@ -1,3 +1,4 @@
+// CTest label: kit
 // The status pill: its width, and where its capsule, dot and text are painted.
 #include "enregistreur.h"
 #include "soutien/impression.h"

@@ -1,3 +1,4 @@
+// CTest label: kit
 // Tones, the rich-text helper, the layout emptier and the kit's tables.
 #include "socle/erreurs.h"
 #include "soutien/impression.h"

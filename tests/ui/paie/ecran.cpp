@@ -1,3 +1,4 @@
+// CTest label: paie
 // The pay screen on the demo instance: the hourly teacher's estimate card in "F CFA", his closed
 // payslips with their toned badges and the net chart, the line page opened from the keyboard
 // without network, the PDF kept from his rights and opened for a teacher who holds them; the

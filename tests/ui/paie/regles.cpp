@@ -1,3 +1,4 @@
+// CTest label: paie
 // The pay screens' writing rules: amounts grouped by three, rates, the rows of a payslip in the
 // order of the back office's sheet, and the estimate's formula.
 #include "ui/paie/paie.h"

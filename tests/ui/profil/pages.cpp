@@ -1,3 +1,4 @@
+// CTest label: profil
 // The account pages against the demo instance: the password page of the front desk (the two
 // entries that differ, a refusal of two fields, no network, an accepted change that the old
 // password no longer signs in after, and an answer without content taken as the success it is),

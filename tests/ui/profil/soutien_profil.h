@@ -1,3 +1,4 @@
+// CTest label: profil
 // What the profile screen's tests share: a screen shown offscreen on a client (of the demo
 // instance, of a bare test server or of nothing), its read cache and write queue, the account
 // pages found among its children, and the gestures of a person (a click, text typed in an entry).

@@ -1,8 +1,9 @@
+// CTest label: rendu
 // The drawing of a sheet's blocks: the order of painting, plain texts, fields without a value, the
 // QR symbol's place and size, the fitting of images, frames, lines, the grades table's columns and
 // its last row, and the blocks that stop the drawing.
 #include "enregistreur.h"
-#include "outils.h"
+#include "ui/modeles/outils.h"
 
 #include "rendu/rendu_modele.h"
 #include "socle/erreurs.h"

@@ -1,3 +1,4 @@
+// CTest label: rendu
 // A paint device that records what is painted on it instead of drawing: the texts (with their
 // place and colour), the rectangles (with their pen and brush), the lines and the image targets,
 // in device pixels, clip ignored. It shows what a drawing asked for, even what a clip would hide.

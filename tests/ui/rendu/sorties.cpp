@@ -1,7 +1,8 @@
+// CTest label: rendu
 // The two outputs of a sheet: the image (size, resolution, white background) and the PDF (a page
 // per sheet at its own format, read back with QtPdf; the refusals), and a text that keeps its
 // physical size on every surface.
-#include "outils.h"
+#include "ui/modeles/outils.h"
 
 #include "rendu/rendu_modele.h"
 #include "socle/erreurs.h"

@@ -1,3 +1,4 @@
+// CTest label: rendu
 // The choice of QR symbol: Micro QR when one holds the text, else the smallest QR symbol at level
 // M raised while its version holds, one encoding mode for the whole text, Latin-1 bytes before
 // UTF-8, and a text too long for any symbol refused.

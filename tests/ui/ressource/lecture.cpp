@@ -1,3 +1,4 @@
+// CTest label: ressource
 // Reading the mirror into the resource screen: the cap and the count, the count line, the
 // search over the whole resource of a cut table read once per load, the labels of references
 // read once per referenced row, the marks of waiting rows, the photo column, no mirror.

@@ -1,9 +1,10 @@
+// CTest label: ressource
 // The resource screens' bench opened in a workspace, as a person works in it: the bench's mirror
 // behind a whole workspace shown offscreen, as after an offline opening (the head of school E1,
 // a server that never answers), each screen opened from the palette; the search typed, F5 pressed.
 #pragma once
 
-#include "ui/ressource/banc.h"
+#include "ressource_banc.h"
 
 #include "api/capacites.h"
 #include "api/client.h"

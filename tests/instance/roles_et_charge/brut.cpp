@@ -1,2 +1,0 @@
-// The by-hand HTTP of the instance's robustness tests, built into this label's program too.
-#include "../instance_robuste/brut.cpp"

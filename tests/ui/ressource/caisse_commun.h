@@ -1,0 +1,101 @@
+// CTest label: bureau_usage
+// What the cash-desk journeys share: the demo school's head in a whole workspace shown in its own
+// window (tests/ui/etablissement/banc.h), and the few readers and gestures of the payments screens: the
+// form shown, a row of a visible table clicked, a chooser answered by typing, a confirmation
+// answered by a click on its button, the figure of a home card.
+#pragma once
+
+#include "ui/etablissement/banc.h"
+
+#include "socle/valeurs.h"
+#include "ui/kit/modale.h"
+#include "ui/kit/selecteur.h"
+#include "ui/kit/widgets.h"
+#include "ui/ressource/formulaire.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QTableWidget>
+
+#include <optional>
+
+namespace caisse {
+
+using namespace parcours;
+using formulaire::FormulaireRessource;
+
+inline FormulaireRessource* formulaire_montre(QWidget& fenetre) {
+    for (FormulaireRessource* f : fenetre.findChildren<FormulaireRessource*>())
+        if (f->isVisible() && !f->est_finie()) return f;
+    return nullptr;
+}
+
+// Clicks the row `rang` of a table on its first visible cell, as the mouse does.
+inline void cliquer_la_ligne(QTableWidget* t, int rang) {
+    int colonne = 0;
+    while (colonne < t->columnCount() && t->isColumnHidden(colonne)) ++colonne;
+    t->scrollTo(t->model()->index(rang, colonne));
+    cliquer(t->viewport(), t->visualRect(t->model()->index(rang, colonne)).center());
+    QApplication::processEvents();
+}
+
+// Picks in a searchable chooser the entry whose data is `donnee`: a click opens it, its label is
+// typed in its search, Return takes it. False when a step failed.
+inline bool choisir_la_donnee(selecteur::Selecteur* choix, const QString& donnee) {
+    return choix && choisir(choix, choix->findData(donnee));
+}
+
+// The mode « Espèces » of a payment form, reached by Tab and typed by its first letters.
+inline bool taper_especes(FormulaireRessource* f) {
+    auto* mode = qobject_cast<QComboBox*>(f->widget(QStringLiteral("mode_paiement")));
+    if (!mode || !tabuler_jusqu_a(mode)) return false;
+    QTest::keyClicks(clavier(), QStringLiteral("Esp"));
+    return mode->currentText().startsWith(QStringLiteral("Esp"));
+}
+
+// A confirmation answered as a person does: the dialog shown, its button of that text clicked.
+// `questions` gathers the texts of the dialogs met.
+inline modale::Guichet repondre_par(const QString& bouton_voulu, QStringList* questions = nullptr) {
+    modale::Guichet g;
+    g.executer = [bouton_voulu, questions](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        if (questions)
+            for (QLabel* l : d.findChildren<QLabel*>())
+                if (!l->text().isEmpty()) *questions << l->text();
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == bouton_voulu) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                break;
+            }
+        QApplication::processEvents();
+        const int r = d.result();
+        d.hide();
+        return r;
+    };
+    return g;
+}
+
+// The figure of the home card labelled `libelle` (a card writes its label in capitals) as a whole
+// number (its digits), none when no visible card has that label.
+inline std::optional<long long> chiffre_de_la_carte(QWidget& fenetre, const QString& libelle) {
+    for (widgets::CarteChiffre* c : fenetre.findChildren<widgets::CarteChiffre*>()) {
+        if (!c->isVisible() || c->etiquette->text().compare(libelle, Qt::CaseInsensitive) != 0) continue;
+        QString chiffres;
+        for (const QChar ch : c->valeur->text())
+            if (ch.isDigit()) chiffres += ch;
+        bool ok = false;
+        const long long n = chiffres.toLongLong(&ok);
+        if (ok) return n;
+    }
+    return std::nullopt;
+}
+
+// One row of the server, read afresh.
+inline Json ligne_du_serveur(const QString& ressource, const QString& id) {
+    soutien::InstanceDemo& i = essai_commandes::instance();
+    const QString chemin = QStringLiteral("/ressources/") + ressource + QLatin1Char('/') + id + QLatin1Char('/');
+    return i.appeler(QStringLiteral("GET"), chemin, nullptr, i.jeton()).json;
+}
+
+}  // namespace caisse
