@@ -6,7 +6,7 @@
 #include "regles/tableur/tableur_xlsx.h"
 
 #include "commun/mesure.h"
-#include "noyau/tableur/fabrique.h"
+#include "soutien/fabrique_archives.h"
 
 #include <benchmark/benchmark.h>
 

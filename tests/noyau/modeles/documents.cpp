@@ -4,7 +4,7 @@
 // refused when it declares anything or is damaged.
 #include "commun.h"
 
-#include "noyau/tableur/fabrique.h"
+#include "soutien/fabrique_archives.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // sanitizers watch the rest).
 #include "commun.h"
 
-#include "noyau/tableur/fabrique.h"
+#include "soutien/fabrique_archives.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // bits, cut archives, repeated spans, and sizes, counts and names edited in the central directory.
 // Whatever the damage, the reading ends in bytes, a FichierIllisible sentence or the missing-member
 // error: never a crash, a hang or memory beyond the caps (the sanitizers watch the rest).
-#include "fabrique.h"
+#include "soutien/fabrique_archives.h"
 
 #include "regles/tableur/tableur_archives.h"
 

@@ -4,10 +4,10 @@
 // date system.
 #pragma once
 
-#include "fabrique.h"
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/tableur_archives.h"
 #include "regles/tableur/tableur_ecriture.h"
+#include "soutien/fabrique_archives.h"
 
 #include <QByteArray>
 #include <QList>

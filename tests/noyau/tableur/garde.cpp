@@ -2,7 +2,7 @@
 // The guard of outside archives and XML parts: declarations found whatever the encoding, sizes
 // taken before anything is inflated, reads bounded by the declared size, entry names and counts
 // checked, nesting bounded.
-#include "fabrique.h"
+#include "soutien/fabrique_archives.h"
 
 #include "regles/tableur/tableur_archives.h"
 

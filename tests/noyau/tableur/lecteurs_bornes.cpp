@@ -5,7 +5,6 @@
 // deadline of its own. A reading past its deadline stops the whole program at once, naming the
 // reader, the try and the file (in Base64), since a reader that spins never returns to be failed.
 // A few fixed files stand first, among them a YAML file holding only a comma.
-#include "fabrique.h"
 #include "regles/modeles/import_modele.h"
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/tableur_archives.h"
@@ -15,6 +14,7 @@
 #include "regles/tableur/tableur_xls.h"
 #include "regles/tableur/tableur_yaml.h"
 #include "socle/litteral.h"
+#include "soutien/fabrique_archives.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // One entry for every list file: the format chosen, else read from the content, else from the
 // extension, CSV last; a workbook format checked against the content; every reader's rows made
 // into the one table.
-#include "fabrique.h"
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/tableur_ecriture.h"
 #include "regles/tableur/tableur_lecture.h"
 #include "regles/tableur/tableur_vocabulaire.h"
 #include "socle/litteral.h"
+#include "soutien/fabrique_archives.h"
 
 #include <gtest/gtest.h>
 

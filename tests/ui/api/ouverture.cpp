@@ -2,7 +2,7 @@
 // « Importer… » of the resource screens against the demo instance, each list opened from the
 // account's workspace: the page with the kinds the account and the school allow, or the screen's
 // sentence and no page.
-#include "poste_demo.h"
+#include "soutien/poste_demo.h"
 #include "ui/import/ecole.h"
 
 #include "api/client.h"

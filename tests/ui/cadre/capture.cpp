@@ -2,7 +2,7 @@
 // Pictures of the palette with two letters typed over the demo school, and of the help page in
 // the workspace: with MIREVO_CAPTURE_PALETTE and MIREVO_CAPTURE_AIDE set, they go there (under a
 // virtual X server, for the README), otherwise into a temporary folder.
-#include "ui/ressource/commandes_banc.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "soutien/clavier_souris.h"
 #include "ui/cadre/aide.h"

@@ -4,7 +4,7 @@
 // in error, then the report corrected and imported again in the same page; new pupils without network, kept on this
 // workstation and sent by the replay of the queue; the server failing, then « Renvoyer »; the page at 1024 × 600 walked
 // and run from the keyboard; and its picture on the demo school.
-#include "ui/api/poste_demo.h"
+#include "soutien/poste_demo.h"
 #include "ui/import/ecole.h"
 
 #include "api/client.h"

@@ -1,7 +1,7 @@
 // CTest label: commandes
 // The right-click menus of the rail and of the side panel over the demo school: their entries in
 // order, the separators between sections, and the keys written only where they act the same.
-#include "ui/ressource/commandes_banc.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "soutien/clavier_souris.h"
 

@@ -4,8 +4,8 @@
 // and the screen the command names is the one in view. Every command that opens a screen is run
 // so, the palette opened again by its key each time; the sanitizers fail the test on any use of
 // a palette already freed.
-#include "ui/etablissement/banc.h"
-#include "ui/ressource/commandes_banc.h"
+#include "soutien/banc_des_parcours.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "socle/raccourcis.h"
 #include "soutien/acces/cadre.h"

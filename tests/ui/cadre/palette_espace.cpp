@@ -1,7 +1,7 @@
 // CTest label: palette
 // What the workspace hands the palette over the demo school (its commands for this person and
 // this year), the help page that F1 opens and closes, and the breadcrumb's history menu.
-#include "ui/ressource/commandes_banc.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "api/annees.h"
 #include "soutien/acces/cadre.h"

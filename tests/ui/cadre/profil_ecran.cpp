@@ -7,10 +7,10 @@
 
 #include "soutien/clavier_souris.h"
 #include "soutien/fuseau.h"
+#include "soutien/postes_des_commandes.h"
 #include "soutien/theme_pose.h"
 #include "stockage/config.h"
 #include "ui/cadre/espace.h"
-#include "ui/ressource/commandes_banc.h"
 
 #include <QFileInfo>
 #include <QScrollArea>

@@ -3,8 +3,8 @@
 // after rail group, and a row of the panel clicked.
 #pragma once
 
+#include "soutien/banc_des_parcours.h"
 #include "ui/cadre/espace.h"
-#include "ui/etablissement/banc.h"
 
 #include <QListWidget>
 

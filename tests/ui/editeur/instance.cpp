@@ -3,7 +3,7 @@
 // created, given an image, saved again as a change and opened again with its image drawn; a save
 // the server refuses, said in the editor without a confirmation and kept a creation; offline, the
 // save and the image queued and shown at once, then sent once.
-#include "ui/api/poste_demo.h"
+#include "soutien/poste_demo.h"
 
 #include "api/capacites.h"
 #include "api/client.h"

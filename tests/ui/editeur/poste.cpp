@@ -3,7 +3,7 @@
 // editor's entry (schools, pictures from the thumbnail cache, images added, templates saved),
 // the class council and the import page, the group document that does not name its group, and
 // the document road's names and folders.
-#include "ui/ressource/poste.h"
+#include "soutien/poste_d_ecriture.h"
 
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"

@@ -7,9 +7,9 @@
 #include "socle/compte_fr.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/acces/enseignant.h"
+#include "soutien/banc_des_parcours.h"
 #include "soutien/traces_sql.h"
 #include "ui/enseignant/accueil.h"
-#include "ui/etablissement/banc.h"
 #include "ui/kit/widgets.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // same again after F5; the head finds a pupil of the school-office list by typing part of his name,
 // narrows the list to his class from the keyboard, and a double click on his row says in French
 // why his record does not open there.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "socle/compte_fr.h"
 #include "ui/enseignant/accueil.h"

@@ -5,9 +5,9 @@
 #include "ui/cadre/singe.h"
 
 #include "socle/valeurs.h"
+#include "soutien/postes_des_commandes.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/changement.h"
-#include "ui/ressource/commandes_banc.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

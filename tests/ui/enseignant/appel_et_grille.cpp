@@ -7,10 +7,10 @@
 #include "soutien/impression.h"
 
 #include "api/enseignant.h"
+#include "soutien/banc_des_parcours.h"
 #include "soutien/jours_de_classe.h"
 #include "ui/enseignant/appel.h"
 #include "ui/enseignant/notes.h"
-#include "ui/etablissement/banc.h"
 
 #include <QApplication>
 #include <QTableWidget>

@@ -7,12 +7,12 @@
 // passes the checks of the walk.
 #include "ui/kit/base_mesures.h"
 
+#include "soutien/banc_des_parcours.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "stockage/config.h"
 #include "ui/enseignant/notes.h"
-#include "ui/etablissement/banc.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/ressource/ressource.h"
 

@@ -4,7 +4,7 @@
 // « Déplacer » choice clicked on the change page, the new start and end typed after a click into
 // each time field, the reason typed (the wheel turned over the fields meanwhile changes none),
 // « Enregistrer » clicked; the server holds the dated change.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/changement.h"

@@ -8,7 +8,7 @@
 // failed connection fails it too (see singe.h for the words checked).
 #include "ui/cadre/singe.h"
 
-#include "ui/ressource/commandes_banc.h"
+#include "soutien/postes_des_commandes.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -10,6 +10,7 @@
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir.h"
 #include "soutien/instance_demo.h"
@@ -17,7 +18,6 @@
 #include "stockage/cache.h"
 #include "stockage/config.h"
 #include "ui/cadre/espace.h"
-#include "ui/etablissement/banc.h"
 #include "ui/kit/widgets.h"
 
 #include <QLabel>

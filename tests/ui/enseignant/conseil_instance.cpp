@@ -9,9 +9,9 @@
 #include "socle/valeurs.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "soutien/temps_de_l_espace.h"
 #include "stockage/attente.h"
-#include "ui/ressource/ressource_banc.h"
 
 #include <QComboBox>
 #include <QTableWidget>

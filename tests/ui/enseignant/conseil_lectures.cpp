@@ -3,9 +3,9 @@
 // groups, and only the chosen class's report cards of the term are read whole, at the opening and
 // at a term taken from the keyboard.
 #include "gestes_conseil.h"
+#include "soutien/poste_d_ecriture.h"
 #include "soutien/traces_sql.h"
 #include "ui/enseignant/conseil.h"
-#include "ui/ressource/poste.h"
 
 #include <QComboBox>
 #include <QTableWidget>

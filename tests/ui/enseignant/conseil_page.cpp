@@ -3,9 +3,9 @@
 // the state line, read-only rules, saving offline and online line by line, the typed words kept
 // on a refused line, and the question before closing over unsaved lines.
 #include "gestes_conseil.h"
+#include "soutien/poste_d_ecriture.h"
 #include "ui/enseignant/conseil.h"
 #include "ui/kit/modale.h"
-#include "ui/ressource/poste.h"
 
 #include <QComboBox>
 #include <QDialog>

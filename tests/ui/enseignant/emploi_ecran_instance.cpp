@@ -11,12 +11,12 @@
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir.h"
 #include "soutien/instance_demo.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "soutien/selecteur_clavier.h"
 #include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
-#include "ui/ressource/ressource_banc.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // changed in the mirror unfolds the week again, and the agenda shows the change.
 #include "socle/valeurs.h"
 #include "soutien/acces/enseignant.h"
+#include "soutien/banc_des_parcours.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/selecteur_clavier.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/emploi.h"
-#include "ui/etablissement/banc.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "soutien/banc_des_parcours.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -21,7 +22,6 @@
 #include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/emploi.h"
-#include "ui/etablissement/banc.h"
 #include "ui/ressource/ressource.h"
 
 #include <QApplication>

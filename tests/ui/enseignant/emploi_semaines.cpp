@@ -11,12 +11,12 @@
 #include "soutien/acces/enseignant.h"
 #include "soutien/instance_demo.h"
 #include "soutien/jours_de_classe.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "soutien/selecteur_clavier.h"
 #include "synchro/synchro.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
-#include "ui/ressource/ressource_banc.h"
 
 #include <gtest/gtest.h>
 

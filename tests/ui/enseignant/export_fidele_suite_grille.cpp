@@ -3,7 +3,7 @@
 // with one pupil marked absent by the keyboard and his row alone chosen, the clipboard holds a title
 // line and every row of the grid, each column as the grid shows it, the absence box as « Oui » or
 // « Non ».
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "soutien/clavier_souris.h"
 #include "ui/enseignant/notes.h"

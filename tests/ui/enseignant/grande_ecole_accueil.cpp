@@ -7,9 +7,9 @@
 #include "api/annees.h"
 #include "socle/compte_fr.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/traces_sql.h"
-#include "ui/etablissement/banc.h"
 
 #include <QChildEvent>
 #include <QPointer>

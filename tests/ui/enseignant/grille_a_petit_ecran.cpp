@@ -7,7 +7,7 @@
 #include "soutien/clavier_souris.h"
 #include "ui/enseignant/notes.h"
 
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 #include "ui/kit/base_mesures.h"
 
 #include <QLabel>

@@ -10,12 +10,12 @@
 #include "ui/enseignant/notes.h"
 
 #include "soutien/acces/enseignant.h"
+#include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "stockage/attente.h"
 #include "stockage/config.h"
 #include "ui/cadre/espace.h"
-#include "ui/etablissement/banc.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 

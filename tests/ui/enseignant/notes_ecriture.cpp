@@ -4,11 +4,11 @@
 // the council writes every average the same way, whether the server sent 14, 13.62 or "12.5".
 #include "ui/enseignant/notes.h"
 
+#include "soutien/banc_des_parcours.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
+#include "soutien/poste_d_ecriture.h"
 #include "ui/enseignant/conseil.h"
-#include "ui/etablissement/banc.h"
-#include "ui/ressource/poste.h"
 
 #include <QApplication>
 #include <QRegularExpression>

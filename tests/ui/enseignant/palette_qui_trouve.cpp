@@ -4,9 +4,9 @@
 // record, his row chosen in the list; the teacher's « Camara » finds the pupil of his class of that
 // name and opens his record over « Mes classes »; a class prefix with words that find nothing says
 // a sentence.
+#include "soutien/banc_des_parcours.h"
 #include "ui/cadre/palette.h"
 #include "ui/enseignant/classes.h"
-#include "ui/etablissement/banc.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/ressource/ressource.h"
 

@@ -11,8 +11,8 @@
 #include "soutien/impression.h"
 
 #include "soutien/espace_ouvert.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "ui/enseignant/conseil.h"
-#include "ui/ressource/ressource_banc.h"
 
 #include <QRegularExpression>
 #include <QTableWidget>

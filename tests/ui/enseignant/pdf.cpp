@@ -11,6 +11,7 @@
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir.h"
 #include "soutien/instance_demo.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "soutien/selecteur_clavier.h"
 #include "stockage/config.h"
 #include "synchro/synchro.h"
@@ -19,7 +20,6 @@
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
-#include "ui/ressource/ressource_banc.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // call's statuses and the grade grid's cells worked as a person works them.
 #pragma once
 
+#include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "ui/enseignant/appel.h"
 #include "ui/enseignant/notes.h"
-#include "ui/etablissement/banc.h"
 #include "ui/kit/modale.h"
 
 #include <QAbstractButton>

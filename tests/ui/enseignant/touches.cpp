@@ -8,13 +8,13 @@
 #include "soutien/acces/enseignant.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
+#include "soutien/postes_des_commandes.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/widgets.h"
-#include "ui/ressource/commandes_banc.h"
 #include "ui/ressource/ressource.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // (opened by a double click in the pupils list), the record's chart period after period (on 20),
 // the report card the record's button shows, and the class council opened from the report cards'
 // list on the pupil's class and term.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"

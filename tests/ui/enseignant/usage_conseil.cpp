@@ -2,9 +2,9 @@
 // The class council as the head opens it on the whole of his schools, from the report cards'
 // button: each term listed once, the page opened on a class with its pupils, in rank order (the
 // demo instance writes ranks as « 1er », « 9e »).
+#include "soutien/postes_des_commandes.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/conseil.h"
-#include "ui/ressource/commandes_banc.h"
 
 #include <QComboBox>
 #include <QRegularExpression>

@@ -5,10 +5,10 @@
 // offered a screen whose view the server refuses it. With MIREVO_CAPTURE_MES_CLASSES set, the
 // teacher's « Mes classes » is saved there as a picture.
 #include "reglages.h"
+#include "soutien/banc_des_parcours.h"
+#include "soutien/postes_des_commandes.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/classes.h"
-#include "ui/etablissement/banc.h"
-#include "ui/ressource/commandes_banc.h"
 
 #include <QListWidget>
 #include <QPixmap>

@@ -2,10 +2,10 @@
 // The grades screen on a 1366×768 screen: the evaluation list shows each title, type and date
 // whole, the date in French; a grid saved offline says it waits for the network, and says so no
 // more once the rail's button has sent it. The notifications' « Quand » reads in French.
+#include "soutien/postes_des_commandes.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/notes.h"
 #include "ui/etablissement/notifications.h"
-#include "ui/ressource/commandes_banc.h"
 
 #include <QHeaderView>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 // change of school, and read again as on F5.
 #include "ui/etablissement/direction_commun.h"
 
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "socle/monnaie.h"
 #include "soutien/acces/enseignant.h"

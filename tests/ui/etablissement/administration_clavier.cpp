@@ -9,12 +9,12 @@
 #include "api/capacites.h"
 #include "api/instance.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/postes_des_commandes.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "stockage/cache.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/portes.h"
-#include "ui/ressource/commandes_banc.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -14,6 +14,7 @@
 #include "api/instance.h"
 #include "soutien/gestes_bureau.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/postes_des_commandes.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -21,7 +22,6 @@
 #include "ui/cadre/espace.h"
 #include "ui/kit/portes.h"
 #include "ui/kit/tableau.h"
-#include "ui/ressource/commandes_banc.h"
 
 #include <QSignalSpy>
 #include <QTableWidget>

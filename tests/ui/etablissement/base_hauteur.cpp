@@ -6,7 +6,7 @@
 // the column headers show whole, a telephone number whole, a cut cell its whole text on hover.
 #include "ui/kit/base_mesures.h"
 
-#include "banc.h"
+#include "soutien/banc_des_parcours.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/ressource/ressource.h"

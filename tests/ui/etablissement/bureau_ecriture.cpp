@@ -6,7 +6,7 @@
 // l'écriture » clicked sends a balanced entry to the server; an unbalanced one shows the French
 // refusal, leaves the buttons off and sends nothing; an entry typed while the whole scope is viewed
 // waits for its school, kept as typed, and is sent once the school is chosen in the window.
-#include "banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "soutien/acces/pages.h"
 #include "ui/etablissement/saisie_ecriture.h"

@@ -4,7 +4,7 @@
 // typed; the pupil's record within the window's right edge on each tab, its charts naming their
 // bars; the dashboard's charts naming every bar and every legend name readable, the card titles
 // of a row level, and Tab going down the page from the charts to the day on site.
-#include "banc.h"
+#include "soutien/banc_des_parcours.h"
 #include "ui/kit/cartes_verifs.h"
 
 #include "ui/etablissement/direction.h"

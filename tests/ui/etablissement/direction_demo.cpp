@@ -7,7 +7,7 @@
 // opened from its menu.
 #include "direction_commun.h"
 
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/annees.h"
 #include "api/capacites.h"

@@ -5,7 +5,7 @@
 // the table before them; on a tall window they are back above it in that order.
 #include "ui/kit/base_mesures.h"
 
-#include "banc.h"
+#include "soutien/banc_des_parcours.h"
 #include "ui/etablissement/configuration.h"
 #include "ui/etablissement/passage.h"
 #include "ui/etablissement/rentabilite.h"

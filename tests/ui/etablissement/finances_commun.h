@@ -3,7 +3,7 @@
 // readers of what it shows (its figure cards, the titles of its chart cards, a card's chart).
 #pragma once
 
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/annees.h"
 #include "api/client.h"

@@ -4,7 +4,7 @@
 // school's ledger balances, drafts stay out, and the screen, opened from the workspace's menu and
 // walked school by school from its chooser, reads it all with the network gone.
 // With MIREVO_CAPTURE_GRAND_LIVRE set, the ledger of the first school is saved there as a picture.
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"

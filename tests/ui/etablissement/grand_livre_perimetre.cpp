@@ -2,7 +2,7 @@
 // The ledger over every school of the account: a school year of one school, chosen in the
 // period chooser, counts that school's entries alone, so that its balances are those the ledger
 // shows when the workspace's header names that school.
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"

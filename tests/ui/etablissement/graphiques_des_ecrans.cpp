@@ -2,9 +2,9 @@
 // The charts of the unpaid list and of the ledger, drawn from the demo school's own rows: both
 // cards of each screen, their hints, and a mouse click on a bar that keeps what it counts (the
 // unpaid list without asking the server again, the ledger on one class of accounts).
-#include "banc.h"
 #include "impayes_commun.h"
 #include "livre_demo.h"
+#include "soutien/banc_des_parcours.h"
 #include "ui/kit/clic.h"
 
 #include "api/client.h"

@@ -3,7 +3,7 @@
 // mirror, the first school viewed, the screen opened from the menu of a workspace at 1280×800.
 #pragma once
 
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/client.h"
 #include "socle/erreurs.h"

@@ -5,7 +5,7 @@
 // an entry made offline, queued, shown waiting, the window closed, and the next one sent at once
 // said saved while the first still waits. The list and the ledger opened from the office's menu in
 // its workspace, the window typed and clicked as a person does.
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"

@@ -4,7 +4,7 @@
 // table is wide enough (each text, header or badge fits its column); the picture of the window
 // goes to MIREVO_CAPTURE_IMPAYES when it is set (doc/impayes-1366.png), otherwise into a
 // temporary folder.
-#include "banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "soutien/soutien.h"
 #include "ui/etablissement/impayes.h"

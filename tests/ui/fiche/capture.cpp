@@ -3,7 +3,7 @@
 // workspace on the demo school, its profile tab drawn from the server's record; the picture of
 // the window goes to MIREVO_CAPTURE_FICHE_ELEVE when it is set (doc/fiche-eleve.png), otherwise
 // into a temporary folder.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"

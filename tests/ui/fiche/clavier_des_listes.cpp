@@ -4,8 +4,8 @@
 // search that leaves one row, then Tab and Return, opens that row's record. On the sign-in screen,
 // Return in the identifier with both fields filled signs in, and with the password empty goes on
 // to the password.
+#include "soutien/banc_des_parcours.h"
 #include "soutien/poste_du_compte.h"
-#include "ui/etablissement/banc.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/ressource/ressource.h"
 

@@ -3,7 +3,7 @@
 // every account of the table signs in on the demo instance, its workspace is built, and the
 // panel's places (each section, or the screen itself outside any section) and its number of
 // screens, read group after group from the rail, are those its row's « Menu » cell writes.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "soutien/soutien.h"
 

@@ -2,7 +2,7 @@
 // A certificate delivered from a demo pupil's record: the pupils screen of a shown workspace, a
 // pupil opened by a double click, "Délivrer…" › "Certificat de scolarité", and the viewer opened
 // on the served PDF: one page holding the register number the record announces.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"

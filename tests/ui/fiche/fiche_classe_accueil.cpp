@@ -2,7 +2,7 @@
 // The front desk (`accueil`), which reads pupils but no enrolment, on the mirror its first
 // download fills: the record of each class it reads counts and lists the class's active pupils
 // under « Élèves (N) ».
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "reglages.h"
 #include "soutien/lectures_demo.h"

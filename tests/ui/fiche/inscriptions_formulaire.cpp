@@ -7,7 +7,7 @@
 // was typed; one kept offline and refused at replay is said in the status bar and kept among the
 // refused writes, its row gone; « Changer de classe » says whose class it changes and in which
 // school, and offers that school's classes only.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
 #include "regles/inscriptions.h"

@@ -4,7 +4,7 @@
 // and replayed, so that the class's record and the unpaid list name him; his birth date starts
 // empty and reads as typed, in each French form; a new enrolment takes the fees of the class
 // chosen.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
 #include "regles/series/series.h"

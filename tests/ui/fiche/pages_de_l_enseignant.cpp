@@ -5,7 +5,7 @@
 // text book, the roll call and the timetable whole without a sideways scroll; and what the page shows reads as a person
 // reads it: no ISO date, no decimal point, no run of spaces, read from the visible texts (labels, buttons, choosers,
 // cells in view).
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 #include "ui/kit/base_mesures.h"
 
 #include <QRegularExpression>

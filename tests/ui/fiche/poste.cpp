@@ -4,7 +4,7 @@
 // sentences of the form and of the banner, the refusal reason, the path segment, the receipt
 // numbering from a stored book, the defaults of a creation and the reload a synchronisation
 // asks for during a write.
-#include "ui/ressource/poste.h"
+#include "soutien/poste_d_ecriture.h"
 
 #include "api/recus.h"
 #include "socle/valeurs.h"

@@ -5,7 +5,7 @@
 // from the pupils list by a double click, and it comes from the server with its cards; the
 // school-life office's « Appel » lists its classes and offers « Clôturer l'appel » only where
 // the server takes it.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "soutien/lectures_demo.h"
 #include "ui/fiche/fiche_eleve.h"

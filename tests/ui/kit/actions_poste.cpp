@@ -3,8 +3,8 @@
 // carries and the values it tells, the sentence of a list gesture with what the server counted,
 // the confirmation of what cannot be undone, the one-line prompt, and the child page's names and
 // its filter on a numeric parent key.
+#include "soutien/poste_d_ecriture.h"
 #include "ui/ressource/gestes_actions.h"
-#include "ui/ressource/poste.h"
 
 #include "catalogue/ressources.h"
 #include "socle/valeurs.h"

@@ -4,7 +4,7 @@
 // its room beside the header's selectors; Tab goes from the search box straight to the table.
 #include "base_mesures.h"
 
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 #include "ui/kit/tableau.h"
 
 #include <QTableWidget>

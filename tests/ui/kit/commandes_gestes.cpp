@@ -1,7 +1,7 @@
 // CTest label: commandes
 // Gestures handed to what is in view: through the screen's own buttons, by name then by label,
 // never past a hidden or disabled one; and the page keys Esc, Ctrl+F, Ctrl+S, Ctrl+PgDown.
-#include "ui/ressource/commandes_banc.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "soutien/clavier_souris.h"
 #include "ui/kit/modale.h"

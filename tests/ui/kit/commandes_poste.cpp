@@ -2,7 +2,7 @@
 // The workspace's own commands: the theme mode asked for, the change of school and of year, the
 // sign-out that asks before erasing waiting writes, and a list gesture run through the screen's
 // own decision.
-#include "ui/ressource/commandes_banc.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "api/annees.h"
 #include "soutien/acces/cadre.h"

@@ -3,7 +3,7 @@
 // from the pupils' list of the account's workspace: it is named by the document's title, not by
 // its kept copy, counts its pages, and zooms, fits and turns the pages by its buttons and by the
 // keyboard.
-#include "ui/api/poste_demo.h"
+#include "soutien/poste_demo.h"
 
 #include "socle/litteral.h"
 #include "socle/valeurs.h"

@@ -3,7 +3,7 @@
 // is 0644 while the workstation's own mirror stays 0600; a 12,000-row PDF of a list the screen
 // cuts at 5,000 says on its count line what it holds; in xlsx and ods a birth date is a date cell
 // and no empty "Photo" column is written. And a bar chart's value labels in French notation.
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/tableur_lecture.h"

@@ -3,7 +3,7 @@
 // account: it names the school and the year it imports into, and a line whose class belongs to the
 // other school that year says so, naming both schools, rather than calling the class unknown; a
 // class of the school itself passes the check.
-#include "ui/api/poste_demo.h"
+#include "soutien/poste_demo.h"
 #include "ui/import/ecole.h"
 
 #include "socle/valeurs.h"

@@ -2,7 +2,7 @@
 // The export of a list longer than the screen shows: every row that the search and the column
 // filters keep is written, read from the mirror beyond the rows drawn, in the table's order, and
 // the closing sentence says how many were written and how many the screen shows.
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "soutien/attente.h"
 #include "soutien/espace_sur_miroir_donne.h"

@@ -3,7 +3,7 @@
 // the screen shows with a decimal comma, is a number in every form that types its cells (the
 // three workbooks, JSON and YAML), read back by the workbooks' own readers; "—" (no mark) stays a
 // text.
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "lecteur.h"
 #include "socle/json.h"

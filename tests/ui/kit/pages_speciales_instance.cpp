@@ -4,7 +4,7 @@
 // terms of one pupil apart, shown again offline from that copy; never seen and offline, the
 // sentence and the offline link; a refusal telling the link is up; the group document of a class
 // and period; the template images the instance takes with their file and serves back.
-#include "ui/api/poste_demo.h"
+#include "soutien/poste_demo.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"

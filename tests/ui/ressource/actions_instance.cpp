@@ -5,7 +5,7 @@
 // without the right, a series stopped at its first refusal, and the marks of an evaluation in a
 // child page over every year.
 #include "gestes_actions.h"
-#include "ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"

@@ -4,7 +4,7 @@
 // and Tab (the enrolment found by typing the pupil's name in its chooser, the type and the mode by
 // their first letters, the amount, month and year typed), « Enregistrer » clicked; the server
 // holds the payment and the screen's table shows its receipt number.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/formulaire.h"

@@ -1,11 +1,11 @@
 // CTest label: bureau_usage
 // What the cash-desk journeys share: the demo school's head in a whole workspace shown in its own
-// window (tests/ui/etablissement/banc.h), and the few readers and gestures of the payments screens: the
+// window (tests/soutien/banc_des_parcours.h), and the few readers and gestures of the payments screens: the
 // form shown, a row of a visible table clicked, a chooser answered by typing, a confirmation
 // answered by a click on its button, the figure of a home card.
 #pragma once
 
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "socle/valeurs.h"
 #include "ui/kit/modale.h"

@@ -4,7 +4,7 @@
 // shows a card for each of its charts, with the series of
 // the chart's kind; a click on one month of the payments keeps that month's payments (of the
 // clicked mode) and « Retirer les filtres » gives the whole table back.
-#include "ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "ui/kit/clic.h"
 
 #include "api/client.h"

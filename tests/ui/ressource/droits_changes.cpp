@@ -2,7 +2,7 @@
 // A change of an account's rights, then one synchronisation asked by the rail's button: the
 // payments and the journal entries the account may now read are in its mirror and on its lists,
 // as many as the school's server serves it.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "socle/valeurs.h"
 #include "ui/ressource/ressource.h"

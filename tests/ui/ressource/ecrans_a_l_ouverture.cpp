@@ -3,9 +3,9 @@
 // built, it holds the first group's first screen alone; a screen opened from the rail or the
 // palette is made then, and only once; the palette offers the gestures of lists not made yet (a
 // new row) without making them.
+#include "soutien/banc_des_parcours.h"
 #include "soutien/espace_ouvert.h"
 #include "ui/cadre/palette.h"
-#include "ui/etablissement/banc.h"
 #include "ui/ressource/ressource.h"
 
 #include <gtest/gtest.h>

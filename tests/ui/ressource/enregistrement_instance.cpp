@@ -5,7 +5,7 @@
 // display fields and head counts the instance computes again after a change, seen by another
 // workstation after its synchronisation. With MIREVO_CAPTURE_PAIEMENTS set, the payments screen
 // after an offline payment is saved there as a picture.
-#include "poste.h"
+#include "soutien/poste_d_ecriture.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"

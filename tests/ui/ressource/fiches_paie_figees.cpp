@@ -3,7 +3,7 @@
 // a form of the bonus alone, typed and saved through the keyboard and the mouse, and the instance
 // keeps the bonus with the net that follows from it; in a closed year the list offers neither
 // « Modifier » nor its actions.
-#include "ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/annees.h"
 #include "api/client.h"

@@ -5,8 +5,8 @@
 // picked in its chooser), Escape pressed inside fields, Tab on to « Enregistrer » pressed by its
 // key; the pupil reaches the server with what was typed. And the wheel over a chooser that does
 // not have the keyboard scrolls the form, never changing the chooser.
-#include "commandes_banc.h"
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/formulaire.h"

@@ -7,7 +7,7 @@
 
 #include "ui/cadre/chargement.h"
 
-#include "commandes_banc.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "soutien/attente.h"
 #include "ui/kit/selecteur.h"

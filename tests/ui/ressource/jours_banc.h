@@ -11,6 +11,7 @@
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "soutien/banc_des_parcours.h"
 #include "soutien/instance_demo.h"
 #include "soutien/jours_de_classe.h"
 #include "soutien/soutien.h"
@@ -20,7 +21,6 @@
 #include "stockage/miroir.h"
 #include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
-#include "ui/etablissement/banc.h"
 #include "ui/kit/ecran.h"
 #include "ui/ressource/ressource.h"
 

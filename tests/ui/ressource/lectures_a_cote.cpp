@@ -3,10 +3,10 @@
 // once, on the mirror's reading thread, none on the window thread; a search in a cut list (more
 // rows than the list shows) reads every row there too, the window going on meanwhile, and then
 // finds the rows beyond the first ones.
-#include "ressource_banc.h"
+#include "soutien/banc_des_parcours.h"
 #include "soutien/espace_ouvert.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "soutien/traces_sql.h"
-#include "ui/etablissement/banc.h"
 #include "ui/kit/lecture.h"
 #include "ui/ressource/ressource.h"
 

@@ -4,7 +4,7 @@
 // a server that never answers), each screen opened from the palette; the search typed, F5 pressed.
 #pragma once
 
-#include "ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/capacites.h"
 #include "api/client.h"

@@ -5,8 +5,8 @@
 #include "api/annees.h"
 #include "api/capacites.h"
 #include "api/client.h"
-#include "ressource_banc.h"
 #include "soutien/instance_demo.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "synchro/synchro.h"
 #include "ui/ressource/ressource.h"
 

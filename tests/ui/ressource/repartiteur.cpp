@@ -1,7 +1,7 @@
 // CTest label: commandes
 // The one dispatcher over the demo school: what it counts for the palette, the prefixed commands
 // and their refusals, and the words handed whole to the screen in view.
-#include "commandes_banc.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "soutien/clavier_souris.h"
 #include "ui/ressource/formulaire.h"

@@ -4,8 +4,8 @@
 // and schools' logos, and every catalogue entry's screen over a mirror pulled from the demo,
 // reading as the cell rules say and filling the width. With MIREVO_CAPTURE_ELEVES set, the
 // pupils screen of the demo school is saved there as a picture.
-#include "commandes_banc.h"
 #include "ouvert.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "api/capacites.h"
 #include "api/client.h"

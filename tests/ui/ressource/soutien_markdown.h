@@ -5,7 +5,7 @@
 // of what the preview's document holds (its formula images, their formats and their pictures).
 #pragma once
 
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "ui/kit/dessin_formules.h"
 #include "ui/kit/markdown.h"

@@ -2,7 +2,7 @@
 // The demo school as the office's lists read it from the instance: every list the office opens
 // holds rows, the columns those lists show are filled on every row, the chart of journals holds
 // each code once with its label and type, and the rooms are those the timetable names.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // gets no answer (a write queue keeps what is saved): the « Familles » form filled by clicks and
 // typing, « Enregistrer » clicked; the row kept on the workstation shows its name in the list, the
 // list's search finds it by that name, and so does the workspace's search.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "api/enseignant.h"
 #include "socle/erreurs.h"

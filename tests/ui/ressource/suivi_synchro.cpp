@@ -3,7 +3,7 @@
 // queue and a mirror: a payment another desk writes (a second client, straight to the server)
 // shows in the open payments list once the rail's synchronisation button has been clicked, with
 // no F5; the row chosen before stays chosen.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "socle/valeurs.h"
 #include "ui/ressource/ressource.h"

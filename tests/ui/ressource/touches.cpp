@@ -2,7 +2,7 @@
 // The keys of the workspace: each key of the shortcut table bound once, the first row of a key
 // winning, the platform's Back key on the command of the table, nothing heard behind the lock
 // screen, and Delete and Escape left to the field that has the keyboard.
-#include "commandes_banc.h"
+#include "soutien/postes_des_commandes.h"
 
 #include "socle/raccourcis.h"
 #include "soutien/clavier_souris.h"

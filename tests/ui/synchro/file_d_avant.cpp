@@ -2,7 +2,7 @@
 // A payment queued offline by the previous release, whose body lacks the payment's day: its queue
 // (file_d_avant.sql, the table and row as that release wrote them) replays once against the demo
 // instance, dated the day it was queued; a second replay sends nothing more.
-#include "ui/etablissement/banc.h"
+#include "soutien/banc_des_parcours.h"
 
 #include "soutien/soutien.h"
 #include "stockage/base.h"

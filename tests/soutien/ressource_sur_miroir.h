@@ -1,4 +1,3 @@
-// CTest label: ressource
 // A resource screen on a mirror of its own: a temporary data folder (its configuration too), the
 // account's mirror, rows written straight into it, and the screen of any catalogue entry.
 #pragma once

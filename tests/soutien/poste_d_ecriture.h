@@ -1,4 +1,3 @@
-// CTest label: enregistrement
 // A workstation for the writing tests: an API client whose transport records every request and
 // answers as the test says (no answer at all by default: the workstation is offline), a mirror
 // and a queue. `PosteOuvert` shows them in a whole workspace, as after an offline opening (the
@@ -10,12 +9,12 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "catalogue/ressources.h"
-#include "ressource_banc.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/gestes_formulaire.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "ui/ressource/formulaire.h"

@@ -1,4 +1,3 @@
-// CTest label: commandes
 // The workstations of the command tests. `Demo`: the head of the demo school signed in to
 // mirevo-instance, with a mirror pulled once for the whole executable, and a fresh workspace on
 // it for each test (no write queue, so that no synchronisation runs beside the test). `Hors`: an

@@ -1,11 +1,10 @@
-// CTest label: ressource
 // A workstation against the demo instance: the resource screens' bench, a client signed in to the
 // instance with the account's rights, its queue of writes, a client toward a server that never
 // answers, the resources the tests need pulled into the mirror, and the account's workspace over
 // that mirror, where its screens are opened as a person opens them.
 #pragma once
 
-#include "ui/ressource/ressource_banc.h"
+#include "soutien/ressource_sur_miroir.h"
 
 #include "api/client.h"
 #include "api/enseignant.h"

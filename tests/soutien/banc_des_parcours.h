@@ -1,14 +1,13 @@
-// CTest label: parcours
 // The bench of the journeys: the demo school's head or its teacher in a whole workspace shown in
 // its own window, with a write queue so that what is saved goes to the server, and the gestures a
 // person makes (clicks on visible widgets, keys where the keyboard is).
 #pragma once
 
 #include "soutien/attente.h"
+#include "soutien/postes_des_commandes.h"
 #include "stockage/config.h"
 #include "ui/etablissement/saisie_ecriture.h"
 #include "ui/kit/selecteur.h"
-#include "ui/ressource/commandes_banc.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,4 +1,3 @@
-// CTest label: archives_xml
 // Archives made in the test with libzip, and the byte edits that turn them into the damaged or
 // hostile files a school might bring: sizes, counts and names changed in the central directory.
 #pragma once
