@@ -17,8 +17,11 @@
 #include "ui/kit/widgets.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,8 +81,14 @@ TEST(PremierChargement, LEssentielArriveAvantLaFinPuisLeFilAttendLaReprise) {
         ordre << QStringLiteral("bilan");
         bilan = r;
     });
+    // However this test ends, the thread is done before the clock it reads goes.
+    const QPointer<QThread> garde = fil;
+    const auto attendre_le_fil = qScopeGuard([&] {
+        if (garde) garde->wait(60000);
+    });
     fil->start();
-    ASSERT_TRUE(fond::attendre_que([&] { return bilan.has_value(); }));
+    // A whole first download: minutes on a busy machine under the sanitizers.
+    ASSERT_TRUE(fond::attendre_que([&] { return bilan.has_value(); }, 240000));
 
     // The essential first; then, nobody taking the thread over, the end after the 60 s wait
     // (on the fake clock, polled every 0.1 s), exactly once each.

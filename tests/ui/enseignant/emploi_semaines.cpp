@@ -177,13 +177,14 @@ TEST(EmploiSemaines, LaLegendeDeToutesLesClassesResteBornee) {
     e.show();
     e.charger();
     soutien::prendre(essai::acces(e)._choix_classe(), 0, &e);
-    // The page laid out as the event loop lays it.
-    for (int i = 0; i < 20 && e.legende->height() == 0; ++i) QTest::qWait(10);
     ASSERT_EQ(e.legende->groupes.size(), 1u);
     EXPECT_EQ(e.legende->groupes.front().entrees.size(), 40u);
     auto* defilement = e.legende->findChild<QScrollArea*>();
     ASSERT_TRUE(defilement);
     const int ligne = e.legende->fontMetrics().lineSpacing();
+    // The page laid out as the event loop lays it, in passes (a busy machine runs them late).
+    for (int i = 0; i < 500 && (e.legende->height() <= ligne || defilement->verticalScrollBar()->maximum() == 0); ++i)
+        QTest::qWait(10);
     EXPECT_LE(e.legende->height(), (calendrier::LIGNES_DE_LEGENDE + 1) * ligne);
     EXPECT_GT(e.legende->height(), ligne);
     // The rows are taller than the room: the legend scrolls, and the agenda begins right below it.

@@ -322,6 +322,23 @@ TEST(Execution, annuler_apres_la_ligne_40_sur_120_note_40_lignes) {
     EXPECT_TRUE(!annuler || !annuler->isVisible());
 }
 
+namespace {
+
+// A ZIP archive with the times and dates of its entries (local headers and central directory)
+// blanked: two archives written of the same parts a few seconds apart then read equal.
+QByteArray sans_les_heures_du_zip(QByteArray octets) {
+    for (qsizetype i = 0; i + 16 <= octets.size(); ++i) {
+        if (octets[i] != 'P' || octets[i + 1] != 'K') continue;
+        if (octets[i + 2] == '\x03' && octets[i + 3] == '\x04')
+            octets.replace(i + 10, 4, QByteArray(4, '\0'));
+        else if (octets[i + 2] == '\x01' && octets[i + 3] == '\x02')
+            octets.replace(i + 12, 4, QByteArray(4, '\0'));
+    }
+    return octets;
+}
+
+}  // namespace
+
 TEST(Execution, modele_et_rapport_sur_disque_ou_l_echec_dit) {
     PosteEcrivant p;
     const Rangees r = un_eleve_nouveau();
@@ -353,8 +370,10 @@ TEST(Execution, modele_et_rapport_sur_disque_ou_l_echec_dit) {
     EXPECT_EQ(page.bandeau->ton, u("info"));
     QFile modele(reponse);
     ASSERT_TRUE(modele.open(QIODevice::ReadOnly));
-    const QByteArray octets = modele.readAll();
-    EXPECT_EQ(octets, tableur::modele_xlsx(tableur::ELEVES(), importation::listes_du_modele(*p.ecole.connu, u("a24"))));
+    // The same workbook, but for the time each of its parts was written at (two-second steps).
+    const QByteArray attendus =
+        tableur::modele_xlsx(tableur::ELEVES(), importation::listes_du_modele(*p.ecole.connu, u("a24")));
+    EXPECT_EQ(sans_les_heures_du_zip(modele.readAll()), sans_les_heures_du_zip(attendus));
 
     // A folder that cannot exist: the failure is said, never "enregistré", and no file appears.
     QFile bloc(p.dossier.filePath(u("fichier")));
