@@ -1,13 +1,13 @@
 // CTest label: apercu
-// A resource screen on a mirror of its own (a temporary data folder, its configuration too),
-// rows written straight into the mirror, and chart series registered for the time of a test.
+// The resource screens' bench (a screen on a mirror of its own) with chart series registered for
+// the time of a test, and the overview row's cards read.
 #pragma once
 
 #include "catalogue/ressources.h"
 #include "regles/series/series.h"
 #include "socle/json.h"
 #include "soutien/acces/ressource.h"
-#include "soutien/soutien.h"
+#include "soutien/ressource_sur_miroir.h"
 #include "stockage/miroir.h"
 #include "ui/ressource/ressource.h"
 
@@ -21,35 +21,15 @@
 
 namespace essai_apercu {
 
-inline const QString COMPTE = QStringLiteral("127.0.0.1:8765|direction");
+using essai_ressource::COMPTE;
 
-struct Banc {
-    soutien::DossierTemporaire dossier;
-    std::unique_ptr<miroir::Miroir> miroir;
+// The resource screens' bench, with chart series registered for the time of a test.
+struct Banc : essai_ressource::Banc {
     QStringList enregistrees;
 
-    Banc() {
-        ressource::poser_le_dossier_de_configuration(dossier.chemin());
-        miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), COMPTE);
-    }
     ~Banc() {
         for (const QString& nom : std::as_const(enregistrees)) series::retablir_serie(nom);
-        ressource::poser_le_dossier_de_configuration(QString());
-        if (miroir) miroir->fermer();
     }
-
-    std::unique_ptr<ressource::EcranRessource> ecran(const QString& nom,
-                                                     api::client::ClientApi* client = nullptr) const {
-        const ressources::Ressource* r = ressources::trouver(nom);
-        if (!r) return nullptr;
-        std::unique_ptr<ressource::EcranRessource> e(
-            static_cast<ressource::EcranRessource*>(ressource::fabriquer(*r)(client, nullptr, nullptr)));
-        e->miroir = miroir.get();
-        e->resize(1280, 800);
-        return e;
-    }
-
-    void poser(const QString& nom, const std::vector<Json>& lignes) const { miroir->poser(nom, lignes, false); }
 
     // A series known under `nom` until the end of the test.
     void serie(const QString& nom, series::FonctionSerie f) {
