@@ -395,7 +395,7 @@ TEST(Execution, modele_et_rapport_sur_disque_ou_l_echec_dit) {
     EXPECT_EQ(page.bandeau->texte(), u("Rapport enregistré : rapport.xlsx"));
     QFile rapport(reponse);
     ASSERT_TRUE(rapport.open(QIODevice::ReadOnly));
-    EXPECT_EQ(rapport.readAll(), page.bilan->xlsx());
+    EXPECT_EQ(sans_les_heures_du_zip(rapport.readAll()), sans_les_heures_du_zip(page.bilan->xlsx()));
     reponse = p.dossier.filePath(u("fichier/rapport.xlsx"));
     QTest::mouseClick(page.bouton_rapport, Qt::LeftButton);
     EXPECT_TRUE(page.bandeau->texte().startsWith(u("Impossible d'écrire rapport.xlsx : ")))
