@@ -1,6 +1,7 @@
 #include "donnees/ecritures.h"
 
 #include "donnees/affichage.h"
+#include "donnees/bornes.h"
 #include "donnees/bureau.h"
 #include "donnees/familles.h"
 #include "donnees/metier.h"
@@ -445,6 +446,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
         if (!c.defaut.empty() && cle(ligne, c.cle.c_str()).is_null()) ligne[c.cle] = c.defaut;
     const Resolveur resoudre = s_.resolveur();
     verifier(r, ligne, nullptr, champs, resoudre);
+    familles::ranger(r, ligne);
+    bornes::juger(r, ligne, nullptr, champs);
     // Before the school is deduced from the teacher: his own school is the fault to name.
     juger_l_affectation(s_, r, ligne);
     situer(compte, r, ligne, champs, resoudre);
@@ -558,6 +561,8 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     }
     Json champs = Json::object();
     verifier(r, ligne, &cles, champs, resoudre);
+    familles::ranger(r, ligne);
+    bornes::juger(r, ligne, &cles, champs);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
@@ -579,6 +584,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
     for (const auto& [k, fichier] : fichiers) s_.lignes.poser_fichier(r.nom, id, k, fichier);
+    if (r.nom == "eleves") metier::tuteur_change(s_, avant, ligne, resoudre);
     propager(r, ligne);
     if (r.nom == "eleves" && texte_id(cle(ligne, "classe")) != ancienne_classe) {
         recompter(ancienne_classe);

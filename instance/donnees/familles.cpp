@@ -2,6 +2,8 @@
 
 #include "donnees/lignes.h"
 #include "regles/importation/importation_parents.h"
+#include "regles/tableur/tableur_valeurs.h"
+#include "socle/erreurs.h"
 
 #include <QString>
 
@@ -31,7 +33,37 @@ std::string sans_blancs(const std::string& t) {
     return t.substr(debut, t.find_last_not_of(" \t\r\n") - debut + 1);
 }
 
+QString chiffres(const QString& t) {
+    QString c;
+    for (QChar x : t)
+        if (x >= QLatin1Char('0') && x <= QLatin1Char('9')) c += x;
+    return c;
+}
+
 }  // namespace
+
+std::string telephone_de_l_ecole(const std::string& tape) {
+    const QString lu = QString::fromStdString(tape).trimmed();
+    if (lu.isEmpty()) return tape;
+    QString un;
+    try {
+        un = tableur::telephone(tableur::Valeur(lu));
+    } catch (const ValeurRefusee&) {
+        return tape;
+    }
+    // The reader keeps the first number of a cell: a text that holds another one stays whole.
+    const QString tous = chiffres(lu), lus = chiffres(un);
+    if (lus.isEmpty() || (tous != lus && tous != QStringLiteral("00") + lus)) return tape;
+    return tableur::telephone_range(un).toStdString();
+}
+
+void ranger(const Ressource& r, Json& ligne) {
+    const char* k = r.nom == "parents" ? "telephone" : r.nom == "eleves" ? "tuteur_telephone" : nullptr;
+    if (!k) return;
+    const auto it = ligne.find(k);
+    if (it == ligne.end() || !it->is_string()) return;
+    *it = telephone_de_l_ecole(it->get<std::string>());
+}
 
 void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
     // The children: the list the body gave, under both names.

@@ -1,7 +1,10 @@
 #include "donnees/metier.h"
 
 #include "donnees/carnets.h"
+#include "donnees/familles.h"
 #include "donnees/lignes.h"
+#include "regles/importation/importation_parents.h"
+#include "regles/tableur/tableur_cles.h"
 #include "regles/compta/ecriture.h"
 #include "regles/emploi/conges.h"
 #include "serveur/routeur.h"
@@ -97,33 +100,67 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
     s.lignes.ecrire("inscriptions", inscription);
 }
 
+// A guardian's name as the parents import splits a full name: the civil titles off
+// (« Mme », « M. », « Dr »…), the surname first (« Sissoko Modibo »: surname Sissoko).
+std::pair<std::string, std::string> prenom_et_nom(const std::string& nom_complet) {
+    const auto [prenom, nom] = tableur::separer_nom_complet(tableur::Valeur(QString::fromStdString(nom_complet)));
+    return {prenom.toStdString(), nom.toStdString()};
+}
+
+// The key that one person's name gives however it is ordered or cased: its words, folded, sorted.
+QString cle_de_personne(const std::string& prenom, const std::string& nom) {
+    QStringList mots = QString::fromStdString(prenom + " " + nom).simplified().toCaseFolded().split(
+        QLatin1Char(' '), Qt::SkipEmptyParts);
+    mots.sort();
+    return mots.join(QLatin1Char(' '));
+}
+
+QString cle_du_tuteur(const std::string& nom_complet) {
+    const auto [prenom, nom] = prenom_et_nom(nom_complet);
+    return cle_de_personne(prenom, nom);
+}
+
+QString cle_du_parent(const Json& parent) {
+    return cle_de_personne(texte_id(cle(parent, "prenom")), texte_id(cle(parent, "nom")));
+}
+
+bool tient(const Json& parent, const Json& enfant) {
+    const Json& enfants = cle(parent, "enfants");
+    return enfants.is_array() && std::find(enfants.begin(), enfants.end(), enfant) != enfants.end();
+}
+
+void adopter(Services& s, Json& parent, const Json& enfant) {
+    Json enfants = cle(parent, "enfants").is_array() ? cle(parent, "enfants") : Json::array();
+    if (std::find(enfants.begin(), enfants.end(), enfant) == enfants.end()) enfants.push_back(enfant);
+    parent["eleves"] = enfants;
+    parent["enfants"] = std::move(enfants);
+    s.lignes.ecrire("parents", parent);
+}
+
+// The school's family account of that guardian: his name (in any order) at that telephone.
+std::optional<Json> famille_de(Services& s, const std::string& ecole, const QString& cle_nom,
+                               const std::string& telephone) {
+    // Found by the index of the telephone rather than by reading every parent of the school at
+    // each new pupil; the stored number, in the school's one form, is the one to look up.
+    for (Json& parent : s.lignes.referencants("parents", "telephone", false, telephone))
+        if (texte_id(cle(parent, "ecole")) == ecole && texte_id(cle(parent, "telephone")) == telephone &&
+            cle_du_parent(parent) == cle_nom)
+            return std::move(parent);
+    return std::nullopt;
+}
+
 // The guardian named on a new pupil: the family account of the school with that name and phone
 // takes the child, else a new one is opened; no name, no account.
 void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     const std::string nom_complet = texte_id(cle(eleve, "tuteur_nom"));
-    if (nom_complet.empty()) return;
-    const std::string telephone = texte_id(cle(eleve, "tuteur_telephone"));
+    if (QString::fromStdString(nom_complet).simplified().isEmpty()) return;
+    const std::string telephone = familles::telephone_de_l_ecole(texte_id(cle(eleve, "tuteur_telephone")));
     const std::string ecole = texte_id(cle(eleve, "ecole"));
-    const QString cle_nom = QString::fromStdString(nom_complet).simplified().toCaseFolded();
-    // The school's parents of that telephone, found by the index of the telephone rather than by
-    // reading every parent of the school at each new pupil.
-    for (Json& parent : s.lignes.referencants("parents", "telephone", false, telephone)) {
-        if (texte_id(cle(parent, "ecole")) != ecole) continue;
-        const QString nom =
-            QString::fromStdString(texte_id(cle(parent, "prenom")) + " " + texte_id(cle(parent, "nom")));
-        if (nom.simplified().toCaseFolded() != cle_nom || texte_id(cle(parent, "telephone")) != telephone) continue;
-        Json enfants = cle(parent, "enfants").is_array() ? cle(parent, "enfants") : Json::array();
-        enfants.push_back(cle(eleve, "id"));
-        parent["eleves"] = enfants;
-        parent["enfants"] = std::move(enfants);
-        s.lignes.ecrire("parents", parent);
+    if (auto parent = famille_de(s, ecole, cle_du_tuteur(nom_complet), telephone)) {
+        adopter(s, *parent, cle(eleve, "id"));
         return;
     }
-    // « Ousmane Kane »: the first word is the given name, the rest the surname.
-    const QStringList mots = QString::fromStdString(nom_complet).simplified().split(QLatin1Char(' '));
-    const std::string prenom = mots.size() > 1 ? mots.first().toStdString() : std::string();
-    const std::string nom =
-        mots.size() > 1 ? QStringList(mots.mid(1)).join(QLatin1Char(' ')).toStdString() : mots.first().toStdString();
+    const auto [prenom, nom] = prenom_et_nom(nom_complet);
     std::string lien = texte_id(cle(eleve, "tuteur_lien"));
     if (lien != "pere" && lien != "mere" && lien != "autre") lien = "tuteur";
     const std::string quartier = texte_id(cle(eleve, "tuteur_quartier"));
@@ -142,6 +179,56 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     affichage::completer(*s.schema.trouver("parents"), parent, resoudre);
     s.lignes.ecrire("parents", parent);
 }
+
+}  // namespace
+
+void tuteur_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre) {
+    const std::string nom_complet = texte_id(cle(apres, "tuteur_nom"));
+    const QString cle_nom = cle_du_tuteur(nom_complet);
+    if (cle_nom.isEmpty()) return;
+    const std::string telephone = familles::telephone_de_l_ecole(texte_id(cle(apres, "tuteur_telephone")));
+    const std::string ancien = familles::telephone_de_l_ecole(texte_id(cle(avant, "tuteur_telephone")));
+    const QString ancienne_cle = cle_du_tuteur(texte_id(cle(avant, "tuteur_nom")));
+    const std::string ecole = texte_id(cle(apres, "ecole"));
+    const Json& enfant = cle(apres, "id");
+    if (cle_nom == ancienne_cle && telephone == ancien) return;
+    // Already the family of that name at that number: it holds the child.
+    if (auto parent = famille_de(s, ecole, cle_nom, telephone)) {
+        if (!tient(*parent, enfant)) adopter(s, *parent, enfant);
+        return;
+    }
+    // The same guardian at a new number: the family that held the child under his name takes it,
+    // unless another account already has that number (it is then kept for its own).
+    if (cle_nom == ancienne_cle && !telephone.empty()) {
+        // Found by the index of the old number (as stored, or as it was typed before the one
+        // form), else among the accounts that hold the child.
+        const std::string tape = texte_id(cle(avant, "tuteur_telephone"));
+        std::vector<Json> candidats;
+        if (!ancien.empty()) candidats = s.lignes.referencants("parents", "telephone", false, ancien);
+        if (!tape.empty() && tape != ancien)
+            for (Json& p : s.lignes.referencants("parents", "telephone", false, tape)) candidats.push_back(std::move(p));
+        const auto sien = [&](const Json& p) {
+            return texte_id(cle(p, "ecole")) == ecole && cle_du_parent(p) == cle_nom && tient(p, enfant);
+        };
+        if (std::none_of(candidats.begin(), candidats.end(), sien))
+            candidats = s.lignes.referencants("parents", "enfants", true, texte_id(enfant));
+        for (Json& parent : candidats) {
+            if (!sien(parent)) continue;
+            const QString numero = QString::fromStdString(telephone);
+            for (const Json& autre : s.lignes.referencants("parents", "telephone", false, telephone))
+                if (texte_id(cle(autre, "id")) != texte_id(cle(parent, "id")) &&
+                    importation::meme_numero(numero, QString::fromStdString(texte_id(cle(autre, "telephone")))))
+                    return;
+            parent["telephone"] = telephone;
+            s.lignes.ecrire("parents", parent);
+            return;
+        }
+    }
+    // Another guardian, or one no family holds yet: his family is found or opened, as for a new pupil.
+    famille(s, apres, resoudre);
+}
+
+namespace {
 
 // An issued document: its number in the register, its date, who issued it and a code that
 // lets anyone check the paper.

@@ -21,6 +21,11 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
 // After it is stored, in the same transaction: the other rows the creation changes.
 void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre);
 
+// After a pupil's row is changed, in the same transaction: when his guardian's name or telephone
+// changed, the family that guardian names follows (the same guardian's family takes his new
+// number; another guardian's family, found or opened, takes the child).
+void tuteur_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre);
+
 // The holidays and the cycles read once, for the days or classes a loop asks about in turn.
 class Fermetures {
 public:

@@ -273,6 +273,11 @@ QString telephone_range(const QString& lu, const QString& indicatif) {
     } else if (chiffres.size() == 8) {
         code = QString(indicatif).remove(QLatin1Char('+'));
         reste = chiffres;
+    } else if (const QString propre = QString(indicatif).remove(QLatin1Char('+'));
+               !propre.isEmpty() && chiffres.size() == propre.size() + 8 && chiffres.startsWith(propre)) {
+        // The school's own prefix written without its « + » (« 223 76 40 12 18 »).
+        code = propre;
+        reste = chiffres.mid(propre.size());
     } else {
         return lu;
     }

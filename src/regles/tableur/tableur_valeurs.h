@@ -44,7 +44,8 @@ QString telephone(const Valeur& valeur);
 inline const QString INDICATIF_ECOLE = QStringLiteral("+223");
 // A number `telephone` read, in the form the school's own rows keep (« +223 76 40 12 18 »): the
 // country prefix, then the digits by pairs (a leading single digit when their count is odd); a
-// national number of eight digits takes `indicatif`. Another national length stays as read.
+// national number of eight digits takes `indicatif`, and so do those eight digits after the
+// digits of `indicatif` written without « + ». Another national length stays as read.
 QString telephone_range(const QString& lu, const QString& indicatif = INDICATIF_ECOLE);
 // The address in lower case without blanks.
 QString courriel(const Valeur& valeur);

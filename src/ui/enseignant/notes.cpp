@@ -48,6 +48,8 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <utility>
+#include <tuple>
 
 namespace notes {
 
@@ -875,16 +877,23 @@ NouvelleEvaluation::NouvelleEvaluation(const Classe& classe_, const Matiere& mat
     gestes_champs::saisir_apres_un_clic(date_champ);
     bareme_champ->poser(classe.note_sur > 0 ? classe.note_sur : 20LL);
     coefficient_champ->poser(1);
-    const std::pair<QString, QWidget*> champs[] = {{QStringLiteral("Intitulé *"), titre_champ},
-                                                   {QStringLiteral("Type"), type_champ},
-                                                   {QStringLiteral("Date"), date_champ},
-                                                   {QStringLiteral("Barème"), bareme_champ},
-                                                   {QStringLiteral("Coefficient"), coefficient_champ}};
-    for (const auto& [libelle, champ] : champs) {
+    const std::tuple<QString, QWidget*, QString> champs[] = {
+        {QStringLiteral("Intitulé *"), titre_champ, QStringLiteral("titre")},
+        {QStringLiteral("Type"), type_champ, QStringLiteral("type_eval")},
+        {QStringLiteral("Date"), date_champ, QStringLiteral("date")},
+        {QStringLiteral("Barème"), bareme_champ, QStringLiteral("bareme")},
+        {QStringLiteral("Coefficient"), coefficient_champ, QStringLiteral("coefficient")}};
+    for (const auto& [libelle, champ, cle] : champs) {
         auto* l = new QLabel(libelle, this);
         l->setProperty("role", QStringLiteral("discret"));
         corps->addWidget(l);
         corps->addWidget(champ);
+        auto* plainte = new QLabel(this);
+        plainte->setProperty("role", QStringLiteral("erreur"));
+        plainte->setWordWrap(true);
+        plainte->hide();
+        corps->addWidget(plainte);
+        plaintes.insert(cle, plainte);
     }
     connect(bouton(QStringLiteral("Annuler")), &QPushButton::clicked, this, [this] { reject(); });
     bouton_creer = bouton(QStringLiteral("Créer"), QStringLiteral("principal"));
@@ -914,6 +923,10 @@ void NouvelleEvaluation::creer() {
         if (v.is_null()) return QString::fromLatin1(defaut);
         return v.is_string() ? json::qstring(v.get<std::string>()) : valeurs::texte(v);
     };
+    for (QLabel* plainte : std::as_const(plaintes)) {
+        plainte->clear();
+        plainte->hide();
+    }
     try {
         const Evaluation e = creer_evaluation(
             *panneau->ecran->client, classe, matiere, periode, titre, type_champ->currentData().toString(),
@@ -926,6 +939,19 @@ void NouvelleEvaluation::creer() {
     } catch (const ErreurApi& e) {
         const QString detail = valeurs::texte_ou_vide(e.corps, "detail");
         dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? e.message() : detail));
+        // The server's complaint about a field, under that field.
+        const Json& champs = valeurs::champ(valeurs::objet_ou_vide(e.corps), "champs");
+        if (champs.is_object())
+            for (const auto& [cle, valeur] : champs.items()) {
+                QLabel* plainte = plaintes.value(QString::fromStdString(cle));
+                if (!plainte) continue;
+                QStringList phrases;
+                for (const Json& p : valeur.is_array() ? valeur : Json::array({valeur}))
+                    if (p.is_string() && !p.get<std::string>().empty()) phrases << json::qstring(p.get<std::string>());
+                if (phrases.isEmpty()) continue;
+                plainte->setText(phrases.join(QLatin1Char(' ')));
+                plainte->show();
+            }
     }
 }
 

@@ -269,6 +269,9 @@ public:
     nombre::ChampNombre* bareme_champ;
     nombre::ChampNombre* coefficient_champ;
     QPushButton* bouton_creer;
+    // Under each field, by the key the server names it with, its complaint about the field
+    // (hidden while there is none).
+    QMap<QString, QLabel*> plaintes;
 
     // Escape, or the page given up, asks before throwing away what was typed.
     bool abandonner() override;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace formulaire {
 
@@ -181,6 +182,12 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
         QWidget* w = _widget_pour(champ);
         saisies.push_back(Saisie{champ.cle, champ.type, w, sorte_de(w)});
         QWidget* bloc = _bloc(champ, w);
+        auto* plainte = new QLabel(bloc);
+        plainte->setProperty("role", QStringLiteral("erreur"));
+        plainte->setWordWrap(true);
+        plainte->hide();
+        bloc->layout()->addWidget(plainte);
+        plaintes.insert(champ.cle, plainte);
         if (auto* nombre_ = qobject_cast<nombre::ChampNombre*>(w);
             nombre_ && champ.cle == QLatin1String("mois") && ressource.champ(u"type_paiement")) {
             mois_en_lettres = new QLabel(bloc);
@@ -540,6 +547,10 @@ void FormulaireRessource::valider() {
         return;
     }
     dire(QString());
+    for (QLabel* plainte : std::as_const(plaintes)) {
+        plainte->clear();
+        plainte->hide();
+    }
     bouton_enregistrer->setEnabled(false);
     Q_EMIT enregistre(corps_);
 }
@@ -547,6 +558,25 @@ void FormulaireRessource::valider() {
 void FormulaireRessource::refuser(const QString& message) {
     bouton_enregistrer->setEnabled(true);
     dire(message, QStringLiteral("erreur"));
+}
+
+void FormulaireRessource::refuser(const QString& message, const Json& champs) {
+    refuser(message);
+    if (!champs.is_object()) return;
+    for (const auto& [cle, valeur] : champs.items()) {
+        QLabel* plainte = plaintes.value(QString::fromStdString(cle));
+        if (!plainte) continue;
+        QStringList phrases;
+        if (valeur.is_array()) {
+            for (const Json& e : valeur) phrases << _texte(e);
+        } else {
+            phrases << _texte(valeur);
+        }
+        phrases.removeAll(QString());
+        if (phrases.isEmpty()) continue;
+        plainte->setText(phrases.join(QLatin1Char(' ')));
+        plainte->show();
+    }
 }
 
 void FormulaireRessource::fermer() {

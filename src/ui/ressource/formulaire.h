@@ -264,6 +264,9 @@ public:
     virtual void valider();
     // The host's answers: the write was refused (the form stays open with its values), or taken.
     void refuser(const QString& message);
+    // Refused with the server's complaints by field (`champs` of its refusal: field key to a
+    // sentence or a list of sentences): each shown under its field, the message under the fields.
+    void refuser(const QString& message, const Json& champs);
     void fermer();
 
     // The school whose rows the lists offer and which the body names.
@@ -295,6 +298,8 @@ public:
     // Under a payment's month number, the month in words (« octobre »), or the registration fee.
     QLabel* mois_en_lettres = nullptr;
     QLabel* etat = nullptr;
+    // Under each field, the server's complaint about it (hidden while there is none).
+    QHash<QString, QLabel*> plaintes;
     QPushButton* bouton_annuler = nullptr;
     QPushButton* bouton_enregistrer = nullptr;
 

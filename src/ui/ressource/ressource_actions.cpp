@@ -199,7 +199,8 @@ void EcranRessource::_decider_avec(const ressources::Action& action, const Json&
                 } catch (const ErreurApi& erreur) {
                     refuse = true;
                     if (form)
-                        form->refuser(PREFIXE_REPONSE + _raison(erreur));
+                        form->refuser(PREFIXE_REPONSE + _raison(erreur),
+                                      valeurs::champ(valeurs::objet_ou_vide(erreur.corps), "champs"));
                     else
                         _sur_refus(erreur, identifiant);
                     return;

@@ -557,7 +557,8 @@ void EcranRessource::_enregistrer(Json corps_) {
         if (_est_un_conflit(erreur, identifiant))
             f->fermer();
         else
-            f->refuser(PREFIXE_REPONSE + _raison(erreur, _libelles_des_champs(ressource)));
+            f->refuser(PREFIXE_REPONSE + _raison(erreur, _libelles_des_champs(ressource)),
+                       valeurs::champ(corps_de_refus(erreur), "champs"));
         return;
     }
     if (resultat.envoye && resultat.charge && resultat.charge->is_object() && !resultat.charge->empty()) {

@@ -98,7 +98,8 @@ TEST(InstanceParents, le_compte_ouvert_par_le_tuteur_d_un_eleve_tient_les_deux_l
     int comptes = 0;
     const auto parents = instance.appeler("GET", "/ressources/parents/?taille=1000", nullptr, jeton);
     for (const Json& p : parents.json["results"]) {
-        if (p["telephone"] != "70 12 21 12") continue;
+        // The guardian's number in the school's one form.
+        if (p["telephone"] != "+223 70 12 21 12") continue;
         ++comptes;
         EXPECT_EQ(p["enfants"], Json(ids));
         EXPECT_EQ(p["eleves"], Json(ids));

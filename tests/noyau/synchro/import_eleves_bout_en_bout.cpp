@@ -74,8 +74,8 @@ TEST(ImportEnLigne, LeServeurInscritEtOuvreLeCompteFamille) {
     ASSERT_FALSE(p.classe.isEmpty());
     importation::Ecrivain ecrivain(p.client, p.file, p.miroir);
     importation::Lecture lecture;
-    const importation::Bilan b = p.importer({p.rangee("", "Zérbo", "Awa", "Ousmane Zerbo", "70 11 22 33"),
-                                             p.rangee("", "Zerbo", "Binta", "Ousmane Zerbo", "70 11 22 33"),
+    const importation::Bilan b = p.importer({p.rangee("", "Zérbo", "Awa", "ZERBO Ousmane", "70 11 22 33"),
+                                             p.rangee("", "Zerbo", "Binta", "ZERBO Ousmane", "70 11 22 33"),
                                              p.rangee("IMP-0003", "Kéïtaba", "Chaka")},
                                             ecrivain, &lecture);
     EXPECT_EQ(b.phrase(), u("3 créés"));

@@ -1,0 +1,115 @@
+// CTest label: entrees_sures
+// The resource form against mirevo-instance, as a person fills it: a setting the server refuses
+// as making no sense (a class marked on 0, a cycle on 0, a formula by blocks weighing nothing)
+// has the server's own sentence under its field, and under that field alone, besides the
+// sentence under the fields; put right and saved again, the complaint goes with the form.
+#include "soutien/poste_d_ecriture.h"
+
+#include "api/client.h"
+#include "socle/valeurs.h"
+#include "soutien/espace_ouvert.h"
+#include "soutien/gestes_formulaire.h"
+#include "soutien/instance_demo.h"
+#include "stockage/attente.h"
+#include "synchro/synchro.h"
+#include "ui/ressource/formulaire.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using essai_enregistrement::enregistrer;
+using essai_enregistrement::modifier;
+using essai_ressource::Banc;
+using soutien::InstanceDemo;
+
+namespace {
+
+const QStringList TIREES = {QStringLiteral("ecoles"),  QStringLiteral("annees-scolaires"),
+                            QStringLiteral("classes"), QStringLiteral("niveaux"),
+                            QStringLiteral("cycles"),  QStringLiteral("formules-moyenne")};
+
+// The demo account's workstation: its mirror pulled from the instance, its workspace shown.
+struct Poste {
+    InstanceDemo instance;
+    Banc banc;
+    std::unique_ptr<api::client::ClientApi> client;
+    std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<soutien::EspaceOuvert> espace;
+
+    Poste() {
+        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
+        client->connecter(instance.identifiant(), instance.mot_de_passe());
+        file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
+        synchro::tirer(*client, *banc.miroir, TIREES);
+        espace = std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, banc.miroir.get(),
+                                                         banc.dossier.chemin(), QSize(1280, 800));
+    }
+    ~Poste() { espace.reset(); }
+    ressource::EcranRessource* ecran(const QString& nom) {
+        ressource::EcranRessource* e = soutien::ouvrir_la_liste(*espace->e, nom);
+        if (e) e->file = file.get();
+        return e;
+    }
+};
+
+}  // namespace
+
+TEST(PlaintesAuChamp, LaPhraseDuServeurSousSonChamp) {
+    Poste p;
+    struct Cas {
+        const char* ressource;
+        Json saisi;          // what is typed or chosen in the form
+        const char* champ;   // the field the server complains of
+        const char* phrase;  // its sentence
+        Json corrige;        // what makes sense instead
+    };
+    const Cas cas[] = {
+        {"classes", {{"note_sur", "0"}}, "note_sur", "Un nombre plus grand que 0 est attendu.", {{"note_sur", "10"}}},
+        {"cycles",
+         {{"bareme_defaut", "0"}},
+         "bareme_defaut",
+         "Un nombre plus grand que 0 est attendu.",
+         {{"bareme_defaut", "20"}}},
+        {"formules-moyenne",
+         {{"mode", "blocs"}, {"poids_controle_continu", "0"}, {"poids_epreuve", "0"}},
+         "poids_epreuve",
+         "Le contrôle continu et l'épreuve ne peuvent pas peser 0 ensemble.",
+         {{"poids_epreuve", "100"}}},
+    };
+    for (const Cas& c : cas) {
+        const QString nom = QString::fromLatin1(c.ressource);
+        ressource::EcranRessource* e = p.ecran(nom);
+        ASSERT_NE(e, nullptr) << c.ressource;
+        ASSERT_FALSE(e->lignes.empty()) << c.ressource;
+        const QString id = valeurs::texte_de(e->lignes.front(), "id");
+        // The server's own words for that body.
+        const auto direct = p.instance.appeler(QStringLiteral("PATCH"),
+                                               QStringLiteral("/ressources/") + nom + QLatin1Char('/') + id + QLatin1Char('/'),
+                                               c.saisi, p.instance.jeton());
+        ASSERT_EQ(direct.statut, 400) << c.ressource << " " << direct.corps.toStdString();
+        ASSERT_EQ(direct.json["champs"][c.champ], Json::array({c.phrase})) << direct.corps.toStdString();
+
+        formulaire::FormulaireRessource* f = modifier(*e, id);
+        ASSERT_NE(f, nullptr) << c.ressource;
+        ASSERT_TRUE(enregistrer(*e, c.saisi)) << c.ressource;
+        ASSERT_EQ(e->formulaire_ouvert(), f) << c.ressource;
+        QLabel* plainte = f->plaintes.value(QString::fromLatin1(c.champ));
+        ASSERT_NE(plainte, nullptr);
+        EXPECT_TRUE(plainte->isVisible()) << c.ressource;
+        EXPECT_EQ(plainte->text(), QString::fromUtf8(c.phrase)) << c.ressource;
+        // Under the field it names: the field's own block holds it.
+        EXPECT_EQ(plainte->parentWidget(), f->widget(QString::fromLatin1(c.champ))->parentWidget());
+        for (auto it = f->plaintes.cbegin(); it != f->plaintes.cend(); ++it)
+            if (!direct.json["champs"].contains(it.key().toStdString()))
+                EXPECT_FALSE(it.value()->isVisible()) << c.ressource << " " << it.key().toStdString();
+        // The sentence under the fields still says it all.
+        EXPECT_TRUE(f->bandeau->texte().contains(QString::fromUtf8(c.phrase))) << f->bandeau->texte().toStdString();
+
+        // Put right: taken, the form gone.
+        ASSERT_TRUE(enregistrer(*e, c.corrige)) << c.ressource;
+        EXPECT_EQ(e->formulaire_ouvert(), nullptr) << c.ressource << " " << e->bandeau->texte().toStdString();
+    }
+}
