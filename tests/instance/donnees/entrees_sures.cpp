@@ -30,16 +30,17 @@ Json premiere(const InstanceDemo& instance, const QString& jeton, const char* re
     const auto r = instance.appeler("GET", QStringLiteral("/ressources/%1/?taille=1").arg(QLatin1String(ressource)),
                                     nullptr, jeton);
     EXPECT_EQ(r.statut, 200) << ressource;
-    return r.json["results"].empty() ? Json() : r.json["results"][0];
+    const Json lignes = r.json.value("results", Json::array());
+    return lignes.empty() ? Json() : lignes[0];
 }
 
 // The parents of the API that hold the child `id`.
 std::vector<Json> familles_de(const InstanceDemo& instance, const QString& jeton, const std::string& id) {
     std::vector<Json> sortie;
-    const auto r = instance.appeler("GET", "/ressources/parents/?taille=100000", nullptr, jeton);
+    const auto r = instance.appeler("GET", "/ressources/parents/?taille=1000", nullptr, jeton);
     EXPECT_EQ(r.statut, 200);
-    for (const Json& p : r.json["results"]) {
-        const Json& enfants = p["enfants"];
+    for (const Json& p : r.json.value("results", Json::array())) {
+        const Json enfants = p.value("enfants", Json());
         if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), Json(id)) != enfants.end())
             sortie.push_back(p);
     }
@@ -117,7 +118,8 @@ TEST(EntreesSures, ReglagesInsensesRefusesAuChamp) {
         const std::string quoi = std::string(c.ressource) + " " + c.corps.dump();
         ASSERT_EQ(refus.statut, 400) << quoi << " " << texte(refus.corps);
         EXPECT_EQ(refus.json["detail"], CHAMPS_A_CORRIGER) << quoi;
-        EXPECT_EQ(refus.json["champs"][c.champ], Json::array({c.phrase})) << quoi << " " << texte(refus.corps);
+        const Json champs = refus.json.value("champs", Json::object());
+        EXPECT_EQ(champs.value(c.champ, Json()), Json::array({c.phrase})) << quoi << " " << texte(refus.corps);
         // Nothing of the body is written.
         const auto relu = instance.appeler("GET", chemin, nullptr, jeton);
         ASSERT_EQ(relu.statut, 200);
@@ -134,10 +136,12 @@ TEST(EntreesSures, ReglagesInsensesRefusesAuChamp) {
                   {"note_sur", 0}};
     const auto refus = instance.appeler("POST", "/ressources/classes/", nouvelle, jeton);
     ASSERT_EQ(refus.statut, 400) << texte(refus.corps);
-    EXPECT_EQ(refus.json["champs"]["tarif_mensuel"], Json::array({"Un montant de 0 ou plus est attendu."}));
-    EXPECT_EQ(refus.json["champs"]["note_sur"], Json::array({"Un nombre plus grand que 0 est attendu."}));
-    const auto classes = instance.appeler("GET", "/ressources/classes/?taille=100000", nullptr, jeton);
-    for (const Json& c : classes.json["results"]) EXPECT_NE(c["nom"], "Essai négatif");
+    const Json champs = refus.json.value("champs", Json::object());
+    EXPECT_EQ(champs.value("tarif_mensuel", Json()), Json::array({"Un montant de 0 ou plus est attendu."}));
+    EXPECT_EQ(champs.value("note_sur", Json()), Json::array({"Un nombre plus grand que 0 est attendu."}));
+    const auto classes = instance.appeler("GET", "/ressources/classes/?taille=1000", nullptr, jeton);
+    ASSERT_EQ(classes.statut, 200);
+    for (const Json& c : classes.json.value("results", Json::array())) EXPECT_NE(c.value("nom", ""), "Essai négatif");
     // A school opened with a first year that ends before it starts.
     const auto ecole = instance.appeler("POST", "/ressources/ecoles/",
                                         Json{{"nom", "École à l'envers"},
@@ -146,7 +150,9 @@ TEST(EntreesSures, ReglagesInsensesRefusesAuChamp) {
                                              {"annee_date_fin", "2027-07-01"}},
                                         jeton);
     ASSERT_EQ(ecole.statut, 400) << texte(ecole.corps);
-    EXPECT_EQ(ecole.json["champs"]["annee_date_fin"], Json::array({"La fin de l'année doit suivre son début."}));
+    EXPECT_EQ(ecole.json.value("champs", Json::object()).value("annee_date_fin", Json()),
+              Json::array({"La fin de l'année doit suivre son début."}))
+        << texte(ecole.corps);
 
     // What makes sense is taken: a scale of 10, a free class, blocks weighing 0 and 100, a year
     // that ends after it starts.

@@ -39,16 +39,23 @@ struct Poste : soutien::PosteEnLigne {
                 break;
             }
     }
-    // The pupils' ids, in the order of the rows, once imported.
-    QStringList importer(const QList<Rangee>& rangees) {
+    // The pupils' ids, in the order of the rows, once imported; `action` decides the pupils the
+    // mirror already holds (none: every line is a new pupil).
+    QStringList importer(const QList<Rangee>& rangees, const QString& action = {}) {
         importation::Ecrivain ecrivain(client, file, miroir);
         importation::Connu connu(miroir, ecole);
         importation::MoteurEleves moteur(connu, annee);
-        const importation::Lecture lecture = lire(moteur, {COLONNES, rangees});
-        for (const importation::LigneLue& l : lecture.lignes)
-            EXPECT_EQ(l.statut, importation::CREER) << l.numero << " " << l.message().toStdString();
-        const importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction());
+        importation::Lecture lecture = lire(moteur, {COLONNES, rangees});
+        for (const importation::LigneLue& l : lecture.lignes) {
+            if (action.isEmpty()) {
+                EXPECT_EQ(l.statut, importation::CREER) << l.numero << " " << l.message().toStdString();
+            }
+        }
+        const importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction(), {}, action);
         EXPECT_EQ(file.nombre(), 0);
+        if (!action.isEmpty()) {
+            EXPECT_EQ(bilan.mis_a_jour, rangees.size()) << bilan.phrase().toStdString();
+        }
         QStringList ids;
         for (const importation::LigneLue& l : lecture.lignes) ids << valeurs::texte_de(l.plan, "identifiant");
         return ids;
@@ -125,4 +132,29 @@ TEST(TuteursImportes, NomsSeparesEtTelephonesDUneSeuleFamille) {
     EXPECT_EQ(famille["nom"], "Keïta");
     EXPECT_EQ(famille["telephone"], "+223 78 35 79 11");
     EXPECT_EQ(famille["enfants"], soeurs);
+}
+
+TEST(TuteursImportes, LesMettreToutesAJourChangeLeNumeroDeLaFamille) {
+    Poste p;
+    ASSERT_FALSE(p.classe.isEmpty());
+    QList<Rangee> rangees;
+    for (int rang = 0; rang < 4; ++rang) rangees << p.rangee(rang, "Mme Bagayoko Nana", "77 80 90 10");
+    const QStringList ids = p.importer(rangees);
+    ASSERT_EQ(ids.size(), 4);
+    // The same list again, the mother at a new number spelt two ways, every pupil updated.
+    p.tirer();
+    QList<Rangee> nouvelles;
+    for (int rang = 0; rang < 4; ++rang)
+        nouvelles << p.rangee(rang, "Mme Bagayoko Nana", rang % 2 ? "66 40 50 60" : "223 66 40 50 60");
+    p.importer(nouvelles, importation::METTRE_A_JOUR);
+    std::map<std::string, int> comptes;
+    for (const QString& id : ids)
+        for (const Json& f : p.familles_de(id)) {
+            ++comptes[f["id"].get<std::string>()];
+            EXPECT_EQ(f["telephone"], "+223 66 40 50 60");
+            EXPECT_EQ(f["prenom"], "Nana");
+            EXPECT_EQ(f["nom"], "Bagayoko");
+        }
+    ASSERT_EQ(comptes.size(), 1u);
+    EXPECT_EQ(comptes.begin()->second, 4);
 }

@@ -44,7 +44,9 @@ TEST(PlainteDuCoefficient, LaPhraseDuServeurSousLeCoefficient) {
     // Right under the coefficient field.
     EXPECT_EQ(page->corps->indexOf(plainte), page->corps->indexOf(page->coefficient_champ) + 1);
     for (auto it = page->plaintes.cbegin(); it != page->plaintes.cend(); ++it)
-        if (it.key() != QLatin1String("coefficient")) EXPECT_FALSE(it.value()->isVisible()) << it.key().toStdString();
+        if (it.key() != QLatin1String("coefficient")) {
+            EXPECT_FALSE(it.value()->isVisible()) << it.key().toStdString();
+        }
     EXPECT_EQ(page->titre_champ->text(), QStringLiteral("Devoir sans poids"));
 
     // Put right: created, the page done.

@@ -103,8 +103,9 @@ TEST(PlaintesAuChamp, LaPhraseDuServeurSousSonChamp) {
         // Under the field it names: the field's own block holds it.
         EXPECT_EQ(plainte->parentWidget(), f->widget(QString::fromLatin1(c.champ))->parentWidget());
         for (auto it = f->plaintes.cbegin(); it != f->plaintes.cend(); ++it)
-            if (!direct.json["champs"].contains(it.key().toStdString()))
+            if (!direct.json["champs"].contains(it.key().toStdString())) {
                 EXPECT_FALSE(it.value()->isVisible()) << c.ressource << " " << it.key().toStdString();
+            }
         // The sentence under the fields still says it all.
         EXPECT_TRUE(f->bandeau->texte().contains(QString::fromUtf8(c.phrase))) << f->bandeau->texte().toStdString();
 
