@@ -182,12 +182,6 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
         QWidget* w = _widget_pour(champ);
         saisies.push_back(Saisie{champ.cle, champ.type, w, sorte_de(w)});
         QWidget* bloc = _bloc(champ, w);
-        auto* plainte = new QLabel(bloc);
-        plainte->setProperty("role", QStringLiteral("erreur"));
-        plainte->setWordWrap(true);
-        plainte->hide();
-        bloc->layout()->addWidget(plainte);
-        plaintes.insert(champ.cle, plainte);
         if (auto* nombre_ = qobject_cast<nombre::ChampNombre*>(w);
             nombre_ && champ.cle == QLatin1String("mois") && ressource.champ(u"type_paiement")) {
             mois_en_lettres = new QLabel(bloc);
@@ -564,8 +558,10 @@ void FormulaireRessource::refuser(const QString& message, const Json& champs) {
     refuser(message);
     if (!champs.is_object()) return;
     for (const auto& [cle, valeur] : champs.items()) {
-        QLabel* plainte = plaintes.value(QString::fromStdString(cle));
-        if (!plainte) continue;
+        const QString k = QString::fromStdString(cle);
+        QWidget* champ = widget(k);
+        QWidget* bloc = champ ? champ->parentWidget() : nullptr;
+        if (!bloc || !bloc->layout()) continue;
         QStringList phrases;
         if (valeur.is_array()) {
             for (const Json& e : valeur) phrases << _texte(e);
@@ -574,6 +570,15 @@ void FormulaireRessource::refuser(const QString& message, const Json& champs) {
         }
         phrases.removeAll(QString());
         if (phrases.isEmpty()) continue;
+        // Made at the first complaint about the field, at the foot of its block.
+        QLabel* plainte = plaintes.value(k);
+        if (!plainte) {
+            plainte = new QLabel(bloc);
+            plainte->setProperty("role", QStringLiteral("erreur"));
+            plainte->setWordWrap(true);
+            bloc->layout()->addWidget(plainte);
+            plaintes.insert(k, plainte);
+        }
         plainte->setText(phrases.join(QLatin1Char(' ')));
         plainte->show();
     }

@@ -298,7 +298,8 @@ public:
     // Under a payment's month number, the month in words (« octobre »), or the registration fee.
     QLabel* mois_en_lettres = nullptr;
     QLabel* etat = nullptr;
-    // Under each field, the server's complaint about it (hidden while there is none).
+    // Under a field the server complained of, its complaint (made at the first one, hidden again
+    // when the form is sent anew).
     QHash<QString, QLabel*> plaintes;
     QPushButton* bouton_annuler = nullptr;
     QPushButton* bouton_enregistrer = nullptr;
