@@ -2,7 +2,9 @@
 // The resource form against mirevo-instance, as a person fills it: a setting the server refuses
 // as making no sense (a class marked on 0, a cycle on 0, a formula by blocks weighing nothing)
 // has the server's own sentence under its field, and under that field alone, besides the
-// sentence under the fields; put right and saved again, the complaint goes with the form.
+// sentence under the fields; put right and saved again, the complaint goes with the form. With
+// MIREVO_CAPTURE_PLAINTES naming a folder, each refused form is saved there as pictures at
+// 1024×600 and 1366×768.
 #include "soutien/poste_d_ecriture.h"
 
 #include "api/client.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSize>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -105,6 +108,12 @@ TEST(PlaintesAuChamp, LaPhraseDuServeurSousSonChamp) {
         for (auto it = f->plaintes.cbegin(); it != f->plaintes.cend(); ++it)
             if (!direct.json["champs"].contains(it.key().toStdString())) {
                 EXPECT_FALSE(it.value()->isVisible()) << c.ressource << " " << it.key().toStdString();
+            }
+        if (const QString dossier = qEnvironmentVariable("MIREVO_CAPTURE_PLAINTES"); !dossier.isEmpty())
+            for (const QSize taille : {QSize(1024, 600), QSize(1366, 768)}) {
+                f->window()->resize(taille);
+                QApplication::processEvents();
+                f->window()->grab().save(dossier + QStringLiteral("/%1-%2.png").arg(nom).arg(taille.width()));
             }
         // The sentence under the fields still says it all.
         EXPECT_TRUE(f->bandeau->texte().contains(QString::fromUtf8(c.phrase))) << f->bandeau->texte().toStdString();
