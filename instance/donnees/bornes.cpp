@@ -54,7 +54,8 @@ struct Juge {
         const Json& f = cle(ligne, fin);
         // Both normalised to "YYYY-MM-DD": their texts compare as their days.
         if (d.is_string() && f.is_string() && d.get_ref<const std::string&>().size() == 10 &&
-            f.get_ref<const std::string&>().size() == 10 && f.get_ref<const std::string&>() <= d.get_ref<const std::string&>())
+            f.get_ref<const std::string&>().size() == 10 &&
+            f.get_ref<const std::string&>() <= d.get_ref<const std::string&>())
             plainte(fin, phrase);
     }
 };

@@ -3,10 +3,10 @@
 #include "donnees/carnets.h"
 #include "donnees/familles.h"
 #include "donnees/lignes.h"
-#include "regles/importation/importation_parents.h"
-#include "regles/tableur/tableur_cles.h"
 #include "regles/compta/ecriture.h"
 #include "regles/emploi/conges.h"
+#include "regles/importation/importation_parents.h"
+#include "regles/tableur/tableur_cles.h"
 #include "serveur/routeur.h"
 #include "serveur/temps.h"
 
@@ -109,8 +109,10 @@ std::pair<std::string, std::string> prenom_et_nom(const std::string& nom_complet
 
 // The key that one person's name gives however it is ordered or cased: its words, folded, sorted.
 QString cle_de_personne(const std::string& prenom, const std::string& nom) {
-    QStringList mots = QString::fromStdString(prenom + " " + nom).simplified().toCaseFolded().split(
-        QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList mots = QString::fromStdString(prenom + " " + nom)
+                           .simplified()
+                           .toCaseFolded()
+                           .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     mots.sort();
     return mots.join(QLatin1Char(' '));
 }
@@ -206,7 +208,8 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
         std::vector<Json> candidats;
         if (!ancien.empty()) candidats = s.lignes.referencants("parents", "telephone", false, ancien);
         if (!tape.empty() && tape != ancien)
-            for (Json& p : s.lignes.referencants("parents", "telephone", false, tape)) candidats.push_back(std::move(p));
+            for (Json& p : s.lignes.referencants("parents", "telephone", false, tape))
+                candidats.push_back(std::move(p));
         const auto sien = [&](const Json& p) {
             return texte_id(cle(p, "ecole")) == ecole && cle_du_parent(p) == cle_nom && tient(p, enfant);
         };

@@ -48,8 +48,8 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
-#include <utility>
 #include <tuple>
+#include <utility>
 
 namespace notes {
 

@@ -123,7 +123,8 @@ TEST(EntreesSures, ReglagesInsensesRefusesAuChamp) {
         // Nothing of the body is written.
         const auto relu = instance.appeler("GET", chemin, nullptr, jeton);
         ASSERT_EQ(relu.statut, 200);
-        for (const auto& [k, v] : c.corps.items()) EXPECT_EQ(relu.json.value(k, Json()), c.ligne->value(k, Json())) << quoi;
+        for (const auto& [k, v] : c.corps.items())
+            EXPECT_EQ(relu.json.value(k, Json()), c.ligne->value(k, Json())) << quoi;
     }
 
     // A new class at -5 000 a month is refused the same way, and no class is made.
@@ -163,9 +164,9 @@ TEST(EntreesSures, ReglagesInsensesRefusesAuChamp) {
     EXPECT_EQ(pris.json["note_sur"], "10.00");
     EXPECT_EQ(pris.json["tarif_mensuel"], 0);
     const std::string id_formule = formule["id"];
-    const auto blocs = instance.appeler("PATCH", QStringLiteral("/ressources/formules-moyenne/") + q(id_formule) + "/",
-                                        Json{{"mode", "blocs"}, {"poids_controle_continu", 0}, {"poids_epreuve", 100}},
-                                        jeton);
+    const auto blocs =
+        instance.appeler("PATCH", QStringLiteral("/ressources/formules-moyenne/") + q(id_formule) + "/",
+                         Json{{"mode", "blocs"}, {"poids_controle_continu", 0}, {"poids_epreuve", 100}}, jeton);
     EXPECT_EQ(blocs.statut, 200) << texte(blocs.corps);
     const std::string id_annee = annee["id"];
     const auto an = instance.appeler("PATCH", QStringLiteral("/ressources/annees-scolaires/") + q(id_annee) + "/",
@@ -186,9 +187,12 @@ TEST(EntreesSures, TuteursSeparesEtTelephonesAuFormatDeLEcole) {
         const char* nom;
     };
     const Nom noms[] = {
-        {"Sissoko Modibo", "Modibo", "Sissoko"},    {"Madame Traoré Fatoumata", "Fatoumata", "Traoré"},
-        {"Mme Kanouté Assétou", "Assétou", "Kanouté"}, {"M. Dembélé Bakary", "Bakary", "Dembélé"},
-        {"Monsieur Sangaré Yacouba", "Yacouba", "Sangaré"}, {"Dr Maïga Hamidou", "Hamidou", "Maïga"},
+        {"Sissoko Modibo", "Modibo", "Sissoko"},
+        {"Madame Traoré Fatoumata", "Fatoumata", "Traoré"},
+        {"Mme Kanouté Assétou", "Assétou", "Kanouté"},
+        {"M. Dembélé Bakary", "Bakary", "Dembélé"},
+        {"Monsieur Sangaré Yacouba", "Yacouba", "Sangaré"},
+        {"Dr Maïga Hamidou", "Hamidou", "Maïga"},
     };
     int rang = 0;
     for (const Nom& n : noms) {
@@ -203,7 +207,7 @@ TEST(EntreesSures, TuteursSeparesEtTelephonesAuFormatDeLEcole) {
 
     // One mother, her number spelt six ways (and her name two ways): one family, her number in
     // the school's form, on her pupils' rows too.
-    const char* const formes[] = {"78 24 68 13",     "+223 78 24 68 13",   "223 78 24 68 13",
+    const char* const formes[] = {"78 24 68 13",   "+223 78 24 68 13",   "223 78 24 68 13",
                                   "0022378246813", "(+223) 78-24-68-13", "223.78.24.68.13"};
     std::vector<std::string> enfants;
     for (const char* forme : formes) {
@@ -261,9 +265,9 @@ TEST(EntreesSures, LeNouveauNumeroDuTuteurVaASaFamille) {
     EXPECT_EQ(apres[0]["enfants"], Json::array({a, b}));
 
     // Another guardian named on the pupil: his own family, opened for him, takes the child.
-    const auto autre = instance.appeler("PATCH", q("/ressources/eleves/" + a + "/"),
-                                        Json{{"tuteur_nom", "M. Sidibé Lassana"}, {"tuteur_telephone", "65 11 22 33"}},
-                                        e.jeton);
+    const auto autre =
+        instance.appeler("PATCH", q("/ressources/eleves/" + a + "/"),
+                         Json{{"tuteur_nom", "M. Sidibé Lassana"}, {"tuteur_telephone", "65 11 22 33"}}, e.jeton);
     ASSERT_EQ(autre.statut, 200) << texte(autre.corps);
     bool pere = false;
     for (const Json& f : familles_de(instance, e.jeton, a))

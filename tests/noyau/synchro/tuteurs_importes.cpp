@@ -22,8 +22,8 @@ using namespace eleves_essai;
 namespace {
 
 const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"), u("eleves"), u("parents")};
-const QStringList COLONNES{u("nom"),    u("prenom"),     u("sexe"),           u("date_naissance"),
-                           u("classe"), u("tuteur_nom"), u("tuteur_telephone")};
+const QStringList COLONNES{u("nom"),        u("prenom"),          u("sexe"), u("date_naissance"), u("classe"),
+                           u("tuteur_nom"), u("tuteur_telephone")};
 
 struct Poste : soutien::PosteEnLigne {
     QString ecole, annee, classe;
@@ -62,8 +62,10 @@ struct Poste : soutien::PosteEnLigne {
     }
     // The pupil of rank `rang` (his own first name and birthday).
     Rangee rangee(int rang, const char* tuteur, const char* telephone) const {
-        return {u("Élève"), u("Enfant%1").arg(rang), u("F"), u("%1/05/2014").arg(rang + 1, 2, 10, QLatin1Char('0')),
-                classe,     u(tuteur),                u(telephone)};
+        return {u("Élève"),  u("Enfant%1").arg(rang),
+                u("F"),      u("%1/05/2014").arg(rang + 1, 2, 10, QLatin1Char('0')),
+                classe,      u(tuteur),
+                u(telephone)};
     }
     // The server's family accounts that hold the child, as the API serves them.
     std::vector<Json> familles_de(const QString& id) {

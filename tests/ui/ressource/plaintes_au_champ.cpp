@@ -89,9 +89,9 @@ TEST(PlaintesAuChamp, LaPhraseDuServeurSousSonChamp) {
         ASSERT_FALSE(e->lignes.empty()) << c.ressource;
         const QString id = valeurs::texte_de(e->lignes.front(), "id");
         // The server's own words for that body.
-        const auto direct = p.instance.appeler(QStringLiteral("PATCH"),
-                                               QStringLiteral("/ressources/") + nom + QLatin1Char('/') + id + QLatin1Char('/'),
-                                               c.saisi, p.instance.jeton());
+        const auto direct = p.instance.appeler(
+            QStringLiteral("PATCH"), QStringLiteral("/ressources/") + nom + QLatin1Char('/') + id + QLatin1Char('/'),
+            c.saisi, p.instance.jeton());
         ASSERT_EQ(direct.statut, 400) << c.ressource << " " << direct.corps.toStdString();
         ASSERT_EQ(direct.json["champs"][c.champ], Json::array({c.phrase})) << direct.corps.toStdString();
 
