@@ -50,7 +50,7 @@ TEST(PageImportNonEnvoyee, UnFichierLuDemandeEtAnnulerLeGarde) {
     {
         QFile f(chemin);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("Nom;Prénom;Sexe;Date de naissance\nKeïta;Awa;F;02/03/2014\nTraoré;Issa;M;03/04/2014\n")
+        f.write(QStringLiteral("Nom;Prénom;Sexe;Date de naissance;Classe\nKeïta;Awa;F;02/03/2014;6e A\nTraoré;Issa;M;03/04/2014;6e A\n")
                     .toUtf8());
     }
     modale::Guichet g;
@@ -59,7 +59,8 @@ TEST(PageImportNonEnvoyee, UnFichierLuDemandeEtAnnulerLeGarde) {
         modale::GuichetTemporaire guichet(g);
         soutien::cliquer(page->bouton_fichier);
     }
-    ASSERT_TRUE(soutien::attendre([&] { return page && page->tableau->rowCount() == 2; }, 20000));
+    ASSERT_TRUE(soutien::attendre([&] { return page && page->tableau->rowCount() == 2; }, 20000))
+        << page->bandeau->texte().toStdString();
 
     p.chaque_geste_demande_et_annuler_garde(QStringLiteral("eleves.csv"), [&] {
         ASSERT_FALSE(page.isNull());

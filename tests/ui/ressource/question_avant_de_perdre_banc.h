@@ -2,7 +2,7 @@
 // What the tests of typed pages asked before they are lost share: the demo account's window on a
 // small demo school (two schools in its scope), its pupils' screen, the three gestures that would
 // lose the typed page (the window manager's close box, the palette's sign-out, another school
-// taken in the screen's selector after Alt+Left back to the screen), and the questions answered
+// taken in the screen's searchable selector after Alt+Left back to the screen), and the questions answered
 // through the kit's dialog seam by a click on one of their buttons.
 #pragma once
 
@@ -102,7 +102,9 @@ struct Poste {
             if (!e->selecteur || !e->selecteur->isVisible()) return false;
             const int autre = e->selecteur->currentIndex() == 1 ? 2 : 1;
             if (autre >= e->selecteur->count()) return false;
-            parcours::choisir_au_clavier(e->selecteur, autre);
+            // Its list opened by a click, the school's name typed, Return (« Annuler » in the
+            // question puts the school viewed back: the choice then does not hold, as meant).
+            parcours::choisir(e->selecteur, autre);
             break;
         }
         }
