@@ -325,6 +325,8 @@ TEST(PageChangement, les_champs_des_panneaux) {
     ASSERT_FALSE(b.creneau.is_null());
     Garde g{new PageChangement(b.contexte(), b.lecon())};
     PageChangement& p = *g.page;
+    // The page opens with no change chosen, which refreshes nothing: one is chosen.
+    choisir_le_scenario(p, QStringLiteral("remplacer"));
 
     // Label above its field, two grid rows per rank.
     auto [panneau, grille] = essai::acces(p)._grille();
