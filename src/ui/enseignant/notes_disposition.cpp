@@ -3,8 +3,8 @@
 #include "ui/enseignant/notes.h"
 
 #include <QEvent>
-#include <QMouseEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>

@@ -11,7 +11,8 @@ namespace page_import {
 QString PageImport::travail_non_envoye() const {
     if (est_finie()) return {};
     const QString nom = chemin ? QFileInfo(*chemin).fileName() : QString();
-    const QString fichier = nom.isEmpty() ? QStringLiteral("le fichier") : QStringLiteral("« ") + nom + QStringLiteral(" »");
+    const QString fichier =
+        nom.isEmpty() ? QStringLiteral("le fichier") : QStringLiteral("« ") + nom + QStringLiteral(" »");
     if (bilan) {
         const int n = bilan->a_renvoyer;
         if (n <= 0) return {};
@@ -21,7 +22,8 @@ QString PageImport::travail_non_envoye() const {
                              QStringLiteral(" ne sont pas parties."));
     }
     if (!lecture || lecture->lignes.isEmpty()) return {};
-    return QStringLiteral("« Importer des listes » : ") + fichier + QStringLiteral(" est lu, ses lignes ne sont pas importées.");
+    return QStringLiteral("« Importer des listes » : ") + fichier +
+           QStringLiteral(" est lu, ses lignes ne sont pas importées.");
 }
 
 }  // namespace page_import

@@ -98,7 +98,8 @@ std::optional<annees::AnneeRegardee> annee_du_parent(QWidget* parent) {
 std::vector<std::pair<QString, QString>> ecoles_ecrites(QWidget* parent, miroir::Miroir* miroir) {
     std::vector<std::pair<QString, QString>> r;
     if (auto* ecran_ = qobject_cast<ecran::EcranMetier*>(parent); ecran_ && ecran_->client && ecran_->cache) {
-        if (const std::optional<cache::Entree> moi = ecran_->cache->lire(ecran_->client->racine(), QStringLiteral("/moi/"))) {
+        if (const std::optional<cache::Entree> moi =
+                ecran_->cache->lire(ecran_->client->racine(), QStringLiteral("/moi/"))) {
             try {
                 for (const api::enseignant::Ecole& e : api::enseignant::Compte::depuis(moi->charge).ecoles)
                     if (!e.id.isEmpty()) r.emplace_back(e.id, e.nom);

@@ -37,8 +37,7 @@ const Cas CAS[] = {
          return QDate(avant.year(), avant.month(), autre_jour(avant)).addMonths(-1).toString(u"ddMMyyyy");
      },
      [](const QDate& avant) { return QDate(avant.year(), avant.month(), autre_jour(avant)).addMonths(-1); }},
-    {"les_chiffres_du_jour",
-     [](const QDate& avant) { return QString::number(autre_jour(avant)); },
+    {"les_chiffres_du_jour", [](const QDate& avant) { return QString::number(autre_jour(avant)); },
      [](const QDate& avant) { return QDate(avant.year(), avant.month(), autre_jour(avant)); }},
 };
 

@@ -4,10 +4,10 @@
 // refused for them; Tab brings the keyboard to « Garder celle d'ailleurs » of the first and Return
 // keeps the head's mark, then to « Garder la mienne » of the second and Return writes the
 // teacher's; the server holds each as chosen.
-#include "soutien/banc_des_parcours.h"
-#include "soutien/clavier_souris.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
+#include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/notes.h"
 
@@ -81,9 +81,9 @@ TEST(BandeauConflitsEntree, EntreeSurChaqueBoutonDuBandeauAgitCommeUnClic) {
     bool ouverte = false;
     for (int r = 0; r < saisie.liste->rowCount() && !ouverte; ++r) {
         soutien::cliquer_cellule(saisie.liste, r, 0);
-        ouverte = attendre([&] { return saisie.grille->rowCount() >= 2 && saisie.bouton_enregistrer->isEnabled(); },
-                           3000) &&
-                  saisie.tableau && saisie.tableau->evaluation.bareme >= 18;
+        ouverte =
+            attendre([&] { return saisie.grille->rowCount() >= 2 && saisie.bouton_enregistrer->isEnabled(); }, 3000) &&
+            saisie.tableau && saisie.tableau->evaluation.bareme >= 18;
     }
     ASSERT_TRUE(ouverte);
     QTableWidget* grille = saisie.grille;

@@ -81,8 +81,7 @@ TEST(ChangementSansChoix, EnregistrerSansRienChoisirNeChangeRienEtAnnulerCeJourD
     ASSERT_EQ(g->scenario, QStringLiteral("annuler"));
     cliquer(g->bouton_enregistrer);
     ASSERT_EQ(question.posees.size(), 1);
-    EXPECT_TRUE(question.posees[0].contains(emploi_souple::date_longue(b.jour())))
-        << question.posees[0].toStdString();
+    EXPECT_TRUE(question.posees[0].contains(emploi_souple::date_longue(b.jour()))) << question.posees[0].toStdString();
     EXPECT_FALSE(g->est_finie());
     EXPECT_EQ(b.file.nombre(), 0);
     EXPECT_EQ(b.changements_du(b.jour()).size(), avant);

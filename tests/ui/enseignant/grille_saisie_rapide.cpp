@@ -4,10 +4,10 @@
 // of clicks and keys 20 ms apart, each on its own pupil, the neighbour below holding a mark that
 // begins with the same digit; saved with Ctrl+S, the server holds each typed mark on its pupil and
 // the neighbours' marks as they were. On a mark past the scale, the grid shows what was typed.
-#include "soutien/banc_des_parcours.h"
-#include "soutien/clavier_souris.h"
 #include "api/client.h"
 #include "api/enseignant_notes.h"
+#include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/page.h"
@@ -51,8 +51,7 @@ const Sequence SEQUENCES[] = {
     {"clic_echap_clic", {Pas::clic, Pas::echap, Pas::clic, Pas::derniere, Pas::entree}},
     {"clic_entree_clic", {Pas::clic, Pas::entree, Pas::clic, Pas::derniere, Pas::entree}},
     {"clic_clic", {Pas::clic, Pas::clic, Pas::derniere, Pas::entree}},
-    {"clic_tape_entree_clic_tape",
-     {Pas::clic, Pas::premiere, Pas::entree, Pas::clic, Pas::derniere, Pas::entree}},
+    {"clic_tape_entree_clic_tape", {Pas::clic, Pas::premiere, Pas::entree, Pas::clic, Pas::derniere, Pas::entree}},
     {"clic_tape_echap_clic_tape", {Pas::clic, Pas::premiere, Pas::echap, Pas::clic, Pas::derniere, Pas::entree}},
     {"double_clic", {Pas::double_clic, Pas::derniere, Pas::entree}},
     {"appreciation_puis_note", {Pas::clic_appreciation, Pas::clic, Pas::derniere, Pas::entree}},

@@ -50,7 +50,9 @@ TEST(PageImportNonEnvoyee, UnFichierLuDemandeEtAnnulerLeGarde) {
     {
         QFile f(chemin);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("Nom;Prénom;Sexe;Date de naissance;Classe\nKeïta;Awa;F;02/03/2014;6e A\nTraoré;Issa;M;03/04/2014;6e A\n")
+        f.write(QStringLiteral("Nom;Prénom;Sexe;Date de naissance;Classe\n"
+                               "Keïta;Awa;F;02/03/2014;6e A\n"
+                               "Traoré;Issa;M;03/04/2014;6e A\n")
                     .toUtf8());
     }
     modale::Guichet g;

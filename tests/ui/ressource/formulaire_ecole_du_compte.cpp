@@ -4,16 +4,16 @@
 // opens « Nouvelle famille » from the parents' screen, the form shows the choice of its two
 // schools; one taken, a first name and a surname typed, Ctrl+S saves, and the server holds the
 // family in that school. Viewing one school, the form names it and asks for none.
+#include "reglages.h"
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/gestes_cadre.h"
 #include "soutien/postes_des_commandes.h"
-#include "reglages.h"
 #include "stockage/attente.h"
 #include "ui/cadre/espace.h"
+#include "ui/kit/selecteur.h"
 #include "ui/ressource/formulaire.h"
 #include "ui/ressource/ressource.h"
-#include "ui/kit/selecteur.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -46,11 +46,12 @@ void taper(FormulaireRessource& f, const char* cle, const QString& saisie) {
     ASSERT_NE(w, nullptr) << cle;
     QWidget* cible = w;
     if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w)) {
-        if (auto* t = w->findChild<QPlainTextEdit*>()) cible = t;
-        else if (auto* l = w->findChild<QLineEdit*>()) cible = l;
+        if (auto* t = w->findChild<QPlainTextEdit*>())
+            cible = t;
+        else if (auto* l = w->findChild<QLineEdit*>())
+            cible = l;
     }
-    if (auto* t = qobject_cast<QPlainTextEdit*>(cible))
-        cible = t->viewport();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(cible)) cible = t->viewport();
     soutien::cliquer(cible);
     soutien::frapper(QApplication::focusWidget(), saisie);
     QApplication::processEvents();
