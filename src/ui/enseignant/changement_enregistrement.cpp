@@ -381,6 +381,13 @@ void PageChangement::enregistrer() {
     });
 }
 
+QString PageChangement::travail_non_envoye() const {
+    // An addition opens on its one scenario: only a change the person chose counts.
+    if (est_finie() || scenario.isEmpty() || scenario == QStringLiteral("ajouter") || !bouton_enregistrer) return {};
+    return QStringLiteral("« ") + (titre ? titre->text() : QString()) +
+           QStringLiteral(" » : le changement choisi n'est pas enregistré.");
+}
+
 void PageChangement::_enregistrer_les_changements() {
     const auto lignes = lignes_a_poser();
     if (const QString* raison = std::get_if<QString>(&lignes)) {

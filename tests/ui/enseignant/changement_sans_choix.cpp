@@ -2,7 +2,8 @@
 // « Changer ce cours » against the demo instance: the page opens with no change chosen, and
 // « Enregistrer » pressed at once writes nothing (neither on the server nor in the queue) and says
 // what to choose; « Annuler ce jour » then « Enregistrer » asks first: « Annuler » in the question
-// writes nothing, the cancellation confirmed writes the lesson's one cancellation.
+// writes nothing, the cancellation confirmed writes the lesson's one cancellation. A change chosen
+// and not saved is typed work for the workspace's question before closing.
 #include "changement_banc.h"
 
 #include "soutien/clavier_souris.h"
@@ -77,8 +78,11 @@ TEST(ChangementSansChoix, EnregistrerSansRienChoisirNeChangeRienEtAnnulerCeJourD
     // « Annuler ce jour » chosen, « Enregistrer »: the question; « Annuler » keeps the lesson.
     QPushButton* annuler_ce_jour = bouton_du_scenario(*g.page, QStringLiteral("annuler"));
     ASSERT_NE(annuler_ce_jour, nullptr);
+    EXPECT_TRUE(g->travail_non_envoye().isEmpty()) << "nothing chosen, nothing to lose";
     cliquer(annuler_ce_jour);
     ASSERT_EQ(g->scenario, QStringLiteral("annuler"));
+    // The change chosen is what the workspace's question before closing names.
+    EXPECT_TRUE(g->travail_non_envoye().contains(g->titre->text())) << g->travail_non_envoye().toStdString();
     cliquer(g->bouton_enregistrer);
     ASSERT_EQ(question.posees.size(), 1);
     EXPECT_TRUE(question.posees[0].contains(emploi_souple::date_longue(b.jour()))) << question.posees[0].toStdString();
