@@ -13,6 +13,7 @@
 #include "stockage/miroir.h"
 #include "synchro/appel_hors_ligne.h"
 #include "ui/enseignant/fiche_lue.h"
+#include "ui/kit/gestes_champs.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/role.h"
 #include "ui/kit/selecteur.h"
@@ -152,6 +153,11 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
     choix_jour = new QDateEdit(horloge->maintenant().toLocalTime().date());
     choix_jour->setCalendarPopup(true);
     choix_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    // Typed digits write the day (a click readies its first section, a whole typed date is taken);
+    // the roll call is read again once the day is typed, not at each digit.
+    gestes_champs::saisir_apres_un_clic(choix_jour);
+    gestes_champs::lire_la_date_tapee(choix_jour);
+    choix_jour->setKeyboardTracking(false);
     connect(choix_jour, &QDateEdit::dateChanged, this, [this] {
         if (!_remplissage) _jour_choisi = true;
         relire();

@@ -122,6 +122,8 @@ public:
     // The change rows of the chosen scenario, in writing order, or the reason to write none.
     std::variant<std::vector<Json>, QString> lignes_a_poser() const;
     void enregistrer();
+    // A change of the lesson chosen and not saved is work not sent.
+    QString travail_non_envoye() const override;
 
     Contexte ecran;
     miroir::Miroir* miroir = nullptr;

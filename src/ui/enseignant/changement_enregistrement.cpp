@@ -362,12 +362,30 @@ void PageChangement::enregistrer() {
         dire(SANS_FILE, QStringLiteral("erreur"));
         return;
     }
+    if (scenario.isEmpty()) {
+        dire(QStringLiteral("Choisissez ce qui change."), QStringLiteral("alerte"));
+        return;
+    }
+    // A lesson is cancelled only once the person said so.
+    if (scenario == QStringLiteral("annuler") &&
+        !modale::confirmer(this, QStringLiteral("Annuler ce cours ?"),
+                           QStringLiteral("Le cours du ") + date_longue(jour) +
+                               QStringLiteral(" n'aura pas lieu : les familles et l'enseignant en seront avertis."),
+                           QStringLiteral("Annuler ce cours"), QStringLiteral("danger")))
+        return;
     occupation::occupe(this, QStringLiteral("Enregistrement…"), [this] {
         if (scenario == QStringLiteral("a_partir"))
             _enregistrer_a_partir();
         else
             _enregistrer_les_changements();
     });
+}
+
+QString PageChangement::travail_non_envoye() const {
+    // An addition opens on its one scenario: only a change the person chose counts.
+    if (est_finie() || scenario.isEmpty() || scenario == QStringLiteral("ajouter") || !bouton_enregistrer) return {};
+    return QStringLiteral("« ") + (titre ? titre->text() : QString()) +
+           QStringLiteral(" » : le changement choisi n'est pas enregistré.");
 }
 
 void PageChangement::_enregistrer_les_changements() {

@@ -85,7 +85,18 @@ void PageChangement::_construire_les_scenarios(bool ajout) {
     bouton_enregistrer = bouton(QStringLiteral("Enregistrer"), QStringLiteral("principal"));
     connect(bouton_enregistrer, &QPushButton::clicked, this, [this] { enregistrer(); });
     _bouton_creneau();
-    if (!scenarios.isEmpty()) choisir(scenarios.front().first);
+    // An addition has its one scenario; a lesson opens with no change chosen (a save then writes
+    // nothing and says what to choose), its panel stack empty until one is.
+    if (ajout && !scenarios.isEmpty()) {
+        choisir(scenarios.front().first);
+    } else {
+        auto* rien = new QWidget(pile);
+        pile->addWidget(rien);
+        pile->setCurrentWidget(rien);
+        pile->setFixedHeight(0);
+        // The day as it is: the lesson on its tracks, nothing proposed.
+        _aide_du_jour(jour, occurrence.is_object() ? occurrence : Json::object());
+    }
 }
 
 void PageChangement::choisir(const QString& cle) {

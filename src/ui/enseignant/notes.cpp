@@ -347,8 +347,10 @@ PanneauSaisie::PanneauSaisie(EcranNotes* ecran_, QWidget* parent)
     // The dressing leaves a table read-only: marks and appreciations are typed here, opened by a
     // key, a double click or F2, and Tab walks the cells of the grid. A mere move onto a cell
     // opens no editor, so that the grid keeps the keyboard for the screen's Delete.
-    grille->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // A click on the cell that has the focus opens its editor at once (the grid's own doing, with
+    // no delay to wait out).
+    grille->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
     grille->setTabKeyNavigation(true);
     grille->setSelectionMode(QAbstractItemView::SingleSelection);
     grille->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -828,6 +830,8 @@ void PanneauSaisie::nouvelle() {
     auto* page = new NouvelleEvaluation(*classe, *matiere, *periode, this);
     connect(page, &NouvelleEvaluation::creee, this, [this](const Evaluation& e) { _sur_creation(e); });
     page->open();
+    // The first keys typed write the title.
+    page->titre_champ->setFocus(Qt::OtherFocusReason);
 }
 
 void PanneauSaisie::_sur_creation(const Evaluation& evaluation) {

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -36,6 +37,28 @@ public:
 protected:
     static constexpr int VU_DE_LA_CELLULE = 80;
 
+    // A click on the cell that already has the focus opens its editor at once: the view's own
+    // delay (kept for a double click to come) swallowed the keys typed meanwhile, or sent them to
+    // the search by first letters, which moved the focus to another pupil whose mark began so
+    // and opened the editor there when the delay ran out.
+    void mousePressEvent(QMouseEvent* evenement) override {
+        const QModelIndex ici = indexAt(evenement->position().toPoint());
+        deja_choisie_ = evenement->button() == Qt::LeftButton && evenement->modifiers() == Qt::NoModifier &&
+                        ici.isValid() && ici == currentIndex() && selectionModel() &&
+                        selectionModel()->isSelected(ici) && state() != EditingState;
+        QTableWidget::mousePressEvent(evenement);
+    }
+    void mouseReleaseEvent(QMouseEvent* evenement) override {
+        const QModelIndex ici = indexAt(evenement->position().toPoint());
+        const bool ouvrir = deja_choisie_ && evenement->button() == Qt::LeftButton && ici.isValid() &&
+                            ici == currentIndex() && (model()->flags(ici) & Qt::ItemIsEditable);
+        deja_choisie_ = false;
+        QTableWidget::mouseReleaseEvent(evenement);
+        if (ouvrir && state() != EditingState) edit(ici, AllEditTriggers, nullptr);
+    }
+    // A key typed in the grid goes to the cell that has the focus, never to a search that moves it.
+    void keyboardSearch(const QString&) override {}
+
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
         const QModelIndex ici = currentIndex();
         if ((action != MoveNext && action != MovePrevious) || !ici.isValid())
@@ -62,6 +85,9 @@ protected:
         if (rang < 0 || rang >= rowCount()) return QModelIndex();
         return model()->index(rang, ARRETS[arret]);
     }
+
+private:
+    bool deja_choisie_ = false;  // the press was on the cell that already had the focus
 };
 
 class SansMolette : public QObject {

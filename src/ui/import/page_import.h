@@ -104,6 +104,9 @@ public:
     void enregistrer_le_rapport();
     // The report of the last run at `chemin`, and the sentence.
     void ecrire_le_rapport(const QString& chemin);
+    // A file read whose lines are not imported yet, or lines the server could not take and that
+    // wait for « Renvoyer », is work not sent.
+    QString travail_non_envoye() const override;
 
     const Descripteurs moteurs;
     const std::shared_ptr<importation::Connu> connu;

@@ -1,6 +1,9 @@
 #include "ui/ressource/formulaire.h"
 
+#include "api/client.h"
+#include "api/enseignant.h"
 #include "socle/valeurs.h"
+#include "stockage/cache.h"
 #include "stockage/miroir.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/gestes_champs.h"
@@ -91,6 +94,34 @@ std::optional<annees::AnneeRegardee> annee_du_parent(QWidget* parent) {
     return std::nullopt;
 }
 
+// The schools the signed-in account writes for, as the sign-in's /moi/ kept them in the read cache
+// of the opening screen, else (no such answer) the mirror's schools: (identifier, name) pairs.
+std::vector<std::pair<QString, QString>> ecoles_ecrites(QWidget* parent, miroir::Miroir* miroir) {
+    std::vector<std::pair<QString, QString>> r;
+    if (auto* ecran_ = qobject_cast<ecran::EcranMetier*>(parent); ecran_ && ecran_->client && ecran_->cache) {
+        if (const std::optional<cache::Entree> moi =
+                ecran_->cache->lire(ecran_->client->racine(), QStringLiteral("/moi/"))) {
+            try {
+                for (const api::enseignant::Ecole& e : api::enseignant::Compte::depuis(moi->charge).ecoles)
+                    if (!e.id.isEmpty()) r.emplace_back(e.id, e.nom);
+            } catch (const std::exception&) {
+                r.clear();
+            }
+        }
+    }
+    if (r.empty() && miroir)
+        for (const Json& e : miroir->lister(QStringLiteral("ecoles"), {}, Json(), QStringLiteral("nom")))
+            r.emplace_back(valeurs::texte_de(e, "id"), valeurs::texte_de(e, "nom"));
+    return r;
+}
+
+// The school a new row's form writes for: the one named by the opener, else the account's only one.
+QString ecole_de_la_creation(const Ressource& ressource, const QString& ecole, const Json& ligne,
+                             const std::vector<std::pair<QString, QString>>& ecoles) {
+    if (!ecole.isEmpty() || !ressource.par_ecole || !ligne.is_null() || ecoles.size() != 1) return ecole;
+    return ecoles.front().first;
+}
+
 // The empty values of the required-field check: none, "", false, the empty list. A whole
 // number 0 is a value.
 bool manque(const Json& valeur) {
@@ -116,7 +147,8 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
     : modale::Page(titre_pour(ressource_, ligne_), sous_titre_pour(ressource_, ligne_), parent, largeur_),
       ressource(ressource_),
       miroir(miroir_),
-      ecole(ecole_),
+      ecoles_du_compte_(ecoles_ecrites(parent, miroir_)),
+      ecole(ecole_de_la_creation(ressource_, ecole_, ligne_, ecoles_du_compte_)),
       ligne(ligne_),
       annee_regardee(annee_du_parent(parent)),
       defauts(defauts_.is_object() ? defauts_ : Json::object()) {
@@ -127,15 +159,16 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
     grille->setHorizontalSpacing(16);
     grille->setVerticalSpacing(10);
 
-    // The school, asked only when nothing else names it and the mirror holds several.
-    if (ressource.par_ecole && ecole.isEmpty() && ligne.is_null() && miroir &&
-        miroir->compter(QStringLiteral("ecoles")) > 1) {
+    // The school, asked only when nothing else names it and the account writes for several.
+    if (ressource.par_ecole && ecole.isEmpty() && ligne.is_null() && ecoles_du_compte_.size() > 1) {
         choix_ecole = new selecteur::Selecteur(this, QStringLiteral("École…"));
         gestes_champs::molette_au_clavier(choix_ecole);
         choix_ecole->addItem(QStringLiteral("—"), QString());
-        for (const Json& e : miroir->lister(QStringLiteral("ecoles"), {}, Json(), QStringLiteral("nom"))) {
-            const QString id = valeurs::texte_de(e, "id");
-            const QString nom = valeurs::texte_de(e, "nom");
+        for (const auto& [id, nom_lu] : ecoles_du_compte_) {
+            QString nom = nom_lu;
+            if (nom.isEmpty() && miroir)
+                if (const std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), id))
+                    nom = valeurs::texte_de(*fiche, "nom");
             choix_ecole->addItem(nom.isEmpty() ? id : nom, id);
         }
         // A creation opened for a given row (an unpaid instalment, say) opens on that row's school:
@@ -146,6 +179,7 @@ FormulaireRessource::FormulaireRessource(const Ressource& ressource_, miroir::Mi
             const Json& valeur = valeurs::champ(defauts, json::utf8(champ.cle));
             if (champ.type != QLatin1String("ref") || champ.ref_cle != QLatin1String("id") || valeurs::vide(valeur))
                 continue;
+            if (!miroir) break;
             if (const std::optional<Json> fiche = miroir->lire(champ.ref, valeurs::texte(valeur)))
                 voulue = valeurs::texte_de(*fiche, "ecole");
         }

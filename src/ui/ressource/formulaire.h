@@ -35,6 +35,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QResizeEvent;
+class QShowEvent;
 
 namespace carte {
 class Carte;
@@ -269,6 +270,9 @@ public:
     void refuser(const QString& message, const Json& champs);
     void fermer();
 
+    // What was typed or chosen since the form was first shown, and not saved, is work not sent.
+    QString travail_non_envoye() const override;
+
     // The school whose rows the lists offer and which the body names.
     QString ecole_du_formulaire() const;
     // The years whose rows the yearly lists offer; none: no year bound.
@@ -283,6 +287,12 @@ public:
 
     const ressources::Ressource ressource;
     miroir::Miroir* const miroir;
+
+private:
+    // The schools the account writes for (identifier, name), before `ecole` which they may fill.
+    const std::vector<std::pair<QString, QString>> ecoles_du_compte_;
+
+public:
     const QString ecole;
     Json ligne;
     std::optional<annees::AnneeRegardee> annee_regardee;
@@ -309,6 +319,8 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* evenement) override;
+    // The values first shown are what the form compares with to tell typed work.
+    void showEvent(QShowEvent* evenement) override;
     // Escape typed in one of the form's fields stays the field's: the form keeps what was typed
     // (elsewhere, on a button say, Escape abandons it as it does any page).
     void keyPressEvent(QKeyEvent* evenement) override;
@@ -365,6 +377,8 @@ private:
     void activer(const Saisie& saisie, bool actif);
 
     int rangees_ = 0;
+    // The body of the write as the form was first shown (none before).
+    std::optional<Json> corps_montre_;
 };
 
 }  // namespace formulaire

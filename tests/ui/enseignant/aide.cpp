@@ -108,6 +108,7 @@ TEST(AideDuJour, l_apercu_suit_le_cours_cible) {
     Garde g{new PageChangement(s.contexte(), s.lecon(QStringLiteral("s-a1")))};
 
     // Cancelling: the day's tracks, the lesson itself on them, nothing proposed.
+    changement_suite::scenario(*g.page, QStringLiteral("annuler"));
     ASSERT_EQ(g->scenario, QStringLiteral("annuler"));
     EXPECT_EQ(genres(g->apercu), (QStringList{"classe", "enseignant", "salle"}));
     ASSERT_EQ(g->apercu->jours.size(), 1);

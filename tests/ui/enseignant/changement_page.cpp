@@ -140,8 +140,11 @@ TEST(PageChangement, la_vue_depend_du_cours_touche) {
     for (const auto& [cle, texte] : emploi_souple::SCENARIOS_DU_COURS()) attendues << cle;
     EXPECT_EQ(cles, attendues);
     EXPECT_TRUE(attendues.contains(QStringLiteral("a_partir")));
-    EXPECT_EQ(g.page->scenario, QStringLiteral("annuler"));
+    // It opens with no change chosen: no scenario button checked.
+    EXPECT_TRUE(g.page->scenario.isEmpty());
+    for (const auto& [cle, bouton] : g.page->scenarios) EXPECT_FALSE(bouton->isChecked()) << cle.toStdString();
     ASSERT_NE(g.page->bouton_creneau, nullptr);
+    choisir_le_scenario(*g.page, QStringLiteral("annuler"));
 
     // The scenario buttons: exactly one checked, and it alone "principal"; clicking it again keeps it.
     const auto un_seul = [&](const QString& attendu) {
@@ -322,6 +325,8 @@ TEST(PageChangement, les_champs_des_panneaux) {
     ASSERT_FALSE(b.creneau.is_null());
     Garde g{new PageChangement(b.contexte(), b.lecon())};
     PageChangement& p = *g.page;
+    // The page opens with no change chosen, which refreshes nothing: one is chosen.
+    choisir_le_scenario(p, QStringLiteral("remplacer"));
 
     // Label above its field, two grid rows per rank.
     auto [panneau, grille] = essai::acces(p)._grille();

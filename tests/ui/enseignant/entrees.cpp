@@ -15,11 +15,13 @@
 #include "soutien/selecteur_clavier.h"
 #include "ui/enseignant/creneau.h"
 #include "ui/enseignant/emploi.h"
+#include "ui/kit/modale.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/formulaire.h"
 
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -403,13 +405,28 @@ TEST(EntreesEmploi, UneSeulePageEtSaFin) {
     std::vector<std::pair<bool, QString>> reseau;
     QObject::connect(e.e, &ecran::EcranMetier::reseau,
                      [&](bool en_ligne, const QString& detail) { reseau.emplace_back(en_ligne, detail); });
+    // The question a cancellation asks answered by a click on « Annuler ce cours ».
+    int questions = 0;
+    modale::GuichetTemporaire oui{modale::Guichet{.executer = [&](QDialog& d) {
+        ++questions;
+        d.show();
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Annuler ce cours")) QTest::mouseClick(b, Qt::LeftButton);
+        return d.result();
+    }}};
     const auto annuler = [&](const QPoint& ou, const QString& motif) {
         ASSERT_TRUE(e.toucher(ou));
         PageChangement* page = e->page_changement.data();
         ASSERT_NE(page, nullptr);
-        ASSERT_NE(page->motif_annuler, nullptr) << "the page opens on its cancellation";
+        ASSERT_NE(page->motif_annuler, nullptr);
+        // The page opens with no change chosen: the cancellation is clicked.
+        for (const auto& [cle, bouton] : page->scenarios)
+            if (cle == QStringLiteral("annuler")) soutien::cliquer(bouton);
+        ASSERT_EQ(page->scenario, QStringLiteral("annuler"));
         soutien::taper(page->motif_annuler, motif);
+        const int avant = questions;
         soutien::cliquer(page->bouton_enregistrer);
+        EXPECT_EQ(questions, avant + 1) << "a cancellation asks first";
         QTest::qWaitFor([&] { return !e->page_changement || e->page_changement->est_finie(); }, 10000);
     };
     annuler(*lecon, QStringLiteral("Grève"));

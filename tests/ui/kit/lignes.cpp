@@ -173,6 +173,7 @@ TEST(LignesAPoser, groupes_ajouts_et_cours_sans_creneau) {
     Json sans = s.lecon(QStringLiteral("s-a1"));
     sans["creneau"] = "";
     Garde h{new PageChangement(s.contexte(), sans)};
+    changement_suite::scenario(*h.page, QStringLiteral("annuler"));  // the page opens with none chosen
     const auto annule = std::get<std::vector<Json>>(h->lignes_a_poser());
     ASSERT_EQ(annule.size(), 1u);
     ASSERT_TRUE(annule[0].contains("creneau"));

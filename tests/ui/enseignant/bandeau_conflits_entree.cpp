@@ -1,0 +1,127 @@
+// CTest label: rien_ne_se_perd
+// Return on a focused button of the grade grid's conflict band acts as a click does, against the
+// demo instance: two pupils' marks changed by the head while the teacher typed his, the save
+// refused for them; Tab brings the keyboard to « Garder celle d'ailleurs » of the first and Return
+// keeps the head's mark, then to « Garder la mienne » of the second and Return writes the
+// teacher's; the server holds each as chosen.
+#include "api/client.h"
+#include "api/enseignant_notes.h"
+#include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
+#include "ui/cadre/espace.h"
+#include "ui/enseignant/notes.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using notes::COL_NOTE;
+using parcours::attendre;
+using Poste = parcours::PosteEnseignant;
+
+double valeur_de(QString t) {
+    bool lu = false;
+    const double v = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
+    return lu ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+void touche(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { ASSERT_TRUE(soutien::touche_au_clavier(k, m)); }
+
+int rang_de(const QTableWidget* grille, const QString& eleve) {
+    for (int r = 0; r < grille->rowCount(); ++r)
+        if (grille->item(r, 0)->data(notes::ROLE_ELEVE).toString() == eleve) return r;
+    return -1;
+}
+
+// The band's button of that text for that pupil, null when none.
+QPushButton* bouton_du_bandeau(notes::PanneauSaisie& saisie, const QString& texte, const QString& eleve) {
+    for (QPushButton* b : saisie.bandeau_conflits->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == texte && b->property(notes::ELEVE_DU_BOUTON).toString() == eleve) return b;
+    return nullptr;
+}
+
+// Tab from the evaluation list until `cible` has the keyboard; false when it never does.
+bool tabuler_vers(notes::PanneauSaisie& saisie, QWidget* cible) {
+    soutien::cliquer_cellule(saisie.liste, saisie.liste->currentRow(), 0);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != cible; ++i) {
+        QWidget* ici = QApplication::focusWidget();
+        if (!ici) return false;
+        QTest::keyClick(ici, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    return QApplication::focusWidget() == cible;
+}
+
+// The server's mark of a pupil, as the teacher reads the evaluation.
+QString note_du_serveur(Poste& p, const QString& evaluation, const QString& eleve) {
+    const auto reponse = p.instance.appeler(QStringLiteral("GET"), api::enseignant::chemin_du_tableau(evaluation),
+                                            nullptr, p.client->jetons()->acces);
+    if (reponse.statut != 200) return QStringLiteral("<%1>").arg(reponse.statut);
+    for (const api::enseignant::LigneSaisie& l : api::enseignant::TableauSaisie::depuis(reponse.json).lignes)
+        if (l.eleve == eleve) return l.valeur;
+    return QStringLiteral("<absent>");
+}
+
+}  // namespace
+
+TEST(BandeauConflitsEntree, EntreeSurChaqueBoutonDuBandeauAgitCommeUnClic) {
+    Poste p;
+    p.espace->resize(1366, 768);
+    ASSERT_TRUE(parcours::ouvrir_du_volet(*p.espace, QStringLiteral("Notes")));
+    auto* ecran = qobject_cast<notes::EcranNotes*>(p.espace->ecran_courant());
+    ASSERT_NE(ecran, nullptr);
+    notes::PanneauSaisie& saisie = *ecran->saisie;
+    ASSERT_TRUE(attendre([&] { return saisie.liste->rowCount() > 0; }));
+    bool ouverte = false;
+    for (int r = 0; r < saisie.liste->rowCount() && !ouverte; ++r) {
+        soutien::cliquer_cellule(saisie.liste, r, 0);
+        ouverte =
+            attendre([&] { return saisie.grille->rowCount() >= 2 && saisie.bouton_enregistrer->isEnabled(); }, 3000) &&
+            saisie.tableau && saisie.tableau->evaluation.bareme >= 18;
+    }
+    ASSERT_TRUE(ouverte);
+    QTableWidget* grille = saisie.grille;
+    const QString evaluation = saisie.courante;
+    QStringList eleves;
+    for (int r = 0; r < grille->rowCount() && eleves.size() < 2; ++r)
+        if (grille->item(r, notes::COL_ABSENT)->checkState() != Qt::Checked)
+            eleves << grille->item(r, 0)->data(notes::ROLE_ELEVE).toString();
+    ASSERT_EQ(eleves.size(), 2);
+
+    // The head writes both pupils' marks while the teacher types his.
+    Json lignes = Json::array();
+    for (const QString& eleve : eleves)
+        lignes.push_back(Json{{"eleve", json::utf8(eleve)}, {"valeur", "17.00"}, {"absent", false}});
+    const auto posee = p.instance.appeler(QStringLiteral("POST"),
+                                          QStringLiteral("/evaluations/") + evaluation + QStringLiteral("/notes/"),
+                                          Json{{"notes", lignes}}, p.instance.jeton());
+    ASSERT_EQ(posee.statut, 200) << posee.corps.toStdString();
+    for (const QString& eleve : eleves)
+        ASSERT_TRUE(soutien::saisir_la_cellule(grille, rang_de(grille, eleve), COL_NOTE, QStringLiteral("9")));
+    touche(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(attendre([&] { return saisie.bandeau_conflits->isVisible(); }, 20000));
+
+    // Return on « Garder celle d'ailleurs » of the first: the head's mark kept.
+    QPushButton* ailleurs = bouton_du_bandeau(saisie, notes::GARDER_AILLEURS, eleves[0]);
+    ASSERT_NE(ailleurs, nullptr);
+    ASSERT_TRUE(tabuler_vers(saisie, ailleurs));
+    touche(Qt::Key_Return);
+    EXPECT_TRUE(attendre([&] { return !bouton_du_bandeau(saisie, notes::GARDER_AILLEURS, eleves[0]); }, 20000));
+
+    // Return on « Garder la mienne » of the second: the teacher's mark written.
+    QPushButton* mienne = bouton_du_bandeau(saisie, notes::GARDER_LA_MIENNE, eleves[1]);
+    ASSERT_NE(mienne, nullptr);
+    ASSERT_TRUE(tabuler_vers(saisie, mienne));
+    touche(Qt::Key_Return);
+    EXPECT_TRUE(attendre([&] { return !saisie.bandeau_conflits->isVisible(); }, 20000));
+
+    EXPECT_EQ(valeur_de(note_du_serveur(p, evaluation, eleves[0])), 17.0);
+    EXPECT_TRUE(attendre([&] { return valeur_de(note_du_serveur(p, evaluation, eleves[1])) == 9.0; }, 20000))
+        << note_du_serveur(p, evaluation, eleves[1]).toStdString();
+}
