@@ -7,6 +7,7 @@
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
+#include "ui/cadre/espace.h"
 #include "ui/cadre/fenetre.h"
 #include "ui/kit/logo.h"
 #include "ui/kit/occupation.h"
@@ -86,6 +87,21 @@ QString nom_du_signal_de_fin(int sig) {
     return QString::number(sig);
 }
 
+// Every workspace of the process keeps its screens' drafts.
+void garder_les_brouillons() {
+    for (QWidget* fenetre : QApplication::topLevelWidgets()) {
+        QList<espace::Espace*> espaces = fenetre->findChildren<espace::Espace*>();
+        if (auto* e = qobject_cast<espace::Espace*>(fenetre)) espaces.prepend(e);
+        for (espace::Espace* e : espaces) {
+            try {
+                e->garder_les_brouillons();
+            } catch (const std::exception&) {
+                // A draft that cannot be kept does not hold the end.
+            }
+        }
+    }
+}
+
 // However the end goes (a work that does not look at the end, a thread stuck in a system call),
 // the process is gone DELAI_DE_FIN_MS after the signal: what waits is committed on disk already.
 constexpr int DELAI_DE_FIN_MS = 2500;
@@ -144,6 +160,8 @@ void fermer_sur_signal(QApplication& application) {
         // the next start.
         api::client::tout_couper();
         garantir_la_fin();
+        // Nobody is asked anything: the typed work that can be kept waits as a draft.
+        garder_les_brouillons();
         occupation::finir();
         QApplication::closeAllWindows();
         // Whatever did not close (a window hidden, a loop turning inside a work), the loops end.

@@ -14,7 +14,7 @@
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTimer>
-#include <QtTest/QTest>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
