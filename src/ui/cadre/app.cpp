@@ -200,9 +200,9 @@ std::unique_ptr<QLockFile> prendre_le_dossier(const QString& dossier) {
 void dire_deja_ouvert() {
     std::cerr << DEJA_OUVERT.toStdString() << '\n';
     qCWarning(journal::mirevo_bureau()).noquote() << DEJA_OUVERT;
-    QMessageBox boite(QMessageBox::Information, identite::NOM_AFFICHE, DEJA_OUVERT, QMessageBox::Ok);
+    QMessageBox boite(QMessageBox::Information, identite::NOM_AFFICHE, DEJA_OUVERT);
     boite.setObjectName(QStringLiteral("deja_ouvert"));
-    boite.setButtonText(QMessageBox::Ok, QStringLiteral("Fermer"));
+    boite.addButton(QStringLiteral("Fermer"), QMessageBox::AcceptRole);
     // Read, or left: it goes by itself.
     QTimer::singleShot(15000, &boite, &QMessageBox::accept);
     boite.exec();
@@ -313,6 +313,11 @@ int main(int argc, char** argv, const Fabrique& fabrique) {
         // 11, 12. The main window, which starts the start order itself.
         std::unique_ptr<Fenetre> fenetre = fabrique ? fabrique() : std::make_unique<Fenetre>();
         fenetres.append(fenetre.get());
+        // A signal during the start order: its end was asked before any loop could run.
+        if (occupation::fin_demandee()) {
+            qCInfo(journal::mirevo_bureau()).noquote() << QStringLiteral("Mirevo Ostrane arrêté (sur un signal, statut 0).");
+            return 0;
+        }
         fenetre->show();
 
         // 13, 14.

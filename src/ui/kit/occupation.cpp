@@ -27,6 +27,7 @@
 #include <cxxabi.h>
 #include <exception>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace occupation {
@@ -156,10 +157,39 @@ struct Gardee {
 // is over (window thread).
 std::vector<Gardee> gardees_apres_la_portee_;
 
-// Gives the kept input back to its windows, in its order, at the next pass of the event loop.
+bool est_un_bouton_de_souris(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick;
+}
+
+// A mouse button event the window got, made anew for the widget under its point then: a window
+// given an event that its own system did not send would not find the widget again once a pill
+// has come and gone.
+std::pair<QObject*, QEvent*> pour_le_widget_dessous(QWindow* fenetre, const QMouseEvent& souris) {
+    QWidget* haut = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == fenetre) haut = w;
+    if (!haut) return {fenetre, souris.clone()};
+    const QPoint ici = souris.position().toPoint();
+    QWidget* cible = haut->childAt(ici);
+    if (qobject_cast<Voile*>(cible)) cible = nullptr;  // a veil is gone or going
+    if (!cible) cible = haut;
+    return {cible, new QMouseEvent(souris.type(), QPointF(cible->mapFrom(haut, ici)), souris.scenePosition(),
+                                   souris.globalPosition(), souris.button(), souris.buttons(), souris.modifiers())};
+}
+
+// Gives the kept input back to its receivers, in its order, at the next pass of the event loop.
 void rendre(std::vector<Gardee>& gardees) {
     for (Gardee& g : gardees) {
-        if (g.fenetre) QCoreApplication::postEvent(g.fenetre.data(), g.evenement.release());
+        if (!g.fenetre) continue;
+        QObject* destinataire = g.fenetre.data();
+        QEvent* evenement = g.evenement.release();
+        if (destinataire->isWindowType() && est_un_bouton_de_souris(evenement->type())) {
+            const std::unique_ptr<QEvent> garde(evenement);
+            std::tie(destinataire, evenement) =
+                pour_le_widget_dessous(static_cast<QWindow*>(destinataire), *static_cast<QMouseEvent*>(garde.get()));
+        }
+        QCoreApplication::postEvent(destinataire, evenement);
     }
     gardees.clear();
 }

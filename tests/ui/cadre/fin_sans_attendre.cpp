@@ -9,6 +9,7 @@
 #include "stockage/config.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -55,11 +56,9 @@ TEST(FinSansAttendre, UnSignalFinitLeProgrammeQuiAttendUnServeurMuetEtLaFileRest
         }
         const Arret arret(instance.pid());
         soutien::Enfant programme(soutien::programme_bureau(), {}, soutien::environnement_enfant(racine.chemin()));
-        ASSERT_TRUE(programme.attendre_que(
-            [&] { return soutien::lire_fichier(journal).contains(QStringLiteral(" démarré.\n")); }, 60000))
-            << soutien::lire_fichier(journal).toStdString();
-        // Its start order now asks the silent server.
-        QThread::msleep(1500);
+        // Its log open, its start order asks the silent server, its window not yet shown.
+        ASSERT_TRUE(programme.attendre_que([&] { return QFile::exists(journal); }, 60000));
+        QThread::msleep(2000);
         QElapsedTimer montre;
         montre.start();
         programme.signaler(sig);

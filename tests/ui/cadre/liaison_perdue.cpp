@@ -80,6 +80,9 @@ TEST(LiaisonPerdue, UnEcranSOuvreEtUneGrilleSeGardeSansAttendreLeServeur) {
     ASSERT_GE(rangs.size(), 1);
     const int rang = rangs.first();
     const QString evaluation = saisie.evaluations.at(rang).identifiant;
+    // Another evaluation on show, so that this one is read again below.
+    cliquer_cellule(saisie.liste, rang == 0 ? 1 : 0, 0);
+    ASSERT_TRUE(attendre([&] { return !saisie.ouverte.isEmpty() && saisie.ouverte != evaluation; }));
 
     const Arret arret(poste.instance.pid());
     ASSERT_TRUE(attendre([&] { return hors_ligne(*poste.espace); }, HORS_LIGNE_SOUS_MS))

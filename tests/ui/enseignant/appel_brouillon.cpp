@@ -100,11 +100,24 @@ SCENARIO_ENFANT(appel_marque) {
         auto fenetre = std::make_unique<Fenetre>(dossier);
         Fenetre* f = fenetre.get();
         QTimer::singleShot(0, f, [f, racine, dossier, repere] {
+            const auto echec = [&repere](const QString& raison) {
+                QFile sortie(repere);
+                if (sortie.open(QIODevice::WriteOnly))
+                    sortie.write(json::octets(json::compact(Json{{"echec", json::utf8(raison)}})));
+            };
             auto* banc = new Banc(racine, dossier, f);
             appel::EcranAppel* ecran = banc->ouvrir_l_appel();
-            if (!ecran) return;
+            if (!ecran) {
+                auto* montre = banc->espace->pages->currentWidget();
+                echec(QStringLiteral("l'appel ne s'ouvre pas : ") +
+                      (montre ? QString::fromUtf8(montre->metaObject()->className()) : QStringLiteral("rien")));
+                return;
+            }
             QComboBox* choix = choix_de(*ecran, 0);
-            if (!choix) return;
+            if (!choix) {
+                echec(QStringLiteral("pas de statut sur la première ligne"));
+                return;
+            }
             choix->setFocus();
             QTest::keyClick(choix, Qt::Key_Down);
             QApplication::processEvents();
@@ -135,6 +148,7 @@ TEST(AppelBrouillon, UnSIGTERMGardeLesStatutsMarquesQueLAppelSuivantReprend) {
     ASSERT_TRUE(enfant.attendre_que([&] { return QFile::exists(repere) && QFileInfo(repere).size() > 0; }, 120000));
     const std::optional<Json> marque = json::lire(soutien::lire_fichier(repere).toUtf8());
     ASSERT_TRUE(marque && marque->is_object());
+    ASSERT_FALSE(marque->contains("echec")) << json::chaine(marque->at("echec")).toStdString();
     // The mark was typed work not sent, as the close question would have said.
     ASSERT_FALSE(valeurs::texte_ou_vide(*marque, "non_envoye").isEmpty());
     enfant.signaler(SIGTERM);

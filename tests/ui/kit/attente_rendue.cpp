@@ -51,8 +51,8 @@ TEST(AttenteRendue, UnClicEtUneToucheFaitsPendantLAttenteSontFaitsApres) {
     guet.setInterval(5);
     QObject::connect(&guet, &QTimer::timeout, &guet, [&] {
         if (!poste) {
-            essai::cliquer(f);
             essai::taper(f);
+            essai::cliquer(f);
             poste = true;
             return;
         }
