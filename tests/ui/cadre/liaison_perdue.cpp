@@ -6,6 +6,7 @@
 // acted on after it, at once, rather than dropped after the request's read time.
 #include "soutien/banc_des_parcours.h"
 #include "ui/enseignant/notes.h"
+#include "ui/kit/occupation.h"
 #include "ui/kit/widgets.h"
 
 #include <QElapsedTimer>
@@ -58,6 +59,14 @@ QList<int> grilles_ecrivables(notes::PanneauSaisie& saisie) {
     return rangs;
 }
 
+// The requests of the window thread wait as the program's do: on a worker, the window alive.
+struct AttenteDeLaFenetre {
+    AttenteDeLaFenetre() { api::client::poser_l_attente(occupation::attendre); }
+    ~AttenteDeLaFenetre() { api::client::poser_l_attente({}); }
+    AttenteDeLaFenetre(const AttenteDeLaFenetre&) = delete;
+    AttenteDeLaFenetre& operator=(const AttenteDeLaFenetre&) = delete;
+};
+
 bool hors_ligne(const espace::Espace& e) { return e.barre->texte().contains(QStringLiteral("Hors ligne")); }
 
 // Whether a label shown on the page says it has no network.
@@ -71,6 +80,7 @@ bool dit_sans_reseau(QWidget* page) {
 }  // namespace
 
 TEST(LiaisonPerdue, UnEcranSOuvreEtUneGrilleSeGardeSansAttendreLeServeur) {
+    const AttenteDeLaFenetre attente;
     parcours::PosteEnseignant poste;
     notes::EcranNotes* ecran = ouvrir_les_notes(*poste.espace);
     ASSERT_NE(ecran, nullptr);
@@ -118,6 +128,7 @@ TEST(LiaisonPerdue, UnEcranSOuvreEtUneGrilleSeGardeSansAttendreLeServeur) {
 }
 
 TEST(LiaisonPerdue, UnClicPendantUneRequeteSansReponseEstFaitApresElle) {
+    const AttenteDeLaFenetre attente;
     parcours::PosteEnseignant poste;
     notes::EcranNotes* ecran = ouvrir_les_notes(*poste.espace);
     ASSERT_NE(ecran, nullptr);

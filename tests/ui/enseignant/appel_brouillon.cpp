@@ -5,6 +5,7 @@
 // saying so.
 #include "soutien/banc_des_parcours.h"
 #include "soutien/enfant.h"
+#include "soutien/jours_de_classe.h"
 #include "ui/cadre/app.h"
 #include "ui/cadre/fenetre.h"
 #include "ui/enseignant/appel.h"
@@ -44,6 +45,7 @@ struct Banc : QObject {
     std::unique_ptr<cache::Cache> cache;
     std::unique_ptr<attente::FileDattente> file;
     std::unique_ptr<espace::Espace> espace;
+    soutien::HorlogeFactice horloge;
 
     Banc(const QString& racine, const QString& dossier, QObject* parent = nullptr) : QObject(parent) {
         ressource::poser_le_dossier_de_configuration(dossier);
@@ -67,7 +69,12 @@ struct Banc : QObject {
         ressource::poser_le_dossier_de_configuration(QString());
     }
 
-    appel::EcranAppel* ouvrir_l_appel() {
+    // The roll call on `jour`, a day with lessons (the instance's clock moved there), the screens on
+    // a clock of that day.
+    appel::EcranAppel* ouvrir_l_appel(const QDate& jour) {
+        horloge.poser(QDateTime(jour, QTime(10, 0)).toMSecsSinceEpoch());
+        for (const QString& code : espace->codes_des_ecrans) espace->ecran_de(code);
+        for (ecran::EcranMetier* e : espace->findChildren<ecran::EcranMetier*>()) e->horloge = &horloge;
         if (!parcours::ouvrir_le_code(*espace, QStringLiteral("appel"))) return nullptr;
         auto* ecran = qobject_cast<appel::EcranAppel*>(espace->pages->currentWidget());
         if (!ecran || !attendre([&] { return ecran->tableau->rowCount() > 0 && ecran->appel.has_value(); }))
@@ -96,17 +103,18 @@ SCENARIO_ENFANT(appel_marque) {
     const QString racine = argument(argc, argv, QStringLiteral("racine"));
     const QString dossier = argument(argc, argv, QStringLiteral("dossier"));
     const QString repere = argument(argc, argv, QStringLiteral("repere"));
+    const QDate jour = QDate::fromString(argument(argc, argv, QStringLiteral("jour")), Qt::ISODate);
     return app::main(argc, argv, [=]() {
         auto fenetre = std::make_unique<Fenetre>(dossier);
         Fenetre* f = fenetre.get();
-        QTimer::singleShot(0, f, [f, racine, dossier, repere] {
+        QTimer::singleShot(0, f, [f, racine, dossier, repere, jour] {
             const auto echec = [&repere](const QString& raison) {
                 QFile sortie(repere);
                 if (sortie.open(QIODevice::WriteOnly))
                     sortie.write(json::octets(json::compact(Json{{"echec", json::utf8(raison)}})));
             };
             auto* banc = new Banc(racine, dossier, f);
-            appel::EcranAppel* ecran = banc->ouvrir_l_appel();
+            appel::EcranAppel* ecran = banc->ouvrir_l_appel(jour);
             if (!ecran) {
                 auto* montre = banc->espace->pages->currentWidget();
                 echec(QStringLiteral("l'appel ne s'ouvre pas : ") +
@@ -137,13 +145,15 @@ SCENARIO_ENFANT(appel_marque) {
 
 TEST(AppelBrouillon, UnSIGTERMGardeLesStatutsMarquesQueLAppelSuivantReprend) {
     soutien::InstanceDemo instance;
+    const QDate jour = soutien::caler_sur_un_jour_de_classe(instance);
     soutien::DossierTemporaire racine;
     const QString dossier = racine.fichier(QStringLiteral("poste"));
     QDir().mkpath(dossier);
     const QString repere = racine.fichier(QStringLiteral("marque.json"));
     soutien::Enfant enfant(soutien::Enfant::moi_meme(),
                            {QStringLiteral("--enfant=appel_marque"), QStringLiteral("--racine=") + instance.racine_api(),
-                            QStringLiteral("--dossier=") + dossier, QStringLiteral("--repere=") + repere},
+                            QStringLiteral("--dossier=") + dossier, QStringLiteral("--repere=") + repere,
+                            QStringLiteral("--jour=") + jour.toString(Qt::ISODate)},
                            soutien::environnement_enfant(racine.chemin()));
     ASSERT_TRUE(enfant.attendre_que([&] { return QFile::exists(repere) && QFileInfo(repere).size() > 0; }, 120000));
     const std::optional<Json> marque = json::lire(soutien::lire_fichier(repere).toUtf8());
@@ -158,7 +168,7 @@ TEST(AppelBrouillon, UnSIGTERMGardeLesStatutsMarquesQueLAppelSuivantReprend) {
 
     // The next roll call of that class and day shows the marks again, still to be closed.
     Banc banc(instance.racine_api(), dossier);
-    appel::EcranAppel* ecran = banc.ouvrir_l_appel();
+    appel::EcranAppel* ecran = banc.ouvrir_l_appel(jour);
     ASSERT_NE(ecran, nullptr);
     ASSERT_EQ(ecran->classe()->identifiant, valeurs::texte_ou_vide(*marque, "classe"));
     ASSERT_EQ(ecran->jour(), valeurs::texte_ou_vide(*marque, "jour"));
