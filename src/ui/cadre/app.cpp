@@ -113,7 +113,8 @@ void garantir_la_fin() {
             std::this_thread::sleep_for(std::chrono::milliseconds(DELAI_DE_FIN_MS));
             qCWarning(journal::mirevo_bureau()).noquote()
                 << QStringLiteral("Fin sur signal : le poste s'arrête sans attendre la fin de ses travaux.");
-            qCInfo(journal::mirevo_bureau()).noquote() << QStringLiteral("Mirevo Ostrane arrêté (sur un signal, statut 0).");
+            qCInfo(journal::mirevo_bureau()).noquote()
+                << QStringLiteral("Mirevo Ostrane arrêté (sur un signal, statut 0).");
             ::_exit(0);
         }).detach();
     });
@@ -315,7 +316,8 @@ int main(int argc, char** argv, const Fabrique& fabrique) {
         fenetres.append(fenetre.get());
         // A signal during the start order: its end was asked before any loop could run.
         if (occupation::fin_demandee()) {
-            qCInfo(journal::mirevo_bureau()).noquote() << QStringLiteral("Mirevo Ostrane arrêté (sur un signal, statut 0).");
+            qCInfo(journal::mirevo_bureau()).noquote()
+                << QStringLiteral("Mirevo Ostrane arrêté (sur un signal, statut 0).");
             return 0;
         }
         fenetre->show();

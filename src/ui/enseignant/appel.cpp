@@ -20,9 +20,9 @@
 #include "ui/kit/widgets.h"
 
 #include <QComboBox>
-#include <QHash>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>

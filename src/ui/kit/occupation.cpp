@@ -198,7 +198,7 @@ void rendre(std::vector<Gardee>& gardees) {
 // would share its point with the device's, which later motion moves.
 std::unique_ptr<QEvent> copie_de(QEvent* evenement) {
     const QEvent::Type type = evenement->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
+    if (est_un_bouton_de_souris(type)) {
         const auto* souris = static_cast<QMouseEvent*>(evenement);
         return std::make_unique<QMouseEvent>(type, souris->position(), souris->scenePosition(),
                                              souris->globalPosition(), souris->button(), souris->buttons(),
@@ -224,11 +224,10 @@ bool sur_le_widget(QObject* objet, QEvent* evenement, const QWidget* cible) {
 
 // The input made during a network wait is neither lost nor delivered to a screen that is still
 // waiting: it is kept, as its receiver got it (the window, or the widget an event was sent to),
-// and given back to it once the wait is over. A click
-// (its button pressed), Escape or a window's close also cuts the exchange, so that the window
-// answers at once, the gesture taking its offline road; a press on the pill itself (its
-// « Annuler ») only cuts. Under a work with an "Annuler", its button and Escape work as in a busy
-// scope, and the rest is thrown away.
+// and given back to it once the wait is over. A click (its button pressed), Escape or a window's
+// close also cuts the exchange, so that the window answers at once, the gesture taking its
+// offline road; a press on the pill itself (its « Annuler ») only cuts. Under a work with an
+// "Annuler", its button and Escape work as in a busy scope, and the rest is thrown away.
 class GardienDeSaisies : public QObject {
 public:
     explicit GardienDeSaisies(const api::client::Coupe& coupe) : coupe_(coupe) {}
@@ -304,7 +303,7 @@ struct Boite {
 };
 
 MIREVO_RATTRAPE_LA_SORTIE_DU_FIL void executer_la_requete(const std::function<void()>& fonction, Boite& boite,
-                                                           const api::client::Coupe& coupe) {
+                                                          const api::client::Coupe& coupe) {
     journal::PileDeSecours pile;
     const api::client::SousCoupe sous_la_coupe(coupe);
     try {

@@ -55,8 +55,7 @@ TEST(Coupe, UnEchangeSansReponseSeCoupeDUnAutreFil) {
              c.get(QStringLiteral("/capacites/"), {}, false);
          },
          [](ClientApi&, api::client::Coupe& coupe) { coupe.couper(); }},
-        {"le client",
-         [](ClientApi& c, api::client::Coupe&) { c.get(QStringLiteral("/capacites/"), {}, false); },
+        {"le client", [](ClientApi& c, api::client::Coupe&) { c.get(QStringLiteral("/capacites/"), {}, false); },
          [](ClientApi& c, api::client::Coupe&) { c.couper(); }},
     };
     for (const Cas& c : cas) {
@@ -123,9 +122,8 @@ TEST(Coupe, LiaisonPerdueUneEcritureVaDansLaFileSansToucherLeServeur) {
         EXPECT_FALSE(client.copie().liaison_perdue());
     }
     // The instance going on again never got the write: only the queue has it.
-    const soutien::InstanceDemo::Reponse lus =
-        instance.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/niveaux/?taille=1000"), nullptr,
-                         instance.jeton());
+    const soutien::InstanceDemo::Reponse lus = instance.appeler(
+        QStringLiteral("GET"), QStringLiteral("/ressources/niveaux/?taille=1000"), nullptr, instance.jeton());
     ASSERT_EQ(lus.statut, 200);
     for (const Json& l : lus.json.value("results", Json::array()))
         EXPECT_NE(json::chaine(l.value("nom", Json(""))), nom);

@@ -151,8 +151,9 @@ TEST(AppelBrouillon, UnSIGTERMGardeLesStatutsMarquesQueLAppelSuivantReprend) {
     QDir().mkpath(dossier);
     const QString repere = racine.fichier(QStringLiteral("marque.json"));
     soutien::Enfant enfant(soutien::Enfant::moi_meme(),
-                           {QStringLiteral("--enfant=appel_marque"), QStringLiteral("--racine=") + instance.racine_api(),
-                            QStringLiteral("--dossier=") + dossier, QStringLiteral("--repere=") + repere,
+                           {QStringLiteral("--enfant=appel_marque"),
+                            QStringLiteral("--racine=") + instance.racine_api(), QStringLiteral("--dossier=") + dossier,
+                            QStringLiteral("--repere=") + repere,
                             QStringLiteral("--jour=") + jour.toString(Qt::ISODate)},
                            soutien::environnement_enfant(racine.chemin()));
     ASSERT_TRUE(enfant.attendre_que([&] { return QFile::exists(repere) && QFileInfo(repere).size() > 0; }, 120000));

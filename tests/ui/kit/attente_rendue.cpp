@@ -13,8 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QSemaphore>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>

@@ -86,9 +86,9 @@ TEST(Attente, un_echange_plus_long_montre_le_curseur_occupe_et_rend_le_clic_apre
     EXPECT_EQ(vu, Qt::BusyCursor);
     EXPECT_FALSE(essai::curseur_pose());
     QCoreApplication::processEvents();
-    // Kept during the wait, given back after it; the click took the keyboard to the button.
+    // Kept during the wait, given back after it.
     EXPECT_EQ(f.clics, 1);
-    EXPECT_TRUE(f.saisie->text().isEmpty());
+    EXPECT_EQ(f.saisie->text(), QStringLiteral("a"));
     EXPECT_TRUE(essai::voiles(f).isEmpty());  // well under the pill's delay
 }
 
