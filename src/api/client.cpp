@@ -8,9 +8,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace api::client {
 
@@ -253,10 +256,91 @@ QByteArray Reponse::entete(const QByteArray& nom) const {
 struct Http::Etat {
     std::timed_mutex garde;
     CURL* curl = nullptr;
-    ~Etat() {
-        if (curl) curl_easy_cleanup(curl);
-    }
+    // The sockets this handle opened and has not closed yet (its connections, kept alive), and
+    // the count of the cuts asked so far: an exchange is cut when it changes under it.
+    std::mutex prises_garde;
+    std::set<curl_socket_t> prises;
+    std::atomic<unsigned> coupures{0};
+    Etat();
+    ~Etat();
+    Etat(const Etat&) = delete;
+    Etat& operator=(const Etat&) = delete;
 };
+
+struct Coupe::Etat {
+    std::atomic<bool> coupee{false};
+    std::mutex garde;
+    std::set<Http::Etat*> en_cours;  // the handles in an exchange under this cut now
+};
+
+namespace {
+
+// Every live handle, for the cut of the program's end. Never destroyed: a handle may outlive the
+// statics of this file.
+struct Registre {
+    std::mutex garde;
+    std::set<Http::Etat*> etats;
+    std::atomic<bool> tout_coupe{false};
+};
+
+Registre& registre() {
+    static auto* r = new Registre;
+    return *r;
+}
+
+thread_local Coupe::Etat* coupe_du_fil = nullptr;
+
+// Shuts down every connection of the handle and marks the exchange under way as cut: curl's wait
+// on the socket returns at once.
+void couper_l_etat(Http::Etat& etat) {
+    etat.coupures.fetch_add(1);
+    std::lock_guard garde(etat.prises_garde);
+    for (const curl_socket_t prise : etat.prises) ::shutdown(prise, SHUT_RDWR);
+}
+
+const QString INTERROMPU = QStringLiteral("L'échange avec l'établissement a été interrompu.");
+
+}  // namespace
+
+Http::Etat::Etat() {
+    Registre& r = registre();
+    std::lock_guard garde(r.garde);
+    r.etats.insert(this);
+}
+
+Http::Etat::~Etat() {
+    {
+        Registre& r = registre();
+        std::lock_guard garde(r.garde);
+        r.etats.erase(this);
+    }
+    if (curl) curl_easy_cleanup(curl);
+}
+
+Coupe::Coupe() : etat(std::make_shared<Etat>()) {}
+
+void Coupe::couper() const {
+    etat->coupee.store(true);
+    std::lock_guard garde(etat->garde);
+    for (Http::Etat* e : etat->en_cours) couper_l_etat(*e);
+}
+
+bool Coupe::coupee() const { return etat->coupee.load(); }
+
+SousCoupe::SousCoupe(const Coupe& coupe) : precedente_(coupe_du_fil) { coupe_du_fil = coupe.etat.get(); }
+
+SousCoupe::~SousCoupe() { coupe_du_fil = static_cast<Coupe::Etat*>(precedente_); }
+
+void tout_couper() {
+    Registre& r = registre();
+    r.tout_coupe.store(true);
+    std::lock_guard garde(r.garde);
+    for (Http::Etat* e : r.etats) couper_l_etat(*e);
+}
+
+bool tout_coupe() { return registre().tout_coupe.load(); }
+
+void Http::couper() { couper_l_etat(*etat_); }
 
 namespace {
 
@@ -275,6 +359,57 @@ struct Transfert {
     bool arrete = false;
     std::exception_ptr echec;
     bool en_flux() const { return morceau != nullptr && reponse.statut < 400; }
+    // The cuts that apply: the handle's (counted from the exchange's start), the thread's, the
+    // program's.
+    Http::Etat* etat = nullptr;
+    unsigned coupures = 0;
+    Coupe::Etat* coupe = nullptr;
+    bool coupe_demandee() const {
+        return registre().tout_coupe.load() || (coupe && coupe->coupee.load()) ||
+               (etat && etat->coupures.load() != coupures);
+    }
+};
+
+curl_socket_t ouvrir_la_prise(void* donnees, curlsocktype, curl_sockaddr* adresse) {
+    auto* t = static_cast<Transfert*>(donnees);
+    if (t->coupe_demandee()) return CURL_SOCKET_BAD;
+    const curl_socket_t prise = ::socket(adresse->family, adresse->socktype | SOCK_CLOEXEC, adresse->protocol);
+    if (prise != CURL_SOCKET_BAD) {
+        std::lock_guard garde(t->etat->prises_garde);
+        t->etat->prises.insert(prise);
+    }
+    return prise;
+}
+
+int fermer_la_prise(void* donnees, curl_socket_t prise) {
+    auto* etat = static_cast<Http::Etat*>(donnees);
+    {
+        std::lock_guard garde(etat->prises_garde);
+        etat->prises.erase(prise);
+    }
+    return ::close(prise);
+}
+
+int suivre_le_transfert(void* donnees, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfert*>(donnees)->coupe_demandee() ? 1 : 0;
+}
+
+// The handle counted in the thread's cut while its exchange runs.
+struct DansLaCoupe {
+    Coupe::Etat* coupe;
+    Http::Etat* etat;
+    DansLaCoupe(Coupe::Etat* c, Http::Etat* e) : coupe(c), etat(e) {
+        if (!coupe) return;
+        std::lock_guard garde(coupe->garde);
+        coupe->en_cours.insert(etat);
+    }
+    ~DansLaCoupe() {
+        if (!coupe) return;
+        std::lock_guard garde(coupe->garde);
+        coupe->en_cours.erase(etat);
+    }
+    DansLaCoupe(const DansLaCoupe&) = delete;
+    DansLaCoupe& operator=(const DansLaCoupe&) = delete;
 };
 
 // A Content-Length of decimal digits only that announces more than the cap.
@@ -387,6 +522,10 @@ void echanger_remplacant(const Transport& transport, const Requete& requete, Tra
 long secondes(double s) { return std::max(1L, static_cast<long>(std::ceil(s))); }
 
 void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais& d, Transfert& t) {
+    t.etat = &etat;
+    t.coupures = etat.coupures.load();
+    t.coupe = coupe_du_fil;
+    if (t.coupe_demandee()) throw HorsLigne(INTERROMPU);
     if (http.transport) {
         echanger_remplacant(http.transport, requete, t);
         return;
@@ -419,6 +558,13 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &sur_donnees);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &ouvrir_la_prise);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &t);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &fermer_la_prise);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, &etat);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &suivre_le_transfert);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
     curl_slist* liste = nullptr;
     for (const auto& [nom, valeur] : requete.entetes) {
@@ -443,11 +589,20 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, requete.corps.constData());
     }
 
-    const CURLcode rc = curl_easy_perform(c);
+    CURLcode rc;
+    {
+        const DansLaCoupe dans_la_coupe(t.coupe, &etat);
+        rc = curl_easy_perform(c);
+    }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(liste);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    // The transfer's own data, gone with this frame: no later callback may see it.
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
     if (t.echec) std::rethrow_exception(t.echec);
+    if (rc != CURLE_OK && t.coupe_demandee()) throw HorsLigne(INTERROMPU);
     if (t.trop) throw TropVolumineux(t.plafond);
     if (t.arrete) return;
     if (rc != CURLE_OK) {
@@ -574,6 +729,7 @@ QString texte_detail(const Json& detail) {
 }
 
 const QString JWT = QStringLiteral("jwt");
+const QString SANS_LIAISON = QStringLiteral("L'établissement ne répond pas : le poste travaille sans réseau.");
 const QString OAUTH2 = QStringLiteral("oauth2");
 
 }  // namespace
@@ -689,7 +845,16 @@ identite::Entetes ClientApi::entetes(bool avec_jeton) const {
     return e;
 }
 
+void ClientApi::couper() const {
+    if (http_) http_->couper();
+}
+
 Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel options) {
+    if (liaison_perdue_) {
+        // Known lost: nobody waits on the network, the caller takes its offline road at once.
+        dire_la_liaison(this, false);
+        throw HorsLigne(SANS_LIAISON);
+    }
     const QString adresse = racine_ + chemin;
     if (!ecole.isEmpty() && methode == QLatin1String("GET") && !params_a_cle(options.params, QStringLiteral("ecole")) &&
         !requete_a_cle(chemin, QStringLiteral("ecole"))) {

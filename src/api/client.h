@@ -100,6 +100,40 @@ template <class F> auto attendre(F&& fonction) -> std::invoke_result_t<F&> {
     }
 }
 
+// --- Cutting exchanges ------------------------------------------------------------------------
+
+// A cut, asked from any thread, of the exchanges run on the threads placed under it
+// (`SousCoupe`): the exchange under way ends at once with HorsLigne (its connections are shut
+// down, so that a silent server is not waited out to the read time), and every later one under it
+// fails at once. Copies share the same cut.
+class Coupe {
+public:
+    Coupe();
+    void couper() const;
+    bool coupee() const;
+
+    struct Etat;
+    std::shared_ptr<Etat> etat;
+};
+
+// For its life, the exchanges the calling thread runs are cut by `coupe`. Nested ones: the
+// innermost holds.
+class SousCoupe {
+public:
+    explicit SousCoupe(const Coupe& coupe);
+    ~SousCoupe();
+    SousCoupe(const SousCoupe&) = delete;
+    SousCoupe& operator=(const SousCoupe&) = delete;
+
+private:
+    void* precedente_;
+};
+
+// The program is ending: every exchange under way, on any thread, is cut, and every later one
+// fails at once with HorsLigne (a write then takes the queue's road). For good.
+void tout_couper();
+bool tout_coupe();
+
 // --- Requests and answers --------------------------------------------------------------------
 
 // Query parameters or form fields, in sending order.
@@ -166,6 +200,9 @@ public:
     Transport transport;
     // Closes the connections; a later request opens new ones.
     void fermer();
+    // Cuts the exchange under way (any thread): its connections are shut down, it ends with
+    // HorsLigne at once.
+    void couper();
 
     struct Etat;
 
@@ -343,6 +380,15 @@ public:
     // Closes this client's connections.
     void fermer();
 
+    // The link is known lost (the window says it is offline): every request of this client gets
+    // no answer at once, without touching the network, until the link is known back. A copy for
+    // another thread does not carry it (the probe that tells the return is such a copy).
+    void poser_liaison_perdue(bool perdue) { liaison_perdue_ = perdue; }
+    bool liaison_perdue() const { return liaison_perdue_; }
+    // Cuts the exchange under way on this client's own connections (from any thread): it ends at
+    // once with HorsLigne. Exchanges started later are not affected.
+    void couper() const;
+
     // Time-outs of this client's ordinary requests and of its line streams (tests shorten them).
     void poser_delais(const Delais& ordinaires, const Delais& flux = client::delais_flux());
 
@@ -359,6 +405,7 @@ private:
     Transport transport_;
     std::unique_ptr<Http> http_;
     Delais delais_flux_;
+    bool liaison_perdue_ = false;
 };
 
 }  // namespace api::client

@@ -7,20 +7,26 @@
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
+#include "ui/cadre/espace.h"
 #include "ui/cadre/fenetre.h"
 #include "ui/kit/logo.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/theme.h"
 
+#include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QList>
 #include <QLocale>
+#include <QLockFile>
+#include <QMessageBox>
 #include <QMetaEnum>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
 #include <cxxabi.h>
 #include <exception>
 #include <fcntl.h>
@@ -28,6 +34,7 @@
 #include <mutex>
 #include <signal.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace app {
@@ -80,18 +87,82 @@ QString nom_du_signal_de_fin(int sig) {
     return QString::number(sig);
 }
 
+// Every workspace of the process keeps its screens' drafts.
+void garder_les_brouillons() {
+    for (QWidget* fenetre : QApplication::topLevelWidgets()) {
+        QList<espace::Espace*> espaces = fenetre->findChildren<espace::Espace*>();
+        if (auto* e = qobject_cast<espace::Espace*>(fenetre)) espaces.prepend(e);
+        for (espace::Espace* e : espaces) {
+            try {
+                e->garder_les_brouillons();
+            } catch (const std::exception&) {
+                // A draft that cannot be kept does not hold the end.
+            }
+        }
+    }
+}
+
+// However the end goes (a work that does not look at the end, a thread stuck in a system call),
+// the process is gone DELAI_DE_FIN_MS after the signal: what waits is committed on disk already.
+constexpr int DELAI_DE_FIN_MS = 2500;
+
+void garantir_la_fin() {
+    static std::once_flag une_fois;
+    std::call_once(une_fois, [] {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(DELAI_DE_FIN_MS));
+            qCWarning(journal::mirevo_bureau()).noquote()
+                << QStringLiteral("Fin sur signal : le poste s'arrête sans attendre la fin de ses travaux.");
+            qCInfo(journal::mirevo_bureau()).noquote()
+                << QStringLiteral("Mirevo Ostrane arrêté (sur un signal, statut 0).");
+            ::_exit(0);
+        }).detach();
+    });
+}
+
+// A second start on the same data folder asks the first, by SIGUSR1, to bring its window forward.
+constexpr int SIGNAL_DE_PREMIER_PLAN = SIGUSR1;
+
+void mettre_au_premier_plan() {
+    for (QWidget* fenetre : QApplication::topLevelWidgets()) {
+        if (!fenetre->isVisible() && !fenetre->isMinimized()) continue;
+        if (fenetre->windowType() != Qt::Window) continue;
+        if (fenetre->isMinimized()) fenetre->showNormal();
+        fenetre->raise();
+        fenetre->activateWindow();
+    }
+    qCInfo(journal::mirevo_bureau()).noquote()
+        << QStringLiteral("Un second lancement sur ce dossier de données : la fenêtre est mise au premier plan.");
+}
+
 void fermer_sur_signal(QApplication& application) {
     if (::pipe2(tube_de_fin, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* veilleur = new QSocketNotifier(tube_de_fin[0], QSocketNotifier::Read, &application);
     QObject::connect(veilleur, &QSocketNotifier::activated, &application, [] {
         char octets[16];
         int sig = 0;
-        for (ssize_t n; (n = ::read(tube_de_fin[0], octets, sizeof octets)) > 0;) sig = octets[n - 1];
+        bool premier_plan = false;
+        for (ssize_t n; (n = ::read(tube_de_fin[0], octets, sizeof octets)) > 0;) {
+            for (ssize_t i = 0; i < n; ++i) {
+                if (octets[i] == SIGNAL_DE_PREMIER_PLAN)
+                    premier_plan = true;
+                else
+                    sig = octets[i];
+            }
+        }
+        if (premier_plan && sig == 0 && !occupation::fin_demandee()) mettre_au_premier_plan();
         if (sig == 0) return;
         qCWarning(journal::mirevo_bureau()).noquote()
             << QStringLiteral("Fin demandée par le signal %1 (%2) : le poste se ferme.")
                    .arg(nom_du_signal_de_fin(sig))
                    .arg(sig);
+        // Nothing waits on the network any more: every exchange under way ends now, every later
+        // write takes the queue's road (an import's remaining lines included), kept on disk for
+        // the next start.
+        api::client::tout_couper();
+        garantir_la_fin();
+        // Nobody is asked anything: the typed work that can be kept waits as a draft.
+        garder_les_brouillons();
         occupation::finir();
         QApplication::closeAllWindows();
         // Whatever did not close (a window hidden, a loop turning inside a work), the loops end.
@@ -102,6 +173,40 @@ void fermer_sur_signal(QApplication& application) {
     action.sa_flags = SA_RESTART;
     ::sigemptyset(&action.sa_mask);
     for (const int sig : SIGNAUX_DE_FIN) ::sigaction(sig, &action, nullptr);
+    ::sigaction(SIGNAL_DE_PREMIER_PLAN, &action, nullptr);
+}
+
+// One workstation per data folder: two would share its bases, its queue and its keys. The first
+// holds a lock file in the folder for its life; a second start finds it held by a live process,
+// asks that one to bring its window forward, says so and ends.
+const QString FICHIER_DU_VERROU = QStringLiteral("mirevo-bureau.verrou");
+const QString DEJA_OUVERT = QStringLiteral(
+    "Mirevo Ostrane est déjà ouvert sur ce poste avec ce dossier de données : sa fenêtre vient d'être mise au "
+    "premier plan. Un second poste sur le même dossier mêlerait leurs saisies.");
+
+std::unique_ptr<QLockFile> prendre_le_dossier(const QString& dossier) {
+    QDir().mkpath(dossier);
+    auto verrou = std::make_unique<QLockFile>(QDir(dossier).filePath(FICHIER_DU_VERROU));
+    verrou->setStaleLockTime(0);  // a lock is stale only when its process is gone
+    if (verrou->tryLock(200)) return verrou;
+    if (verrou->error() != QLockFile::LockFailedError) return verrou;  // unwritable folder: the window says it
+    qint64 pid = 0;
+    QString hote;
+    QString programme;
+    if (verrou->getLockInfo(&pid, &hote, &programme) && pid > 0 && pid != ::getpid())
+        ::kill(static_cast<pid_t>(pid), SIGNAL_DE_PREMIER_PLAN);
+    return nullptr;
+}
+
+void dire_deja_ouvert() {
+    std::cerr << DEJA_OUVERT.toStdString() << '\n';
+    qCWarning(journal::mirevo_bureau()).noquote() << DEJA_OUVERT;
+    QMessageBox boite(QMessageBox::Information, identite::NOM_AFFICHE, DEJA_OUVERT);
+    boite.setObjectName(QStringLiteral("deja_ouvert"));
+    boite.addButton(QStringLiteral("Fermer"), QMessageBox::AcceptRole);
+    // Read, or left: it goes by itself.
+    QTimer::singleShot(15000, &boite, &QMessageBox::accept);
+    boite.exec();
 }
 
 // What the fault hooks emit through: cleared before the relay is destroyed, under the same lock
@@ -196,9 +301,25 @@ int main(int argc, char** argv, const Fabrique& fabrique) {
         QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { chargement::arreter_tous(); });
         fermer_sur_signal(application);
 
+        // One workstation per data folder (a window built by the caller chose its own folder).
+        std::unique_ptr<QLockFile> verrou_du_dossier;
+        if (!fabrique) {
+            verrou_du_dossier = prendre_le_dossier(config::dossier_donnees());
+            if (!verrou_du_dossier) {
+                dire_deja_ouvert();
+                return 0;
+            }
+        }
+
         // 11, 12. The main window, which starts the start order itself.
         std::unique_ptr<Fenetre> fenetre = fabrique ? fabrique() : std::make_unique<Fenetre>();
         fenetres.append(fenetre.get());
+        // A signal during the start order: its end was asked before any loop could run.
+        if (occupation::fin_demandee()) {
+            qCInfo(journal::mirevo_bureau()).noquote()
+                << QStringLiteral("Mirevo Ostrane arrêté (sur un signal, statut 0).");
+            return 0;
+        }
         fenetre->show();
 
         // 13, 14.

@@ -372,6 +372,9 @@ public:
     // a change of school or year): true when nothing would be lost, when the person confirms with
     // `bouton`, or when the program is ending on a signal; « Annuler » keeps everything (false).
     bool laisser_perdre(const QString& titre, const QString& bouton);
+    // The program ends on a signal: every screen and page keeps what it can of its typed work as a
+    // draft (page::PageDuPoste::garder_en_brouillon).
+    void garder_les_brouillons();
 
     // ==== Synchronisation control and network state (bodies in espace_synchro.cpp) ====
     // The rail button and the command: a forced synchronisation, at once.

@@ -121,6 +121,12 @@ void Espace::_ecouter_la_liaison() {
 void Espace::_poser_liaison(bool en_ligne) {
     const bool change = en_ligne != _etait_en_ligne;
     _etait_en_ligne = en_ligne;
+    // Known lost, no gesture waits on the network: the request under way ends now, and every
+    // later one of the window takes its offline road at once, until the probe hears the instance.
+    if (client) {
+        client->poser_liaison_perdue(!en_ligne);
+        if (!en_ligne && change) client->couper();
+    }
     if (en_ligne) {
         ++_generation_sonde;  // a pending probe is dropped
         _delai_sonde_ms = 0;

@@ -29,6 +29,18 @@ QStringList Espace::travail_non_envoye() const {
     return phrases;
 }
 
+void Espace::garder_les_brouillons() {
+    QList<QWidget*> vus;
+    const auto garder = [&](QWidget* w) {
+        if (!w || vus.contains(w)) return;
+        vus.append(w);
+        if (auto* p = dynamic_cast<page::PageDuPoste*>(w)) p->garder_en_brouillon();
+    };
+    if (pages)
+        for (int i = 0; i < pages->count(); ++i) garder(pages->widget(i));
+    for (ecran::EcranMetier* e : ecrans) garder(e);
+}
+
 bool Espace::laisser_perdre(const QString& titre, const QString& bouton) {
     if (occupation::fin_demandee()) return true;
     const QStringList phrases = travail_non_envoye();

@@ -351,6 +351,8 @@ void Session::desarmer_le_client() {
     fenetre_.client->poser_jetons(api::client::Jetons());
     fenetre_.client->oauth2 = Json::object();
     fenetre_.client->ecole.clear();
+    // The next sign-in asks the network again, whatever the workspace knew of the link.
+    fenetre_.client->poser_liaison_perdue(false);
 }
 
 void Session::remplacer_le_client() {

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -313,6 +314,51 @@ void EcranAppel::relire() {
     appel = lu;
     if (!provenance) Q_EMIT reseau(false, QStringLiteral("classe du miroir"));
     _dessiner(provenance && provenance->en_ligne(), attente.has_value());
+    _reprendre_le_brouillon(c->identifiant, j);
+}
+
+namespace {
+// Where a roll call's draft is kept in the read cache: a path no read of the server uses.
+QString chemin_du_brouillon(const QString& classe, const QString& jour) {
+    return QStringLiteral("/brouillons/appel/") + classe + QLatin1Char('/') + jour + QLatin1Char('/');
+}
+}  // namespace
+
+void EcranAppel::garder_en_brouillon() {
+    const std::optional<ClasseBreve> c = classe();
+    if (!c || !cache || !client || !_statuts_non_clotures()) return;
+    Json marques = Json::array();
+    for (const LigneAppel& l : lignes())
+        marques.push_back(Json{{"eleve", json::utf8(l.eleve)}, {"statut", json::utf8(l.statut)}});
+    cache->poser(client->racine(), chemin_du_brouillon(c->identifiant, jour()), Json{{"lignes", marques}},
+                 client->ecole);
+}
+
+void EcranAppel::_reprendre_le_brouillon(const QString& classe_, const QString& jour_) {
+    if (!cache || !client || !appel) return;
+    const QString chemin = chemin_du_brouillon(classe_, jour_);
+    const std::optional<cache::Entree> brouillon = cache->lire(client->racine(), chemin, client->ecole);
+    if (!brouillon || !brouillon->charge.is_object()) return;
+    const auto marques = brouillon->charge.find("lignes");
+    if (marques == brouillon->charge.end() || !marques->is_array() || marques->empty()) return;
+    QHash<QString, QString> statuts;
+    for (const Json& m : *marques)
+        if (m.is_object()) statuts.insert(valeurs::texte_ou_vide(m, "eleve"), valeurs::texte_ou_vide(m, "statut"));
+    _remplissage = true;
+    for (int i = 0; i < tableau->rowCount() && i < appel->lignes.size(); ++i) {
+        auto* choix = qobject_cast<QComboBox*>(tableau->cellWidget(i, COL_STATUT));
+        const auto statut = statuts.constFind(appel->lignes.at(i).eleve);
+        if (!choix || statut == statuts.cend()) continue;
+        if (const int rang = choix->findData(*statut); rang >= 0) choix->setCurrentIndex(rang);
+    }
+    _remplissage = false;
+    _compter();
+    // Taken back: the statuses are on screen, where the close question and the next end see them.
+    cache->poser(client->racine(), chemin, Json::object(), client->ecole);
+    if (_statuts_non_clotures())
+        dire(QStringLiteral("Brouillon repris : des statuts marqués avant l'arrêt du poste ne sont pas encore "
+                            "clôturés."),
+             QStringLiteral("alerte"));
 }
 
 void EcranAppel::_ferme(const ClasseBreve& c, const Json& conge) {

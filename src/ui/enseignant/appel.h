@@ -78,6 +78,9 @@ public:
     bool relire_la_page() override;
     // Statuses marked and not closed are typed work not sent.
     QString travail_non_envoye() const override;
+    // Statuses marked and not closed are kept as the draft of that class and day, taken back on
+    // screen the next time that roll call is read.
+    void garder_en_brouillon() override;
 
     std::optional<api::etablissement::ClasseBreve> classe() const;
     QString jour() const;
@@ -108,6 +111,9 @@ private:
     void _ferme(const api::etablissement::ClasseBreve& classe, const Json& conge);
     // Statuses marked on screen that differ from the roll call as read or closed.
     bool _statuts_non_clotures() const;
+    // The draft of that class and day, if one was kept: its statuses put back on screen (still
+    // not closed), and the draft forgotten.
+    void _reprendre_le_brouillon(const QString& classe, const QString& jour);
     bool _lu_sans_reseau = false;
     // Online, the pupils of each class of the list not kept today, read and kept for offline.
     void _garder_les_classes();

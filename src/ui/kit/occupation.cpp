@@ -1,5 +1,6 @@
 #include "ui/kit/occupation.h"
 
+#include "api/client.h"
 #include "socle/erreurs.h"
 #include "stockage/journal.h"
 #include "ui/kit/theme.h"
@@ -26,6 +27,8 @@
 #include <cxxabi.h>
 #include <exception>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace occupation {
 
@@ -144,6 +147,154 @@ void fermer_plus_tard(const QList<QPointer<QWidget>>& fenetres, const QList<QPoi
     }
 }
 
+// One piece of input kept during a network wait, for its window.
+struct Gardee {
+    QPointer<QObject> fenetre;
+    std::unique_ptr<QEvent> evenement;
+};
+
+// What was kept during a network wait inside a busy scope: given back once the outermost scope
+// is over (window thread).
+std::vector<Gardee> gardees_apres_la_portee_;
+
+bool est_un_bouton_de_souris(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick;
+}
+
+// A mouse button event the window got, made anew for the widget under its point then: a window
+// given an event that its own system did not send would not find the widget again once a pill
+// has come and gone.
+std::pair<QObject*, QEvent*> pour_le_widget_dessous(QWindow* fenetre, const QMouseEvent& souris) {
+    QWidget* haut = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == fenetre) haut = w;
+    if (!haut) return {fenetre, souris.clone()};
+    const QPoint ici = souris.position().toPoint();
+    QWidget* cible = haut->childAt(ici);
+    if (qobject_cast<Voile*>(cible)) cible = nullptr;  // a veil is gone or going
+    if (!cible) cible = haut;
+    return {cible, new QMouseEvent(souris.type(), QPointF(cible->mapFrom(haut, ici)), souris.scenePosition(),
+                                   souris.globalPosition(), souris.button(), souris.buttons(), souris.modifiers())};
+}
+
+// Gives the kept input back to its receivers, in its order, at the next pass of the event loop.
+void rendre(std::vector<Gardee>& gardees) {
+    for (Gardee& g : gardees) {
+        if (!g.fenetre) continue;
+        QObject* destinataire = g.fenetre.data();
+        QEvent* evenement = g.evenement.release();
+        if (destinataire->isWindowType() && est_un_bouton_de_souris(evenement->type())) {
+            const std::unique_ptr<QEvent> garde(evenement);
+            std::tie(destinataire, evenement) =
+                pour_le_widget_dessous(static_cast<QWindow*>(destinataire), *static_cast<QMouseEvent*>(garde.get()));
+        }
+        QCoreApplication::postEvent(destinataire, evenement);
+    }
+    gardees.clear();
+}
+
+// A piece of input to be given again later. A mouse event is made anew at its own point: a copy
+// would share its point with the device's, which later motion moves.
+std::unique_ptr<QEvent> copie_de(QEvent* evenement) {
+    const QEvent::Type type = evenement->type();
+    if (est_un_bouton_de_souris(type)) {
+        const auto* souris = static_cast<QMouseEvent*>(evenement);
+        return std::make_unique<QMouseEvent>(type, souris->position(), souris->scenePosition(),
+                                             souris->globalPosition(), souris->button(), souris->buttons(),
+                                             souris->modifiers());
+    }
+    return std::unique_ptr<QEvent>(evenement->clone());
+}
+
+bool est_une_saisie_de_fenetre(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick || type == QEvent::Wheel || type == QEvent::KeyPress ||
+           type == QEvent::KeyRelease;
+}
+
+// Whether a mouse event at the window `objet` falls on the widget `cible` (shown).
+bool sur_le_widget(QObject* objet, QEvent* evenement, const QWidget* cible) {
+    if (!cible || !cible->isVisible() || !objet->isWindowType()) return false;
+    if (static_cast<QWindow*>(objet) != cible->window()->windowHandle()) return false;
+    const QPointF ici = static_cast<QMouseEvent*>(evenement)->position();
+    const QRect ou(cible->mapTo(cible->window(), QPoint(0, 0)), cible->size());
+    return ou.contains(ici.toPoint());
+}
+
+// The input made during a network wait is neither lost nor delivered to a screen that is still
+// waiting: it is kept, as its receiver got it (the window, or the widget an event was sent to),
+// and given back to it once the wait is over. A click (its button pressed), Escape or a window's
+// close also cuts the exchange, so that the window answers at once, the gesture taking its
+// offline road; a press on the pill itself (its « Annuler ») only cuts. Under a work with an
+// "Annuler", its button and Escape work as in a busy scope, and the rest is thrown away.
+class GardienDeSaisies : public QObject {
+public:
+    explicit GardienDeSaisies(const api::client::Coupe& coupe) : coupe_(coupe) {}
+    QList<QPointer<QWidget>> a_fermer;
+    QList<QPointer<QWidget>> par_la_personne;
+    std::vector<Gardee> gardees;
+    // The pill shown during the wait, whose presses are not given back.
+    QList<QPointer<Voile>>* pastille = nullptr;
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (cessions_ > 0 || fin_) return false;
+        const QEvent::Type type = evenement->type();
+        if (annulation_.avancement) {
+            if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+                static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+                annulation_.avancement->annuler();
+                coupe_.couper();
+                evenement->accept();
+                return true;
+            }
+            if (clic_d_annulation(objet, evenement)) {
+                coupe_.couper();
+                return false;
+            }
+        }
+        if (type == QEvent::Close && objet->isWidgetType()) {
+            auto* fenetre = static_cast<QWidget*>(objet);
+            if (FENETRES_A_DIFFERER.contains(fenetre->windowType()) && fenetre->isVisible()) {
+                const bool deja = std::any_of(a_fermer.begin(), a_fermer.end(),
+                                              [fenetre](const QPointer<QWidget>& w) { return w == fenetre; });
+                if (!deja) a_fermer.append(fenetre);
+                if (evenement->spontaneous() && !par_la_personne.contains(fenetre)) par_la_personne.append(fenetre);
+                coupe_.couper();
+                evenement->ignore();
+                return true;
+            }
+        }
+        if (!SAISIES.contains(type)) return false;
+        // A work with an "Annuler" refuses the rest, as its veil says.
+        if (annulation_.avancement) return true;
+        if (!est_une_saisie_de_fenetre(type)) return true;
+        if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Escape) {
+            coupe_.couper();
+            return true;
+        }
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseButtonDblClick) {
+            if (pastille) {
+                for (const QPointer<Voile>& voile : *pastille) {
+                    if (voile && voile->bouton_annuler &&
+                        (objet == voile->bouton_annuler || sur_le_widget(objet, evenement, voile->bouton_annuler))) {
+                        if (type == QEvent::MouseButtonPress) coupe_.couper();
+                        return true;
+                    }
+                }
+            }
+            if (type == QEvent::MouseButtonPress) coupe_.couper();
+        }
+        gardees.push_back(Gardee{objet, copie_de(evenement)});
+        return true;
+    }
+
+private:
+    api::client::Coupe coupe_;
+};
+
 // The result slot of one wait, shared by the window thread and the worker.
 struct Boite {
     std::exception_ptr erreur;
@@ -151,8 +302,10 @@ struct Boite {
     std::atomic<bool> fini{false};  // set by the worker once the slot is written, either way
 };
 
-MIREVO_RATTRAPE_LA_SORTIE_DU_FIL void executer_la_requete(const std::function<void()>& fonction, Boite& boite) {
+MIREVO_RATTRAPE_LA_SORTIE_DU_FIL void executer_la_requete(const std::function<void()>& fonction, Boite& boite,
+                                                          const api::client::Coupe& coupe) {
     journal::PileDeSecours pile;
+    const api::client::SousCoupe sous_la_coupe(coupe);
     try {
         fonction();
         boite.resultat = true;
@@ -171,22 +324,35 @@ void montrer_la_pastille(const Boite& boite, QList<QPointer<Voile>>& pastille) {
     QWidget* fenetre = QApplication::activeWindow();
     if (!fenetre || !fenetre->isVisible()) return;
     auto* voile = new Voile(fenetre, CHARGEMENT, false);
+    // Its « Annuler » cuts the exchange: the gesture takes its offline road at once.
+    auto* bouton = new QPushButton(ANNULER, voile);
+    bouton->setObjectName(QStringLiteral("annuler_l_attente"));
+    bouton->setProperty("role", QStringLiteral("discret"));
+    bouton->setFocusPolicy(Qt::NoFocus);
+    bouton->adjustSize();
+    voile->bouton_annuler = bouton;
+    voile->setProperty("place_du_bouton", bouton->width() + 12);
+    const QRectF cadre = voile->plaque();
+    bouton->move(qRound(cadre.right() - 12 - bouton->width()), qRound(cadre.center().y() - bouton->height() / 2.0));
     voile->show();
     voile->raise();
     pastille.append(voile);
 }
 
-void attendre_en_vivant(QCoreApplication* application, const Boite& boite) {
+void attendre_en_vivant(QCoreApplication* application, const Boite& boite, const api::client::Coupe& coupe) {
     const bool graphique = qobject_cast<QApplication*>(application) != nullptr;
-    MangeurDeSaisies mangeur;
+    QList<QPointer<Voile>> pastille;
+    GardienDeSaisies mangeur(coupe);
+    mangeur.pastille = &pastille;
     application->installEventFilter(&mangeur);
     if (graphique) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    QList<QPointer<Voile>> pastille;
     QEventLoop boucle;
     QTimer guet;
     guet.setInterval(GUET_MS);
-    QObject::connect(&guet, &QTimer::timeout, &boucle, [&boite, &boucle] {
+    QObject::connect(&guet, &QTimer::timeout, &boucle, [&boite, &boucle, &coupe] {
         if (boite.fini.load()) boucle.quit();
+        // The work's « Annuler » cuts the exchange it waits on; so does the program's end.
+        if ((annulation_.avancement && annulation_.avancement->annule()) || fin_) coupe.couper();
     });
     guet.start();
     QTimer minuteur_pastille;
@@ -208,6 +374,13 @@ void attendre_en_vivant(QCoreApplication* application, const Boite& boite) {
         voile->deleteLater();
     }
     fermer_plus_tard(mangeur.a_fermer, mangeur.par_la_personne);
+    // The input kept goes to the window now, or after the busy scope that holds this wait.
+    if (profondeur_.load() > 0) {
+        for (Gardee& g : mangeur.gardees) gardees_apres_la_portee_.push_back(std::move(g));
+        mangeur.gardees.clear();
+    } else {
+        rendre(mangeur.gardees);
+    }
 }
 
 // How a work beside the window ended, written by the worker before it sets `fini`.
@@ -403,6 +576,8 @@ void occuper(QWidget* widget, const QString& texte, bool plein, const std::funct
         voile->deleteLater();
     }
     fermer_plus_tard(mangeur.a_fermer, mangeur.par_la_personne);
+    // What was kept during the network waits of the work reaches the window now.
+    rendre(gardees_apres_la_portee_);
     if (echec) std::rethrow_exception(echec);
 }
 
@@ -455,6 +630,8 @@ public:
     }
     ~VoileAnnulable() {
         application_->removeEventFilter(&mangeur_);
+        // Nothing is kept under a work with an "Annuler": its veil refused the input.
+        if (profondeur_.load() == 0) gardees_apres_la_portee_.clear();
         annulation_ = ancienne_;
         QGuiApplication::restoreOverrideCursor();
         if (sans_voile_courant_) voile_courant_ = nullptr;
@@ -556,7 +733,9 @@ void attendre(const std::function<void()>& fonction) {
         return;
     }
     auto boite = std::make_shared<Boite>();
-    std::unique_ptr<QThread> ouvrier(QThread::create([&fonction, boite] { executer_la_requete(fonction, *boite); }));
+    const api::client::Coupe coupe;
+    std::unique_ptr<QThread> ouvrier(
+        QThread::create([&fonction, boite, coupe] { executer_la_requete(fonction, *boite, coupe); }));
     ouvrier->setObjectName(QStringLiteral("mirevo-requete"));
     ouvrier->start();
     // Inside a busy scope, a breath that falls due while the request runs is taken meanwhile, so
@@ -573,7 +752,10 @@ void attendre(const std::function<void()>& fonction) {
         fini = ouvrier->wait(QDeadlineTimer(std::max<qint64>(1, *respiration)));
         if (!fini) respirer();
     }
-    if (!fini) attendre_en_vivant(application, *boite);
+    if (!fini) attendre_en_vivant(application, *boite, coupe);
+    // The loops return early when the application quits: the exchange is cut rather than waited
+    // out to its read time.
+    if (!boite->fini.load()) coupe.couper();
     // Normally already over; when the application is quitting its loops return early, and the
     // request, which refers to the caller's data, must still end before this returns.
     ouvrier->wait();

@@ -8,8 +8,11 @@
 //
 // The network wait `attendre`, installed into the API client at start, runs each request of the
 // window thread on a worker thread while the window thread turns a local event loop: the window
-// paints, input is eaten, closes are put off, and a "Chargement…" pill comes up when the wait
-// lasts and no busy scope already says that the program works. `respirer` lets long work on the
+// paints, input is kept and given back after the wait (after the busy scope that holds it, if
+// any), closes are put off, and a "Chargement…" pill with an « Annuler » comes up when the wait
+// lasts and no busy scope already says that the program works. A click, Escape, a window's close
+// or the pill's « Annuler » cut the exchange at once: nobody waits on a silent server, and the
+// gesture takes its offline road. `respirer` lets long work on the
 // window thread repaint the window inside a busy scope.
 //
 // Everything here is for the window thread; from another thread `attendre` runs the request in
@@ -180,10 +183,14 @@ void travailler_a_cote(QWidget* widget, const QString& texte, const std::functio
 void travailler_ici(QWidget* widget, const QString& texte, const std::function<void(Avancement&)>& travail);
 
 // Runs `fonction` (one request) and lets its failure out unchanged, the very same object. On the
-// window thread with an application: on a worker thread named "mirevo-requete"; when it has not
-// ended within SANS_BOUCLE_MS, a local event loop paints, runs timers and queued calls, throws
-// input away, puts window closes off until the end, shows the busy cursor and, after
-// PASTILLE_APRES_MS of loop with no busy scope open, the pill CHARGEMENT on the active window.
+// window thread with an application: on a worker thread named "mirevo-requete", under a cut of
+// its own (api::client::SousCoupe); when it has not ended within SANS_BOUCLE_MS, a local event
+// loop paints, runs timers and queued calls, keeps the input (mouse buttons, wheel, keys) for its
+// receivers and gives it back at the end, puts window closes off until the end, shows the busy
+// cursor and, after PASTILLE_APRES_MS of loop with no busy scope open, the pill CHARGEMENT with its
+// « Annuler » on the active window. A mouse press, Escape, a close, the pill's « Annuler » or the
+// « Annuler » of the work under way cut the exchange: it ends at once with HorsLigne. Under a work
+// with an "Annuler", the input is thrown away as that work's veil does.
 // Inside a busy scope, a breath (`respirer`) that falls due before that local loop is taken
 // while the request runs. Elsewhere: in place.
 void attendre(const std::function<void()>& fonction);

@@ -427,6 +427,8 @@ TEST(RetourReseau, OrdreDeDemarrageEnLigneLeMotDePasseHorsLigneLeCode) {
     poste.taper(essai::CODE);
     ASSERT_NE(poste.espace(), nullptr);
     instance.redemarrer();
+    // The link known lost, the client asks nothing until the probe hears the instance again.
+    ASSERT_TRUE(soutien::attendre([&] { return !poste.fenetre->client->liaison_perdue(); }, 60000));
     EXPECT_NO_THROW(poste.fenetre->client->get(QStringLiteral("/moi/")));
     EXPECT_TRUE(poste.fenetre->client->jetons()->presents());
 }

@@ -67,7 +67,7 @@ TEST(Attente, un_echange_court_ne_montre_rien_et_ne_tourne_pas_de_boucle) {
     QCoreApplication::processEvents();
 }
 
-TEST(Attente, un_echange_plus_long_montre_le_curseur_occupe_et_mange_le_clic) {
+TEST(Attente, un_echange_plus_long_montre_le_curseur_occupe_et_rend_le_clic_apres) {
     Fenetre f;
     Qt::CursorShape vu = Qt::ArrowCursor;
     bool clique = false;
@@ -86,8 +86,9 @@ TEST(Attente, un_echange_plus_long_montre_le_curseur_occupe_et_mange_le_clic) {
     EXPECT_EQ(vu, Qt::BusyCursor);
     EXPECT_FALSE(essai::curseur_pose());
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.clics, 0);
-    EXPECT_TRUE(f.saisie->text().isEmpty());
+    // Kept during the wait, given back after it.
+    EXPECT_EQ(f.clics, 1);
+    EXPECT_EQ(f.saisie->text(), QStringLiteral("a"));
     EXPECT_TRUE(essai::voiles(f).isEmpty());  // well under the pill's delay
 }
 
