@@ -220,7 +220,33 @@ PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& class
     _remplir_les_choix(classe_, periode_);
     connect(choix_classe, &QComboBox::currentIndexChanged, this, [this] { _sur_classe(); });
     connect(choix_periode, &QComboBox::currentIndexChanged, this, [this](int r) { _sur_choix(r); });
+    // New cards (stopped again, received by a synchronisation) show as soon as the screen under
+    // the page reads its rows again.
+    if (ecran) connect(ecran, &ressource::EcranRessource::lignes_relues, this, [this] { _suivre(); });
     dessiner();
+}
+
+bool PageConseil::relire_la_page() {
+    if (ecran)
+        ecran->recharger();
+    else
+        _suivre();
+    return true;
+}
+
+void PageConseil::_suivre() {
+    if (_en_cours || est_finie()) return;
+    // What is typed and not saved stays typed over the new figures.
+    std::vector<std::pair<QString, std::pair<QString, QString>>> saisies;
+    for (const auto& [bulletin, corps_] : modifiees()) {
+        const QString id = valeurs::texte_ou_vide(bulletin, "id");
+        for (int i = 0; i < static_cast<int>(bulletins.size()); ++i)
+            if (valeurs::texte_ou_vide(bulletins[static_cast<size_t>(i)], "id") == id)
+                saisies.emplace_back(id, valeurs(i));
+    }
+    _remplir_les_choix(classe(), periode());
+    dessiner();
+    _remettre(saisies);
 }
 
 QString PageConseil::classe() const {
