@@ -14,6 +14,7 @@
 #include "ui/ressource/pages_ouvertes.h"
 #include "ui/ressource/ressource.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -235,18 +236,13 @@ bool PageConseil::relire_la_page() {
 }
 
 void PageConseil::_suivre() {
-    if (_en_cours || est_finie()) return;
-    // What is typed and not saved stays typed over the new figures.
-    std::vector<std::pair<QString, std::pair<QString, QString>>> saisies;
-    for (const auto& [bulletin, corps_] : modifiees()) {
-        const QString id = valeurs::texte_ou_vide(bulletin, "id");
-        for (int i = 0; i < static_cast<int>(bulletins.size()); ++i)
-            if (valeurs::texte_ou_vide(bulletins[static_cast<size_t>(i)], "id") == id)
-                saisies.emplace_back(id, valeurs(i));
-    }
+    // Lines typed and not saved, or an appreciation being typed, stay as they are under the
+    // person's hands: the save redraws.
+    const QWidget* clavier = QApplication::focusWidget();
+    const bool en_saisie = clavier && clavier->parentWidget() == tableau->viewport();
+    if (_en_cours || est_finie() || en_saisie || !modifiees().empty()) return;
     _remplir_les_choix(classe(), periode());
     dessiner();
-    _remettre(saisies);
 }
 
 QString PageConseil::classe() const {

@@ -122,7 +122,8 @@ private:
     QComboBox* _liste_des_decisions(const Json& bulletin, bool ecrit);
     void _sur_modification();
     void _dire_l_etat();
-    // The screen's rows were read again: the page shows the cards as the mirror now holds them.
+    // The screen's rows were read again: the page shows the cards as the mirror now holds them,
+    // unless lines are typed and not saved.
     void _suivre();
 
     bool _en_cours = false;

@@ -297,13 +297,12 @@ void defauts_du_niveau(FormulaireRessource& f) {
         if (!source) continue;
         const Json& defaut = valeurs::champ(*c, source);
         if (valeurs::vide(defaut)) continue;
-        const QByteArray pose = "defaut_pose_" + champ.cle.toUtf8();
         const Json& actuel = valeurs::champ(corps, champ.cle.toStdString());
-        const QString avant = f.property(pose.constData()).toString();
-        if (!rien(actuel) && (avant.isEmpty() || valeurs::texte(actuel) != avant)) continue;
+        const auto avant = f.defauts_du_cycle.find(champ.cle);
+        if (!rien(actuel) && (avant == f.defauts_du_cycle.end() || valeurs::texte(actuel) != avant->second)) continue;
         f.poser_valeur(champ, defaut);
-        f.setProperty(pose.constData(),
-                      valeurs::texte(valeurs::champ(f.corps_du_formulaire(), champ.cle.toStdString())));
+        f.defauts_du_cycle[champ.cle] =
+            valeurs::texte(valeurs::champ(f.corps_du_formulaire(), champ.cle.toStdString()));
     }
 }
 
