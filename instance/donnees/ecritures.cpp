@@ -444,6 +444,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     }
     for (const Champ& c : r.champs)
         if (!c.defaut.empty() && cle(ligne, c.cle.c_str()).is_null()) ligne[c.cle] = c.defaut;
+    metier::defauts_de_la_classe(s_, r, ligne);
     const Resolveur resoudre = s_.resolveur();
     verifier(r, ligne, nullptr, champs, resoudre);
     familles::ranger(r, ligne);

@@ -351,6 +351,23 @@ void ecriture_manuelle(Services& s, const Compte& compte, Json& ligne) {
 
 }  // namespace
 
+void defauts_de_la_classe(Services& s, const Ressource& r, Json& ligne) {
+    if (r.nom != "classes") return;
+    const Json& sur = cle(ligne, "note_sur");
+    const bool sans_bareme =
+        sur.is_null() || (sur.is_string() && sur.get<std::string>().find_first_not_of(" .,0") == std::string::npos) ||
+        (sur.is_number() && sur.get<double>() == 0.0);
+    const bool sans_formule = texte_id(cle(ligne, "formule_moyenne")).empty();
+    if (!sans_bareme && !sans_formule) return;
+    const auto niveau = s.lignes.lire("niveaux", texte_id(cle(ligne, "niveau")));
+    const auto cycle = niveau ? s.lignes.lire("cycles", texte_id(cle(*niveau, "cycle"))) : std::nullopt;
+    if (!cycle) return;
+    if (sans_bareme && !texte_id(cle(*cycle, "bareme_defaut")).empty())
+        ligne["note_sur"] = cle(*cycle, "bareme_defaut");
+    if (sans_formule && !texte_id(cle(*cycle, "formule_defaut")).empty())
+        ligne["formule_moyenne"] = cle(*cycle, "formule_defaut");
+}
+
 void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre) {
     if (r.nom == "encaissements") {
         const std::string ecole = texte_id(cle(ligne, "ecole"));

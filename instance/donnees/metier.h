@@ -15,6 +15,10 @@
 
 namespace instance::metier {
 
+// A new class sent without a scale (`note_sur` absent, empty or zero) or without a formula takes
+// those of its level's cycle (`bareme_defaut`, `formule_defaut`). Before the row is checked.
+void defauts_de_la_classe(Services& s, const Ressource& r, Json& ligne);
+
 // Before the new row is stored, inside the write's transaction. Throws Refus.
 void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre);
 

@@ -178,7 +178,9 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
         for (Json& n : ou(s, "notes", "evaluation", texte(e, "id"))) notes.push_back(std::move(n));
         evaluations.push_back(std::move(e));
     }
-    return moyenne_generale::classer(classe, evaluations, notes, lecteur(s));
+    // The weights of the class's level (its rows with and without stream).
+    const std::vector<Json> matieres_niveau = ou(s, "matieres-niveau", "niveau", texte(classe, "niveau"));
+    return moyenne_generale::classer(classe, evaluations, notes, lecteur(s), matieres_niveau);
 }
 
 std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string& classe, const std::string& periode) {

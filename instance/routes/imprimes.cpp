@@ -128,56 +128,63 @@ struct Notes {
     std::vector<Json> lignes;
     std::optional<double> moyenne, moyenne_classe;
     long long rang = 0;
+    double points = 0, coefficients = 0;  // the total of the lines that weigh
 };
 
 Notes notes_du_bulletin(Services& s, const std::string& classe, const std::string& periode, const std::string& eleve) {
     const Json cl = ligne(s, "classes", classe);
     const double bareme = moyenne_generale::bareme_de_la_classe(cl);
-    // The subject averages of the term by the rule of the grades screen and the record.
+    // The subject averages of the term by the rule of the grades screen and the record, each with
+    // its weight on the class's level.
     const moyenne_generale::Classement classement = interne::classement_de(s, cl, periode);
     Notes r;
     std::map<std::string, std::map<std::string, double>> sommes;  // subject -> pupil -> average
-    double total = 0;
-    int classes = 0;
+    std::vector<double> generales;
+    const moyenne_generale::Eleve* lui = nullptr;
     for (const auto& [id, el] : classement.eleves) {
         for (const auto& [m, x] : el.matieres)
             if (x.moyenne) sommes[m.toStdString()][id.toStdString()] = *x.moyenne;
+        if (id.toStdString() == eleve) lui = &el;
         if (!el.moyenne) continue;
-        total += *el.moyenne;
-        ++classes;
+        generales.push_back(*el.moyenne);
         if (id.toStdString() == eleve) {
             r.moyenne = el.moyenne;
             r.rang = el.rang;
         }
     }
-    if (classes > 0) r.moyenne_classe = valeurs::arrondi_pair(total / classes, 2);
+    r.moyenne_classe = moyenne_generale::moyenne_ponderee(generales, std::vector<double>(generales.size(), 1.0));
     std::vector<std::pair<std::string, Json>> rangees;
     for (const auto& [matiere, par_eleve] : sommes) {
         const auto it = par_eleve.find(eleve);
-        if (it == par_eleve.end()) continue;
+        if (it == par_eleve.end() || !lui) continue;
+        const moyenne_generale::Matiere& x = lui->matieres.at(QString::fromStdString(matiere));
         const double moyenne = it->second;
-        double total_matiere = 0;
+        std::vector<double> toutes;
         int rang = 1;
         for (const auto& [autre, m] : par_eleve) {
-            total_matiere += m;
+            toutes.push_back(m);
             if (autre != eleve && m > moyenne) ++rang;
         }
         const Json m = ligne(s, "matieres", matiere);
-        double coefficient = interne::reel(cle(m, "coefficient")).value_or(1.0);
-        if (!(coefficient > 0)) coefficient = 1.0;
         const std::string nom = texte(m, "nom").empty() ? matiere : texte(m, "nom");
         rangees.emplace_back(
             nom, Json{{"matiere", nom},
                       {"enseignant", ""},
-                      {"coefficient", coefficient_fr(coefficient).toStdString()},
+                      {"coefficient", coefficient_fr(x.coefficient).toStdString()},
                       {"moyenne", deux(moyenne).toStdString()},
-                      {"points", deux(moyenne * coefficient).toStdString()},
+                      {"points", deux(x.points).toStdString()},
                       {"rang", moyenne_generale::rang_ecrit(rang).toStdString()},
-                      {"moyenne_classe", deux(total_matiere / static_cast<double>(par_eleve.size())).toStdString()},
+                      {"moyenne_classe",
+                       deux(*moyenne_generale::moyenne_ponderee(toutes, std::vector<double>(toutes.size(), 1.0)))
+                           .toStdString()},
                       {"appreciation", moyenne_generale::appreciation(moyenne, bareme).toStdString()}});
     }
     std::sort(rangees.begin(), rangees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [nom, l] : rangees) r.lignes.push_back(std::move(l));
+    if (lui) {
+        r.points = lui->points;
+        r.coefficients = lui->coefficients;
+    }
     return r;
 }
 

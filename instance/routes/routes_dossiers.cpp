@@ -128,10 +128,10 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
         sienne != classement.eleves.end()) {
         for (const auto& [m, x] : sienne->second.matieres) {
             const Json matiere = s.lignes.lire("matieres", m.toStdString()).value_or(Json::object());
-            const double coefficient = valeurs::reel(valeurs::champ(matiere, "coefficient")).value_or(1.0);
             const double v = x.moyenne.value_or(0.0);
+            // The subject's weight on the class's level, as the card counts it.
             matieres.push_back(Json{{"matiere", texte(matiere, "nom")},
-                                    {"coefficient", coefficient > 0 ? coefficient : 1.0},
+                                    {"coefficient", x.coefficient},
                                     {"moyenne_devoirs", note(x.controle_continu)},
                                     {"composition", note(x.epreuve)},
                                     {"moyenne", note(x.moyenne)},

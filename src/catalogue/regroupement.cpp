@@ -1,11 +1,13 @@
 #include "catalogue/regroupement.h"
 
+#include "socle/decimal.h"
 #include "socle/valeurs.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 namespace regroupement {
@@ -50,9 +52,33 @@ const Json& de(const std::unordered_map<std::string, const Json*>& index_, const
 
 struct Releve {
     Json ligne;
-    double points = 0.0;
-    double poids = 0.0;
+    // Exact sums: scale -> the sum of its marks times their coefficients; the coefficients.
+    std::map<QString, std::pair<Decimal, Decimal>> par_bareme;
+    Decimal poids;
 };
+
+std::optional<Decimal> decimal_de(const Json& v) {
+    if (v.is_string()) return Decimal::lire(valeurs::sans_blancs(json::qstring(v.get<std::string>())));
+    if (v.is_number_integer()) return Decimal(v.get<long long>());
+    if (v.is_number()) return Decimal::depuis_reel(v.get<double>());
+    return std::nullopt;
+}
+
+// The mean on 20 of the marks, exactly (each mark over its scale, weighted by its coefficient),
+// rounded half to even at two places: the figure the report cards give the same marks.
+std::optional<Decimal> moyenne_sur_20(const Releve& r) {
+    if (r.poids.est_zero() || r.par_bareme.empty()) return std::nullopt;
+    // Over the product L of the scales: sum of (marks x L / scale), L / scale the product of the others.
+    Decimal produit(1), numerateur;
+    for (const auto& [b, x] : r.par_bareme) produit = produit * x.second;
+    for (const auto& [b, x] : r.par_bareme) {
+        Decimal autres(1);
+        for (const auto& [c, y] : r.par_bareme)
+            if (c != b) autres = autres * y.second;
+        numerateur += x.first * autres;
+    }
+    return Decimal::diviser(numerateur * Decimal(20), produit * r.poids, 2);
+}
 
 }  // namespace
 
@@ -144,18 +170,24 @@ std::vector<Json> releve_par_eleve(const std::vector<Json>& notes, const std::ve
         const std::optional<double> valeur = interne::nombre(valeurs::champ(note, "valeur"));
         const std::optional<double> bareme = interne::nombre(valeurs::champ(evaluation, "bareme"));
         if (!valeur || !bareme || *bareme == 0.0) continue;
-        std::optional<double> coefficient = interne::nombre(valeurs::champ(evaluation, "coefficient"));
-        if (!coefficient || *coefficient == 0.0) coefficient = 1.0;
+        const std::optional<Decimal> v = decimal_de(valeurs::champ(note, "valeur"));
+        const std::optional<Decimal> b = decimal_de(valeurs::champ(evaluation, "bareme"));
+        std::optional<Decimal> c = decimal_de(valeurs::champ(evaluation, "coefficient"));
+        if (!c || c->est_zero()) c = Decimal(1);
+        if (!v || !b) continue;
         r.ligne["nb_notes"] = r.ligne["nb_notes"].get<long long>() + 1;
-        r.points += *valeur / *bareme * 20.0 * *coefficient;
-        r.poids += *coefficient;
+        auto& [somme, sur] = r.par_bareme[b->fixe(6)];
+        somme += *v * *c;
+        sur = *b;
+        r.poids += *c;
     }
     std::vector<Json> lignes;
     lignes.reserve(releves.size());
     for (Releve& r : releves) {
-        const std::optional<double> moyenne = r.poids != 0.0 ? std::optional<double>(r.points / r.poids) : std::nullopt;
-        r.ligne["moyenne"] = interne::format(moyenne).toStdString();
-        r.ligne["_moyenne"] = moyenne ? Json(*moyenne) : Json();
+        const std::optional<Decimal> moyenne = moyenne_sur_20(r);
+        r.ligne["moyenne"] =
+            moyenne ? json::utf8(moyenne->fixe(2).replace(QLatin1Char('.'), QLatin1Char(','))) : std::string("—");
+        r.ligne["_moyenne"] = moyenne ? Json(moyenne->vers_reel()) : Json();
         lignes.push_back(std::move(r.ligne));
     }
     const auto texte = [](const Json& l, const char* cle) { return json::qstring(l[cle].get<std::string>()); };

@@ -299,7 +299,9 @@ Ressource bulletins() {
               .role = "principal",
               .champs = {{.cle = "classe", .libelle = "Classe", .type = "ref", .requis = true, .ref = "classes"},
                          {.cle = "periode", .libelle = "Période", .type = "ref", .requis = true, .ref = "periodes"}},
-              .portee = "liste"}},
+              .portee = "liste",
+              // The cards written come back under `bulletins` (their count under `arretes`).
+              .cle_des_lignes = "bulletins"}},
         .pdf = "/ressources/bulletins/{id}/pdf/",
         .pdf_groupe = "/ressources/bulletins/pdf/?classe={classe}&periode={periode}",
         .pdf_groupe_libelle = "Bulletins de la classe",

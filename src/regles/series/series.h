@@ -398,10 +398,11 @@ Donnees echeancier_de_la_fiche(const Lignes& echeances);
 Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& versements, const Json& annee,
                                     std::optional<QDate> aujourdhui = std::nullopt);
 // The pupil's general average on 20, period after period ("T1 25-26"): the term's average of the
-// record and the report cards (regles/moyenne_generale), the class's formula and the subjects'
-// coefficients read through `lire` (without it, the plain mean and coefficients of 1).
+// record and the report cards (regles/moyenne_generale), the class's formula read through `lire`
+// (without it, the plain mean) and the subjects' weights from the rows of `matieres-niveau`
+// (without them, 1 each).
 Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes,
-                             const moyenne_generale::Lecteur& lire = {});
+                             const moyenne_generale::Lecteur& lire = {}, const Lignes& matieres_niveau = {});
 // The typed marks of one assessment in ten classes over its own scale (20 when it is 0 or does
 // not read); empty, unreadable and out-of-scale marks are not counted.
 Donnees histogramme_d_une_evaluation(const QStringList& valeurs, double bareme = 20);

@@ -139,7 +139,7 @@ Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& verse
 }
 
 Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes,
-                             const moyenne_generale::Lecteur& ligne_de) {
+                             const moyenne_generale::Lecteur& ligne_de, const Lignes& matieres_niveau) {
     std::vector<const Json*> ordre;
     for (const Json& p : periodes) ordre.push_back(&p);
     std::stable_sort(ordre.begin(), ordre.end(), [](const Json* a, const Json* b) {
@@ -172,11 +172,13 @@ Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, con
         const QString classe = texte_plein(lire(it->evaluations.front(), "classe"));
         const Json ligne =
             (classe.isEmpty() ? std::nullopt : lecteur(QStringLiteral("classes"), classe)).value_or(Json::object());
-        const moyenne_generale::Classement c = moyenne_generale::classer(ligne, it->evaluations, it->notes, lecteur);
+        const moyenne_generale::Classement c =
+            moyenne_generale::classer(ligne, it->evaluations, it->notes, lecteur, matieres_niveau);
         for (const auto& [eleve, el] : c.eleves)
             if (el.moyenne) {
-                moyenne_de.insert(it.key(), valeurs::arrondi_pair(
-                                                *el.moyenne * 20.0 / moyenne_generale::bareme_de_la_classe(ligne), 2));
+                // On 20 exactly, rounded half to even once.
+                moyenne_de.insert(it.key(),
+                                  moyenne_generale::sur_20(*el.moyenne, moyenne_generale::bareme_de_la_classe(ligne)));
                 break;
             }
     }

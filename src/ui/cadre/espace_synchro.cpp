@@ -295,6 +295,11 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
         // The screens not on show read again when they are next shown.
         for (ecran::EcranMetier* autre : std::as_const(ecrans))
             if (autre != ecran_courant()) autre->invalider();
+        // A page open over a screen (the class council over the report cards) follows that
+        // screen, which reads again beneath it.
+        if (auto* page = qobject_cast<modale::Page*>(ecran_courant()))
+            if (auto* dessous = qobject_cast<ecran::EcranMetier*>(page->origine.data()))
+                if (dessous->relire_apres_synchro()) dessous->recharger();
     }
     _rafraichir_file();
     if (_synchro_a_refaire && _etait_en_ligne) {

@@ -14,6 +14,7 @@
 #include "ui/ressource/pages_ouvertes.h"
 #include "ui/ressource/ressource.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -220,6 +221,27 @@ PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& class
     _remplir_les_choix(classe_, periode_);
     connect(choix_classe, &QComboBox::currentIndexChanged, this, [this] { _sur_classe(); });
     connect(choix_periode, &QComboBox::currentIndexChanged, this, [this](int r) { _sur_choix(r); });
+    // New cards (stopped again, received by a synchronisation) show as soon as the screen under
+    // the page reads its rows again.
+    if (ecran) connect(ecran, &ressource::EcranRessource::lignes_relues, this, [this] { _suivre(); });
+    dessiner();
+}
+
+bool PageConseil::relire_la_page() {
+    if (ecran)
+        ecran->recharger();
+    else
+        _suivre();
+    return true;
+}
+
+void PageConseil::_suivre() {
+    // Lines typed and not saved, or an appreciation being typed, stay as they are under the
+    // person's hands: the save redraws.
+    const QWidget* clavier = QApplication::focusWidget();
+    const bool en_saisie = clavier && clavier->parentWidget() == tableau->viewport();
+    if (_en_cours || est_finie() || en_saisie || !modifiees().empty()) return;
+    _remplir_les_choix(classe(), periode());
     dessiner();
 }
 

@@ -84,6 +84,8 @@ public:
     }
     // Council words changed and not saved are typed work not sent.
     QString travail_non_envoye() const override;
+    // F5 reads the report cards' screen again, and the page follows it.
+    bool relire_la_page() override;
 
     ressource::EcranRessource* ecran;
     miroir::Miroir* miroir;
@@ -120,6 +122,9 @@ private:
     QComboBox* _liste_des_decisions(const Json& bulletin, bool ecrit);
     void _sur_modification();
     void _dire_l_etat();
+    // The screen's rows were read again: the page shows the cards as the mirror now holds them,
+    // unless lines are typed and not saved.
+    void _suivre();
 
     bool _en_cours = false;
     QString _nom_de_periode;  // the term last chosen, kept by name across classes

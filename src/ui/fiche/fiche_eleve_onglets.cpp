@@ -176,10 +176,14 @@ void FicheEleve::_dessiner_les_notes(const Json& resultats) {
                               {QStringLiteral("_titre"), nom->text()}}};
     for (const Json& m : premieres(resultats, "matieres")) {
         const Json& coefficient = valeurs::champ(m, "coefficient");
-        lignes.push_back({Cellule{.texte = texte(m, "matiere"), .fort = true},
-                          nombre(tableau::nombre_lisible(valeurs::vide(coefficient) ? Json(1) : coefficient)),
-                          note(valeurs::champ(m, "moyenne_devoirs")), note(valeurs::champ(m, "composition")),
-                          note(valeurs::champ(m, "moyenne")), simple(texte(m, "appreciation"))});
+        lignes.push_back(
+            {Cellule{.texte = texte(m, "matiere"), .fort = true},
+             // A subject out of the general average reads « 0 »; none given weighs 1.
+             nombre(tableau::nombre_lisible(
+                 coefficient.is_null() || (coefficient.is_string() && valeurs::vide(coefficient)) ? Json(1)
+                                                                                                  : coefficient)),
+             note(valeurs::champ(m, "moyenne_devoirs")), note(valeurs::champ(m, "composition")),
+             note(valeurs::champ(m, "moyenne")), simple(texte(m, "appreciation"))});
         liens << vers_les_notes;
     }
     _tableau(page_notes, titre_carte,

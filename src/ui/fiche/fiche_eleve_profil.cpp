@@ -264,13 +264,13 @@ void FicheEleve::_dessiner_les_moyennes() {
     if (notes.empty()) return;
     const Json& propre = objet_de(fiche, "eleve");
     const QString ecole = _texte(valeurs::champ(propre.empty() ? ligne : propre, "ecole"));
-    // The class's formula and the subjects' coefficients from the mirror: the record's own rule.
+    // The class's formula and the levels' coefficients from the mirror: the record's own rule.
     const moyenne_generale::Lecteur lire = [this](const QString& ressource, const QString& id) {
         return miroir->lire(ressource, id);
     };
-    const series::Donnees donnees =
-        series::moyennes_par_periode(notes, miroir->lister(QStringLiteral("evaluations"), ecole),
-                                     miroir->lister(QStringLiteral("periodes"), ecole), lire);
+    const series::Donnees donnees = series::moyennes_par_periode(
+        notes, miroir->lister(QStringLiteral("evaluations"), ecole), miroir->lister(QStringLiteral("periodes"), ecole),
+        lire, miroir->lister(QStringLiteral("matieres-niveau")));
     if (donnees.vide()) return;
     auto* carte = new widgets::Carte(QStringLiteral("Moyenne générale, période après période"));
     graphiques::Toile* vue =

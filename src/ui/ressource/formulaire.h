@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -307,6 +308,9 @@ public:
     ChampPosition* carte = nullptr;
     // Under a payment's month number, the month in words (« octobre »), or the registration fee.
     QLabel* mois_en_lettres = nullptr;
+    // What a new class's fields took from its level's cycle (`note_sur`, `formule_moyenne`), as
+    // the body writes it: a field still holding it follows the next level chosen.
+    std::map<QString, QString> defauts_du_cycle;
     QLabel* etat = nullptr;
     // Under a field the server complained of, its complaint (made at the first one, hidden again
     // when the form is sent anew).

@@ -271,6 +271,41 @@ void frais_de_la_classe(FormulaireRessource& f, const QString& cle) {
     }
 }
 
+// Whether a value of the form is none: empty, or a number that is zero.
+bool rien(const Json& v) {
+    if (valeurs::vide(v)) return true;
+    const std::optional<double> x = valeurs::reel(v);
+    return x && *x == 0.0;
+}
+
+// A new class takes its level's cycle's scale and formula (`bareme_defaut`, `formule_defaut`)
+// when the level is chosen, in the fields left empty or still holding what the previous level gave.
+void defauts_du_niveau(FormulaireRessource& f) {
+    if (!f.miroir || !f.courant.isEmpty()) return;
+    const auto* liste = qobject_cast<const QComboBox*>(f.widget(QStringLiteral("niveau")));
+    const QString niveau = liste ? liste->currentData().toString() : QString();
+    const std::optional<Json> n = niveau.isEmpty() ? std::nullopt : f.miroir->lire(QStringLiteral("niveaux"), niveau);
+    const QString id_cycle = n ? valeurs::texte_ou_vide(*n, "cycle") : QString();
+    const std::optional<Json> c =
+        id_cycle.isEmpty() ? std::nullopt : f.miroir->lire(QStringLiteral("cycles"), id_cycle);
+    if (!c) return;
+    const Json corps = f.corps_du_formulaire();
+    for (const ressources::Champ& champ : f.ressource.champs) {
+        const char* source = champ.cle == QLatin1String("note_sur")          ? "bareme_defaut"
+                             : champ.cle == QLatin1String("formule_moyenne") ? "formule_defaut"
+                                                                             : nullptr;
+        if (!source) continue;
+        const Json& defaut = valeurs::champ(*c, source);
+        if (valeurs::vide(defaut)) continue;
+        const Json& actuel = valeurs::champ(corps, champ.cle.toStdString());
+        const auto avant = f.defauts_du_cycle.find(champ.cle);
+        if (!rien(actuel) && (avant == f.defauts_du_cycle.end() || valeurs::texte(actuel) != avant->second)) continue;
+        f.poser_valeur(champ, defaut);
+        f.defauts_du_cycle[champ.cle] =
+            valeurs::texte(valeurs::champ(f.corps_du_formulaire(), champ.cle.toStdString()));
+    }
+}
+
 }  // namespace
 
 void FormulaireRessource::_relier_la_cascade() {
@@ -280,6 +315,9 @@ void FormulaireRessource::_relier_la_cascade() {
             const QString cle = propre->cle;
             connect(liste, &QComboBox::currentIndexChanged, this, [this, cle] { _remplir_references(cle); });
         }
+    if (ressource.nom == QLatin1String("classes"))
+        if (auto* liste = qobject_cast<QComboBox*>(widget(QStringLiteral("niveau"))))
+            connect(liste, &QComboBox::currentIndexChanged, this, [this] { defauts_du_niveau(*this); });
     const QSet<QString> par_classe(PAR_CLASSE.keyBegin(), PAR_CLASSE.keyEnd());
     for (const Champ& champ : ressource.champs) {
         if (champ.type != QLatin1String("ref") || champ.ref != QLatin1String("classes")) continue;

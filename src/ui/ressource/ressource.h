@@ -258,6 +258,11 @@ public:
         int lire = 0;
     } lectures;
 
+Q_SIGNALS:
+    // The rows were read again from the mirror (after a synchronisation, a gesture, F5): a page
+    // opened over the screen that shows them follows.
+    void lignes_relues();
+
 protected:
     void peupler(const ecran::Demande& demande) override;
     void _sur_selection() override;

@@ -59,6 +59,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
             courante = valeurs::texte_de(lignes[static_cast<size_t>(r)], "id");
     }
     _peupler(demande);
+    Q_EMIT lignes_relues();
     if (!meme_vue) return;
     QItemSelection selection;
     int rang_courant = -1;

@@ -331,7 +331,7 @@ TEST(Regles, GestesSurLaLigneEtSurLaListe) {
         QStringList demandes;
     };
     const Cas cas[] = {
-        {"bulletins", "Arrêter les bulletins", "/ressources/bulletins/arreter/", "", {"classe", "periode"}},
+        {"bulletins", "Arrêter les bulletins", "/ressources/bulletins/arreter/", "bulletins", {"classe", "periode"}},
         {"documents-delivres",
          "Délivrer à toute la classe",
          "/ressources/documents-delivres/lot/",

@@ -15,7 +15,7 @@ namespace {
 using moyenne_generale::Classement;
 
 // The rows of the fixture: a formula by blocks (40 % controls, 60 % exams), the plain mean, two
-// subjects (M of coefficient 2, F of coefficient 1).
+// subjects (M of coefficient 2, F of coefficient 1 on the class's level).
 const std::map<QString, Json>& rangs() {
     static const std::map<QString, Json> r = {
         {QStringLiteral("formules-moyenne/blocs"), Json{{"id", "blocs"},
@@ -28,11 +28,12 @@ const std::map<QString, Json>& rangs() {
                                                        {"mode", "plat"},
                                                        {"poids_controle_continu", 0},
                                                        {"poids_epreuve", 0}}},
-        {QStringLiteral("matieres/M"), Json{{"id", "M"}, {"coefficient", "2.00"}}},
-        {QStringLiteral("matieres/F"), Json{{"id", "F"}, {"coefficient", "1.00"}}},
     };
     return r;
 }
+
+const std::vector<Json> MATIERES_NIVEAU = {Json{{"matiere", "M"}, {"niveau", "n"}, {"coefficient", "2.00"}},
+                                           Json{{"matiere", "F"}, {"niveau", "n"}, {"coefficient", "1.00"}}};
 
 std::optional<Json> lire(const QString& ressource, const QString& id) {
     const auto it = rangs().find(ressource + QLatin1Char('/') + id);
@@ -128,9 +129,10 @@ TEST(BulletinsRegle, une_moyenne_et_un_rang_sur_10_et_sur_20_par_chaque_formule)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         const Fixture f = fixture(c.sur);
-        const Json classe{{"id", "c"}, {"note_sur", std::to_string(c.sur) + ".00"}, {"formule_moyenne", c.formule}};
+        const Json classe{
+            {"id", "c"}, {"niveau", "n"}, {"note_sur", std::to_string(c.sur) + ".00"}, {"formule_moyenne", c.formule}};
         EXPECT_EQ(moyenne_generale::bareme_de_la_classe(classe), c.sur);
-        const Classement r = moyenne_generale::classer(classe, f.evaluations, f.notes, lire);
+        const Classement r = moyenne_generale::classer(classe, f.evaluations, f.notes, lire, MATIERES_NIVEAU);
         EXPECT_EQ(r.classes, 4);
         for (const Attendu& a : c.attendus) {
             SCOPED_TRACE(a.eleve);

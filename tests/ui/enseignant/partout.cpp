@@ -173,10 +173,12 @@ void partout(const char* nom_classe, double sur) {
             Json classe_lue = c;
             classe_lue["formule_moyenne"] = formule.toStdString();
             const moyenne_generale::Classement attendu = moyenne_generale::classer(
-                classe_lue, evaluations, notes, [&](const QString& r, const QString& i) -> std::optional<Json> {
+                classe_lue, evaluations, notes,
+                [&](const QString& r, const QString& i) -> std::optional<Json> {
                     const auto it = rangs.find(r + QLatin1Char('/') + i);
                     return it == rangs.end() ? std::nullopt : std::optional<Json>(it->second);
-                });
+                },
+                lignes(QStringLiteral("matieres-niveau")));
             ASSERT_GT(attendu.classes, 3);
             for (const Json& b : cartes) {
                 const auto a = attendu.eleves.find(texte(b, "eleve"));
