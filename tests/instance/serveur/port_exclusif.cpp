@@ -52,7 +52,9 @@ TEST(PortExclusif, UneSecondeInstanceSurLePortPrisEstRefuseeEtLaPremiereSertSeul
         EXPECT_TRUE(erreurs.contains(refus)) << erreurs.toStdString();
         EXPECT_FALSE(sortie.contains(QStringLiteral("à l'écoute"))) << sortie.toStdString();
         // Refused before it made or opened a base.
-        if (c.neuve) EXPECT_FALSE(QFile::exists(c.base));
+        if (c.neuve) {
+            EXPECT_FALSE(QFile::exists(c.base));
+        }
     }
     // Every connection reaches the first instance: its token is good on each (two instances on one
     // port would answer some with the other's 401).

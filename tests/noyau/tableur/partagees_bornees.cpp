@@ -114,6 +114,8 @@ TEST(PartageesBornees, DesMillionsDeChainesCoutentMoinsDeTroisFoisLeFichier) {
             }
         });
         ASSERT_GE(cout, 0);
+        std::printf("%s : %lld octets au plus pour un fichier de %lld\n", c.nom, cout,
+                    static_cast<long long>(octets.size()));
         EXPECT_LT(cout, 3 * static_cast<long long>(octets.size()))
             << cout << " octets pour un fichier de " << octets.size();
         if (c.refuse) {
