@@ -27,8 +27,10 @@ namespace {
 
 // A start from a seeded copy answers in seconds; seeding a school (the models, or an instance
 // started with arguments of its own) runs the sanitizers over every row, and on a machine that
-// runs the whole suite beside other builds it takes minutes.
-constexpr int DELAI_DEMARRAGE_MS = 120000;
+// runs the whole suite beside other builds it takes minutes. Thirty test programs started at
+// once beside as many busy loops have each waited more than two minutes for a start from a copy:
+// the limit only stops an instance that never answers.
+constexpr int DELAI_DEMARRAGE_MS = 300000;
 constexpr int DELAI_SEMIS_MS = 280000;
 
 httplib::Client client(int port) {
