@@ -29,8 +29,8 @@ namespace {
 // started with arguments of its own) runs the sanitizers over every row, and on a machine that
 // runs the whole suite beside other builds it takes minutes. Thirty test programs started at
 // once beside as many busy loops have each waited more than two minutes for a start from a copy:
-// the limit only stops an instance that never answers.
-constexpr int DELAI_DEMARRAGE_MS = 300000;
+// the limit only stops an instance that never answers, within the test's own time (300 s).
+constexpr int DELAI_DEMARRAGE_MS = 240000;
 constexpr int DELAI_SEMIS_MS = 280000;
 
 httplib::Client client(int port) {

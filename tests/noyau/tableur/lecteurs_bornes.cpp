@@ -6,8 +6,8 @@
 // reader, the try and the file (in Base64), since a reader that spins never returns to be failed.
 // The deadline is the processor time the reading thread takes, six times the time given (a
 // processor shared with busy neighbours does less in each second it gives), so that a loaded
-// machine does not count against the reader; a far longer wall-clock bound stops a reading that
-// waits for ever. A reader that spins never ends, and is stopped all the same.
+// machine does not count against the reader; a wall-clock bound of minutes stops a reading that
+// blocks. A reader that spins never ends, and is stopped all the same.
 // A few fixed files stand first, among them a YAML file holding only a comma.
 #include "regles/modeles/import_modele.h"
 #include "regles/tableur/tableur.h"
@@ -49,6 +49,9 @@ using Horloge = std::chrono::steady_clock;
 
 // How many times a reading's deadline its thread's processor time may take (see the head).
 constexpr int FACTEUR_PROCESSEUR = 6;
+// The wall-clock bound of one reading, whatever its deadline: a reader waits on nothing, so only
+// one that blocks for ever reaches it, however busy the machine.
+constexpr auto ATTENTE_MAX = std::chrono::minutes(4);
 
 // The watch over one reading at a time: a thread of its own that ends the program when the
 // reading under way has run past its deadline.
@@ -75,8 +78,7 @@ public:
             if (pthread_getcpuclockid(pthread_self(), &horloge_du_fil_) != 0) horloge_du_fil_ = CLOCK_MONOTONIC;
             depart_processeur_ = temps_du_fil();
             delai_ = delai * FACTEUR_PROCESSEUR;
-            echeance_murale_ =
-                Horloge::now() + std::max<std::chrono::milliseconds>(delai * 30, std::chrono::minutes(3));
+            echeance_murale_ = Horloge::now() + ATTENTE_MAX;
             en_cours_ = true;
         }
         lire();
