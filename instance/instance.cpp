@@ -136,6 +136,30 @@ void Instance::creer_la_base() {
 }
 
 void Instance::preparer() {
+    // The port first: an instance refused its port leaves the base as it found it (another
+    // instance may be serving it).
+    reseau::Delais delais;
+    delais.entete_ms = options_.delai_entete_s * 1000;
+    delais.corps_ms = options_.delai_corps_s * 1000;
+    delais.inactif_ms = options_.delai_inactif_s * 1000;
+    serveur_ = std::make_unique<reseau::Serveur>(delais);
+    // A worker per connection being served, so that slow or silent clients keep nobody waiting;
+    // the connections beyond the bound are refused at once.
+    serveur_->new_task_queue = [] {
+        return new reseau::Ouvriers(OUVRIERS_PRETS, reseau::CONNEXIONS_MAX + OUVRIERS_PRETS, REPOS_OUVRIER);
+    };
+    // Answers leave at once: otherwise the small writes of one answer wait for the client's
+    // delayed acknowledgement on a kept-alive connection (some 40 ms per request).
+    serveur_->set_tcp_nodelay(true);
+    if (options_.port == 0) {
+        port_ = serveur_->bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) throw Erreur(QStringLiteral("Aucun port libre sur 127.0.0.1."));
+    } else {
+        if (!serveur_->bind_to_port("127.0.0.1", options_.port))
+            throw Erreur(QStringLiteral("Le port %1 de 127.0.0.1 est déjà pris.").arg(options_.port));
+        port_ = options_.port;
+    }
+
     if (!std::filesystem::exists(options_.base)) creer_la_base();
     brancher(options_.base);
 
@@ -214,21 +238,8 @@ void Instance::preparer() {
     routes::decisions(routeur_, *services_);
     oauth::routes(routeur_oauth_, *services_);
 
-    reseau::Delais delais;
-    delais.entete_ms = options_.delai_entete_s * 1000;
-    delais.corps_ms = options_.delai_corps_s * 1000;
-    delais.inactif_ms = options_.delai_inactif_s * 1000;
-    serveur_ = std::make_unique<reseau::Serveur>(delais);
-    // A worker per connection being served, so that slow or silent clients keep nobody waiting;
-    // the connections beyond the bound are refused at once.
-    serveur_->new_task_queue = [] {
-        return new reseau::Ouvriers(OUVRIERS_PRETS, reseau::CONNEXIONS_MAX + OUVRIERS_PRETS, REPOS_OUVRIER);
-    };
     serveur_->set_payload_max_length(CORPS_MAX);
     serveur_->set_keep_alive_timeout(options_.delai_inactif_s);
-    // Answers leave at once: otherwise the small writes of one answer wait for the client's
-    // delayed acknowledgement on a kept-alive connection (some 40 ms per request).
-    serveur_->set_tcp_nodelay(true);
     // The checks of the head come before any byte of the body is read, and before the
     // "100 Continue" a client may wait for.
     serveur_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -287,14 +298,6 @@ void Instance::preparer() {
     serveur_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         ecrire_json(res, 500, refus::simple(500, "Erreur interne de l'instance.").corps);
     });
-    if (options_.port == 0) {
-        port_ = serveur_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) throw Erreur(QStringLiteral("Aucun port libre sur 127.0.0.1."));
-    } else {
-        if (!serveur_->bind_to_port("127.0.0.1", options_.port))
-            throw Erreur(QStringLiteral("Le port %1 de 127.0.0.1 est déjà pris.").arg(options_.port));
-        port_ = options_.port;
-    }
     serveur_->elargir_la_file();
 }
 

@@ -28,11 +28,6 @@ if [[ -n "${MIREVO_DEMO_MOT_DE_PASSE_FICHIER:-}" ]]; then
     arguments+=(--mot-de-passe-fichier "$MIREVO_DEMO_MOT_DE_PASSE_FICHIER")
     mot_de_passe="(celui du fichier $MIREVO_DEMO_MOT_DE_PASSE_FICHIER)"
 fi
-"$dossier/instance/mirevo-instance" "${arguments[@]}" &
-instance=$!
-trap 'kill "$instance" 2>/dev/null || true' EXIT
-# The window starts once the instance answers: a window started before it listens would open on
-# « Établissement injoignable ». A first start builds the demo base, which takes a while.
 # Whether the instance's health address answers 200 (bash's own TCP, no other tool needed).
 repond() {
     exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
@@ -42,8 +37,21 @@ repond() {
     exec 3<&-
     [[ "$ligne" == HTTP/1.?\ 200* ]]
 }
+# An instance already serving this port (a previous start still running) is the one the window
+# uses: a second one would be refused the port, and would only stop there.
+if repond 2>/dev/null; then
+    echo "Une instance de démonstration répond déjà sur le port $port : elle est reprise."
+    instance=""
+else
+    "$dossier/instance/mirevo-instance" "${arguments[@]}" &
+    instance=$!
+    trap 'kill "$instance" 2>/dev/null || true' EXIT
+fi
+# The window starts once the instance answers: a window started before it listens would open on
+# « Établissement injoignable ». A first start builds the demo base, which takes a while.
 pret=0
 for _ in $(seq 1 600); do
+    [[ -z "$instance" ]] && { pret=1; break; }
     if ! kill -0 "$instance" 2>/dev/null; then
         echo "L'instance de démonstration s'est arrêtée au démarrage." >&2
         exit 1

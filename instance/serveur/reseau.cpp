@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -285,7 +286,22 @@ thread_local Courant* courant = nullptr;
 
 }  // namespace
 
-Serveur::Serveur(Delais delais) : delais_(delais) {}
+Serveur::Serveur(Delais delais) : delais_(delais) {
+    // The port is this instance's alone: the library's default shares it with any other socket
+    // that asks (SO_REUSEPORT), so that a second instance on it would also listen and the kernel
+    // would hand each connection to one or the other. SO_REUSEADDR only lets a restart bind while
+    // the last connections of the previous instance end; a second listener is still refused.
+    set_socket_options([](socket_t sock) {
+        int oui = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+#ifdef SO_REUSEPORT
+        int non = 0;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &non, sizeof non);
+#endif
+        // No program the instance might start receives its sockets.
+        ::fcntl(sock, F_SETFD, FD_CLOEXEC);
+    });
+}
 
 void Serveur::elargir_la_file() {
     if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, FILE_D_ATTENTE);

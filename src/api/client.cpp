@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+
 namespace api::client {
 
 // --- Network numbers and the waiting hook ----------------------------------------------------
@@ -521,6 +523,11 @@ void echanger_remplacant(const Transport& transport, const Requete& requete, Tra
 
 long secondes(double s) { return std::max(1L, static_cast<long>(std::ceil(s))); }
 
+// Curl's sockets are the workstation's own: no program it starts inherits them.
+curl_socket_t socket_a_soi(void*, curlsocktype, curl_sockaddr* adresse) {
+    return ::socket(adresse->family, adresse->socktype | SOCK_CLOEXEC, adresse->protocol);
+}
+
 void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais& d, Transfert& t) {
     t.etat = &etat;
     t.coupures = etat.coupures.load();
@@ -543,6 +550,7 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erreur);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &socket_a_soi);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -1,5 +1,6 @@
 #include "api/oauth.h"
 
+#include "socle/heritage.h"
 #include "socle/valeurs.h"
 #include "stockage/config.h"
 #include "stockage/journal.h"
@@ -489,6 +490,7 @@ void ouvrir_navigateur(const QString& adresse) {
     if (QStandardPaths::findExecutable(programme).isEmpty()) throw HorsLigne(SANS_NAVIGATEUR);
     QProcess ouvreur;
     ouvreur.setProcessChannelMode(QProcess::ForwardedChannels);
+    heritage::rien_que_ses_canaux(ouvreur);
     ouvreur.start(programme, arguments);
     if (!ouvreur.waitForStarted(5000)) throw HorsLigne(SANS_NAVIGATEUR);
     if (ouvreur.waitForFinished(5000)) {

@@ -83,10 +83,23 @@ const std::vector<long>& AUTRES() {
 #ifdef __NR_vfork
         __NR_vfork,
 #endif
+        // Another process reached: traced, read or written, compared, moved or advised.
         __NR_ptrace,
         __NR_process_vm_readv,
         __NR_process_vm_writev,
-        __NR_kill,
+        __NR_kcmp,
+        __NR_get_robust_list,
+        __NR_migrate_pages,
+        __NR_move_pages,
+#ifdef __NR_process_madvise
+        __NR_process_madvise,
+#endif
+#ifdef __NR_process_mrelease
+        __NR_process_mrelease,
+#endif
+        // A signal by a thread number alone (the process's own threads signal each other with
+        // tgkill, below).
+        __NR_tkill,
 #ifdef __NR_pidfd_open
         __NR_pidfd_open,
         __NR_pidfd_send_signal,
@@ -149,6 +162,14 @@ const std::vector<long>& AUTRES() {
     return v;
 }
 
+// The calls that signal the process their first argument names: let through for the process
+// itself only (abort and raise signal it), refused for any other, for a process group and for
+// every process (0 and -1 in kill).
+const std::vector<long>& SIGNAUX() {
+    static const std::vector<long> v{__NR_kill, __NR_tgkill, __NR_rt_sigqueueinfo, __NR_rt_tgsigqueueinfo};
+    return v;
+}
+
 using Programme = std::vector<sock_filter>;
 
 void instruction(Programme& p, std::uint16_t code, std::uint32_t k) { p.push_back(BPF_STMT(code, k)); }
@@ -177,11 +198,22 @@ void lecture_seule(Programme& p, long numero, int rang, std::uint32_t refus) {
     instruction(p, BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
 }
 
+// A call that names its target in its first argument passes when that is `soi`, the process's own
+// number (the kernel reads only the low 32 bits of a process number), and is refused otherwise.
+void vers_soi(Programme& p, long numero, std::uint32_t soi, std::uint32_t refus) {
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(numero), 0, 4);
+    instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(0, false));
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, soi, 0, 1);
+    instruction(p, BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    instruction(p, BPF_RET | BPF_K, refus);
+}
+
 // The filter: another architecture's calls end the process; the calls above are refused (but a
 // file opened for reading only while `lecture` holds); a new thread (clone with CLONE_THREAD) is
-// let through but not a new process; prlimit may read a limit but not set one; everything else
-// passes.
+// let through but not a new process; prlimit may read a limit but not set one; a signal reaches
+// the process itself only; everything else passes.
 Programme filtre(bool lecture) {
+    const auto soi = static_cast<std::uint32_t>(::getpid());
     Programme p;
     const std::uint32_t refus_ouverture = SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA);
     const std::uint32_t refus = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
@@ -208,6 +240,7 @@ Programme filtre(bool lecture) {
         saut(p, BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(n), 0, 1);
         instruction(p, BPF_RET | BPF_K, refus);
     }
+    for (const long n : SIGNAUX()) vers_soi(p, n, soi, refus);
 #ifdef __NR_clone3
     // Its flags lie in memory the filter cannot read: refused as not there, so that a thread
     // falls back on clone.

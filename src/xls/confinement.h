@@ -2,7 +2,8 @@
 // buffers, so the process that runs it may do little else. At its start it closes every
 // descriptor it inherited beyond the standard three, caps its time and memory, and installs a
 // seccomp filter (where the kernel has one) before it reads one byte of the workbook: no socket,
-// no connection, no program or process, no file opened for writing, no change to the file tree,
+// no connection, no program or process, no signal to another process and no other process traced,
+// read or written, no file opened for writing, no change to the file tree,
 // no raised limit. Once the workbook is open, a second filter refuses every open as well. Without
 // filters, no new descriptor can be made once the workbook is open.
 #pragma once
@@ -19,8 +20,8 @@ void plafonner();
 // Closes every descriptor above the standard three (the caller's, inherited). Never fails.
 void fermer_les_heritages();
 
-// Closes the process to sockets, processes, writes to files and changes of the file tree for the
-// rest of its life; files may still be opened for reading. True when the seccomp filter holds.
+// Closes the process to sockets, processes (its own signals only), writes to files and changes of
+// the file tree for the rest of its life; files may still be opened for reading. True when the seccomp filter holds.
 bool enfermer();
 
 // Closes the process to files, sockets and processes for the rest of its life. True when the

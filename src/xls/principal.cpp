@@ -8,7 +8,8 @@
 // and memory and closes itself to sockets, processes and writes; once the workbook is open (or
 // found damaged) it is closed to every file (`confinement.h`). `--essai-confinement PATH`, for the
 // tests, opens the workbook on standard input the same way, then tries to open PATH, make sockets
-// and start a process, and writes one line of what each gave and whether the workbook opened
+// and start a process (and, given a process number after PATH, to signal, trace, read and write
+// that process), and writes one line of what each gave and whether the workbook opened
 // ("classeur=lu" or "classeur=illisible"), a damaged workbook included.
 //
 // Exit status 0 after the end frame; 2 when FreeXL does not open the file as a plain workbook.
@@ -23,15 +24,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +95,9 @@ void ecrire_cellule(std::string& s, const FreeXL_CellValue& v) {
 }
 
 // What each forbidden step gave, "refus" or "permis", on one line: a file opened, a socket made
-// (and a connection to the loopback), a process started.
-int essayer(const char* chemin, bool filtre, bool lu) {
+// (and a connection to the loopback), a process started; with a target process, each call that
+// signals or reaches it, and a signal to the child itself (the one that must stay permitted).
+int essayer(const char* chemin, pid_t cible, bool filtre, bool lu) {
     std::string ligne = filtre ? "filtre=oui" : "filtre=non";
     const auto noter = [&](const char* quoi, bool permis) {
         ligne += std::string(" ") + quoi + "=" + (permis ? "permis" : "refus");
@@ -112,6 +119,35 @@ int essayer(const char* chemin, bool filtre, bool lu) {
     if (fils == 0) ::_exit(0);
     noter("processus", fils > 0);
     if (fils > 0) ::waitpid(fils, nullptr, 0);
+    if (cible > 0) {
+        // Each call that reaches another process, aimed at `cible` (a process of the same user),
+        // stopping it where it is a signal: refused when it fails as the filter fails it (EPERM).
+        const auto refuse = [](long r) { return r == -1 && errno == EPERM; };
+        const auto tenter = [&](const char* quoi, long r) { noter(quoi, !refuse(r)); };
+        siginfo_t info{};
+        info.si_signo = SIGSTOP;
+        info.si_code = SI_QUEUE;
+        info.si_pid = ::getpid();
+        info.si_uid = ::getuid();
+        tenter("kill", ::kill(cible, SIGSTOP));
+        tenter("tkill", ::syscall(SYS_tkill, cible, SIGSTOP));
+        tenter("tgkill", ::syscall(SYS_tgkill, cible, cible, SIGSTOP));
+        tenter("rt_sigqueueinfo", ::syscall(SYS_rt_sigqueueinfo, cible, SIGSTOP, &info));
+        tenter("rt_tgsigqueueinfo", ::syscall(SYS_rt_tgsigqueueinfo, cible, cible, SIGSTOP, &info));
+#ifdef SYS_pidfd_open
+        const long pidfd = ::syscall(SYS_pidfd_open, cible, 0);
+        tenter("pidfd_open", pidfd);
+        tenter("pidfd_send_signal", ::syscall(SYS_pidfd_send_signal, pidfd, SIGSTOP, nullptr, 0));
+#endif
+        tenter("ptrace", ::syscall(SYS_ptrace, PTRACE_ATTACH, cible, nullptr, nullptr));
+        char octet = 0;
+        iovec ici{&octet, 1};
+        iovec la_bas{nullptr, 1};
+        tenter("process_vm_readv", ::syscall(SYS_process_vm_readv, cible, &ici, 1, &la_bas, 1, 0));
+        tenter("process_vm_writev", ::syscall(SYS_process_vm_writev, cible, &ici, 1, &la_bas, 1, 0));
+        // Its own signals still reach it (abort and raise signal the process itself).
+        noter("soi", ::kill(::getpid(), 0) == 0 && ::syscall(SYS_tgkill, ::getpid(), ::gettid(), 0) == 0);
+    }
     ligne += lu ? " classeur=lu\n" : " classeur=illisible\n";
     return ::write(STDOUT_FILENO, ligne.data(), ligne.size()) == static_cast<ssize_t>(ligne.size())
                ? 0
@@ -205,7 +241,7 @@ std::vector<bool> feuilles_cachees(const char* chemin) {
     return {};
 }
 
-int lire(const char* chemin, const char* essai, bool enferme) {
+int lire(const char* chemin, const char* essai, pid_t cible, bool enferme) {
     const std::vector<bool> cachees = feuilles_cachees(chemin);
     // Never closed: the process ends when the sheet is written.
     struct {
@@ -216,7 +252,7 @@ int lire(const char* chemin, const char* essai, bool enferme) {
     // from here on, on either path.
     const bool filtre = confinement::resserrer() && enferme;
     if (essai) {
-        const int code = essayer(essai, filtre, ouvert);
+        const int code = essayer(essai, cible, filtre, ouvert);
         return ouvert || code != 0 ? code : OUVERTURE_IMPOSSIBLE;
     }
     if (!ouvert) return OUVERTURE_IMPOSSIBLE;
@@ -285,7 +321,8 @@ int main(int argc, char** argv) {
     confinement::plafonner();
     const bool enferme = confinement::enfermer();
     const bool essai = argc > 2 && std::strcmp(argv[1], "--essai-confinement") == 0;
-    const int code =
-        essai ? lire("/dev/stdin", argv[2], enferme) : lire(argc > 1 ? argv[1] : "/dev/stdin", nullptr, enferme);
+    const pid_t cible = essai && argc > 3 ? static_cast<pid_t>(std::atol(argv[3])) : 0;
+    const int code = essai ? lire("/dev/stdin", argv[2], cible, enferme)
+                           : lire(argc > 1 ? argv[1] : "/dev/stdin", nullptr, 0, enferme);
     ::_exit(code);
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,8 +28,10 @@ namespace {
 
 // A start from a seeded copy answers in seconds; seeding a school (the models, or an instance
 // started with arguments of its own) runs the sanitizers over every row, and on a machine that
-// runs the whole suite beside other builds it takes minutes.
-constexpr int DELAI_DEMARRAGE_MS = 120000;
+// runs the whole suite beside other builds it takes minutes. Thirty test programs started at
+// once beside as many busy loops have each waited more than two minutes for a start from a copy:
+// the limit only stops an instance that never answers, within the test's own time (300 s).
+constexpr int DELAI_DEMARRAGE_MS = 240000;
 constexpr int DELAI_SEMIS_MS = 280000;
 
 httplib::Client client(int port) {
@@ -42,6 +45,17 @@ httplib::Client client(int port) {
 // Starts the instance and returns its port once its health address answers. Throws Erreur.
 int lancer(QProcess& processus, const QStringList& arguments, int delai_ms = DELAI_DEMARRAGE_MS) {
     processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Under the sanitizers, an instance holds 256 MiB of freed memory to catch its reuse: some
+    // 840 MB at its start, of which the quarantine is half. Twenty started at once beside their
+    // test programs outgrew the machine's memory and each waited minutes; 64 MiB still catches a
+    // reuse of what was freed lately.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")) &&
+        !env.value(QStringLiteral("ASAN_OPTIONS")).contains(QStringLiteral("quarantine_size_mb"))) {
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":quarantine_size_mb=64"));
+        processus.setProcessEnvironment(env);
+    }
     processus.start(QStringLiteral(MIREVO_INSTANCE_BIN), arguments);
     if (!processus.waitForStarted(10000))
         throw Erreur(QStringLiteral("L'instance de démonstration ne démarre pas : %1").arg(processus.errorString()));

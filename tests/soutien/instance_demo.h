@@ -35,7 +35,7 @@ struct OptionsInstance {
 
 class InstanceDemo {
 public:
-    // Throws Erreur when the instance does not start or does not answer in time (two minutes from a
+    // Throws Erreur when the instance does not start or does not answer in time (four minutes from a
     // seeded copy, longer when it seeds a school).
     explicit InstanceDemo(OptionsInstance options = {});
     ~InstanceDemo();

@@ -110,7 +110,7 @@ qint64 Archive::taille_declaree(const QString& nom) const {
                                                                       : static_cast<qint64>(st.size);
 }
 
-QByteArray Archive::lire(const QString& nom) const {
+std::pair<qint64, qint64> Archive::membre_lisible(const QString& nom) const {
     const qsizetype rang = noms_.indexOf(nom);
     if (rang < 0) throw MembreAbsent(nom);
     zip_t* z = zip_de(zip_);
@@ -125,7 +125,19 @@ QByteArray Archive::lire(const QString& nom) const {
     // A member swelling far beyond its compressed data: refused before a byte is inflated.
     if (declaree > OCTETS_SANS_RAPPORT && declaree > GONFLEMENT_MAX * std::max<qint64>(comprimee, 1))
         throw FichierIllisible(phrase_trop_lourde(sorte_));
+    return {rang, declaree};
+}
 
+std::unique_ptr<MembreEnFlux> Archive::flux(const QString& nom) const {
+    const auto [rang, declaree] = membre_lisible(nom);
+    zip_file_t* f = zip_fopen_index(zip_de(zip_), static_cast<zip_uint64_t>(rang), 0);
+    if (!f) throw ArchiveEndommagee(phrase_endommagee(sorte_));
+    return std::make_unique<MembreEnFlux>(f, declaree);
+}
+
+QByteArray Archive::lire(const QString& nom) const {
+    const auto [rang, declaree] = membre_lisible(nom);
+    zip_t* z = zip_de(zip_);
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(rang), 0);
     if (!f) throw ArchiveEndommagee(phrase_endommagee(sorte_));
     QByteArray contenu;
@@ -150,6 +162,37 @@ QByteArray Archive::lire(const QString& nom) const {
     if (panne || lus != declaree) throw ArchiveEndommagee(phrase_endommagee(sorte_));
     contenu.resize(static_cast<qsizetype>(lus));
     return contenu;
+}
+
+// ---- A member as a stream ----
+
+MembreEnFlux::MembreEnFlux(void* fichier, qint64 declaree) : fichier_(fichier), declaree_(declaree) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+MembreEnFlux::~MembreEnFlux() { zip_fclose(static_cast<zip_file_t*>(fichier_)); }
+
+qint64 MembreEnFlux::readData(char* donnees, qint64 max) {
+    if (panne_) return -1;
+    if (fin_ || max <= 0) return 0;
+    // One byte past the declared size is asked for, to see an overflow.
+    const qint64 pas = std::min(max, declaree_ + 1 - lus_);
+    const zip_int64_t r = zip_fread(static_cast<zip_file_t*>(fichier_), donnees, static_cast<zip_uint64_t>(pas));
+    if (r < 0 || lus_ + r > declaree_ || (r == 0 && lus_ != declaree_)) {
+        panne_ = true;
+        return -1;
+    }
+    if (r == 0) fin_ = true;
+    lus_ += r;
+    return r;
+}
+
+bool MembreEnFlux::finir() {
+    char tampon[16384];
+    while (!panne_ && !fin_) {
+        if (readData(tampon, sizeof tampon) < 0) break;
+    }
+    return !panne_;
 }
 
 // ---- XML ----
@@ -188,10 +231,15 @@ QByteArray _partie(const Archive& archive, const QString& nom) {
 
 FluxXml::FluxXml(const QByteArray& contenu, Sorte sorte) : lecteur_(contenu), sorte_(sorte) {}
 
+FluxXml::FluxXml(MembreEnFlux& membre, Sorte sorte) : lecteur_(&membre), sorte_(sorte), membre_(&membre) {}
+
 QXmlStreamReader::TokenType FluxXml::suivant() {
     const QXmlStreamReader::TokenType t = lecteur_.readNext();
     switch (t) {
     case QXmlStreamReader::Invalid: throw ArchiveEndommagee(phrase_endommagee(sorte_));
+    case QXmlStreamReader::EndDocument:
+        if (membre_ && !membre_->finir()) throw ArchiveEndommagee(phrase_endommagee(sorte_));
+        break;
     case QXmlStreamReader::StartDocument:
         if (!encodage_lu(lecteur_.documentEncoding().toString())) throw ArchiveEndommagee(phrase_endommagee(sorte_));
         break;

@@ -2,11 +2,15 @@
 // The guarded reading of outside archives and of their XML parts.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
 
 #include "socle/erreurs.h"
+
+#include <memory>
+#include <utility>
 
 namespace tableur {
 
@@ -52,6 +56,31 @@ QString phrase_trop_lourde(Sorte sorte);
 QString phrase_chemins(Sorte sorte);
 QString phrase_declarations(Sorte sorte);
 
+// One member of an archive read as a stream (see `Archive::flux`): never more than its declared
+// size, a failed read (its checksum included) or data past or short of that size leaving it
+// `en_panne`, and reading nothing more.
+class MembreEnFlux : public QIODevice {
+public:
+    MembreEnFlux(void* fichier, qint64 declaree);
+    ~MembreEnFlux() override;
+    bool isSequential() const override { return true; }
+    bool en_panne() const { return panne_; }
+    // Reads what is left of the member, so that its end (and its checksum) is checked; true when
+    // the member was sound.
+    bool finir();
+
+protected:
+    qint64 readData(char* donnees, qint64 max) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    void* fichier_;
+    qint64 declaree_;
+    qint64 lus_ = 0;
+    bool panne_ = false;
+    bool fin_ = false;
+};
+
 // A ZIP archive opened over bytes held in memory. Opening refuses bytes that are no readable
 // archive and more than ENTREES_MAX entries (damage), and entry names holding "..", a leading
 // "/", a backslash or a control character, or repeating another name (the paths sentence).
@@ -74,8 +103,15 @@ public:
     // damage when the data inflates past or short of the declared size, or when the ZIP reader
     // fails (checksum included); MembreAbsent for a name it does not hold.
     QByteArray lire(const QString& nom) const;
+    // The member as a stream, inflated as it is read, under the same guards as `lire`: the weight
+    // sentence and MembreAbsent at once, damage (`MembreEnFlux::en_panne`) as the data comes. The
+    // archive outlives the stream.
+    std::unique_ptr<MembreEnFlux> flux(const QString& nom) const;
 
 private:
+    // The member's index after the checks of its declared sizes, and its declared size.
+    std::pair<qint64, qint64> membre_lisible(const QString& nom) const;
+
     QByteArray octets_;  // held for the archive's whole life: libzip reads them in place
     Sorte sorte_;
     void* zip_ = nullptr;
@@ -98,6 +134,9 @@ QByteArray _partie(const Archive& archive, const QString& nom);
 class FluxXml {
 public:
     FluxXml(const QByteArray& contenu, Sorte sorte = Sorte::classeur);
+    // Over a member read as a stream: its damage is the part's (ArchiveEndommagee). `EndDocument`
+    // once the member is read whole and found sound.
+    FluxXml(MembreEnFlux& membre, Sorte sorte = Sorte::classeur);
     QXmlStreamReader::TokenType suivant();
     QXmlStreamReader& lecteur() { return lecteur_; }
     int profondeur() const { return profondeur_; }
@@ -105,6 +144,7 @@ public:
 private:
     QXmlStreamReader lecteur_;
     Sorte sorte_;
+    MembreEnFlux* membre_ = nullptr;
     int profondeur_ = 0;
 };
 

@@ -6,6 +6,7 @@
 // library's complaint) goes to the log once it has ended, its first ERREURS_MAX bytes.
 #include "regles/tableur/tableur_xls.h"
 #include "regles/tableur/trames_xls.h"
+#include "socle/heritage.h"
 #include "socle/litteral.h"
 #include "stockage/journal.h"
 
@@ -182,6 +183,8 @@ FeuilleLue _lire_xls_par(const QByteArray& octets, const LecteurXls& lecteur) {
         p.setProgram(lecteur.programme);
         p.setArguments(lecteur.arguments);
         p.setStandardInputFile(fichier.fileName());  // opened by `start`, before it returns
+        // The child receives its three channels only, none of the workstation's descriptors.
+        heritage::rien_que_ses_canaux(p);
         p.start(QIODevice::ReadOnly);
         fichier.remove();
     }

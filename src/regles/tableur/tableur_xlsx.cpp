@@ -9,8 +9,12 @@
 #include <QHash>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace tableur {
 
@@ -161,20 +165,28 @@ int _colonne_de(QStringView reference) {
     return static_cast<int>(n - 1);
 }
 
-QStringList _chaines_partagees(const Archive& archive) {
-    QByteArray contenu;
+namespace {
+
+// The shared strings, read as a stream: every string counted (the bounds hold over the whole
+// list), only those of `voulues` (indices in increasing order) held, in that order; every string
+// when `voulues` is none. What the part does not hold is left out of the list.
+QStringList lire_les_partagees(const Archive& archive, const std::vector<qint64>* voulues) {
+    std::unique_ptr<MembreEnFlux> membre;
     try {
-        contenu = _partie(archive, u("xl/sharedStrings.xml"));
+        membre = archive.flux(u("xl/sharedStrings.xml"));
     } catch (const MembreAbsent&) {
         return {};
     }
     QStringList chaines;
-    FluxXml flux(contenu, archive.sorte());
+    FluxXml flux(*membre, archive.sorte());
     QXmlStreamReader& x = flux.lecteur();
     qint64 caracteres = 0;
-    int profondeur_si = -1;  // depth of the open `si`
-    int profondeur_t = -1;   // depth of the `t` whose text counts
-    int dans_r = -1;         // depth of the open rich-text run
+    qint64 rang = -1;          // of the open `si` (or the last one)
+    std::size_t suivante = 0;  // in `voulues`, the next index to hold
+    bool gardee = false;       // whether the open `si` is held
+    int profondeur_si = -1;    // depth of the open `si`
+    int profondeur_t = -1;     // depth of the `t` whose text counts
+    int dans_r = -1;           // depth of the open rich-text run
     QString courante;
     for (auto t = flux.suivant(); t != QXmlStreamReader::EndDocument; t = flux.suivant()) {
         if (t == QXmlStreamReader::StartElement) {
@@ -188,9 +200,9 @@ QStringList _chaines_partagees(const Archive& archive) {
                         throw FichierIllisible(phrase_trop_lourde(archive.sorte()));
                 }
                 if (est(x, NS_M, QLatin1StringView("si"))) {
-                    if (chaines.size() >= CHAINES_PARTAGEES_MAX)
-                        throw FichierIllisible(phrase_trop_lourde(archive.sorte()));
+                    if (++rang >= CHAINES_PARTAGEES_MAX) throw FichierIllisible(phrase_trop_lourde(archive.sorte()));
                     profondeur_si = p;
+                    gardee = !voulues || (suivante < voulues->size() && (*voulues)[suivante] == rang);
                     courante.clear();
                 }
             } else if (p == profondeur_si + 1) {
@@ -204,7 +216,7 @@ QStringList _chaines_partagees(const Archive& archive) {
         } else if (t == QXmlStreamReader::Characters && profondeur_t >= 0) {
             caracteres += x.text().size();
             if (caracteres > CARACTERES_PARTAGES_MAX) throw FichierIllisible(phrase_trop_lourde(archive.sorte()));
-            courante += x.text();
+            if (gardee) courante += x.text();
         } else if (t == QXmlStreamReader::EndElement) {
             const int p = flux.profondeur() + 1;  // depth of the element that ends
             if (p == profondeur_t)
@@ -212,13 +224,21 @@ QStringList _chaines_partagees(const Archive& archive) {
             else if (p == dans_r)
                 dans_r = -1;
             else if (p == profondeur_si) {
-                chaines << courante;
+                if (gardee) {
+                    chaines << courante;
+                    ++suivante;
+                }
+                gardee = false;
                 profondeur_si = -1;
             }
         }
     }
     return chaines;
 }
+
+}  // namespace
+
+QStringList _chaines_partagees(const Archive& archive) { return lire_les_partagees(archive, nullptr); }
 
 FormatDeNombre _nature_du_format(QStringView code) {
     // The runs of day and time letters, in order, each its lower-case letter.
@@ -333,9 +353,20 @@ std::optional<Valeur> _date_du_format(double serie, FormatDeNombre format, bool 
     return Valeur(QDateTime(jour, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC));
 }
 
-QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partagees, bool systeme_1904,
-                               qint64 lignes_max, const QList<FormatDeNombre>& formats) {
+namespace {
+
+// A cell whose value is a shared string, left empty until the strings are read.
+struct Renvoi {
+    qsizetype ligne, colonne;
+    qint64 rang;
+};
+
+// `_cellules`; with `renvois`, the shared strings' cells are left empty and listed there instead.
+QList<QList<Valeur>> lire_les_cellules(const QByteArray& xml, const QStringList& partagees, bool systeme_1904,
+                                       qint64 lignes_max, const QList<FormatDeNombre>& formats,
+                                       std::vector<Renvoi>* renvois) {
     QList<QList<Valeur>> lignes;
+    std::vector<std::pair<qsizetype, qint64>> en_attente;  // of the open row: column, string
     FluxXml flux(xml);
     QXmlStreamReader& x = flux.lecteur();
     int profondeur_ligne = -1;
@@ -354,6 +385,7 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                 profondeur_ligne = p;
                 ligne.clear();
                 ligne.reserve(largeur);
+                en_attente.clear();
                 const QStringView r = x.attributes().value(QLatin1String("r"));
                 numero = -1;
                 if (!r.isEmpty()) {
@@ -406,7 +438,12 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                 dans_c = false;
                 if (c.position >= COLONNES_MAX || ligne.size() >= COLONNES_MAX) continue;
                 while (ligne.size() < c.position) ligne.append(QString());
-                ligne.append(valeur_de(c, partagees, systeme_1904));
+                if (renvois && c.type == Type::partagee) {
+                    if (const auto i = chiffres(c.v, CHAINES_PARTAGEES_MAX)) en_attente.emplace_back(ligne.size(), *i);
+                    ligne.append(QString());
+                } else {
+                    ligne.append(valeur_de(c, partagees, systeme_1904));
+                }
             } else if (p == profondeur_ligne) {
                 profondeur_ligne = -1;
                 if (lignes.size() % 256 == 0) _pas(x.characterOffset(), xml.size());
@@ -418,11 +455,19 @@ QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partage
                 largeur = std::max<qsizetype>(largeur, ligne.size());
                 lignes.append(std::move(ligne));
                 ligne = {};
+                for (const auto& [colonne, rang] : en_attente) renvois->push_back({lignes.size() - 1, colonne, rang});
                 if (lignes.size() > lignes_max) throw trop();
             }
         }
     }
     return lignes;
+}
+
+}  // namespace
+
+QList<QList<Valeur>> _cellules(const QByteArray& xml, const QStringList& partagees, bool systeme_1904,
+                               qint64 lignes_max, const QList<FormatDeNombre>& formats) {
+    return lire_les_cellules(xml, partagees, systeme_1904, lignes_max, formats, nullptr);
 }
 
 FeuilleLue _lire_xlsx(const QByteArray& octets) {
@@ -505,10 +550,8 @@ FeuilleLue _lire_xlsx(const QByteArray& octets) {
     };
     const QString chemin = chemin_de(liens.value(choisie->id));
 
-    QStringList partagees;
     QList<FormatDeNombre> formats;
     try {
-        partagees = _chaines_partagees(*archive);
         const QString usuel = u("xl/styles.xml");
         std::optional<QByteArray> styles;
         if (!lien_des_styles.isEmpty()) styles = partie_du_classeur(chemin_de(lien_des_styles));
@@ -526,11 +569,32 @@ FeuilleLue _lire_xlsx(const QByteArray& octets) {
     } catch (const ArchiveEndommagee&) {
         throw FichierIllisible(phrase_feuille_endommagee());
     }
+    // The sheet first: of the shared strings, only those its cells use are held (a list of
+    // millions costs its reading, not its weight).
+    QList<QList<Valeur>> lignes;
+    std::vector<Renvoi> renvois;
     try {
-        return {_cellules(feuille, partagees, systeme_1904, LIGNES_XLSX_MAX, formats), choisie->nom};
+        lignes = lire_les_cellules(feuille, {}, systeme_1904, LIGNES_XLSX_MAX, formats, &renvois);
     } catch (const ArchiveEndommagee&) {
         throw FichierIllisible(phrase_feuille_endommagee());
     }
+    feuille = QByteArray();
+    std::vector<qint64> voulues;
+    voulues.reserve(renvois.size());
+    for (const Renvoi& r : renvois) voulues.push_back(r.rang);
+    std::sort(voulues.begin(), voulues.end());
+    voulues.erase(std::unique(voulues.begin(), voulues.end()), voulues.end());
+    QStringList partagees;
+    try {
+        partagees = lire_les_partagees(*archive, &voulues);
+    } catch (const ArchiveEndommagee&) {
+        throw FichierIllisible(phrase_ne_s_ouvre_pas());
+    }
+    for (const Renvoi& r : renvois) {
+        const auto j = std::lower_bound(voulues.begin(), voulues.end(), r.rang) - voulues.begin();
+        if (j < partagees.size()) lignes[r.ligne][r.colonne] = partagees[static_cast<qsizetype>(j)];
+    }
+    return {std::move(lignes), choisie->nom};
 }
 
 }  // namespace tableur

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include <sys/socket.h>
+
 namespace telechargement {
 
 namespace {
@@ -16,6 +18,11 @@ namespace {
 void initialiser_curl() {
     static std::once_flag fait;
     std::call_once(fait, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Curl's sockets are the workstation's own: no program it starts inherits them.
+curl_socket_t socket_a_soi(void*, curlsocktype, curl_sockaddr* adresse) {
+    return ::socket(adresse->family, adresse->socktype | SOCK_CLOEXEC, adresse->protocol);
 }
 
 // What one request collects while curl runs it.
@@ -190,6 +197,7 @@ Session::Session(Reglages reglages) : prive_(std::make_unique<Prive>()) {
     const Reglages& r = prive_->reglages;
     const auto delai_ms = static_cast<long>(r.delai * 1000.0);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &socket_a_soi);
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);

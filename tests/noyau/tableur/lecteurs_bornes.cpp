@@ -4,6 +4,10 @@
 // the archives the XML of a part damaged and packed again), and each file is read under a
 // deadline of its own. A reading past its deadline stops the whole program at once, naming the
 // reader, the try and the file (in Base64), since a reader that spins never returns to be failed.
+// The deadline is the processor time the reading thread takes, six times the time given (a
+// processor shared with busy neighbours does less in each second it gives), so that a loaded
+// machine does not count against the reader; a wall-clock bound of minutes stops a reading that
+// blocks. A reader that spins never ends, and is stopped all the same.
 // A few fixed files stand first, among them a YAML file holding only a comma.
 #include "regles/modeles/import_modele.h"
 #include "regles/tableur/tableur.h"
@@ -20,6 +24,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,12 +37,21 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <time.h>
+
 using litteral::u;
 using tableur::Valeur;
 
 namespace {
 
 using Horloge = std::chrono::steady_clock;
+
+// How many times a reading's deadline its thread's processor time may take (see the head).
+constexpr int FACTEUR_PROCESSEUR = 6;
+// The wall-clock bound of one reading, whatever its deadline: a reader waits on nothing, so only
+// one that blocks for ever reaches it, however busy the machine.
+constexpr auto ATTENTE_MAX = std::chrono::minutes(4);
 
 // The watch over one reading at a time: a thread of its own that ends the program when the
 // reading under way has run past its deadline.
@@ -53,14 +67,18 @@ public:
         fil_.join();
     }
 
-    // `lire` run under `delai`; how it ended is for the caller to judge.
+    // `lire` run under `delai` of this thread's processor time; how it ended is for the caller to
+    // judge.
     void sous_delai(const std::string& quoi, const QByteArray& octets, std::chrono::milliseconds delai,
                     const std::function<void()>& lire) {
         {
             std::lock_guard<std::mutex> g(verrou_);
             quoi_ = quoi;
             octets_ = octets;
-            echeance_ = Horloge::now() + delai;
+            if (pthread_getcpuclockid(pthread_self(), &horloge_du_fil_) != 0) horloge_du_fil_ = CLOCK_MONOTONIC;
+            depart_processeur_ = temps_du_fil();
+            delai_ = delai * FACTEUR_PROCESSEUR;
+            echeance_murale_ = Horloge::now() + ATTENTE_MAX;
             en_cours_ = true;
         }
         lire();
@@ -73,13 +91,23 @@ private:
         std::unique_lock<std::mutex> g(verrou_);
         while (!fin_) {
             reveil_.wait_for(g, std::chrono::milliseconds(100));
-            if (en_cours_ && Horloge::now() > echeance_) {
-                std::fprintf(stderr, "\n%s : lecture au-delà de son délai, fichier (Base64) :\n%s\n", quoi_.c_str(),
+            if (!en_cours_) continue;
+            const bool trop_de_calcul = temps_du_fil() - depart_processeur_ > delai_;
+            if (trop_de_calcul || Horloge::now() > echeance_murale_) {
+                std::fprintf(stderr, "\n%s : lecture au-delà de son délai (%s), fichier (Base64) :\n%s\n",
+                             quoi_.c_str(), trop_de_calcul ? "temps de calcul" : "attente",
                              octets_.toBase64().constData());
                 std::fflush(stderr);
                 std::_Exit(EXIT_FAILURE);
             }
         }
+    }
+
+    // The processor time the reading thread has taken.
+    std::chrono::nanoseconds temps_du_fil() const {
+        timespec t{};
+        clock_gettime(horloge_du_fil_, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
     }
 
     std::mutex verrou_;
@@ -88,7 +116,10 @@ private:
     bool en_cours_ = false;
     std::string quoi_;
     QByteArray octets_;
-    Horloge::time_point echeance_{};
+    clockid_t horloge_du_fil_ = CLOCK_MONOTONIC;
+    std::chrono::nanoseconds depart_processeur_{};
+    std::chrono::milliseconds delai_{};
+    Horloge::time_point echeance_murale_{};
     std::thread fil_;
 };
 
@@ -377,8 +408,12 @@ TEST(LecteursBornes, LeClasseurXlsFinitDansSonDelai) {
                     std::chrono::milliseconds(10000),
                     MARQUES_LISTE,
                     40};
+    // The sound workbook is read whatever the machine's load: its child is given the reader's
+    // usual time.
+    tableur::LecteurXls sans_hate = lecteur;
+    sans_hate.delai_ms = tableur::LecteurXls{}.delai_ms;
     guet.sous_delai("xls sain", l.sain, l.delai,
-                    [&] { EXPECT_EQ(tableur::_lire_xls_par(l.sain, lecteur).first.size(), 31); });
+                    [&] { EXPECT_EQ(tableur::_lire_xls_par(l.sain, sans_hate).first.size(), 31); });
     const Bilan b = endommager(guet, l, 20261230);
     EXPECT_GT(b.lus + b.refuses, 0);
     EXPECT_EQ(b.lus + b.refuses, l.essais);

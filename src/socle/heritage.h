@@ -1,0 +1,14 @@
+// What a program the workstation starts inherits of it: its standard channels, nothing more. The
+// workstation's descriptors (its connections to the server, the libraries' socket pairs, its files
+// and bases) are its own, whether or not whoever opened them asked for close-on-exec.
+#pragma once
+
+class QProcess;
+
+namespace heritage {
+
+// Makes `processus`, once started, receive no descriptor of the workstation but its standard
+// input, output and error: every other is closed at the program's start. Set before `start`.
+void rien_que_ses_canaux(QProcess& processus);
+
+}  // namespace heritage
