@@ -21,6 +21,10 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
 // After it is stored, in the same transaction: the other rows the creation changes.
 void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre);
 
+// The pupils a school counts (`nb_eleves`): its validated enrolments of its open years, written
+// on the school's row when they changed.
+void compter_les_eleves(Services& s, const std::string& ecole);
+
 // The holidays and the cycles read once, for the days or classes a loop asks about in turn.
 class Fermetures {
 public:
