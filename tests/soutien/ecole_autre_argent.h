@@ -24,6 +24,7 @@ struct EcoleArgent {
 
 struct ReglagesEcoleArgent {
     QString nom = QStringLiteral("École Sankoré du Fleuve");
+    QString sigle = QStringLiteral("ESF");  // its receipts are numbered with it
     QString annee_libelle = QStringLiteral("2026");
     QString debut = QStringLiteral("2026-01-05");
     QString fin = QStringLiteral("2026-12-18");
@@ -73,6 +74,7 @@ inline EcoleArgent creer_ecole_argent(const InstanceDemo& instance, const QStrin
     EcoleArgent e;
     const Json ecole = demander(instance, jeton, POST, QStringLiteral("/ressources/ecoles/"),
                                 Json{{"nom", json::utf8(r.nom)},
+                                     {"sigle", json::utf8(r.sigle)},
                                      {"cycles", Json::array({niveau["cycle"]})},
                                      {"telephone", "+223 20 00 00 00"},
                                      {"annee_libelle", json::utf8(r.annee_libelle)},

@@ -60,6 +60,8 @@ long long mois_de_l_annee(const Json& annee) {
     return (f.year() - d.year()) * 12 + f.month() - d.month() + 1;
 }
 
+void PrintTo(const Cas& c, std::ostream* os) { *os << c.nom; }
+
 class ArgentExact : public ::testing::TestWithParam<Cas> {};
 
 TEST_P(ArgentExact, UnSeulRestePartout) {
@@ -67,6 +69,7 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
     const QString jeton = demo().jeton();
     soutien::ReglagesEcoleArgent r;
     r.nom = QStringLiteral("École ") + QString::fromUtf8(c.nom);
+    r.sigle = QStringLiteral("E") + QString::fromUtf8(c.nom).left(3).toUpper();
     r.annee_libelle = QString::fromUtf8(c.libelle);
     r.debut = QString::fromUtf8(c.debut);
     r.fin = QString::fromUtf8(c.fin);
@@ -125,7 +128,8 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
 
     // The pupils' list.
     std::map<QString, long long> de_la_liste;
-    for (const Json& l : demander(demo(), jeton, "GET", "/eleves/?ecole=" + e.ecole + "&taille=1000")["eleves"])
+    const Json liste_eleves = demander(demo(), jeton, "GET", "/eleves/?ecole=" + e.ecole + "&taille=1000");
+    for (const Json& l : liste_eleves["eleves"])
         de_la_liste[texte(l, "id")] = entier(l, "reste_a_payer");
 
     for (std::size_t k = 0; k < e.eleves.size(); ++k) {
@@ -194,7 +198,9 @@ TEST(EcolesModifiables, UneEcoleSemeeChangeDeTelephone) {
                                   jeton);
     ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
     for (const Json& e : soutien::argent::lignes(demo(), jeton, QStringLiteral("ecoles")))
-        if (texte(e, "id") == id) EXPECT_EQ(texte(e, "telephone"), QStringLiteral("+223 20 22 33 44"));
+        if (texte(e, "id") == id) {
+            EXPECT_EQ(texte(e, "telephone"), QStringLiteral("+223 20 22 33 44"));
+        }
     // The creation's own fields are still asked of a creation.
     const auto sans = demo().appeler("POST", "/ressources/ecoles/",
                                      Json{{"nom", "École sans rentrée"}, {"cycles", ecoles.front()["cycles"]}}, jeton);
