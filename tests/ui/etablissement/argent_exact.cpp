@@ -54,6 +54,21 @@ long long chiffres(const QString& t) {
     return c.toLongLong();
 }
 
+// Every row of a resource on the test's own instance, page after page.
+std::vector<Json> tout_du_serveur(const Poste& p, const QString& ressource) {
+    std::vector<Json> lignes;
+    QString chemin = QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000");
+    for (int garde = 0; !chemin.isEmpty() && garde < 1000; ++garde) {
+        const Json page = p.instance.appeler(QStringLiteral("GET"), chemin, nullptr, p.instance.jeton()).json;
+        if (!page.is_object()) break;
+        for (const Json& l : page.value("results", Json::array())) lignes.push_back(l);
+        const QString suivante = valeurs::texte_ou_vide(page, "next");
+        const qsizetype api = suivante.indexOf(QStringLiteral("/api/v1"));
+        chemin = api < 0 ? QString() : suivante.mid(api + 7);
+    }
+    return lignes;
+}
+
 // The school of the test, made before the workstation's first pull: two pupils created with their
 // class, one who paid January and her fees, one who paid more than March's instalment.
 soutien::EcoleArgent ecole_du_test;
@@ -78,10 +93,10 @@ struct Attendu {
 Attendu attendu(const Poste& p) {
     Attendu a;
     std::map<QString, long long> par_inscription;
-    for (const Json& v : p.du_serveur(QStringLiteral("encaissements")))
+    for (const Json& v : tout_du_serveur(p, QStringLiteral("encaissements")))
         if (texte(v, "ecole") == ecole_du_test.ecole && texte(v, "statut") == QLatin1String("paye"))
             par_inscription[texte(v, "inscription")] += entier(v, "montant");
-    for (const Json& i : p.du_serveur(QStringLiteral("inscriptions"))) {
+    for (const Json& i : tout_du_serveur(p, QStringLiteral("inscriptions"))) {
         if (texte(i, "ecole") != ecole_du_test.ecole || texte(i, "statut") != QLatin1String("validee")) continue;
         const long long du = entier(i, "frais_inscription") + entier(i, "montant_scolarite") - entier(i, "remise");
         const long long reste = std::max(0LL, du - par_inscription[texte(i, "id")]);
@@ -100,11 +115,12 @@ bool choisir_l_ecole(Poste& p, const QString& ecole) {
 }
 
 // The visible table under `racine` with a column titled `titre`, and that column; none when none.
-std::pair<QTableWidget*, int> table_avec(QWidget* racine, const QString& titre) {
+std::pair<QTableWidget*, int> table_avec(QWidget* racine, const QString& titre, const QString& premiere) {
     for (QTableWidget* t : racine->findChildren<QTableWidget*>()) {
-        if (!t->isVisible()) continue;
+        if (t->columnCount() == 0 || t->model()->headerData(0, Qt::Horizontal).toString().trimmed() != premiere)
+            continue;
         for (int c = 0; c < t->columnCount(); ++c)
-            if (t->horizontalHeaderItem(c) && t->horizontalHeaderItem(c)->text() == titre) return {t, c};
+            if (t->model()->headerData(c, Qt::Horizontal).toString().trimmed() == titre) return {t, c};
     }
     return {nullptr, -1};
 }
@@ -212,11 +228,11 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
             return pill != nullptr;
         }));
         EXPECT_EQ(chiffres(pill->text()), reste) << pill->text().toStdString();
-        const auto [echeancier, verse] = table_avec(f->onglets->currentWidget(), QStringLiteral("Versé"));
+        const auto [echeancier, verse] = table_avec(f, QStringLiteral("Versé"), QStringLiteral("Échéance"));
         ASSERT_NE(echeancier, nullptr);
         EXPECT_EQ(somme_de_la_colonne(echeancier, verse), a.paye.at(eleve));
         cliquer_l_onglet(f->onglets, QStringLiteral("Scolarité"));
-        const auto [scolarite, verse_s] = table_avec(f->onglets->currentWidget(), QStringLiteral("Versé"));
+        const auto [scolarite, verse_s] = table_avec(f->page_scolarite, QStringLiteral("Versé"), QStringLiteral("Année"));
         ASSERT_NE(scolarite, nullptr);
         EXPECT_EQ(somme_de_la_colonne(scolarite, verse_s), a.paye.at(eleve));
         QTest::keyClick(f, Qt::Key_Escape);
@@ -341,10 +357,10 @@ TEST(ArgentExactEcrans, EncaisserJusteApresNouvelEleve) {
 
     // Her enrolment, as the server made it.
     QString id, inscription;
-    for (const Json& el : p.du_serveur(QStringLiteral("eleves")))
+    for (const Json& el : tout_du_serveur(p, QStringLiteral("eleves")))
         if (texte(el, "nom") == QLatin1String("Encaisseessai")) id = texte(el, "id");
     ASSERT_FALSE(id.isEmpty());
-    for (const Json& i : p.du_serveur(QStringLiteral("inscriptions")))
+    for (const Json& i : tout_du_serveur(p, QStringLiteral("inscriptions")))
         if (texte(i, "eleve") == id) inscription = texte(i, "id");
     ASSERT_FALSE(inscription.isEmpty());
     ASSERT_FALSE(p.miroir->lire(QStringLiteral("inscriptions"), inscription)) << "not yet synchronised";
@@ -451,7 +467,7 @@ TEST(ArgentExactEcrans, LeSoldeDeTresorerieEnFinDAnneeEstCeluiDeLaClasseCinq) {
     ASSERT_TRUE(annee.is_object());
     // The year's bounds, widened to its own entries; the treasury lines of the entries in them.
     std::vector<Json> ecritures;
-    for (const Json& x : parcours::lignes_du_serveur(QStringLiteral("ecritures")))
+    for (const Json& x : tout_du_serveur(p, QStringLiteral("ecritures")))
         if (texte(x, "ecole") == ecole && texte(x, "statut") != QLatin1String("brouillard")) ecritures.push_back(x);
     QString debut = texte(annee, "date_debut"), fin = texte(annee, "date_fin");
     for (const Json& x : ecritures)
@@ -477,7 +493,7 @@ TEST(ArgentExactEcrans, LeSoldeDeTresorerieEnFinDAnneeEstCeluiDeLaClasseCinq) {
     const auto colonne = [](graphiques::Toile* t, const QString& serie, const QString& libelle) -> std::optional<double> {
         const QStringList lignes = t->tsv.split(QLatin1Char('\n'));
         if (lignes.isEmpty()) return std::nullopt;
-        const qsizetype c = lignes[0].split(QLatin1Char('\t')).indexOf(serie);
+        const qsizetype c = serie.isEmpty() ? 1 : lignes[0].split(QLatin1Char('\t')).indexOf(serie);
         if (c < 0) return std::nullopt;
         for (qsizetype k = lignes.size() - 1; k >= 1; --k) {
             const QStringList cellules = lignes[k].split(QLatin1Char('\t'));
@@ -496,10 +512,15 @@ TEST(ArgentExactEcrans, LeSoldeDeTresorerieEnFinDAnneeEstCeluiDeLaClasseCinq) {
             if (!t->isVisible()) continue;
             if (t->tsv.contains(QStringLiteral("Entrées"))) solde = colonne(t, QStringLiteral("Solde"), {});
             if (t->tsv.contains(QStringLiteral("5 · Trésorerie")))
-                classe5 = colonne(t, QStringLiteral("Solde"), QStringLiteral("5 · Trésorerie"));
+                classe5 = colonne(t, {}, QStringLiteral("5 · Trésorerie"));
         }
         return solde && classe5;
-    }, 60000));
+    }, 60000)) << [&] {
+        std::string s;
+        for (graphiques::Toile* t : livre->findChildren<graphiques::Toile*>())
+            s += (t->isVisible() ? "[visible]\n" : "[cachée]\n") + t->tsv.toStdString() + "\n";
+        return s;
+    }();
     EXPECT_NEAR(*solde, attendu, 0.5);
     EXPECT_NEAR(*classe5, attendu, 0.5);
 }
@@ -514,13 +535,15 @@ TEST(ArgentExactEcrans, LAccueilDuPerimetreCompteLaTroisiemeEcole) {
     std::set<QString> ouvertes;
     for (const Json& a : p.du_serveur(QStringLiteral("annees-scolaires")))
         if (valeurs::champ(a, "est_active") == true) ouvertes.insert(texte(a, "id"));
-    long long attendu = 0, du_test = 0;
-    for (const Json& el : parcours::lignes_du_serveur(QStringLiteral("eleves")))
-        if (ouvertes.count(texte(el, "annee_scolaire"))) {
-            ++attendu;
-            if (texte(el, "ecole") == ecole_du_test.ecole) ++du_test;
+    // The pupils enrolled (validated) in the open year of their school.
+    std::set<QString> inscrits, du_test;
+    for (const Json& i : tout_du_serveur(p, QStringLiteral("inscriptions")))
+        if (ouvertes.count(texte(i, "annee_scolaire")) && texte(i, "statut") == QLatin1String("validee")) {
+            inscrits.insert(texte(i, "eleve"));
+            if (texte(i, "ecole") == ecole_du_test.ecole) du_test.insert(texte(i, "eleve"));
         }
-    ASSERT_EQ(du_test, 2);
+    const long long attendu = static_cast<long long>(inscrits.size());
+    ASSERT_EQ(du_test.size(), 2u);
     ASSERT_TRUE(parcours::ouvrir_du_volet(e, QStringLiteral("Accueil")));
     std::optional<long long> lu;
     attendre([&] {
