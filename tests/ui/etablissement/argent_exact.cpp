@@ -117,10 +117,11 @@ bool choisir_l_ecole(Poste& p, const QString& ecole) {
 // The visible table under `racine` with a column titled `titre`, and that column; none when none.
 std::pair<QTableWidget*, int> table_avec(QWidget* racine, const QString& titre, const QString& premiere) {
     for (QTableWidget* t : racine->findChildren<QTableWidget*>()) {
-        if (t->columnCount() == 0 || t->model()->headerData(0, Qt::Horizontal).toString().trimmed() != premiere)
-            continue;
+        // The headers are written in capitals.
+        const auto titre_de = [t](int c) { return t->model()->headerData(c, Qt::Horizontal).toString().trimmed(); };
+        if (t->columnCount() == 0 || titre_de(0).compare(premiere, Qt::CaseInsensitive) != 0) continue;
         for (int c = 0; c < t->columnCount(); ++c)
-            if (t->model()->headerData(c, Qt::Horizontal).toString().trimmed() == titre) return {t, c};
+            if (titre_de(c).compare(titre, Qt::CaseInsensitive) == 0) return {t, c};
     }
     return {nullptr, -1};
 }
@@ -229,7 +230,16 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
         }));
         EXPECT_EQ(chiffres(pill->text()), reste) << pill->text().toStdString();
         const auto [echeancier, verse] = table_avec(f, QStringLiteral("Versé"), QStringLiteral("Échéance"));
-        ASSERT_NE(echeancier, nullptr);
+        ASSERT_NE(echeancier, nullptr) << [&] {
+            std::string s;
+            for (QTableView* t : f->findChildren<QTableView*>()) {
+                s += "[";
+                for (int c = 0; c < t->model()->columnCount(); ++c)
+                    s += t->model()->headerData(c, Qt::Horizontal).toString().toStdString() + "|";
+                s += "]";
+            }
+            return s;
+        }();
         EXPECT_EQ(somme_de_la_colonne(echeancier, verse), a.paye.at(eleve));
         cliquer_l_onglet(f->onglets, QStringLiteral("Scolarité"));
         const auto [scolarite, verse_s] = table_avec(f->page_scolarite, QStringLiteral("Versé"), QStringLiteral("Année"));
