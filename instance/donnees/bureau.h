@@ -88,7 +88,7 @@ struct Caisse {
     // What all of them still owe by class and age band of the debt (0: up to 30 days late, 1:
     // up to 60, 2: up to 90, 3: more), so that a chart of the list counts every one.
     std::map<std::pair<std::string, int>, long long> par_classe_et_anciennete;
-    std::vector<Json> paiements;          // the payments of the scope's years, newest first
+    std::vector<Json> paiements;  // the payments of the scope's years, newest first
 };
 
 // The sums of the cash desk alone, by SQL over the typed figures of the rows (no instalment

@@ -416,7 +416,11 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         auto t = tranche_du_jour.find(d.date_limite);
         if (t == tranche_du_jour.end()) {
             const long long retard = jours_entre(d.date_limite, jour);
-            t = tranche_du_jour.emplace(d.date_limite, retard <= 30 ? 0 : retard <= 60 ? 1 : retard <= 90 ? 2 : 3).first;
+            t = tranche_du_jour.emplace(d.date_limite, retard <= 30   ? 0
+                                                       : retard <= 60 ? 1
+                                                       : retard <= 90 ? 2
+                                                                      : 3)
+                    .first;
         }
         c.par_classe_et_anciennete[{inscrites[d.inscrite].classe_nom, t->second}] += d.reste;
     }

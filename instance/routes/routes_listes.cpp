@@ -130,8 +130,8 @@ void listes(Routeur& routeur, Services& s) {
                                   {"classe_nom", texte(i, "classe_nom")},
                                   {"statut_scolarite", texte(i, "type_libelle")},
                                   {"reste_a_payer", bureau::reste_de_l_inscription(
-                                                       entier(i, "frais_inscription"), entier(i, "montant_scolarite"),
-                                                       entier(i, "remise"), paye == payes.end() ? 0 : paye->second)}});
+                                                        entier(i, "frais_inscription"), entier(i, "montant_scolarite"),
+                                                        entier(i, "remise"), paye == payes.end() ? 0 : paye->second)}});
         }
         std::stable_sort(lignes.begin(), lignes.end(), [](const Json& a, const Json& b) {
             return std::pair(texte(a, "nom_complet"), texte(a, "matricule")) <

@@ -109,7 +109,8 @@ std::vector<AnneeRegardee> regardables(const std::vector<Json>& lignes, const QS
         Cumul& c = cumuls[libelle];
         if (c.actives == 0) continue;
         for (const auto& [sienne, id] : ouvertes)
-            if (std::none_of(c.par_ecole.begin(), c.par_ecole.end(), [&](const auto& p) { return p.first == sienne; })) {
+            if (std::none_of(c.par_ecole.begin(), c.par_ecole.end(),
+                             [&](const auto& p) { return p.first == sienne; })) {
                 c.ids.append(id);
                 c.par_ecole.emplace_back(sienne, id);
             }

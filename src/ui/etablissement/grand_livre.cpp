@@ -491,10 +491,9 @@ QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>& toutes, 
     // (its balance at the end is the year's « 5 · Trésorerie »).
     const std::optional<QDate> debut = _periode().first;
     const auto tresorerie = [&](std::optional<QDate> jour) {
-        return debut && fin
-                   ? series::livre_tresorerie_de_la_periode(series::ecritures_de_la_periode(toutes, debut, fin),
-                                                            *debut, *fin)
-                   : series::livre_tresorerie(toutes, fin, jour);
+        return debut && fin ? series::livre_tresorerie_de_la_periode(
+                                  series::ecritures_de_la_periode(toutes, debut, fin), *debut, *fin)
+                            : series::livre_tresorerie(toutes, fin, jour);
     };
     if (gardees && !apercu_->tresorerie) apercu_->tresorerie = tresorerie(apercu_->jour);
     return toile_de(QStringLiteral("groupees"), gardees ? *apercu_->tresorerie : tresorerie(std::nullopt),

@@ -167,8 +167,8 @@ void FicheEleve::_encaisser() {
     // payment form offers it at once. Offline, the form says what it lacks.
     if (miroir && client && !miroir->lire(QStringLiteral("inscriptions"), _texte(id))) {
         try {
-            const Json ligne = client->get(QStringLiteral("/ressources/inscriptions/") + segment(_texte(id)) +
-                                           QLatin1Char('/'));
+            const Json ligne =
+                client->get(QStringLiteral("/ressources/inscriptions/") + segment(_texte(id)) + QLatin1Char('/'));
             if (ligne.is_object() && valeurs::texte_ou_vide(ligne, "id") == _texte(id))
                 miroir->poser(QStringLiteral("inscriptions"), std::vector<Json>{ligne}, false);
         } catch (const std::exception&) {

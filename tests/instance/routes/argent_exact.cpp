@@ -129,8 +129,7 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
     // The pupils' list.
     std::map<QString, long long> de_la_liste;
     const Json liste_eleves = demander(demo(), jeton, "GET", "/eleves/?ecole=" + e.ecole + "&taille=1000");
-    for (const Json& l : liste_eleves["eleves"])
-        de_la_liste[texte(l, "id")] = entier(l, "reste_a_payer");
+    for (const Json& l : liste_eleves["eleves"]) de_la_liste[texte(l, "id")] = entier(l, "reste_a_payer");
 
     for (std::size_t k = 0; k < e.eleves.size(); ++k) {
         const QString& el = e.eleves[k];
@@ -166,8 +165,7 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
 
     // « Finances » and « Direction » of the school.
     EXPECT_EQ(entier(demander(demo(), jeton, "GET", "/finances/?ecole=" + e.ecole), "reste_a_recouvrer"), reste_ecole);
-    EXPECT_EQ(entier(demander(demo(), jeton, "GET", "/direction/?ecole=" + e.ecole), "reste_a_recouvrer"),
-              reste_ecole);
+    EXPECT_EQ(entier(demander(demo(), jeton, "GET", "/direction/?ecole=" + e.ecole), "reste_a_recouvrer"), reste_ecole);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,16 +173,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // January–December, 15 000 a month, 5 000 of fees: 15 000 paid on an 11 250 month would
         // be the old price; here on a 15 000 one, then more than a month on another.
-        Cas{"Janvier", "2026", "2026-01-05", "2026-12-18", 15000, 5000, 2,
+        Cas{"Janvier",
+            "2026",
+            "2026-01-05",
+            "2026-12-18",
+            15000,
+            5000,
+            2,
             {{0, 15000, 1, 2026}, {0, 5000, 0, 2026}, {1, 20000, 3, 2026}}},
         // September–June, no fees: a payment larger than its month, one naming a month outside
         // the year (counted for the pupil, named by no instalment).
-        Cas{"Septembre", "2025-2026", "2025-09-01", "2026-06-30", 12500, 0, 2,
+        Cas{"Septembre",
+            "2025-2026",
+            "2025-09-01",
+            "2026-06-30",
+            12500,
+            0,
+            2,
             {{0, 26000, 9, 2025}, {1, 7000, 8, 2026}}},
         // February–November, 1 000 a month: one pupil pays more than all he owes (left 0, the
         // other's debt whole), the other pays part of his fees.
-        Cas{"Fevrier", "2026", "2026-02-02", "2026-11-27", 1000, 2500, 2,
-            {{0, 20000, 2, 2026}, {1, 1000, 0, 2026}}}),
+        Cas{"Fevrier", "2026", "2026-02-02", "2026-11-27", 1000, 2500, 2, {{0, 20000, 2, 2026}, {1, 1000, 0, 2026}}}),
     [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
 
 // A school whose record was made before its creation-only fields existed (a seeded one) takes a
@@ -194,8 +203,8 @@ TEST(EcolesModifiables, UneEcoleSemeeChangeDeTelephone) {
     const std::vector<Json> ecoles = soutien::argent::lignes(demo(), jeton, QStringLiteral("ecoles"));
     ASSERT_FALSE(ecoles.empty());
     const QString id = texte(ecoles.front(), "id");
-    const auto r = demo().appeler("PATCH", "/ressources/ecoles/" + id + "/", Json{{"telephone", "+223 20 22 33 44"}},
-                                  jeton);
+    const auto r =
+        demo().appeler("PATCH", "/ressources/ecoles/" + id + "/", Json{{"telephone", "+223 20 22 33 44"}}, jeton);
     ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
     for (const Json& e : soutien::argent::lignes(demo(), jeton, QStringLiteral("ecoles")))
         if (texte(e, "id") == id) {

@@ -137,7 +137,8 @@ long long somme_de_la_colonne(QTableWidget* t, int c) {
 void cliquer_l_onglet(QTabWidget* onglets, const QString& libelle) {
     for (int i = 0; i < onglets->count(); ++i)
         if (onglets->tabText(i) == libelle)
-            QTest::mouseClick(onglets->tabBar(), Qt::LeftButton, Qt::NoModifier, onglets->tabBar()->tabRect(i).center());
+            QTest::mouseClick(onglets->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                              onglets->tabBar()->tabRect(i).center());
     QApplication::processEvents();
 }
 
@@ -181,7 +182,8 @@ std::optional<long long> reste_a_recouvrer(espace::Espace& e, const QString& ecr
     std::optional<long long> lu;
     attendre([&] {
         for (widgets::CarteChiffre* c : e.findChildren<widgets::CarteChiffre*>())
-            if (c->isVisible() && c->etiquette->text().compare(QStringLiteral("Reste à recouvrer"), Qt::CaseInsensitive) == 0)
+            if (c->isVisible() &&
+                c->etiquette->text().compare(QStringLiteral("Reste à recouvrer"), Qt::CaseInsensitive) == 0)
                 lu = chiffres(c->valeur->text());
         return lu && *lu == voulu;
     });
@@ -208,7 +210,8 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
     for (int r = 0; r < impayes->tableau->rowCount(); ++r)
         if (impayes->tableau->item(r, 0) && impayes->tableau->item(r, 4))
             listes[impayes->tableau->item(r, 0)->text()] += chiffres(impayes->tableau->item(r, 4)->text());
-    for (const auto& [eleve, reste] : a.reste) EXPECT_EQ(listes[a.nom.at(eleve)], reste) << a.nom.at(eleve).toStdString();
+    for (const auto& [eleve, reste] : a.reste)
+        EXPECT_EQ(listes[a.nom.at(eleve)], reste) << a.nom.at(eleve).toStdString();
 
     // « Finances » and « Direction » of the school.
     EXPECT_EQ(reste_a_recouvrer(e, QStringLiteral("Finances"), a.ecole), a.ecole);
@@ -225,7 +228,9 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
         cliquer_l_onglet(f->onglets, f->onglets->tabText(0));
         widgets::Pastille* pill = nullptr;
         ASSERT_TRUE(attendre([&] {
-            pill = pastille(f, [](const QString& t) { return t.endsWith(QStringLiteral("restants")) || t == QStringLiteral("Soldé"); });
+            pill = pastille(f, [](const QString& t) {
+                return t.endsWith(QStringLiteral("restants")) || t == QStringLiteral("Soldé");
+            });
             return pill != nullptr;
         }));
         EXPECT_EQ(chiffres(pill->text()), reste) << pill->text().toStdString();
@@ -242,7 +247,8 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
         }();
         EXPECT_EQ(somme_de_la_colonne(echeancier, verse), a.paye.at(eleve));
         cliquer_l_onglet(f->onglets, QStringLiteral("Scolarité"));
-        const auto [scolarite, verse_s] = table_avec(f->page_scolarite, QStringLiteral("Versé"), QStringLiteral("Année"));
+        const auto [scolarite, verse_s] =
+            table_avec(f->page_scolarite, QStringLiteral("Versé"), QStringLiteral("Année"));
         ASSERT_NE(scolarite, nullptr);
         EXPECT_EQ(somme_de_la_colonne(scolarite, verse_s), a.paye.at(eleve));
         QTest::keyClick(f, Qt::Key_Escape);
@@ -275,10 +281,13 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
     }));
     cliquer_l_onglet(onglets, QStringLiteral("Paiements"));
     widgets::Pastille* reste_classe = nullptr;
-    ASSERT_TRUE(attendre([&] {
-        reste_classe = pastille(onglets->currentWidget(), [](const QString& t) { return t.startsWith(QStringLiteral("Reste")); });
-        return reste_classe != nullptr;
-    }, 30000));
+    ASSERT_TRUE(attendre(
+        [&] {
+            reste_classe = pastille(onglets->currentWidget(),
+                                    [](const QString& t) { return t.startsWith(QStringLiteral("Reste")); });
+            return reste_classe != nullptr;
+        },
+        30000));
     EXPECT_EQ(chiffres(reste_classe->text()), a.ecole) << reste_classe->text().toStdString();
 }
 
@@ -301,12 +310,14 @@ TEST(ArgentExactEcrans, LesGraphiquesDesImpayesComptentToutesLesEcheances) {
     auto* impayes = qobject_cast<ui::etablissement::EcranImpayes*>(e.ecran_courant());
     ASSERT_NE(impayes, nullptr);
     std::vector<graphiques::Toile*> toiles;
-    ASSERT_TRUE(attendre([&] {
-        toiles.clear();
-        for (graphiques::Toile* t : impayes->findChildren<graphiques::Toile*>())
-            if (t->isVisible() && !t->tsv.isEmpty()) toiles.push_back(t);
-        return toiles.size() == 2;
-    }, 60000));
+    ASSERT_TRUE(attendre(
+        [&] {
+            toiles.clear();
+            for (graphiques::Toile* t : impayes->findChildren<graphiques::Toile*>())
+                if (t->isVisible() && !t->tsv.isEmpty()) toiles.push_back(t);
+            return toiles.size() == 2;
+        },
+        60000));
     for (graphiques::Toile* t : toiles) {
         double somme = 0;
         const QStringList lignes = t->tsv.split(QLatin1Char('\n'));
@@ -314,7 +325,10 @@ TEST(ArgentExactEcrans, LesGraphiquesDesImpayesComptentToutesLesEcheances) {
             const QStringList cellules = lignes[k].split(QLatin1Char('\t'));
             if (cellules.size() < 2) continue;
             QString n = cellules[1];
-            n.remove(QLatin1Char(' ')).remove(QChar(0x202F)).remove(QChar(0xA0)).replace(QLatin1Char(','), QLatin1Char('.'));
+            n.remove(QLatin1Char(' '))
+                .remove(QChar(0x202F))
+                .remove(QChar(0xA0))
+                .replace(QLatin1Char(','), QLatin1Char('.'));
             somme += n.toDouble();
         }
         EXPECT_EQ(static_cast<long long>(somme + 0.5), total) << t->tsv.toStdString();
@@ -382,7 +396,8 @@ TEST(ArgentExactEcrans, EncaisserJusteApresNouvelEleve) {
     }));
     auto* fiche = qobject_cast<fiche::FicheEleve*>(ouvrir_la_ligne(e, *eleves, id));
     ASSERT_NE(fiche, nullptr);
-    ASSERT_TRUE(attendre([&] { return fiche->fiche.contains("echeancier") && fiche->bouton_encaisser->isVisible(); }, 30000));
+    ASSERT_TRUE(
+        attendre([&] { return fiche->fiche.contains("echeancier") && fiche->bouton_encaisser->isVisible(); }, 30000));
     inscriptions_essai::cliquer(fiche->bouton_encaisser);
     FormulaireRessource* paiement = nullptr;
     ASSERT_TRUE(attendre([&] {
@@ -419,11 +434,14 @@ TEST(ArgentExactEcrans, UneEcoleSemeeChangeDeTelephoneParSonFormulaire) {
     ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); }))
         << (garde ? garde->bandeau->texte().toStdString() : std::string());
     QString lu;
-    ASSERT_TRUE(attendre([&] {
-        for (const Json& l : p.du_serveur(QStringLiteral("ecoles")))
-            if (texte(l, "id") == id) lu = texte(l, "telephone");
-        return lu == QStringLiteral("+223 20 29 30 31") && p.file->rejets().empty();
-    }, 60000)) << lu.toStdString();
+    ASSERT_TRUE(attendre(
+        [&] {
+            for (const Json& l : p.du_serveur(QStringLiteral("ecoles")))
+                if (texte(l, "id") == id) lu = texte(l, "telephone");
+            return lu == QStringLiteral("+223 20 29 30 31") && p.file->rejets().empty();
+        },
+        60000))
+        << lu.toStdString();
 }
 
 // « Passage d'année » on one school, then on another: the second's years in the choosers, no
@@ -435,7 +453,8 @@ TEST(ArgentExactEcrans, LePassageDAnneeSuitLeChangementDEcole) {
     ASSERT_NE(e.selecteur, nullptr);
     ASSERT_GE(e.selecteur->count(), 3) << "two schools and the whole perimeter";
     std::map<QString, std::set<QString>> annees;  // by school, from the API's rows
-    for (const Json& a : p.du_serveur(QStringLiteral("annees-scolaires"))) annees[texte(a, "ecole")].insert(texte(a, "id"));
+    for (const Json& a : p.du_serveur(QStringLiteral("annees-scolaires")))
+        annees[texte(a, "ecole")].insert(texte(a, "id"));
     const QString premiere = e.selecteur->itemData(1).toString(), seconde = e.selecteur->itemData(2).toString();
     ASSERT_TRUE(choisir_l_ecole(p, premiere));
     ASSERT_TRUE(parcours::ouvrir_du_volet(e, QStringLiteral("Passage d'année")));
@@ -445,9 +464,13 @@ TEST(ArgentExactEcrans, LePassageDAnneeSuitLeChangementDEcole) {
     EXPECT_TRUE(annees[premiere].count(passage->choix_source->currentData().toString()));
 
     ASSERT_TRUE(choisir_l_ecole(p, seconde));
-    ASSERT_TRUE(attendre([&] {
-        return passage->choix_source->count() > 0 && annees[seconde].count(passage->choix_source->currentData().toString());
-    }, 60000)) << passage->choix_source->currentText().toStdString();
+    ASSERT_TRUE(attendre(
+        [&] {
+            return passage->choix_source->count() > 0 &&
+                   annees[seconde].count(passage->choix_source->currentData().toString());
+        },
+        60000))
+        << passage->choix_source->currentText().toStdString();
     for (int i = 0; i < passage->choix_source->count(); ++i)
         EXPECT_TRUE(annees[seconde].count(passage->choix_source->itemData(i).toString()));
     for (int i = 0; i < passage->choix_cible->count(); ++i)
@@ -491,7 +514,8 @@ TEST(ArgentExactEcrans, LeSoldeDeTresorerieEnFinDAnneeEstCeluiDeLaClasseCinq) {
         if (jour < debut || jour > fin) continue;
         for (const Json& l : valeurs::champ(x, "lignes"))
             if (texte(l, "compte_numero").startsWith(QLatin1Char('5')))
-                attendu += valeurs::reel_ou(valeurs::champ(l, "debit"), 0) - valeurs::reel_ou(valeurs::champ(l, "credit"), 0);
+                attendu +=
+                    valeurs::reel_ou(valeurs::champ(l, "debit"), 0) - valeurs::reel_ou(valeurs::champ(l, "credit"), 0);
     }
 
     ASSERT_TRUE(parcours::ouvrir_du_volet(e, QStringLiteral("Grand livre")));
@@ -500,7 +524,8 @@ TEST(ArgentExactEcrans, LeSoldeDeTresorerieEnFinDAnneeEstCeluiDeLaClasseCinq) {
     ASSERT_TRUE(attendre([&] { return livre->choix_annee->findData(texte(annee, "id")) >= 0; }, 60000));
     ASSERT_TRUE(parcours::choisir_au_clavier(livre->choix_annee, livre->choix_annee->findData(texte(annee, "id"))));
     if (!livre->bouton_graphique->isChecked()) inscriptions_essai::cliquer(livre->bouton_graphique);
-    const auto colonne = [](graphiques::Toile* t, const QString& serie, const QString& libelle) -> std::optional<double> {
+    const auto colonne = [](graphiques::Toile* t, const QString& serie,
+                            const QString& libelle) -> std::optional<double> {
         const QStringList lignes = t->tsv.split(QLatin1Char('\n'));
         if (lignes.isEmpty()) return std::nullopt;
         const qsizetype c = serie.isEmpty() ? 1 : lignes[0].split(QLatin1Char('\t')).indexOf(serie);
@@ -509,28 +534,34 @@ TEST(ArgentExactEcrans, LeSoldeDeTresorerieEnFinDAnneeEstCeluiDeLaClasseCinq) {
             const QStringList cellules = lignes[k].split(QLatin1Char('\t'));
             if (cellules.size() <= c || (!libelle.isEmpty() && cellules[0] != libelle)) continue;
             QString n = cellules[c];
-            n.remove(QLatin1Char(' ')).remove(QChar(0x202F)).remove(QChar(0xA0)).replace(QLatin1Char(','), QLatin1Char('.'));
+            n.remove(QLatin1Char(' '))
+                .remove(QChar(0x202F))
+                .remove(QChar(0xA0))
+                .replace(QLatin1Char(','), QLatin1Char('.'));
             return n.toDouble();
         }
         return std::nullopt;
     };
     std::optional<double> solde, classe5;
-    ASSERT_TRUE(attendre([&] {
-        solde.reset();
-        classe5.reset();
-        for (graphiques::Toile* t : livre->findChildren<graphiques::Toile*>()) {
-            if (!t->isVisible()) continue;
-            if (t->tsv.contains(QStringLiteral("Entrées"))) solde = colonne(t, QStringLiteral("Solde"), {});
-            if (t->tsv.contains(QStringLiteral("5 · Trésorerie")))
-                classe5 = colonne(t, {}, QStringLiteral("5 · Trésorerie"));
-        }
-        return solde && classe5;
-    }, 60000)) << [&] {
-        std::string s;
-        for (graphiques::Toile* t : livre->findChildren<graphiques::Toile*>())
-            s += (t->isVisible() ? "[visible]\n" : "[cachée]\n") + t->tsv.toStdString() + "\n";
-        return s;
-    }();
+    ASSERT_TRUE(attendre(
+        [&] {
+            solde.reset();
+            classe5.reset();
+            for (graphiques::Toile* t : livre->findChildren<graphiques::Toile*>()) {
+                if (!t->isVisible()) continue;
+                if (t->tsv.contains(QStringLiteral("Entrées"))) solde = colonne(t, QStringLiteral("Solde"), {});
+                if (t->tsv.contains(QStringLiteral("5 · Trésorerie")))
+                    classe5 = colonne(t, {}, QStringLiteral("5 · Trésorerie"));
+            }
+            return solde && classe5;
+        },
+        60000))
+        << [&] {
+               std::string s;
+               for (graphiques::Toile* t : livre->findChildren<graphiques::Toile*>())
+                   s += (t->isVisible() ? "[visible]\n" : "[cachée]\n") + t->tsv.toStdString() + "\n";
+               return s;
+           }();
     EXPECT_NEAR(*solde, attendu, 0.5);
     EXPECT_NEAR(*classe5, attendu, 0.5);
 }
@@ -556,9 +587,11 @@ TEST(ArgentExactEcrans, LAccueilDuPerimetreCompteLaTroisiemeEcole) {
     ASSERT_EQ(du_test.size(), 2u);
     ASSERT_TRUE(parcours::ouvrir_du_volet(e, QStringLiteral("Accueil")));
     std::optional<long long> lu;
-    attendre([&] {
-        lu = caisse_chiffre(e, QStringLiteral("Élèves"));
-        return lu && *lu == attendu;
-    }, 60000);
+    attendre(
+        [&] {
+            lu = caisse_chiffre(e, QStringLiteral("Élèves"));
+            return lu && *lu == attendu;
+        },
+        60000);
     EXPECT_EQ(lu, attendu);
 }
