@@ -85,14 +85,19 @@ struct Caisse {
     std::vector<Dette> dettes;            // overdue and not fully paid, oldest first (the first `garder`)
     std::size_t nombre_de_dettes = 0;     // all of them
     long long reste_du = 0;               // what those still owe, all of them
-    std::vector<Json> paiements;          // the payments of the scope's years, newest first
+    // What all of them still owe by class and age band of the debt (0: up to 30 days late, 1:
+    // up to 60, 2: up to 90, 3: more), so that a chart of the list counts every one.
+    std::map<std::pair<std::string, int>, long long> par_classe_et_anciennete;
+    std::vector<Json> paiements;  // the payments of the scope's years, newest first
 };
 
 // The sums of the cash desk alone, by SQL over the typed figures of the rows (no instalment
 // weighed): validated enrolments, what they owe over the year, what their settled payments
 // brought, every settled payment of the scope's years.
+// `reste`: what those enrolments have left to pay, each never below zero (a pupil who paid too
+// much does not lower the debt of another).
 struct Totaux {
-    long long inscriptions = 0, du_sur_l_annee = 0, paye = 0, encaissements_valides = 0;
+    long long inscriptions = 0, du_sur_l_annee = 0, paye = 0, encaissements_valides = 0, reste = 0;
 };
 Totaux totaux(Services& s, const Portee& portee);
 
@@ -108,6 +113,16 @@ std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const 
 std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n);
 // The day of its month an instalment falls due.
 int jour_d_echeance();
+// What is left of each instalment of one enrolment (`dus`, in their order) once its settled
+// payments are applied: each payment to the instalment it names (`nommes`, what was paid naming
+// each one), what an instalment takes beyond its due, and what names none of them (`paye` is all
+// the enrolment's settled payments), going to its first instalments still open. Their sum is
+// what the enrolment has left to pay: its dues less its payments, never below zero.
+std::vector<long long> restes_des_echeances(const std::vector<long long>& dus, const std::vector<long long>& nommes,
+                                            long long paye);
+// What an enrolment has left to pay: its fees and schooling, its discount taken off (between 0
+// and the schooling), less its settled payments; never below zero.
+long long reste_de_l_inscription(long long frais, long long scolarite, long long remise, long long paye);
 
 // What the settled payments of the scope's years bring to each enrolment.
 std::map<std::string, long long> payes_par_inscription(Services& s, const Portee& portee);

@@ -336,6 +336,9 @@ void Ecritures::verifier(const Ressource& r, Json& ligne, const Json* cles, Json
                 if (champs.contains(c.cle)) continue;
             }
         }
+        // A field only a creation takes is not asked of a change (a row made before it existed,
+        // a seeded one, has none).
+        if (cles && c.creation_seule) continue;
         if (c.requis && !c.lecture_seule && (it == ligne.end() || regles::vide(*it)))
             champs[c.cle] = liste("Ce champ est obligatoire.");
     }
@@ -470,6 +473,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     for (const auto& [k, fichier] : fichiers) s_.lignes.poser_fichier(r.nom, texte_id(cle(ligne, "id")), k, fichier);
     metier::apres_creation(s_, r, ligne, resoudre);
     if (r.nom == "eleves") recompter(texte_id(cle(ligne, "classe")));
+    // A school counts its pupils by its enrolments (a pupil created with his class is enrolled).
+    if (r.nom == "eleves" || r.nom == "inscriptions") metier::compter_les_eleves(s_, texte_id(cle(ligne, "ecole")));
     t.valider();
     return {201, std::move(ligne)};
 }
@@ -591,6 +596,10 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         recompter(ancienne_classe);
         recompter(texte_id(cle(ligne, "classe")));
     }
+    if (r.nom == "inscriptions") {
+        metier::compter_les_eleves(s_, ecole);
+        if (texte_id(cle(ligne, "ecole")) != ecole) metier::compter_les_eleves(s_, texte_id(cle(ligne, "ecole")));
+    }
     t.valider();
     return ligne;
 }
@@ -614,9 +623,11 @@ void Ecritures::supprimer(const Compte& compte, const Ressource& r, const std::s
                                          " » : retirez d'abord ce qui s'y rapporte.");
     }
     const std::string classe = r.nom == "eleves" ? texte_id(cle(ligne, "classe")) : std::string();
+    const std::string ecole_inscrite = r.nom == "inscriptions" ? ecole : std::string();
     Base::Transaction t(s_.base);
     s_.lignes.supprimer(r.nom, id);
     recompter(classe);
+    metier::compter_les_eleves(s_, ecole_inscrite);
     t.valider();
 }
 

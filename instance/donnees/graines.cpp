@@ -1,6 +1,7 @@
 #include "donnees/graines.h"
 
 #include "donnees/graines_interne.h"
+#include "donnees/metier.h"
 #include "serveur/temps.h"
 
 #include <cstdint>
@@ -227,6 +228,8 @@ void mettre_a_jour(Services& s) {
         a["etat"] = "a_venir";
         s.lignes.ecrire("annees-scolaires", a);
     }
+    // Each school's head count, from its enrolments.
+    for (const Json& e : s.lignes.toutes("ecoles")) metier::compter_les_eleves(s, texte_id(e.value("id", Json())));
 }
 
 }  // namespace instance::graines

@@ -75,6 +75,18 @@ void courriel_libre(Services& s, const Json& ligne) {
 
 long long entier_de(const Json& v) { return v.is_number_integer() ? v.get<long long>() : 0; }
 
+// The months a school year bills: every month from that of its first day to that of its last,
+// both included; 0 when a date does not read or the end comes first.
+long long mois_factures(const Json& annee) {
+    const std::string debut = texte_id(cle(annee, "date_debut")), fin = texte_id(cle(annee, "date_fin"));
+    int a = 0, m = 0, af = 0, mf = 0;
+    if (!temps::lire_chiffres(debut, 0, 4, a) || !temps::lire_chiffres(debut, 5, 2, m) ||
+        !temps::lire_chiffres(fin, 0, 4, af) || !temps::lire_chiffres(fin, 5, 2, mf))
+        return 0;
+    const long long n = (static_cast<long long>(af) - a) * 12 + (mf - m) + 1;
+    return n > 0 ? std::min(n, 24LL) : 0;
+}
+
 // A new pupil named with his class and year: the validated enrolment of that year, priced as the
 // class is.
 void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
@@ -83,12 +95,18 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
     if (classe.empty() || annee.empty()) return;
     const Json* c = resoudre("classes", "id", classe);
     if (!c) return;
+    // The yearly schooling: the monthly fee over the months the class's year bills (the
+    // pupil's year when the class names none).
+    std::string annee_de_la_classe = texte_id(cle(*c, "annee_scolaire"));
+    if (annee_de_la_classe.empty()) annee_de_la_classe = annee;
+    const Json* an = resoudre("annees-scolaires", "id", annee_de_la_classe);
+    const long long mois = an ? mois_factures(*an) : 0;
     Json inscription{{"id", nouvel_identifiant()},
                      {"eleve", cle(eleve, "id")},
                      {"classe", classe},
                      {"type_inscription", "nouveau"},
                      {"frais_inscription", entier_de(cle(*c, "frais_inscription"))},
-                     {"montant_scolarite", entier_de(cle(*c, "tarif_mensuel")) * 9},
+                     {"montant_scolarite", entier_de(cle(*c, "tarif_mensuel")) * (mois > 0 ? mois : 9)},
                      {"remise", 0},
                      {"motif_remise", ""},
                      {"date_inscription", temps::date(s.temps.maintenant_us())},
@@ -477,6 +495,23 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
         affichage::completer(*s.schema.trouver("annees-scolaires"), annee, resoudre);
         s.lignes.ecrire("annees-scolaires", annee);
     }
+}
+
+void compter_les_eleves(Services& s, const std::string& ecole) {
+    if (ecole.empty()) return;
+    auto e = s.lignes.lire("ecoles", ecole);
+    if (!e) return;
+    long long n = 0;
+    for (const Json& a : s.lignes.toutes("annees-scolaires")) {
+        if (texte_id(cle(a, "ecole")) != ecole || cle(a, "est_active") != true) continue;
+        auto q = s.base.preparer(
+            "SELECT count(*) FROM sommes_inscriptions WHERE ecole = ?1 AND annee = ?2 AND statut = 'validee'");
+        q.lier(1, ecole).lier(2, texte_id(cle(a, "id")));
+        if (q.pas()) n += q.entier(0);
+    }
+    if (cle(*e, "nb_eleves") == Json(n)) return;
+    (*e)["nb_eleves"] = n;
+    s.lignes.ecrire("ecoles", *e);
 }
 
 Fermetures::Fermetures(Services& s) : conges_(s.lignes.toutes("conges")) {

@@ -30,6 +30,10 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
 // number; another guardian's family, found or opened, takes the child).
 void tuteur_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre);
 
+// The pupils a school counts (`nb_eleves`): its validated enrolments of its open years, written
+// on the school's row when they changed.
+void compter_les_eleves(Services& s, const std::string& ecole);
+
 // The holidays and the cycles read once, for the days or classes a loop asks about in turn.
 class Fermetures {
 public:

@@ -76,6 +76,34 @@ std::vector<long long> mensualites(long long scolarite, long long remise, std::s
 
 int jour_d_echeance() { return JOUR_D_ECHEANCE; }
 
+std::vector<long long> restes_des_echeances(const std::vector<long long>& dus, const std::vector<long long>& nommes,
+                                            long long paye) {
+    std::vector<long long> restes(dus.size(), 0);
+    long long pris = 0;
+    for (std::size_t k = 0; k < dus.size(); ++k) {
+        const long long du = std::max(0LL, dus[k]);
+        const long long verse = std::clamp(k < nommes.size() ? nommes[k] : 0LL, 0LL, du);
+        restes[k] = du - verse;
+        pris += verse;
+    }
+    for (long long libre = paye - pris; libre > 0;) {
+        bool pose = false;
+        for (long long& r : restes) {
+            if (r <= 0 || libre <= 0) continue;
+            const long long part = std::min(r, libre);
+            r -= part;
+            libre -= part;
+            pose = true;
+        }
+        if (!pose) break;
+    }
+    return restes;
+}
+
+long long reste_de_l_inscription(long long frais, long long scolarite, long long remise, long long paye) {
+    return std::max(0LL, frais + scolarite - std::clamp(remise, 0LL, std::max(0LL, scolarite)) - paye);
+}
+
 const std::vector<std::pair<std::string, std::vector<std::string>>>& DROITS_DES_SECTIONS() {
     static const std::vector<std::pair<std::string, std::vector<std::string>>> t = {
         {"encaissements", {"compta_saisie"}},
@@ -181,11 +209,11 @@ namespace {
 
 // The conditions of a scope on the typed figures' columns `ecole` and `annee` (the columns
 // `lignes` has too), their values bound from ?1 on by `lier_portee`.
-std::string dans_la_portee(const Portee& p) {
+std::string dans_la_portee_de(const Portee& p, const std::string& table) {
     std::string sql;
     int n = 1;
     const auto liste = [&](const char* colonne, std::size_t taille) {
-        sql += std::string(" AND ") + colonne + " IN (";
+        sql += " AND " + table + colonne + " IN (";
         for (std::size_t i = 0; i < taille; ++i) sql += (i ? ", ?" : "?") + std::to_string(n++);
         sql += ")";
     };
@@ -193,6 +221,8 @@ std::string dans_la_portee(const Portee& p) {
     liste("annee", p.annees.size());
     return sql;
 }
+
+std::string dans_la_portee(const Portee& p) { return dans_la_portee_de(p, std::string()); }
 
 void lier_portee(Base::Instruction& q, const Portee& p) {
     int n = 1;
@@ -254,6 +284,18 @@ Totaux totaux(Services& s, const Portee& p) {
             t.encaissements_valides = q.entier(0);
             t.paye = q.entier(1);
         }
+    }
+    {
+        // What each validated enrolment has left, never below zero, summed.
+        auto q = s.base.preparer(
+            "SELECT coalesce(sum(max(0, i.frais + i.scolarite - CASE WHEN i.remise < 0 THEN 0 WHEN i.remise >"
+            " i.scolarite THEN max(i.scolarite, 0) ELSE i.remise END - coalesce(v.paye, 0))), 0)"
+            " FROM sommes_inscriptions i LEFT JOIN (SELECT inscription, sum(montant) AS paye FROM"
+            " sommes_versements WHERE statut = 'paye'" +
+            dans + " GROUP BY inscription) v ON v.inscription = i.id WHERE i.statut = 'validee'" +
+            dans_la_portee_de(p, "i."));
+        lier_portee(q, p);
+        if (q.pas()) t.reste = q.entier(0);
     }
     return t;
 }
@@ -333,20 +375,26 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         int annee_debut = 0;
         temps::lire_chiffres(debut, 0, 4, annee_debut);
 
-        // The registration fee, due on the day of the enrolment.
+        // The registration fee, due on the day of the enrolment, then the schooling in equal
+        // months (the remainder on the last), the discount taken off the last months first; the
+        // payments applied as on the pupil's record.
         std::string le = q.texte(8).substr(0, 10);
         if (le.size() != 10) le = debut;
-        if (frais > 0 && le <= jour && frais > paye_de("inscription", 0, 0))
-            dues.push_back(Due{le, rang, 0, annee_debut, frais - paye_de("inscription", 0, 0)});
-        // The schooling in equal months (the remainder on the last), the discount taken off
-        // the last months first.
         const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
-        if (mois.empty()) continue;
         const std::vector<long long> montants = mensualites(scolarite, remise, mois.size());
+        std::vector<long long> dus{frais}, nommes{paye_de("inscription", 0, 0)};
+        for (std::size_t k = 0; k < mois.size(); ++k) {
+            dus.push_back(montants[k]);
+            nommes.push_back(paye_de("mensualite", mois[k].first, mois[k].second));
+        }
+        const auto tout = paye_par_inscription.find(id);
+        const std::vector<long long> restes =
+            restes_des_echeances(dus, nommes, tout == paye_par_inscription.end() ? 0 : tout->second);
+        if (frais > 0 && le <= jour && restes[0] > 0) dues.push_back(Due{le, rang, 0, annee_debut, restes[0]});
         for (std::size_t k = 0; k < mois.size(); ++k) {
             const auto [m, a] = mois[k];
             std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
-            const long long reste = montants[k] - paye_de("mensualite", m, a);
+            const long long reste = restes[k + 1];
             if (echeance > jour || reste <= 0) continue;
             dues.push_back(Due{std::move(echeance), rang, m, a, reste});
         }
@@ -362,7 +410,20 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
     const std::size_t gardees = std::min(garder, dues.size());
     std::partial_sort(dues.begin(), dues.begin() + static_cast<std::ptrdiff_t>(gardees), dues.end(), avant);
     c.nombre_de_dettes = dues.size();
-    for (const Due& d : dues) c.reste_du += d.reste;
+    std::map<std::string, int> tranche_du_jour;  // by due day: few of them
+    for (const Due& d : dues) {
+        c.reste_du += d.reste;
+        auto t = tranche_du_jour.find(d.date_limite);
+        if (t == tranche_du_jour.end()) {
+            const long long retard = jours_entre(d.date_limite, jour);
+            t = tranche_du_jour.emplace(d.date_limite, retard <= 30   ? 0
+                                                       : retard <= 60 ? 1
+                                                       : retard <= 90 ? 2
+                                                                      : 3)
+                    .first;
+        }
+        c.par_classe_et_anciennete[{inscrites[d.inscrite].classe_nom, t->second}] += d.reste;
+    }
     for (std::size_t k = 0; k < gardees; ++k) {
         const Due& x = dues[k];
         const Inscrite& i = inscrites[x.inscrite];
@@ -433,8 +494,17 @@ void bureau(Routeur& routeur, Services& s) {
             }
             lignes.push_back(std::move(l));
         }
-        return Reponse::json(
-            200, Json{{"impayes", std::move(lignes)}, {"total_lignes", c.nombre_de_dettes}, {"total_du", c.reste_du}});
+        // Every debt, listed or not, by class and age band: one row each, late by the band's
+        // first day, for the charts of the list.
+        static const long long RETARDS[] = {0, 31, 61, 91};
+        Json repartition = Json::array();
+        for (const auto& [cle, montant] : c.par_classe_et_anciennete)
+            repartition.push_back(
+                Json{{"classe_nom", cle.first}, {"jours_retard", RETARDS[cle.second]}, {"montant", montant}});
+        return Reponse::json(200, Json{{"impayes", std::move(lignes)},
+                                       {"total_lignes", c.nombre_de_dettes},
+                                       {"total_du", c.reste_du},
+                                       {"repartition", std::move(repartition)}});
     });
 
     // Reminds the families of overdue instalments: one notification to each guardian attached to
@@ -514,7 +584,7 @@ void bureau(Routeur& routeur, Services& s) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_resultats", "Finances");
         const bureau::Totaux c = bureau::totaux(s, p);
         const std::string nom = bureau::nom_de_la_portee(s, p);
-        const long long reste = std::max(0LL, c.du_sur_l_annee - c.paye);
+        const long long reste = c.reste;
         const long long taux = c.du_sur_l_annee > 0 ? c.paye * 100 / c.du_sur_l_annee : 0;
         return Reponse::json(200, Json{{"ecole_nom", nom},
                                        {"inscriptions", c.inscriptions},

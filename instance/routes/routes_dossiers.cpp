@@ -227,7 +227,14 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
             {"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
         const char* const libelles[][2] = {
             {"soldee", "Soldée"}, {"partielle", "Partielle"}, {"retard", "En retard"}, {"a_venir", "À venir"}};
-        for (const Echeance& ech : echeancier(s, *courante, an, true)) {
+        // Each payment counted whole in the instalment it names; what is left, the enrolment's
+        // dues less all its settled payments.
+        const std::vector<Echeance> siennes = echeancier(s, *courante, an, true);
+        long long du_total = 0, paye_total = 0;
+        for (const auto& [cle, montant] : payes_de(s, champ(*courante, "id"))) paye_total += montant;
+        for (const Echeance& ech : siennes) du_total += ech.du;
+        reste = std::max(0LL, du_total - paye_total);
+        for (const Echeance& ech : siennes) {
             const std::string etat = etat_de(ech, jour);
             std::string ton, statut;
             for (int k = 0; k < 4; ++k)
@@ -238,10 +245,9 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
             echeances.push_back(Json{{"libelle", ech.libelle},
                                      {"date_limite", ech.date_limite},
                                      {"montant_du", ech.du},
-                                     {"montant_verse", std::min(ech.verse, ech.du)},
+                                     {"montant_verse", ech.verse},
                                      {"statut", statut},
                                      {"ton", ton}});
-            reste += std::max(0LL, ech.du - ech.verse);
         }
         resultats = resultats_de(s, eleve, *courante, jour);
     }
@@ -353,17 +359,29 @@ Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& 
     for (const Json& i : s.lignes.referencants("inscriptions", "classe", false, champ(classe, "id"))) {
         if (champ(i, "classe") != champ(classe, "id") || texte(i, "statut") != "validee") continue;
         const Json el = s.lignes.lire("eleves", champ(i, "eleve")).value_or(Json::object());
+        // The year's dues with the registration fee, and every settled payment of the enrolment:
+        // what is left is the one the pupil's record and the unpaid list give.
         long long du = 0, verse = 0, en_retard = 0;
+        for (const auto& [cle, montant] : payes_de(s, champ(i, "id"))) verse += montant;
         Json ses_mois = Json::array();
-        for (const Echeance& e : echeancier(s, i, an, false)) {
+        const std::vector<Echeance> siennes = echeancier(s, i, an, true);
+        std::vector<long long> dus, nommes;
+        for (const Echeance& e : siennes) {
+            dus.push_back(e.du);
+            nommes.push_back(e.verse);
+        }
+        const std::vector<long long> restes = bureau::restes_des_echeances(dus, nommes, verse);
+        for (std::size_t k = 0; k < siennes.size(); ++k) {
+            const Echeance& e = siennes[k];
             const std::string etat = etat_de(e, jour);
-            if (etat == "retard" || (etat == "partielle" && e.date_limite <= jour)) ++en_retard;
+            // Overdue: due by today and not covered by the pupil's payments.
+            if (restes[k] > 0 && e.date_limite <= jour) ++en_retard;
             du += e.du;
-            verse += std::min(e.verse, e.du);
+            if (e.type != "mensualite") continue;
             ses_mois.push_back(
                 Json{{"mois", e.mois}, {"annee", e.annee}, {"du", e.du}, {"verse", e.verse}, {"etat", etat}});
         }
-        const long long reste = du - verse;
+        const long long reste = std::max(0LL, du - verse);
         eleves.emplace_back(nom_de(el), Json{{"inscription", champ(i, "id")},
                                              {"eleve", champ(i, "eleve")},
                                              {"nom", nom_de(el)},
@@ -451,8 +469,15 @@ Json proposition(Services& s, const Requete& requete) {
     const std::vector<Json> annees = annees_de_l_ecole(s, ecole);
     std::string source = requete.param("source"), cible = requete.param("cible");
     for (const std::string* id : {&source, &cible})
-        if (!id->empty() && !annee_parmi(annees, *id))
-            throw refus::simple(404, "Aucune année scolaire « " + *id + " » dans cette école.");
+        if (!id->empty() && !annee_parmi(annees, *id)) {
+            // Said in words: the year's label and the school's name, never an identifier.
+            const std::string nom = texte(s.lignes.lire("ecoles", ecole).value_or(Json::object()), "nom");
+            const std::optional<Json> ailleurs = s.lignes.lire("annees-scolaires", *id);
+            throw refus::simple(404, ailleurs ? "L'année scolaire " + texte(*ailleurs, "libelle") +
+                                                    " n'est pas une année de l'école " + nom +
+                                                    " : choisissez l'une des siennes."
+                                              : "Cette année scolaire n'existe pas dans l'école " + nom + ".");
+        }
     // What is missing is chosen: the year before the receiving one, the year after the source,
     // else the last pair of years that follow each other.
     const auto rang = [&](const std::string& id) {

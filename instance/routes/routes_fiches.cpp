@@ -312,11 +312,11 @@ Json fiche_parent(Services& s, const Requete& requete) {
         long long reste = 0;
         if (const auto i = inscrit.find(eid); i != inscrit.end()) {
             classe = nom_de(s, "classes", champ(i->second, "classe"));
-            const long long du = entier(i->second, "frais_inscription") + entier(i->second, "montant_scolarite") -
-                                 entier(i->second, "remise");
             const auto paye = payes.find(champ(i->second, "id"));
             const long long verse = paye == payes.end() ? 0 : paye->second;
-            reste = std::max(0LL, du - verse);
+            reste = bureau::reste_de_l_inscription(entier(i->second, "frais_inscription"),
+                                                   entier(i->second, "montant_scolarite"), entier(i->second, "remise"),
+                                                   verse);
             reste_total += reste;
             verse_total += verse;
         }

@@ -122,7 +122,6 @@ void listes(Routeur& routeur, Services& s) {
                 !bureau::contient(texte(e->second, "nom"), q) && !bureau::contient(texte(e->second, "matricule"), q))
                 continue;
             const auto paye = payes.find(champ(i, "id"));
-            const long long du = entier(i, "frais_inscription") + entier(i, "montant_scolarite") - entier(i, "remise");
             lignes.push_back(Json{{"id", e->first},
                                   {"inscription", champ(i, "id")},
                                   {"nom_complet", nom},
@@ -130,7 +129,9 @@ void listes(Routeur& routeur, Services& s) {
                                   {"classe", champ(i, "classe")},
                                   {"classe_nom", texte(i, "classe_nom")},
                                   {"statut_scolarite", texte(i, "type_libelle")},
-                                  {"reste_a_payer", std::max(0LL, du - (paye == payes.end() ? 0 : paye->second))}});
+                                  {"reste_a_payer", bureau::reste_de_l_inscription(
+                                                        entier(i, "frais_inscription"), entier(i, "montant_scolarite"),
+                                                        entier(i, "remise"), paye == payes.end() ? 0 : paye->second)}});
         }
         std::stable_sort(lignes.begin(), lignes.end(), [](const Json& a, const Json& b) {
             return std::pair(texte(a, "nom_complet"), texte(a, "matricule")) <
@@ -333,7 +334,7 @@ void listes(Routeur& routeur, Services& s) {
             {"ecole_nom", nom}, {"eleves", c.inscriptions}, {"classes", classes}, {"enseignants", enseignants.size()}};
         // The amounts only for an account that may read the year's results.
         if (bureau::a_le_droit(*requete.compte, "compta_resultats")) {
-            corps["reste_a_recouvrer"] = std::max(0LL, c.du_sur_l_annee - c.paye);
+            corps["reste_a_recouvrer"] = c.reste;
             corps["taux_recouvrement"] = c.du_sur_l_annee > 0 ? c.paye * 100 / c.du_sur_l_annee : 0;
         }
         corps["graphiques"] = Json{{"encaissements", std::move(serie_recue)}, {"absences", std::move(serie_absences)}};

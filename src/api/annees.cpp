@@ -93,6 +93,28 @@ std::vector<AnneeRegardee> regardables(const std::vector<Json>& lignes, const QS
         if (a_venir) ++c.a_venir;
         if (valeurs::comparer(debut, c.debut) > 0) c.debut = debut;
     }
+    // The open year of each school (the first met), so that an open label stands, in a school
+    // whose open year is labelled otherwise (« 2026 » beside « 2026-2027 »), for that school's
+    // own open year: the open year of every school is viewed together.
+    std::vector<std::pair<QString, QString>> ouvertes;
+    for (const Json& ligne : lignes) {
+        if (!ligne.is_object() || !vrai_de(ligne, "id") || !vrai_de(ligne, "libelle") || !vrai_de(ligne, "est_active"))
+            continue;
+        const QString sienne = texte_de(ligne, "ecole");
+        if (sienne.isEmpty() || (!ecole.isEmpty() && sienne != ecole)) continue;
+        if (std::none_of(ouvertes.begin(), ouvertes.end(), [&](const auto& o) { return o.first == sienne; }))
+            ouvertes.emplace_back(sienne, texte_de(ligne, "id"));
+    }
+    for (const QString& libelle : ordre) {
+        Cumul& c = cumuls[libelle];
+        if (c.actives == 0) continue;
+        for (const auto& [sienne, id] : ouvertes)
+            if (std::none_of(c.par_ecole.begin(), c.par_ecole.end(),
+                             [&](const auto& p) { return p.first == sienne; })) {
+                c.ids.append(id);
+                c.par_ecole.emplace_back(sienne, id);
+            }
+    }
     std::vector<AnneeRegardee> resultat;
     resultat.reserve(ordre.size());
     for (const QString& libelle : ordre) {

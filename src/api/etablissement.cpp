@@ -132,7 +132,8 @@ std::pair<Recouvrement, Provenance> impayes(api::client::ClientApi& client, cach
     const Json& r = valeurs::objet_ou_vide(reponse);
     return {Recouvrement{.lignes = _lignes_de<Impaye>(r, "impayes", Impaye::depuis),
                          .total = _entier(r, "total_lignes"),
-                         .total_du = _entier(r, "total_du")},
+                         .total_du = _entier(r, "total_du"),
+                         .repartition = _lignes_de<Impaye>(r, "repartition", Impaye::depuis)},
             std::move(provenance)};
 }
 

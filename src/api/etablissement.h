@@ -97,6 +97,10 @@ struct Recouvrement {
     QList<Impaye> lignes{};
     long long total = 0;
     long long total_du = 0;
+    // Every instalment due, listed or not, gathered by class and age band (a row per pair:
+    // `classe`, `jours_retard` the band's first day, `montant` their sum); empty from a server
+    // that does not send them.
+    QList<Impaye> repartition{};
     bool operator==(const Recouvrement&) const = default;
 };
 

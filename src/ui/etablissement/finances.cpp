@@ -4,12 +4,15 @@
 #include "api/client.h"
 #include "catalogue/ressources.h"
 #include "regles/series/series.h"
+#include "regles/series/series_periode.h"
 #include "socle/monnaie.h"
+#include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/etablissement/etablissement.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
+#include <QDate>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -88,7 +91,24 @@ void EcranFinances::_dessiner_depuis_le_miroir(const ecran::Demande& demande) {
     };
 
     QString titre = QStringLiteral("Trésorerie : entrées, sorties, solde");
-    series::Donnees tresorerie = series::tresorerie_cumulee(lister(QStringLiteral("ecritures")), 12, jour);
+    // The treasury runs over the school year viewed (the open ones when none is chosen), from its
+    // first month to its last, on that year's own entries (its opening entry carries the years
+    // before).
+    std::optional<QDate> debut, fin;
+    for (const Json& a : lignes_annees) {
+        const QString id = valeurs::texte_ou_vide(a, "id");
+        if (annees.isEmpty() ? valeurs::champ(a, "est_active") != true : !annees.contains(id)) continue;
+        const QDate d = QDate::fromString(valeurs::texte_ou_vide(a, "date_debut").left(10), Qt::ISODate);
+        const QDate f = QDate::fromString(valeurs::texte_ou_vide(a, "date_fin").left(10), Qt::ISODate);
+        if (!d.isValid() || !f.isValid()) continue;
+        if (!debut || d < *debut) debut = d;
+        if (!fin || f > *fin) fin = f;
+    }
+    series::Donnees tresorerie =
+        debut && fin && *debut <= *fin
+            ? series::livre_tresorerie_de_la_periode(
+                  series::ecritures_de_la_periode(lister(QStringLiteral("ecritures")), debut, fin), *debut, *fin)
+            : series::tresorerie_cumulee(lister(QStringLiteral("ecritures")), 12, jour);
     if (tresorerie.vide()) {
         tresorerie = series::solde_cumule(lister(QStringLiteral("pieces-comptables")), 12, jour);
         titre = QStringLiteral("Recettes, dépenses, solde cumulé");

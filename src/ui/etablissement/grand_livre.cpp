@@ -486,10 +486,13 @@ QWidget* EcranGrandLivre::_toile_des_classes(const std::vector<Json>& ecritures_
 QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>& toutes, std::optional<QDate> fin) {
     const bool gardees =
         apercu_ && &toutes == &ecritures && apercu_->fin == fin && apercu_->jour == QDate::currentDate();
-    // A school year's treasury runs from its first month to its last.
+    // A school year's treasury runs from its first month to its last, over the year's own
+    // entries: its opening entry carries what the years before left, which is not counted again
+    // (its balance at the end is the year's « 5 · Trésorerie »).
     const std::optional<QDate> debut = _periode().first;
     const auto tresorerie = [&](std::optional<QDate> jour) {
-        return debut && fin ? series::livre_tresorerie_de_la_periode(toutes, *debut, *fin)
+        return debut && fin ? series::livre_tresorerie_de_la_periode(
+                                  series::ecritures_de_la_periode(toutes, debut, fin), *debut, *fin)
                             : series::livre_tresorerie(toutes, fin, jour);
     };
     if (gardees && !apercu_->tresorerie) apercu_->tresorerie = tresorerie(apercu_->jour);

@@ -149,7 +149,12 @@ std::pair<std::vector<Impaye>, QString> EcranImpayes::aller_chercher(const ecran
     _rejouer = false;
     const api::etablissement::Recouvrement& r = *_recouvrement;
     const std::vector<Impaye> recues(r.lignes.begin(), r.lignes.end());
-    _dessiner_les_graphiques(recues);
+    // The charts count every instalment due, those the bounded list leaves out too, when the
+    // server sends them gathered.
+    if (!r.repartition.isEmpty() && !recues.empty())
+        _dessiner_les_graphiques(std::vector<Impaye>(r.repartition.begin(), r.repartition.end()));
+    else
+        _dessiner_les_graphiques(recues);
 
     lignes.clear();
     for (const Impaye& l : recues)

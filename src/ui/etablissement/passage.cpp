@@ -155,8 +155,13 @@ ecran::Demande EcranPassage::demande() const {
     ecran::Demande d;
     d.ecole = client ? client->ecole : QString();
     d.annee = client ? annees::empreinte(*client) : QString();
-    d.recherche =
-        _choisi(choix_source) + QLatin1Char('|') + _choisi(choix_cible) + QLatin1Char('|') + _choisi(choix_classe_);
+    // The choosers hold the years and classes of the school they were filled for: for another
+    // school none is named.
+    if (d.ecole == ecole_des_choix_)
+        d.recherche =
+            _choisi(choix_source) + QLatin1Char('|') + _choisi(choix_cible) + QLatin1Char('|') + _choisi(choix_classe_);
+    else
+        d.recherche = QStringLiteral("||");
     return d;
 }
 
@@ -188,6 +193,7 @@ void EcranPassage::peupler(const ecran::Demande& demande_) {
     if (!client) return;
     Json reponse = api::etablissement::passage(*client, parts[0], parts[1], parts[2]);
     charge = reponse.is_object() ? std::move(reponse) : Json::object();
+    ecole_des_choix_ = demande_.ecole;
     Q_EMIT reseau(true, QString());
     en_cours_ = true;
     struct Retour {

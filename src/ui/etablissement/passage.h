@@ -114,6 +114,9 @@ private:
     std::vector<Json> _lignes() const;
 
     bool en_cours_ = false;
+    // The school whose years and classes the choosers hold: another school chosen since, its
+    // own are asked for (the server chooses them).
+    QString ecole_des_choix_{};
 
     // The current item's data as text; empty without one.
     static QString _choisi(const QComboBox* boite);

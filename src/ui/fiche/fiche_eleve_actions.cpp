@@ -162,6 +162,18 @@ void FicheEleve::_encaisser() {
     const Json& id = valeurs::champ(objet_de(fiche, "inscription"), "id");
     if (valeurs::vide(id)) return;
     QVariantMap defauts{{QStringLiteral("inscription"), _texte(id)}};
+    // A pupil just saved is enrolled by the server, and her enrolment reaches this workstation's
+    // copy at the next synchronisation: until then it is read from the server, so that the
+    // payment form offers it at once. Offline, the form says what it lacks.
+    if (miroir && client && !miroir->lire(QStringLiteral("inscriptions"), _texte(id))) {
+        try {
+            const Json ligne =
+                client->get(QStringLiteral("/ressources/inscriptions/") + segment(_texte(id)) + QLatin1Char('/'));
+            if (ligne.is_object() && valeurs::texte_ou_vide(ligne, "id") == _texte(id))
+                miroir->poser(QStringLiteral("inscriptions"), std::vector<Json>{ligne}, false);
+        } catch (const std::exception&) {
+        }
+    }
     const QString ecole = valeurs::texte_ou_vide(objet_de(fiche, "eleve"), "ecole");
     if (!ecole.isEmpty()) defauts.insert(QStringLiteral("ecole"), ecole);
     // The first instalment still owed, as the unpaid list fills it: its type, month, year and

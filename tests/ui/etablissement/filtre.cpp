@@ -190,6 +190,10 @@ TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
         return t;
     });
     const std::size_t recues = essai::acces(*e)._recouvrement()->lignes.size();
+    // The charts are drawn from every instalment due: gathered by class and age when the server
+    // gathers them (its list shows the oldest only), else the rows received.
+    const auto& repartition = essai::acces(*e)._recouvrement()->repartition;
+    const std::size_t dessinees = repartition.isEmpty() ? recues : static_cast<std::size_t>(repartition.size());
     actualiser();
     ASSERT_EQ(e->rangee_graphiques->count(), 2);
     EXPECT_EQ(e->rangee_graphiques->stretch(0), 3);
@@ -200,7 +204,7 @@ TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
     EXPECT_EQ(traces.toiles[0]->maximumHeight(), 260);
     EXPECT_EQ(traces.toiles[0]->minimumHeight(), 260);  // squeezed into 260, not taller
     EXPECT_EQ(traces.toiles[1]->minimumHeight(), 120);  // a short chart keeps its own minimum
-    EXPECT_EQ(traces.lignes_recues[QStringLiteral("Dû par classe")], recues);
+    EXPECT_EQ(traces.lignes_recues[QStringLiteral("Dû par classe")], dessinees);
 
     // A click on the age chart: its classifier, that chart's title; the charts keep the whole list.
     const QPointer<QWidget> ancienne = traces.toiles[0];
@@ -214,7 +218,7 @@ TEST_F(Filtre, la_zone_des_graphiques_suit_le_crochet_de_dessin) {
     EXPECT_LT(e->lignes.size(), recues);
     EXPECT_EQ(e->filtre_graphique->titre, QStringLiteral("Ancienneté de la dette"));
     for (const Impaye& l : e->lignes) EXPECT_GT(l.jours_retard, 60);
-    EXPECT_EQ(traces.lignes_recues[QStringLiteral("Ancienneté de la dette")], recues);
+    EXPECT_EQ(traces.lignes_recues[QStringLiteral("Ancienneté de la dette")], dessinees);
     // The old canvas is still alive inside the click, and goes once the event loop runs.
     EXPECT_FALSE(ancienne.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
