@@ -16,6 +16,7 @@
 #include "ui/kit/export.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/tableau.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -302,8 +303,8 @@ private:
     // --- Search, sort and drawing ---
     void _sur_recherche(const QString& texte);
     void _trier();
-    // Sorts `rangees` as the table is sorted.
-    void _trier(std::vector<Json>& rangees) const;
+    // Sorts `rangees` as the table is sorted; `suivants`, when given, in the same order.
+    void _trier(std::vector<Json>& rangees, std::vector<size_t>* suivants = nullptr) const;
     QString _valeur_affichee(const QString& cle, const Json& ligne) const;
     // Why the table shows no row: nothing yet, nothing for the search or the filters, or nothing
     // this account may read.
@@ -399,6 +400,32 @@ private:
 
     long long _total = 0;
     std::optional<std::vector<Json>> _toutes_completes;
+    // Made on the reading thread by a load, for its first drawing: the shown rows' copy that
+    // `lignes` takes when no search narrows them, and their cells, row after row, for the columns
+    // and types they were made with. Taken (or dropped) by the filtering that follows the load.
+    struct Preparees {
+        std::vector<Json> lignes;
+        std::vector<tableau::Cellule> cellules;
+        ressources::Paires colonnes;
+        std::vector<QString> types;
+    };
+    std::optional<Preparees> _preparees;
+    // The cells of `toutes` made beside the window by the load, kept for the view (a search, a
+    // filter or a sort draws its rows from them), with the rows they were made for.
+    std::optional<Preparees> _cellules_de_toutes;
+    const Json* _cellules_pour = nullptr;
+    // Whether the first rows of `_toutes_completes` are those of `toutes` (read together).
+    bool _completes_prolongent_toutes = false;
+    // For each row of `lignes` while they are drawn, its rank in `toutes` (none: not one of them).
+    std::optional<std::vector<size_t>> _origine_des_lignes;
+    static constexpr size_t HORS_DE_TOUTES = static_cast<size_t>(-1);
+    // The cells of `lignes_` for `cols` under `types`, row after row: safe on any thread.
+    static std::vector<tableau::Cellule> cellules_de(const std::vector<Json>& lignes_, const ressources::Paires& cols,
+                                                     const std::vector<QString>& types, const QString& libelle);
+    // Appends the cells of one row to `cellules`; `cles` are the keys of `cols`.
+    static void ajouter_cellules(std::vector<tableau::Cellule>& cellules, const Json& ligne,
+                                 const ressources::Paires& cols, const std::vector<std::string>& cles,
+                                 const std::vector<QString>& types, const QString& libelle);
     QTimer* _minuteur_recherche;
     // Made at the first key typed in the search field: the charts are drawn again when it runs out.
     QTimer* _minuteur_des_graphiques = nullptr;
@@ -411,6 +438,8 @@ private:
     // The mirror's filter of `filtre_parent` (null when empty): each value matched by its text form.
     Json _filtre_du_parent() const;
     std::map<QString, std::vector<Json>> _autres;
+    // The other resources the charts asked for: a load reads them again beside the window.
+    QStringList _autres_voulues;
     QHBoxLayout* _rangee_graphiques = nullptr;
 
     // The reading itself, under `peupler`, which keeps the choice and the scroll of the same view.
