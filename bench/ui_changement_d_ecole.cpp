@@ -2,8 +2,9 @@
 // « Encaissements » of the demo instance's school (`MIREVO_BANC_ELEVES`, 20,000 pupils by default),
 // each screen shown and loaded for one school then the other, in turn. Measured: the time from the
 // change to the table drawn, and the window's longest hold meanwhile (the longest gap between two
-// turns of a call posted every 20 ms, less its 20 ms). Targets: a hold of 100 ms at most. Baseline
-// of the same run: the mirror's own read of the rows the screen shows, decoded, on the same thread.
+// turns of a call posted every 20 ms, less its 20 ms); and a key typed in the pupils field, once
+// its pause is over. Targets: a hold of 100 ms at most. Baseline of the same run: the mirror's own
+// read of the rows the screen shows, decoded, on the same thread.
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
 #include "commun/ecran.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTableWidget>
 
 #include <chrono>
@@ -100,8 +102,52 @@ void BM_ChangementDEcoleEncaissements(benchmark::State& state) {
     changer_d_ecole(state, QStringLiteral("encaissements"));
 }
 
+// A key typed in the pupils field of the largest school, its pause over: the text of the field
+// changed (one letter, then two, then none, in turn) and the table drawn again for it, against the
+// same baseline. Measured: the time to the table drawn and the window's longest hold.
+void BM_FrappeDansLeChampDesEleves(benchmark::State& state) {
+    banc::Ecole& e = ecole();
+    const QStringList deux = ecoles();
+    const ressources::Ressource* r = ressources::trouver(QStringLiteral("eleves"));
+    if (deux.isEmpty() || !r) {
+        state.SkipWithError("no school or no pupils list");
+        return;
+    }
+    auto ecran = std::make_unique<ressource::EcranRessource>(*r, e.client.get(), nullptr);
+    ecran->miroir = e.miroir.get();
+    ecran->resize(1280, 800);
+    ecran->show();
+    e.client->ecole = deux[0];
+    ecran->charger();
+    QCoreApplication::processEvents();
+    const QStringList textes = {QStringLiteral("a"), QStringLiteral("ar"), QString()};
+    double total = 0, total_base = 0, tenue = 0, lignes = 0;
+    int tour = 0;
+    for (auto _ : state) {
+        const QString texte = textes[tour++ % textes.size()];
+        double ms = 0;
+        tenue = std::max(tenue, banc::plus_longue_tenue_ms([&] {
+                             const auto t0 = std::chrono::steady_clock::now();
+                             ecran->recherche->setText(texte);
+                             QCoreApplication::processEvents();
+                             ms = banc::depuis_ms(t0);
+                         }));
+        lignes = ecran->tableau->rowCount();
+        total += ms;
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<Json> lues =
+            e.miroir->lister(QStringLiteral("eleves"), deux[0], Json(), r->ordre, miroir::MAX_LIGNES, e.annees());
+        benchmark::DoNotOptimize(lues.size());
+        total_base += banc::depuis_ms(t0);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    banc::rapporter(state, total, total_base, "ms_lecture_du_miroir", 100, lignes);
+    state.counters["tenue_max_ms"] = tenue;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FrappeDansLeChampDesEleves)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangementDEcoleEleves)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangementDEcoleEncaissements)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 

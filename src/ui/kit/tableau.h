@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class QTableView;
 class QTableWidget;
 class QTimer;
 
