@@ -352,6 +352,7 @@ void EcranRessource::_dessiner_tableau() {
     std::vector<tableau::Cellule> premiere;
     QStringList a_chercher;
     _cellules_d_image.clear();
+    _vignettes_a_poser.clear();
     std::vector<QString> types;
     for (const auto& [cle, titre] : cols) types.push_back(_types.value(cle));
     // The cells made beside the window by the load for the rows of `toutes` among these, when they
@@ -385,7 +386,10 @@ void EcranRessource::_dessiner_tableau() {
             tableau::poser_cellule(tableau, r, c, cellule, polices);
             if (!cellule.image.isEmpty()) {
                 _cellules_d_image[cellule.image].append({r, c});
-                if (const std::optional<QPixmap> p = _vignettes()->vignette(cellule.image)) {
+                // The first rows' pictures now, the others' read from disk a slice at a time.
+                if (r >= VIGNETTES_TOUT_DE_SUITE) {
+                    _vignettes_a_poser.push_back({r, c, cellule.image});
+                } else if (const std::optional<QPixmap> p = _vignettes()->vignette(cellule.image)) {
                     if (QTableWidgetItem* item = tableau->item(r, c)) item->setIcon(QIcon(*p));
                 } else {
                     a_chercher << cellule.image;
@@ -401,6 +405,14 @@ void EcranRessource::_dessiner_tableau() {
         Q_EMIT modele->dataChanged(
             modele->index(0, 0), modele->index(static_cast<int>(lignes.size()) - 1, static_cast<int>(cols.size()) - 1));
     if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
+    if (!_vignettes_a_poser.empty()) {
+        if (!_minuteur_vignettes) {
+            _minuteur_vignettes = new QTimer(this);
+            _minuteur_vignettes->setInterval(0);
+            connect(_minuteur_vignettes, &QTimer::timeout, this, [this] { _poser_des_vignettes(); });
+        }
+        _minuteur_vignettes->start();
+    }
     if (!premiere.empty()) tableau::aligner_entete(tableau, premiere);
     _masquer_les_vignettes_vides();
     _masquer_l_ecole();
@@ -448,12 +460,37 @@ vignettes::Vignettes* EcranRessource::_vignettes() {
     return vignettes;
 }
 
+void EcranRessource::_poser_l_icone(int r, int c, const QString& adresse, const QIcon& icone) {
+    QTableWidgetItem* item = tableau->item(r, c);
+    if (!item || item->data(tableau::ROLE_IMAGE).toString() != adresse) return;
+    // A picture changes no width: the cell is painted again, the table is not fitted again.
+    QAbstractItemModel* modele = tableau->model();
+    const bool avant = modele->blockSignals(true);
+    item->setIcon(icone);
+    modele->blockSignals(avant);
+    tableau->viewport()->update(tableau->visualItemRect(item));
+}
+
+void EcranRessource::_poser_des_vignettes() {
+    constexpr size_t PAR_TOUR = 100;
+    QStringList a_chercher;
+    size_t faites = 0;
+    while (!_vignettes_a_poser.empty() && faites < PAR_TOUR) {
+        const auto [r, c, adresse] = _vignettes_a_poser.front();
+        _vignettes_a_poser.pop_front();
+        ++faites;
+        if (const std::optional<QPixmap> p = _vignettes()->vignette(adresse))
+            _poser_l_icone(r, c, adresse, QIcon(*p));
+        else
+            a_chercher << adresse;
+    }
+    if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
+    if (_vignettes_a_poser.empty() && _minuteur_vignettes) _minuteur_vignettes->stop();
+}
+
 void EcranRessource::_sur_vignette(const QString& adresse, const QPixmap& pixmap) {
     const QIcon icone(pixmap);
-    for (const auto& [r, c] : _cellules_d_image.value(adresse)) {
-        QTableWidgetItem* item = tableau->item(r, c);
-        if (item && item->data(tableau::ROLE_IMAGE).toString() == adresse) item->setIcon(icone);
-    }
+    for (const auto& [r, c] : _cellules_d_image.value(adresse)) _poser_l_icone(r, c, adresse, icone);
 }
 
 int EcranRessource::_colonne_etiree() const {

@@ -26,14 +26,17 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 class QComboBox;
 class QHBoxLayout;
+class QIcon;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -431,6 +434,14 @@ private:
     QTimer* _minuteur_des_graphiques = nullptr;
     QHash<QString, QString> _types;
     QHash<QString, QList<std::pair<int, int>>> _cellules_d_image;
+    // The pictures of the rows beyond the first ones, read from disk a slice per turn of the event
+    // loop after a drawing: the window is not held by thousands of files read at once.
+    static constexpr int VIGNETTES_TOUT_DE_SUITE = 60;
+    std::deque<std::tuple<int, int, QString>> _vignettes_a_poser;
+    QTimer* _minuteur_vignettes = nullptr;
+    void _poser_des_vignettes();
+    // Sets the picture of a cell that still shows `adresse`, and paints it again.
+    void _poser_l_icone(int r, int c, const QString& adresse, const QIcon& icone);
     // The row menu built by the last right click (shown or not), until the next one.
     QPointer<QObject> _dernier_menu;
     // The column filter open over the table, if any: a new one closes it.
