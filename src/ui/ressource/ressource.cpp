@@ -343,12 +343,18 @@ void EcranRessource::_dessiner_tableau() {
     tableau->setRowCount(static_cast<int>(lignes.size()));
     // The cells are written without a signal each: the view learns of them all at once below.
     QAbstractItemModel* modele = tableau->model();
+    // Made in place: a temporary copied into the optional gave the signals back at once, and
+    // every cell then told the view and the fitting of itself.
     struct Silence {
+        explicit Silence(QAbstractItemModel* m_) : m(m_), avant(m_->blockSignals(true)) {}
+        Silence(const Silence&) = delete;
+        Silence& operator=(const Silence&) = delete;
+        ~Silence() { m->blockSignals(avant); }
         QAbstractItemModel* m;
         bool avant;
-        ~Silence() { m->blockSignals(avant); }
     };
-    std::optional<Silence> silence{Silence{modele, modele->blockSignals(true)}};
+    std::optional<Silence> silence;
+    silence.emplace(modele);
     std::vector<tableau::Cellule> premiere;
     QStringList a_chercher;
     _cellules_d_image.clear();
