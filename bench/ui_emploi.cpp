@@ -17,6 +17,7 @@
 
 #include "commun/ecran.h"
 #include "commun/mesure.h"
+#include "commun/tenue.h"
 #include "soutien/acces/enseignant.h"
 
 #include <QApplication>
@@ -165,8 +166,51 @@ void BM_SemaineDUneClasse(benchmark::State& state) {
 void BM_SemaineDeToutLeMonde(benchmark::State& state) { mesurer(state, QStringLiteral("semaine"), QString(), 100); }
 void BM_MoisDeToutLeMonde(benchmark::State& state) { mesurer(state, QStringLiteral("mois"), QString(), 1000); }
 
+// F5 on the whole school's week with nothing changed, as the workspace's F5 reads the page again
+// (`relire_la_page`), the screen shown so that what it asks to paint is painted: the time to the
+// end of the paints, the window's longest hold, and the agenda's paints.
+void BM_F5SansChangementDeToutLeMonde(benchmark::State& state) {
+    Banc& b = banc();
+    emploi::EcranEmploiDuTemps& e = *b.ecran;
+    essai::acces(e)._changer_mode(QStringLiteral("semaine"));
+    essai::acces(e)._choix_classe()->setCurrentIndex(0);
+    essai::acces(e)._aller(b.jour);
+    e.show();
+    QCoreApplication::processEvents();
+    struct Peintures : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* evenement) override {
+            if (evenement->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } peintures;
+    e.agenda->installEventFilter(&peintures);
+    double total = 0, total_base = 0, tenue = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(b.miroir->lister(QStringLiteral("creneaux")).size());
+        total_base += banc::depuis_ms(t0);
+        double ms = 0;
+        tenue = std::max(tenue, banc::plus_longue_tenue_ms([&] {
+                             const auto t1 = std::chrono::steady_clock::now();
+                             e.relire_la_page();
+                             for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+                             ms = banc::depuis_ms(t1);
+                         }));
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    e.agenda->removeEventFilter(&peintures);
+    e.hide();
+    banc::rapporter(state, total, total_base, "ms_lecture_creneaux", 200,
+                    static_cast<double>(e.agenda->creneaux.size()));
+    state.counters["tenue_max_ms"] = tenue;
+    state.counters["peintures"] = peintures.n;
+}
+
 }  // namespace
 
+BENCHMARK(BM_F5SansChangementDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SemaineDUneClasse)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SemaineDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoisDeToutLeMonde)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // for its whole run, on a free port.
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -30,6 +31,15 @@ public:
 #endif
             if (preparer) preparer();
         });
+        // A base seeded by an earlier run on as many pupils, kept under `MIREVO_BANC_BASE`, is
+        // taken again: a large school seeds for minutes.
+        const QString gardee = qEnvironmentVariable("MIREVO_BANC_BASE");
+        const QString base = dossier_.filePath(QStringLiteral("instance.sqlite3"));
+        const QString reprise = gardee.isEmpty() ? QString() : gardee + QStringLiteral(".") + QString::number(eleves);
+        const bool reprendre = !reprise.isEmpty() && QFile::exists(reprise);
+        if (reprendre)
+            for (const QString& fin : {QString(), QStringLiteral("-wal")})
+                if (QFile::exists(reprise + fin)) QFile::copy(reprise + fin, base + fin);
         processus_.start(QStringLiteral(MIREVO_INSTANCE_BIN),
                          {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--base"),
                           dossier_.filePath(QStringLiteral("instance.sqlite3")), QStringLiteral("--eleves"),
@@ -42,6 +52,9 @@ public:
             const auto m = annonce.match(QString::fromUtf8(sortie));
             if (m.hasMatch()) port_ = m.captured(1).toInt();
         }
+        if (port_ != 0 && !reprise.isEmpty() && !reprendre)
+            for (const QString& fin : {QString(), QStringLiteral("-wal")})
+                if (QFile::exists(base + fin)) QFile::copy(base + fin, reprise + fin);
     }
     ~Instance() {
         processus_.terminate();

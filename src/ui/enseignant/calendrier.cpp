@@ -211,6 +211,8 @@ QTime Agenda::maintenant() const { return QDateTime::fromMSecsSinceEpoch(horloge
 
 void Agenda::poser(std::vector<Json> lecons, const QString& mode_voulu, const QDate& jour,
                    std::vector<Json> fermetures) {
+    // The same lessons of the same period (read again with nothing new): nothing to lay out again.
+    if (mode == mode_voulu && reference == jour && creneaux == lecons && conges == fermetures) return;
     // The new model is read in full before anything is replaced.
     int bas = HEURE_MIN_DEFAUT, haut = HEURE_MAX_DEFAUT;
     std::vector<int> heures;

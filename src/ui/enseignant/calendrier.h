@@ -127,7 +127,8 @@ public:
 
     // Replaces the model at once and asks for a new layout and a repaint. The hour range follows
     // every lesson whose times read, whatever its day. The blocks of the previous paint are
-    // dropped: they described lessons that are gone.
+    // dropped: they described lessons that are gone. The same lessons, period and holidays as
+    // the model's change nothing and ask for nothing.
     void poser(std::vector<Json> creneaux, const QString& mode, const QDate& reference, std::vector<Json> conges = {});
 
     // Whether the week grid has a seventh column: only when a lesson falls on its Sunday (a

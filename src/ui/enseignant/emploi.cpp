@@ -530,14 +530,23 @@ void EcranEmploiDuTemps::_preciser_agenda() {
 void EcranEmploiDuTemps::_dessiner_tableau() {
     // The hidden table holds the kept slots for the selection: refilled when they change (the
     // text filter after a load), not when only who or when changes.
-    if (table_a_refaire_) ressource::EcranRessource::_dessiner_tableau();
+    // Slots read again the same (an F5 with nothing new) leave the table as it is.
+    if (table_a_refaire_ && !(tableau->rowCount() == static_cast<int>(lignes.size()) && lignes == _lignes_des_semaines))
+        ressource::EcranRessource::_dessiner_tableau();
     if (!agenda) return;  // the resource screen draws before the agenda exists
+    const QString teinte_par =
+        _filtre.count(QStringLiteral("classe")) && !_filtre.at(QStringLiteral("classe")).isEmpty()
+            ? QStringLiteral("matiere")
+            : QStringLiteral("classe");
+    QHash<QString, int> rangs = _rangs_des_classes();
+    // The same lessons of the same period keep their layout: painted again only when their tints
+    // or the chosen lesson changed.
+    const bool teintes = agenda->courant != courant || agenda->teinte_par != teinte_par || agenda->rangs != rangs;
     agenda->courant = courant;
-    agenda->teinte_par = _filtre.count(QStringLiteral("classe")) && !_filtre.at(QStringLiteral("classe")).isEmpty()
-                             ? QStringLiteral("matiere")
-                             : QStringLiteral("classe");
-    agenda->rangs = _rangs_des_classes();
+    agenda->teinte_par = teinte_par;
+    agenda->rangs = std::move(rangs);
     agenda->poser(cours_montres(), mode, reference, _conges_regardes());
+    if (teintes) agenda->update();
     _poser_la_legende();
     // As wide as the longest period it may say, in the font its style gives it, so that going
     // from week to week never moves the buttons under the mouse.

@@ -96,4 +96,13 @@ void plus_tard(miroir::Miroir& miroir, QObject* contexte, std::function<R(miroir
         });
 }
 
+// Hands `valeur` to the reading thread of `miroir`, which destroys it there: the rows of a view
+// left behind are let go without holding the window. In place off the window thread.
+template <class T> void liberer_a_cote(miroir::Miroir& miroir, T valeur) {
+    if (!detail::hors_de_la_fenetre()) return;
+    auto tenue = std::make_shared<std::optional<T>>(std::move(valeur));
+    detail::poster(
+        miroir, [tenue](miroir::Miroir&) { tenue->reset(); }, [](std::exception_ptr) {});
+}
+
 }  // namespace lecture

@@ -632,23 +632,33 @@ void poser_cellule(QTableWidget* t, int rang, int colonne, const QString& valeur
     poser_cellule(t, rang, colonne, Cellule{valeur});
 }
 
+PolicesDesCellules::PolicesDesCellules(const QTableWidget* t)
+    : base(t->font()),
+      chiffres(t->font()),
+      fort(t->font()),
+      mesure_base(t->font()),
+      mesure_fort(t->font()) {
+    chiffres.setFamilies(theme::familles(theme::Theme::actuel().police_chiffre));
+    chiffres.setStyleHint(QFont::Monospace);
+    fort.setWeight(QFont::DemiBold);
+    mesure_fort = QFontMetrics(fort);
+}
+
 void poser_cellule(QTableWidget* t, int rang, int colonne, const Cellule& c) {
+    if (rang < 0 || colonne < 0 || rang >= t->rowCount() || colonne >= t->columnCount()) return;
+    poser_cellule(t, rang, colonne, c, PolicesDesCellules(t));
+}
+
+void poser_cellule(QTableWidget* t, int rang, int colonne, const Cellule& c, const PolicesDesCellules& polices) {
     if (rang < 0 || colonne < 0 || rang >= t->rowCount() || colonne >= t->columnCount()) return;
     auto* item = new QTableWidgetItem(c.texte);
     if (!c.ton.isEmpty()) item->setData(ROLE_TON, c.ton);
     if (c.nombre || c.code || c.fixe) item->setData(ROLE_FIXE, true);
     if (c.nombre || c.code) {
-        QFont chiffres(t->font());
-        chiffres.setFamilies(theme::familles(theme::Theme::actuel().police_chiffre));
-        chiffres.setStyleHint(QFont::Monospace);
-        item->setFont(chiffres);
+        item->setFont(polices.chiffres);
         item->setTextAlignment((c.nombre ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    if (c.fort) {
-        QFont fort(t->font());
-        fort.setWeight(QFont::DemiBold);
-        item->setFont(fort);
-    }
+    if (c.fort) item->setFont(polices.fort);
     if (!c.image.isEmpty()) item->setData(ROLE_IMAGE, c.image);
     if (!c.initiales.isEmpty()) item->setData(ROLE_INITIALES, c.initiales);
     if (c.largeur != 0) item->setData(ROLE_LARGEUR, c.largeur);
@@ -656,8 +666,8 @@ void poser_cellule(QTableWidget* t, int rang, int colonne, const Cellule& c) {
     // a telephone number) is never cut: its column keeps it whole.
     if (c.fixe && !c.nombre && !c.code && c.ton.isEmpty() && c.image.isEmpty() && c.largeur == 0 &&
         !c.texte.isEmpty()) {
-        const QFont police = c.fort ? item->font() : t->font();
-        item->setData(ROLE_ENTIERE, QFontMetrics(police).horizontalAdvance(c.texte) + MARGE_COLONNE);
+        const QFontMetrics& mesure = c.fort ? polices.mesure_fort : polices.mesure_base;
+        item->setData(ROLE_ENTIERE, mesure.horizontalAdvance(c.texte) + MARGE_COLONNE);
     }
     t->setItem(rang, colonne, item);
 }

@@ -7,6 +7,7 @@
 #include "socle/json.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class QTableView;
 class QTableWidget;
 class QTimer;
 
@@ -126,6 +128,14 @@ void habiller(QTableWidget* tableau, const QStringList& colonnes, int etire = 0)
 // Writes one cell, replacing whatever was there. A position outside the table writes nothing.
 void poser_cellule(QTableWidget* tableau, int rang, int colonne, const Cellule& valeur);
 void poser_cellule(QTableWidget* tableau, int rang, int colonne, const QString& valeur);
+// The fonts a table's cells are written in, made once for a whole drawing of its rows.
+struct PolicesDesCellules {
+    explicit PolicesDesCellules(const QTableWidget* tableau);
+    QFont base, chiffres, fort;
+    QFontMetrics mesure_base, mesure_fort;
+};
+void poser_cellule(QTableWidget* tableau, int rang, int colonne, const Cellule& valeur,
+                   const PolicesDesCellules& polices);
 // Aligns each header label like its column, deduced from the first row's cells: right above a
 // number, left otherwise.
 void aligner_entete(QTableWidget* tableau, const std::vector<Cellule>& cellules);

@@ -182,13 +182,32 @@ void EcranRessource::_filtrer(const QString& texte_) {
     if (_chargement_a_cote) return;
     _minuteur_recherche->stop();
     const QStringList mots = valeurs::mots(texte::plat(texte_));
+    // What a load prepared beside the window: the rows' copy, for this filtering only, and the
+    // cells of `toutes`, kept for the view.
+    std::optional<std::vector<Json>> copie;
+    if (_preparees) {
+        if (_preparees->lignes.size() == toutes.size()) copie = std::move(_preparees->lignes);
+        _preparees->lignes.clear();
+        _cellules_de_toutes = std::move(_preparees);
+        _preparees.reset();
+    }
+    // Each row's rank in `toutes`, when it is one of them.
+    std::vector<size_t> origine;
     if (mots.isEmpty()) {
-        lignes = toutes;
+        if (copie)
+            lignes = std::move(*copie);
+        else
+            lignes = toutes;
+        origine.resize(lignes.size());
+        for (size_t i = 0; i < origine.size(); ++i) origine[i] = i;
     } else {
         // A cut table searches every row: read beside the window when they are not held yet, the
         // search made again over them when they come; meanwhile over the first rows.
         if (_tronque() && !_toutes_completes) _lire_les_toutes_plus_tard();
-        const std::vector<Json>& source = _tronque() && _toutes_completes ? *_toutes_completes : toutes;
+        const bool completes = _tronque() && _toutes_completes;
+        const std::vector<Json>& source = completes ? *_toutes_completes : toutes;
+        // The first rows of every row read with them are those of `toutes`.
+        const size_t dans_toutes = !completes || _completes_prolongent_toutes ? toutes.size() : 0;
         const std::vector<QString>& textes = textes_de(source);
         std::vector<QStringMatcher> chercheurs;
         for (const QString& m : mots) chercheurs.emplace_back(m);
@@ -201,12 +220,17 @@ void EcranRessource::_filtrer(const QString& texte_) {
                     break;
                 }
             }
-            if (garde) lignes.push_back(source[i]);
+            if (garde) {
+                lignes.push_back(source[i]);
+                origine.push_back(i < dans_toutes ? i : HORS_DE_TOUTES);
+            }
         }
     }
     if (!filtres.empty()) {
         std::vector<Json> gardees;
-        for (Json& l : lignes) {
+        std::vector<size_t> origines;
+        for (size_t i = 0; i < lignes.size(); ++i) {
+            Json& l = lignes[i];
             bool garde = true;
             for (const auto& [cle, valeurs_] : filtres) {
                 if (!valeurs_.contains(_valeur_affichee(cle, l))) {
@@ -214,12 +238,18 @@ void EcranRessource::_filtrer(const QString& texte_) {
                     break;
                 }
             }
-            if (garde) gardees.push_back(std::move(l));
+            if (garde) {
+                gardees.push_back(std::move(l));
+                origines.push_back(origine[i]);
+            }
         }
         lignes = std::move(gardees);
+        origine = std::move(origines);
     }
-    _trier();
+    _trier(lignes, &origine);
+    _origine_des_lignes = std::move(origine);
     _dessiner_tableau();
+    _origine_des_lignes.reset();
     _dessiner_carte();
     QTimer* minuteur = _minuteur_des_graphiques;
     if (recherche->hasFocus() && !mots.isEmpty()) {
@@ -271,7 +301,7 @@ QString EcranRessource::_valeur_affichee(const QString& cle, const Json& ligne) 
 
 void EcranRessource::_trier() { _trier(lignes); }
 
-void EcranRessource::_trier(std::vector<Json>& lignes) const {
+void EcranRessource::_trier(std::vector<Json>& lignes, std::vector<size_t>* suivants) const {
     if (tri.first.isEmpty() || lignes.size() < 2) return;
     const std::string cle =
         par_eleve && tri.first == QLatin1String("moyenne") ? std::string("_moyenne") : tri.first.toStdString();
@@ -286,13 +316,18 @@ void EcranRessource::_trier(std::vector<Json>& lignes) const {
     triees.reserve(lignes.size());
     for (const auto& [k, i] : cles) triees.push_back(std::move(lignes[i]));
     lignes = std::move(triees);
+    if (suivants && suivants->size() == cles.size()) {
+        std::vector<size_t> ordonnes;
+        ordonnes.reserve(cles.size());
+        for (const auto& [k, i] : cles) ordonnes.push_back((*suivants)[i]);
+        *suivants = std::move(ordonnes);
+    }
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
 void EcranRessource::_dessiner_tableau() {
     const ressources::Paires& cols = colonnes();
-    const std::string libelle = ressource.libelle_ligne.toStdString();
     tableau->setUpdatesEnabled(false);
     struct Remise {
         QTableWidget* t;
@@ -308,33 +343,59 @@ void EcranRessource::_dessiner_tableau() {
     tableau->setRowCount(static_cast<int>(lignes.size()));
     // The cells are written without a signal each: the view learns of them all at once below.
     QAbstractItemModel* modele = tableau->model();
+    // Made in place: a temporary copied into the optional gave the signals back at once, and
+    // every cell then told the view and the fitting of itself.
     struct Silence {
+        explicit Silence(QAbstractItemModel* m_) : m(m_), avant(m_->blockSignals(true)) {}
+        Silence(const Silence&) = delete;
+        Silence& operator=(const Silence&) = delete;
+        ~Silence() { m->blockSignals(avant); }
         QAbstractItemModel* m;
         bool avant;
-        ~Silence() { m->blockSignals(avant); }
     };
-    std::optional<Silence> silence{Silence{modele, modele->blockSignals(true)}};
+    std::optional<Silence> silence;
+    silence.emplace(modele);
     std::vector<tableau::Cellule> premiere;
     QStringList a_chercher;
     _cellules_d_image.clear();
-    std::vector<std::string> cles;
+    _vignettes_a_poser.clear();
     std::vector<QString> types;
-    for (const auto& [cle, titre] : cols) {
-        cles.push_back(cle.toStdString());
-        types.push_back(_types.value(cle));
+    for (const auto& [cle, titre] : cols) types.push_back(_types.value(cle));
+    // The cells made beside the window by the load for the rows of `toutes` among these, when they
+    // were made for these columns and types; the other rows' made here.
+    const size_t n = static_cast<size_t>(cols.size());
+    std::vector<tableau::Cellule> faites;
+    const Preparees* pretes = _cellules_de_toutes ? &*_cellules_de_toutes : nullptr;
+    if (!pretes || !_origine_des_lignes || _origine_des_lignes->size() != lignes.size() ||
+        _cellules_pour != toutes.data() || pretes->colonnes != cols || pretes->types != types ||
+        pretes->cellules.size() != toutes.size() * n) {
+        faites = cellules_de(lignes, cols, types, ressource.libelle_ligne);
+    } else {
+        std::vector<std::string> cles;
+        for (const auto& [cle, titre] : cols) cles.push_back(cle.toStdString());
+        faites.reserve(lignes.size() * n);
+        for (size_t r = 0; r < lignes.size(); ++r) {
+            const size_t o = (*_origine_des_lignes)[r];
+            if (o < toutes.size()) {
+                const auto debut = pretes->cellules.begin() + static_cast<std::ptrdiff_t>(o * n);
+                faites.insert(faites.end(), debut, debut + static_cast<std::ptrdiff_t>(n));
+            } else {
+                ajouter_cellules(faites, lignes[r], cols, cles, types, ressource.libelle_ligne);
+            }
+        }
     }
+    const tableau::PolicesDesCellules polices(tableau);
     for (int r = 0; r < static_cast<int>(lignes.size()); ++r) {
         const Json& ligne = lignes[static_cast<size_t>(r)];
-        const Json& valeur_nom = valeurs::champ(ligne, libelle);
-        const QString nom = valeurs::vide(valeur_nom) ? QString() : _texte(valeur_nom);
         for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
-            const tableau::Cellule cellule =
-                tableau::cellule_pour(cols[c].first, valeurs::champ(ligne, cles[static_cast<size_t>(c)]),
-                                      types[static_cast<size_t>(c)], cols[c].first == ressource.libelle_ligne, nom);
-            tableau::poser_cellule(tableau, r, c, cellule);
+            const tableau::Cellule& cellule = faites[static_cast<size_t>(r) * n + static_cast<size_t>(c)];
+            tableau::poser_cellule(tableau, r, c, cellule, polices);
             if (!cellule.image.isEmpty()) {
                 _cellules_d_image[cellule.image].append({r, c});
-                if (const std::optional<QPixmap> p = _vignettes()->vignette(cellule.image)) {
+                // The first rows' pictures now, the others' read from disk a slice at a time.
+                if (r >= VIGNETTES_TOUT_DE_SUITE) {
+                    _vignettes_a_poser.push_back({r, c, cellule.image});
+                } else if (const std::optional<QPixmap> p = _vignettes()->vignette(cellule.image)) {
                     if (QTableWidgetItem* item = tableau->item(r, c)) item->setIcon(QIcon(*p));
                 } else {
                     a_chercher << cellule.image;
@@ -350,10 +411,41 @@ void EcranRessource::_dessiner_tableau() {
         Q_EMIT modele->dataChanged(
             modele->index(0, 0), modele->index(static_cast<int>(lignes.size()) - 1, static_cast<int>(cols.size()) - 1));
     if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
+    if (!_vignettes_a_poser.empty()) {
+        if (!_minuteur_vignettes) {
+            _minuteur_vignettes = new QTimer(this);
+            _minuteur_vignettes->setInterval(0);
+            connect(_minuteur_vignettes, &QTimer::timeout, this, [this] { _poser_des_vignettes(); });
+        }
+        _minuteur_vignettes->start();
+    }
     if (!premiere.empty()) tableau::aligner_entete(tableau, premiere);
     _masquer_les_vignettes_vides();
     _masquer_l_ecole();
     _ajuster();
+}
+
+void EcranRessource::ajouter_cellules(std::vector<tableau::Cellule>& cellules, const Json& ligne,
+                                      const ressources::Paires& cols, const std::vector<std::string>& cles,
+                                      const std::vector<QString>& types, const QString& libelle) {
+    const Json& valeur_nom = valeurs::champ(ligne, libelle.toStdString());
+    const QString nom = valeurs::vide(valeur_nom) ? QString() : _texte(valeur_nom);
+    for (size_t c = 0; c < cles.size(); ++c) {
+        const QString& cle = cols[static_cast<qsizetype>(c)].first;
+        cellules.push_back(tableau::cellule_pour(cle, valeurs::champ(ligne, cles[c]),
+                                                 c < types.size() ? types[c] : QString(), cle == libelle, nom));
+    }
+}
+
+std::vector<tableau::Cellule> EcranRessource::cellules_de(const std::vector<Json>& lignes_,
+                                                          const ressources::Paires& cols,
+                                                          const std::vector<QString>& types, const QString& libelle) {
+    std::vector<std::string> cles;
+    for (const auto& [cle, titre] : cols) cles.push_back(cle.toStdString());
+    std::vector<tableau::Cellule> cellules;
+    cellules.reserve(lignes_.size() * cles.size());
+    for (const Json& ligne : lignes_) ajouter_cellules(cellules, ligne, cols, cles, types, libelle);
+    return cellules;
 }
 
 vignettes::Vignettes* EcranRessource::_vignettes() {
@@ -374,12 +466,37 @@ vignettes::Vignettes* EcranRessource::_vignettes() {
     return vignettes;
 }
 
+void EcranRessource::_poser_l_icone(int r, int c, const QString& adresse, const QIcon& icone) {
+    QTableWidgetItem* item = tableau->item(r, c);
+    if (!item || item->data(tableau::ROLE_IMAGE).toString() != adresse) return;
+    // A picture changes no width: the cell is painted again, the table is not fitted again.
+    QAbstractItemModel* modele = tableau->model();
+    const bool avant = modele->blockSignals(true);
+    item->setIcon(icone);
+    modele->blockSignals(avant);
+    tableau->viewport()->update(tableau->visualItemRect(item));
+}
+
+void EcranRessource::_poser_des_vignettes() {
+    constexpr size_t PAR_TOUR = 100;
+    QStringList a_chercher;
+    size_t faites = 0;
+    while (!_vignettes_a_poser.empty() && faites < PAR_TOUR) {
+        const auto [r, c, adresse] = _vignettes_a_poser.front();
+        _vignettes_a_poser.pop_front();
+        ++faites;
+        if (const std::optional<QPixmap> p = _vignettes()->vignette(adresse))
+            _poser_l_icone(r, c, adresse, QIcon(*p));
+        else
+            a_chercher << adresse;
+    }
+    if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
+    if (_vignettes_a_poser.empty() && _minuteur_vignettes) _minuteur_vignettes->stop();
+}
+
 void EcranRessource::_sur_vignette(const QString& adresse, const QPixmap& pixmap) {
     const QIcon icone(pixmap);
-    for (const auto& [r, c] : _cellules_d_image.value(adresse)) {
-        QTableWidgetItem* item = tableau->item(r, c);
-        if (item && item->data(tableau::ROLE_IMAGE).toString() == adresse) item->setIcon(icone);
-    }
+    for (const auto& [r, c] : _cellules_d_image.value(adresse)) _poser_l_icone(r, c, adresse, icone);
 }
 
 int EcranRessource::_colonne_etiree() const {

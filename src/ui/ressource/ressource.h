@@ -16,6 +16,7 @@
 #include "ui/kit/export.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/tableau.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -25,14 +26,17 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 class QComboBox;
 class QHBoxLayout;
+class QIcon;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -307,8 +311,8 @@ private:
     // --- Search, sort and drawing ---
     void _sur_recherche(const QString& texte);
     void _trier();
-    // Sorts `rangees` as the table is sorted.
-    void _trier(std::vector<Json>& rangees) const;
+    // Sorts `rangees` as the table is sorted; `suivants`, when given, in the same order.
+    void _trier(std::vector<Json>& rangees, std::vector<size_t>* suivants = nullptr) const;
     QString _valeur_affichee(const QString& cle, const Json& ligne) const;
     // Why the table shows no row: nothing yet, nothing for the search or the filters, or nothing
     // this account may read.
@@ -404,11 +408,45 @@ private:
 
     long long _total = 0;
     std::optional<std::vector<Json>> _toutes_completes;
+    // Made on the reading thread by a load, for its first drawing: the shown rows' copy that
+    // `lignes` takes when no search narrows them, and their cells, row after row, for the columns
+    // and types they were made with. Taken (or dropped) by the filtering that follows the load.
+    struct Preparees {
+        std::vector<Json> lignes;
+        std::vector<tableau::Cellule> cellules;
+        ressources::Paires colonnes;
+        std::vector<QString> types;
+    };
+    std::optional<Preparees> _preparees;
+    // The cells of `toutes` made beside the window by the load, kept for the view (a search, a
+    // filter or a sort draws its rows from them), with the rows they were made for.
+    std::optional<Preparees> _cellules_de_toutes;
+    const Json* _cellules_pour = nullptr;
+    // Whether the first rows of `_toutes_completes` are those of `toutes` (read together).
+    bool _completes_prolongent_toutes = false;
+    // For each row of `lignes` while they are drawn, its rank in `toutes` (none: not one of them).
+    std::optional<std::vector<size_t>> _origine_des_lignes;
+    static constexpr size_t HORS_DE_TOUTES = static_cast<size_t>(-1);
+    // The cells of `lignes_` for `cols` under `types`, row after row: safe on any thread.
+    static std::vector<tableau::Cellule> cellules_de(const std::vector<Json>& lignes_, const ressources::Paires& cols,
+                                                     const std::vector<QString>& types, const QString& libelle);
+    // Appends the cells of one row to `cellules`; `cles` are the keys of `cols`.
+    static void ajouter_cellules(std::vector<tableau::Cellule>& cellules, const Json& ligne,
+                                 const ressources::Paires& cols, const std::vector<std::string>& cles,
+                                 const std::vector<QString>& types, const QString& libelle);
     QTimer* _minuteur_recherche;
     // Made at the first key typed in the search field: the charts are drawn again when it runs out.
     QTimer* _minuteur_des_graphiques = nullptr;
     QHash<QString, QString> _types;
     QHash<QString, QList<std::pair<int, int>>> _cellules_d_image;
+    // The pictures of the rows beyond the first ones, read from disk a slice per turn of the event
+    // loop after a drawing: the window is not held by thousands of files read at once.
+    static constexpr int VIGNETTES_TOUT_DE_SUITE = 60;
+    std::deque<std::tuple<int, int, QString>> _vignettes_a_poser;
+    QTimer* _minuteur_vignettes = nullptr;
+    void _poser_des_vignettes();
+    // Sets the picture of a cell that still shows `adresse`, and paints it again.
+    void _poser_l_icone(int r, int c, const QString& adresse, const QIcon& icone);
     // The row menu built by the last right click (shown or not), until the next one.
     QPointer<QObject> _dernier_menu;
     // The column filter open over the table, if any: a new one closes it.
@@ -416,6 +454,8 @@ private:
     // The mirror's filter of `filtre_parent` (null when empty): each value matched by its text form.
     Json _filtre_du_parent() const;
     std::map<QString, std::vector<Json>> _autres;
+    // The other resources the charts asked for: a load reads them again beside the window.
+    QStringList _autres_voulues;
     QHBoxLayout* _rangee_graphiques = nullptr;
 
     // The reading itself, under `peupler`, which keeps the choice and the scroll of the same view.

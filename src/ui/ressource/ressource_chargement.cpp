@@ -84,6 +84,9 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     demande_chargee_ = demande;
     ++_numero_de_chargement;
     textes_toutes_prets_ = textes_completes_prets_ = false;
+    _preparees.reset();
+    _cellules_de_toutes.reset();
+    _cellules_pour = nullptr;
     if (!miroir) {
         toutes.clear();
         lignes.clear();
@@ -102,33 +105,66 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     const QStringList annees_ = _annees().value_or(QStringList());
     // A cut table whose charts are shown, or that a search filters, needs every row: read once,
     // the first ones shown taken from them, instead of the first ones then all of them.
-    const bool entieres_utiles = _graphique_montre() || !valeurs::mots(texte::plat(recherche->text())).isEmpty();
+    const bool sans_recherche = valeurs::mots(texte::plat(recherche->text())).isEmpty();
+    const bool entieres_utiles = _graphique_montre() || !sans_recherche;
     struct Lu {
         long long total = 0;
-        std::vector<Json> lignes;
-        std::vector<QString> textes;  // every row's search texts, when every row is read
-        bool entieres = false;
+        std::vector<Json> lignes;                   // the rows shown, the first ones of a cut table
+        std::vector<QString> textes;                // every row's search texts, when every row is read
+        std::optional<std::vector<Json>> entieres;  // every row, when every row is read
+        std::vector<QString> textes_montrees;       // the search texts of the rows shown
+        Preparees preparees;
+        std::map<QString, std::vector<Json>> autres;  // the other resources the charts read
         int libelles = 0;
     };
     std::vector<std::string> cles;
     for (const auto& [cle, titre] : colonnes()) cles.push_back(cle.toStdString());
+    Preparees cadre;
+    cadre.colonnes = colonnes();
+    for (const auto& [cle, titre] : cadre.colonnes) cadre.types.push_back(_types.value(cle));
     ++lectures.compter;
     ++lectures.lister;
     // The count, the rows and the labels they lack, on the mirror's reading thread: the window
-    // paints meanwhile and reads none of them.
+    // paints meanwhile and reads none of them. The rows shown are copied there too, with their
+    // search texts and their cells: the window thread only places the cells.
     _chargement_a_cote = true;
     const Libelles libelles = _avec_les_libelles();
+    const QString libelle = ressource.libelle_ligne;
+    const QStringList voulues = _autres_voulues;
+    lectures.lister += static_cast<int>(voulues.size());
     Lu lu;
     try {
         lu = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
             Lu r;
             r.total = m.compter(ressource.nom, ecole, filtre, annees_);
-            r.entieres = entieres_utiles && r.total > static_cast<long long>(miroir::MAX_LIGNES);
+            const bool entieres = entieres_utiles && r.total > static_cast<long long>(miroir::MAX_LIGNES);
             const std::optional<long long> limite =
-                r.entieres ? std::nullopt : std::optional<long long>(miroir::MAX_LIGNES);
-            r.lignes =
+                entieres ? std::nullopt : std::optional<long long>(miroir::MAX_LIGNES);
+            std::vector<Json> lues =
                 libelles(m.lister(ressource.nom, ecole, filtre, ressource.ordre, limite, annees_), m, r.libelles);
-            if (r.entieres) r.textes = textes_plies(r.lignes, cles);
+            if (entieres) {
+                r.textes = textes_plies(lues, cles);
+                const auto n = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(lues.size()),
+                                                        static_cast<std::ptrdiff_t>(miroir::MAX_LIGNES));
+                r.lignes.assign(lues.begin(), lues.begin() + n);
+                r.textes_montrees.assign(r.textes.begin(), r.textes.begin() + n);
+                r.entieres = std::move(lues);
+            } else {
+                r.lignes = std::move(lues);
+                r.textes_montrees = textes_plies(r.lignes, cles);
+            }
+            r.preparees.colonnes = cadre.colonnes;
+            r.preparees.types = cadre.types;
+            if (sans_recherche) r.preparees.lignes = r.lignes;
+            r.preparees.cellules = cellules_de(r.lignes, cadre.colonnes, cadre.types, libelle);
+            // A reading that fails counts as no row, until the next load.
+            for (const QString& nom : voulues) {
+                try {
+                    r.autres[nom] = m.lister(nom, ecole, Json(), QString(), std::nullopt, annees_);
+                } catch (const std::exception&) {
+                    r.autres[nom].clear();
+                }
+            }
             return r;
         });
     } catch (...) {
@@ -138,19 +174,36 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     _chargement_a_cote = false;
     lectures.lire += lu.libelles;
     _total = lu.total;
+    // The first view's rows are let go on the reading thread, not one by one on the window's.
+    struct Anciennes {
+        std::vector<Json> toutes, lignes;
+        std::optional<std::vector<Json>> completes;
+        std::optional<Preparees> preparees, cellules;
+        std::map<QString, std::vector<Json>> autres;
+    };
+    Anciennes anciennes{std::move(toutes), std::move(lignes), std::move(_toutes_completes), std::move(_preparees),
+                        std::move(_cellules_de_toutes)};
+    toutes.clear();
+    lignes.clear();
     _toutes_completes.reset();
+    _preparees.reset();
+    _cellules_de_toutes.reset();
+    _cellules_pour = nullptr;
+    toutes = std::move(lu.lignes);
+    textes_toutes_ = std::move(lu.textes_montrees);
+    textes_toutes_prets_ = true;
+    _completes_prolongent_toutes = lu.entieres.has_value();
     if (lu.entieres) {
-        toutes.assign(lu.lignes.begin(),
-                      lu.lignes.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(lu.lignes.size()),
-                                                                   static_cast<std::ptrdiff_t>(miroir::MAX_LIGNES)));
-        _toutes_completes = std::move(lu.lignes);
+        _toutes_completes = std::move(lu.entieres);
         textes_completes_ = std::move(lu.textes);
         textes_completes_prets_ = true;
-    } else {
-        toutes = std::move(lu.lignes);
     }
+    _preparees = std::move(lu.preparees);
+    _cellules_pour = toutes.data();
     if (carte_positions) carte_positions->toile->dossier = miroir->dossier();
-    _autres.clear();
+    anciennes.autres = std::move(_autres);
+    _autres = std::move(lu.autres);
+    lecture::liberer_a_cote(*miroir, std::move(anciennes));
     _filtrer(recherche->text());
     _appliquer_droits();
 }
@@ -262,6 +315,7 @@ const std::vector<Json>& EcranRessource::_autres_lignes(const QString& nom) {
     } catch (const std::exception&) {
         lues.clear();
     }
+    if (!_autres_voulues.contains(nom)) _autres_voulues << nom;
     return _autres.emplace(nom, std::move(lues)).first->second;
 }
 
@@ -279,6 +333,7 @@ const std::vector<Json>& EcranRessource::_toutes() {
         });
         lectures.lire += lus;
         _toutes_completes = std::move(lues);
+        _completes_prolongent_toutes = false;
         textes_completes_prets_ = false;
     }
     return *_toutes_completes;
@@ -315,6 +370,7 @@ void EcranRessource::_lire_les_toutes_plus_tard() {
             if (pour != _numero_de_chargement || _toutes_completes) return;
             lectures.lire += r.libelles;
             _toutes_completes = std::move(r.lignes);
+            _completes_prolongent_toutes = false;
             textes_completes_ = std::move(r.textes);
             textes_completes_prets_ = true;
             _filtrer(recherche->text());
