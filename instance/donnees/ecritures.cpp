@@ -474,7 +474,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     metier::apres_creation(s_, r, ligne, resoudre);
     if (r.nom == "eleves") recompter(texte_id(cle(ligne, "classe")));
     // A school counts its pupils by its enrolments (a pupil created with his class is enrolled).
-    if (r.nom == "eleves" || r.nom == "inscriptions") metier::compter_les_eleves(s_, texte_id(cle(ligne, "ecole")));
+    if (r.nom == "inscriptions") metier::inscription_changee(s_, nullptr, &ligne);
     t.valider();
     return {201, std::move(ligne)};
 }
@@ -596,10 +596,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         recompter(ancienne_classe);
         recompter(texte_id(cle(ligne, "classe")));
     }
-    if (r.nom == "inscriptions") {
-        metier::compter_les_eleves(s_, ecole);
-        if (texte_id(cle(ligne, "ecole")) != ecole) metier::compter_les_eleves(s_, texte_id(cle(ligne, "ecole")));
-    }
+    if (r.nom == "inscriptions") metier::inscription_changee(s_, &avant, &ligne);
     t.valider();
     return ligne;
 }
@@ -623,11 +620,11 @@ void Ecritures::supprimer(const Compte& compte, const Ressource& r, const std::s
                                          " » : retirez d'abord ce qui s'y rapporte.");
     }
     const std::string classe = r.nom == "eleves" ? texte_id(cle(ligne, "classe")) : std::string();
-    const std::string ecole_inscrite = r.nom == "inscriptions" ? ecole : std::string();
+    const std::optional<Json> inscription = r.nom == "inscriptions" ? std::optional<Json>(ligne) : std::nullopt;
     Base::Transaction t(s_.base);
     s_.lignes.supprimer(r.nom, id);
     recompter(classe);
-    metier::compter_les_eleves(s_, ecole_inscrite);
+    if (inscription) metier::inscription_changee(s_, &*inscription, nullptr);
     t.valider();
 }
 

@@ -116,6 +116,7 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
                      {"ecole", cle(eleve, "ecole")}};
     affichage::completer(*s.schema.trouver("inscriptions"), inscription, resoudre);
     s.lignes.ecrire("inscriptions", inscription);
+    inscription_changee(s, nullptr, &inscription);
 }
 
 // A guardian's name as the parents import splits a full name: the civil titles off
@@ -372,9 +373,10 @@ void ecriture_manuelle(Services& s, const Compte& compte, Json& ligne) {
 void defauts_de_la_classe(Services& s, const Ressource& r, Json& ligne) {
     if (r.nom != "classes") return;
     const Json& sur = cle(ligne, "note_sur");
+    // A scale not given (absent, null, blank) is the cycle's; a scale of 0 given is refused as any
+    // scale that is not positive.
     const bool sans_bareme =
-        sur.is_null() || (sur.is_string() && sur.get<std::string>().find_first_not_of(" .,0") == std::string::npos) ||
-        (sur.is_number() && sur.get<double>() == 0.0);
+        sur.is_null() || (sur.is_string() && sur.get<std::string>().find_first_not_of(' ') == std::string::npos);
     const bool sans_formule = texte_id(cle(ligne, "formule_moyenne")).empty();
     if (!sans_bareme && !sans_formule) return;
     const auto niveau = s.lignes.lire("niveaux", texte_id(cle(ligne, "niveau")));
@@ -495,6 +497,37 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
         affichage::completer(*s.schema.trouver("annees-scolaires"), annee, resoudre);
         s.lignes.ecrire("annees-scolaires", annee);
     }
+}
+
+namespace {
+
+// 1 when an enrolment counts among its school's pupils (validated, in an open year), else 0.
+long long comptee(Services& s, const Json& inscription) {
+    if (texte_id(cle(inscription, "statut")) != "validee") return 0;
+    const auto a = s.lignes.lire("annees-scolaires", texte_id(cle(inscription, "annee_scolaire")));
+    return a && cle(*a, "est_active") == true ? 1 : 0;
+}
+
+void ajouter_aux_eleves(Services& s, const std::string& ecole, long long n) {
+    if (ecole.empty() || n == 0) return;
+    auto e = s.lignes.lire("ecoles", ecole);
+    if (!e) return;
+    (*e)["nb_eleves"] = std::max(0LL, entier_de(cle(*e, "nb_eleves")) + n);
+    s.lignes.ecrire("ecoles", *e);
+}
+
+}  // namespace
+
+void inscription_changee(Services& s, const Json* avant, const Json* apres) {
+    const long long a = avant ? comptee(s, *avant) : 0, b = apres ? comptee(s, *apres) : 0;
+    const std::string ecole_avant = avant ? texte_id(cle(*avant, "ecole")) : std::string();
+    const std::string ecole_apres = apres ? texte_id(cle(*apres, "ecole")) : std::string();
+    if (ecole_avant == ecole_apres) {
+        ajouter_aux_eleves(s, ecole_apres, b - a);
+        return;
+    }
+    ajouter_aux_eleves(s, ecole_avant, -a);
+    ajouter_aux_eleves(s, ecole_apres, b);
 }
 
 void compter_les_eleves(Services& s, const std::string& ecole) {

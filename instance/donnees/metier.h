@@ -33,6 +33,9 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
 // The pupils a school counts (`nb_eleves`): its validated enrolments of its open years, written
 // on the school's row when they changed.
 void compter_les_eleves(Services& s, const std::string& ecole);
+// The same kept up to date by one enrolment's change (`avant` null: created; `apres` null:
+// deleted), without counting the school again: a write costs the same in a school of any size.
+void inscription_changee(Services& s, const Json* avant, const Json* apres);
 
 // The holidays and the cycles read once, for the days or classes a loop asks about in turn.
 class Fermetures {

@@ -5,6 +5,7 @@
 #include "socle/valeurs.h"
 #include "stockage/config.h"
 
+#include <QScopeGuard>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -97,163 +98,13 @@ Attente attente_actuelle() {
     return Attente(&sur_place);
 }
 
-// --- Encoding, reason phrases ----------------------------------------------------------------
+// --- The transport ---------------------------------------------------------------------------
 
 namespace {
-
-void encoder_texte(QByteArray& sortie, const QString& texte) {
-    static const char* const HEX = "0123456789ABCDEF";
-    for (const char c : texte.toUtf8()) {
-        const auto o = static_cast<unsigned char>(c);
-        if ((o >= 'A' && o <= 'Z') || (o >= 'a' && o <= 'z') || (o >= '0' && o <= '9') || o == '-' || o == '.' ||
-            o == '_' || o == '~') {
-            sortie.append(c);
-        } else if (o == ' ') {
-            sortie.append('+');
-        } else {
-            sortie.append('%');
-            sortie.append(HEX[o >> 4]);
-            sortie.append(HEX[o & 0x0F]);
-        }
-    }
-}
-
-struct Phrase {
-    int statut;
-    const char* texte;
-};
-
-constexpr Phrase PHRASES[] = {
-    {100, "Continue"},
-    {101, "Switching Protocols"},
-    {102, "Processing"},
-    {103, "Early Hints"},
-    {200, "OK"},
-    {201, "Created"},
-    {202, "Accepted"},
-    {203, "Non-Authoritative Information"},
-    {204, "No Content"},
-    {205, "Reset Content"},
-    {206, "Partial Content"},
-    {207, "Multi-Status"},
-    {208, "Already Reported"},
-    {226, "IM Used"},
-    {300, "Multiple Choices"},
-    {301, "Moved Permanently"},
-    {302, "Found"},
-    {303, "See Other"},
-    {304, "Not Modified"},
-    {305, "Use Proxy"},
-    {307, "Temporary Redirect"},
-    {308, "Permanent Redirect"},
-    {400, "Bad Request"},
-    {401, "Unauthorized"},
-    {402, "Payment Required"},
-    {403, "Forbidden"},
-    {404, "Not Found"},
-    {405, "Method Not Allowed"},
-    {406, "Not Acceptable"},
-    {407, "Proxy Authentication Required"},
-    {408, "Request Timeout"},
-    {409, "Conflict"},
-    {410, "Gone"},
-    {411, "Length Required"},
-    {412, "Precondition Failed"},
-    {413, "Request Entity Too Large"},
-    {414, "Request-URI Too Long"},
-    {415, "Unsupported Media Type"},
-    {416, "Requested Range Not Satisfiable"},
-    {417, "Expectation Failed"},
-    {418, "I'm a Teapot"},
-    {421, "Misdirected Request"},
-    {422, "Unprocessable Entity"},
-    {423, "Locked"},
-    {424, "Failed Dependency"},
-    {425, "Too Early"},
-    {426, "Upgrade Required"},
-    {428, "Precondition Required"},
-    {429, "Too Many Requests"},
-    {431, "Request Header Fields Too Large"},
-    {451, "Unavailable For Legal Reasons"},
-    {500, "Internal Server Error"},
-    {501, "Not Implemented"},
-    {502, "Bad Gateway"},
-    {503, "Service Unavailable"},
-    {504, "Gateway Timeout"},
-    {505, "HTTP Version Not Supported"},
-    {506, "Variant Also Negotiates"},
-    {507, "Insufficient Storage"},
-    {508, "Loop Detected"},
-    {510, "Not Extended"},
-    {511, "Network Authentication Required"},
-};
 
 bool meme_nom(const QByteArray& a, const char* b) { return a.compare(QByteArray(b), Qt::CaseInsensitive) == 0; }
 
 }  // namespace
-
-QByteArray encoder(const Params& champs) {
-    QByteArray sortie;
-    for (const auto& [cle, valeur] : champs) {
-        if (!sortie.isEmpty()) sortie.append('&');
-        encoder_texte(sortie, cle);
-        sortie.append('=');
-        encoder_texte(sortie, valeur);
-    }
-    return sortie;
-}
-
-QString raison(int statut) {
-    for (const Phrase& p : PHRASES) {
-        if (p.statut == statut) return QString::fromLatin1(p.texte);
-    }
-    return QStringLiteral("Réponse inattendue de l'établissement (statut %1).").arg(QString::number(statut));
-}
-
-QString phrase_de_refus(int statut) {
-    switch (statut) {
-    case 400: return QStringLiteral("L'établissement a refusé cette demande : elle est incomplète ou mal formée.");
-    case 401: return QStringLiteral("La connexion à l'établissement a expiré : reconnectez-vous.");
-    case 403: return QStringLiteral("Votre compte n'a pas le droit de faire cela.");
-    case 404: return QStringLiteral("Introuvable sur l'établissement : la ligne a peut-être été supprimée.");
-    case 405: return QStringLiteral("L'établissement ne permet pas cette opération.");
-    case 408: return QStringLiteral("L'établissement a mis trop de temps à répondre : réessayez.");
-    case 409:
-        return QStringLiteral("L'établissement a refusé : l'état de cette ligne ne le permet pas (elle a peut-être "
-                              "changé entre-temps).");
-    case 410: return QStringLiteral("Cette ligne n'existe plus sur l'établissement.");
-    case 413: return QStringLiteral("Envoi trop volumineux pour l'établissement.");
-    case 422: return QStringLiteral("L'établissement n'a pas pu traiter ces données : vérifiez les champs.");
-    case 423: return QStringLiteral("Cette ligne est verrouillée sur l'établissement.");
-    case 429: return QStringLiteral("Trop de demandes à la suite : réessayez dans un moment.");
-    case 500: return QStringLiteral("L'établissement a rencontré une erreur interne : réessayez plus tard.");
-    case 502:
-    case 503:
-    case 504: return QStringLiteral("L'établissement est momentanément indisponible : réessayez plus tard.");
-    default: break;
-    }
-    const QString n = QString::number(statut);
-    if (statut >= 500) return QStringLiteral("Erreur de l'établissement (statut %1) : réessayez plus tard.").arg(n);
-    return QStringLiteral("L'établissement a refusé cette demande (statut %1).").arg(n);
-}
-
-bool est_une_phrase_http(const QString& texte) {
-    QString t = texte.trimmed();
-    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    if (t.isEmpty()) return false;
-    for (const Phrase& p : PHRASES)
-        if (t.compare(QLatin1String(p.texte), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-QByteArray Reponse::entete(const QByteArray& nom) const {
-    for (const auto& [n, v] : entetes) {
-        if (n.compare(nom, Qt::CaseInsensitive) == 0) return v;
-    }
-    return {};
-}
-
-// --- The transport ---------------------------------------------------------------------------
 
 struct Http::Etat {
     std::timed_mutex garde;
@@ -738,6 +589,11 @@ QString texte_detail(const Json& detail) {
 
 const QString JWT = QStringLiteral("jwt");
 const QString SANS_LIAISON = QStringLiteral("L'établissement ne répond pas : le poste travaille sans réseau.");
+// The one try a request makes while the link is known lost: well under a second in all.
+const Delais ESSAI_SANS_LIAISON{0.5, 0.8, 0.8, 0.2};
+// After such a try waited in vain, the requests that follow within this time do not try again:
+// the probe, beside the window, says when the server answers again (and lifts the mark).
+constexpr auto REPIT_APRES_UN_ESSAI_MANQUE = std::chrono::seconds(60);
 const QString OAUTH2 = QStringLiteral("oauth2");
 
 }  // namespace
@@ -858,11 +714,23 @@ void ClientApi::couper() const {
 }
 
 Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel options) {
+    // Known lost: nobody waits on the network. A short try finds a server that is back (or that
+    // only its streams failed); a silent one costs at most that try, and nothing at all for a few
+    // seconds after it, the caller taking its offline road at once.
+    std::optional<Delais> ordinaires;
     if (liaison_perdue_) {
-        // Known lost: nobody waits on the network, the caller takes its offline road at once.
-        dire_la_liaison(this, false);
-        throw HorsLigne(SANS_LIAISON);
+        const auto maintenant = std::chrono::steady_clock::now();
+        if (essai_manque_ != std::chrono::steady_clock::time_point{} &&
+            maintenant - essai_manque_ < REPIT_APRES_UN_ESSAI_MANQUE) {
+            dire_la_liaison(this, false);
+            throw HorsLigne(SANS_LIAISON);
+        }
+        ordinaires = http_->delais;
+        http_->delais = ESSAI_SANS_LIAISON;
     }
+    const auto retablir = qScopeGuard([&] {
+        if (ordinaires) http_->delais = *ordinaires;
+    });
     const QString adresse = racine_ + chemin;
     if (!ecole.isEmpty() && methode == QLatin1String("GET") && !params_a_cle(options.params, QStringLiteral("ecole")) &&
         !requete_a_cle(chemin, QStringLiteral("ecole"))) {
@@ -874,12 +742,17 @@ Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel op
     o.params = options.params;
     o.json = options.json;
     std::optional<Reponse> recue;
+    const auto debut = std::chrono::steady_clock::now();
     try {
         recue.emplace(attendre([&] { return recevoir(*http_, methode, adresse, options.plafond, o); }));
     } catch (const HorsLigne&) {
+        // Only a try that waited holds the next ones back: a refused connection costs nothing.
+        if (ordinaires && std::chrono::steady_clock::now() - debut >= std::chrono::milliseconds(300))
+            essai_manque_ = std::chrono::steady_clock::now();
         dire_la_liaison(this, false);
         throw;
     }
+    essai_manque_ = {};
     dire_la_liaison(this, true);
     Reponse reponse = std::move(*recue);
     if (reponse.statut == 401 && options.rejouable && options.avec_jeton) {

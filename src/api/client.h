@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -380,10 +381,14 @@ public:
     // Closes this client's connections.
     void fermer();
 
-    // The link is known lost (the window says it is offline): every request of this client gets
-    // no answer at once, without touching the network, until the link is known back. A copy for
-    // another thread does not carry it (the probe that tells the return is such a copy).
-    void poser_liaison_perdue(bool perdue) { liaison_perdue_ = perdue; }
+    // The link is known lost (the window says it is offline): a request of this client waits on
+    // the network no longer than a short try (`ESSAI_SANS_LIAISON`), and none at all within a few
+    // seconds of a try that failed, until the link is known back. A copy for another thread does
+    // not carry it (the probe that tells the return is such a copy).
+    void poser_liaison_perdue(bool perdue) {
+        liaison_perdue_ = perdue;
+        essai_manque_ = {};
+    }
     bool liaison_perdue() const { return liaison_perdue_; }
     // Cuts the exchange under way on this client's own connections (from any thread): it ends at
     // once with HorsLigne. Exchanges started later are not affected.
@@ -406,6 +411,8 @@ private:
     std::unique_ptr<Http> http_;
     Delais delais_flux_;
     bool liaison_perdue_ = false;
+    // When the last short try made while the link was known lost failed (steady clock).
+    std::chrono::steady_clock::time_point essai_manque_{};
 };
 
 }  // namespace api::client

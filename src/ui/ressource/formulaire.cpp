@@ -115,6 +115,31 @@ std::vector<std::pair<QString, QString>> ecoles_ecrites(QWidget* parent, miroir:
     return r;
 }
 
+// The school of the first row the form's references name that has one (a payment's enrolment,
+// say): a row of another school's is not written for this one.
+QString ecole_des_lignes_nommees(const Ressource& ressource, miroir::Miroir* miroir, const Json& corps) {
+    if (!miroir) return {};
+    for (const Champ& champ : ressource.champs) {
+        if (champ.type != QLatin1String("ref") || champ.ref_cle != QLatin1String("id")) continue;
+        const Json& valeur = valeurs::champ(corps, json::utf8(champ.cle));
+        if (valeurs::vide(valeur)) continue;
+        const std::optional<Json> fiche = miroir->lire(champ.ref, valeurs::texte(valeur));
+        if (!fiche) continue;
+        const auto ecole_de = [](const Json& l) {
+            const QString e = valeurs::texte_de(l, "ecole");
+            return e.isEmpty() ? valeurs::texte_de(l, "ecole_id") : e;
+        };
+        QString ecole = ecole_de(*fiche);
+        // A row that names only its class (an enrolment, say) is of its class's school.
+        if (ecole.isEmpty() && !valeurs::vide(valeurs::champ(*fiche, "classe")))
+            if (const std::optional<Json> classe =
+                    miroir->lire(QStringLiteral("classes"), valeurs::texte(valeurs::champ(*fiche, "classe"))))
+                ecole = ecole_de(*classe);
+        if (!ecole.isEmpty()) return ecole;
+    }
+    return {};
+}
+
 // The school a new row's form writes for: the one named by the opener, else the account's only one.
 QString ecole_de_la_creation(const Ressource& ressource, const QString& ecole, const Json& ligne,
                              const std::vector<std::pair<QString, QString>>& ecoles) {
@@ -548,7 +573,12 @@ Json FormulaireRessource::corps_du_formulaire() const {
         }
         corps_[json::utf8(champ.cle)] = std::move(valeur);
     }
-    if (choix_ecole) corps_["ecole"] = texte_ou_rien(ecole_du_formulaire());
+    if (choix_ecole) {
+        // Left on « — », the school is that of the row the form names, when it names one.
+        QString choisie = ecole_du_formulaire();
+        if (choisie.isEmpty()) choisie = ecole_des_lignes_nommees(ressource, miroir, corps_);
+        corps_["ecole"] = texte_ou_rien(choisie);
+    }
     return corps_;
 }
 

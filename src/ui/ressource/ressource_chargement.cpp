@@ -181,8 +181,12 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
         std::optional<Preparees> preparees, cellules;
         std::map<QString, std::vector<Json>> autres;
     };
-    Anciennes anciennes{std::move(toutes), std::move(lignes), std::move(_toutes_completes), std::move(_preparees),
-                        std::move(_cellules_de_toutes)};
+    Anciennes anciennes{std::move(toutes),
+                        std::move(lignes),
+                        std::move(_toutes_completes),
+                        std::move(_preparees),
+                        std::move(_cellules_de_toutes),
+                        {}};
     toutes.clear();
     lignes.clear();
     _toutes_completes.reset();

@@ -2,11 +2,12 @@
 // Nobody waits on a silent server: against a demo instance stopped with SIGSTOP (its port still
 // takes connections, nothing answers), an exchange cut from another thread, by the cut of its
 // thread or by its client, ends at once with HorsLigne rather than at its read time; a client
-// that knows its link lost never touches the network, and a write then takes the queue's road
-// at once, the server getting nothing.
+// that knows its link lost waits no longer than a short try, and a write then takes the queue's
+// road at once.
 #include "api/client.h"
 #include "api/envoi.h"
 #include "socle/erreurs.h"
+#include "soutien/instance_arretee.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -24,14 +25,7 @@ namespace {
 
 using api::client::ClientApi;
 
-// The instance held still for the life of this object.
-struct Arret {
-    qint64 pid;
-    explicit Arret(qint64 p) : pid(p) { ::kill(static_cast<pid_t>(pid), SIGSTOP); }
-    ~Arret() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
-    Arret(const Arret&) = delete;
-    Arret& operator=(const Arret&) = delete;
-};
+using soutien::Arret;
 
 // Well under the read time (30 s) an uncut exchange would wait, and generous on a loaded machine.
 constexpr qint64 BIEN_AVANT_LA_LECTURE_MS = 10000;
@@ -121,12 +115,15 @@ TEST(Coupe, LiaisonPerdueUneEcritureVaDansLaFileSansToucherLeServeur) {
         // absence of the flag is looked at.
         EXPECT_FALSE(client.copie().liaison_perdue());
     }
-    // The instance going on again never got the write: only the queue has it.
+    // The instance going on again holds the write once at most (it may read the short try made
+    // while it was silent): the queue has it, for a replay the server takes as the same write.
     const soutien::InstanceDemo::Reponse lus = instance.appeler(
         QStringLiteral("GET"), QStringLiteral("/ressources/niveaux/?taille=1000"), nullptr, instance.jeton());
     ASSERT_EQ(lus.statut, 200);
+    int tenus = 0;
     for (const Json& l : lus.json.value("results", Json::array()))
-        EXPECT_NE(json::chaine(l.value("nom", Json(""))), nom);
+        if (json::chaine(l.value("nom", Json(""))) == nom) ++tenus;
+    EXPECT_LE(tenus, 1);
     // Known back, the client reaches the server again.
     client.poser_liaison_perdue(false);
     EXPECT_TRUE(client.get(QStringLiteral("/capacites/"), {}, false).is_object());

@@ -3,6 +3,7 @@
 // a server stopped with SIGSTOP (its port takes connections, nothing answers), and what waits in
 // its queue is still there, whole, for the next start.
 #include "soutien/enfant.h"
+#include "soutien/instance_arretee.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -19,13 +20,7 @@ namespace {
 
 const QString DONNEES = QStringLiteral("Mirevo Bureau");
 
-struct Arret {
-    qint64 pid;
-    explicit Arret(qint64 p) : pid(p) { ::kill(static_cast<pid_t>(pid), SIGSTOP); }
-    ~Arret() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
-    Arret(const Arret&) = delete;
-    Arret& operator=(const Arret&) = delete;
-};
+using soutien::Arret;
 
 // The bound is the behaviour (three seconds), with a margin for a loaded machine; an end that
 // waits for the server takes thirty seconds and more.

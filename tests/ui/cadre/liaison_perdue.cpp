@@ -5,6 +5,7 @@
 // at once; while a request still waits on the silent server, a click on another evaluation is
 // acted on after it, at once, rather than dropped after the request's read time.
 #include "soutien/banc_des_parcours.h"
+#include "soutien/instance_arretee.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/widgets.h"
@@ -21,13 +22,7 @@ namespace {
 
 using parcours::attendre;
 
-struct Arret {
-    qint64 pid;
-    explicit Arret(qint64 p) : pid(p) { ::kill(static_cast<pid_t>(pid), SIGSTOP); }
-    ~Arret() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
-    Arret(const Arret&) = delete;
-    Arret& operator=(const Arret&) = delete;
-};
+using soutien::Arret;
 
 // Far under the read time (30 s) a request of the window waited before, generous under load.
 constexpr qint64 SANS_ATTENTE_MS = 5000;

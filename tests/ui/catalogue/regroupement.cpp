@@ -56,7 +56,8 @@ TEST(Regroupement, moyennes_ponderees_sur_vingt) {
         EXPECT_EQ((*l)["moyenne"], c.moyenne) << c.id;
         EXPECT_EQ((*l)["absences"], c.absences) << c.id;
     }
-    EXPECT_NEAR((*ligne_de(lignes, "1"))["_moyenne"].get<double>(), 44.0 / 3.0, 1e-12);
+    // The sorting value is the figure shown: 44 / 3 rounded once, at two places.
+    EXPECT_DOUBLE_EQ((*ligne_de(lignes, "1"))["_moyenne"].get<double>(), 14.67);
     EXPECT_TRUE((*ligne_de(lignes, "3"))["_moyenne"].is_null());
     EXPECT_EQ((*ligne_de(lignes, "1"))["matricule"], "M-1");
     EXPECT_EQ((*ligne_de(lignes, "1"))["eleve_nom"], "Awa Diarra");

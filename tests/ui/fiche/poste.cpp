@@ -573,8 +573,9 @@ TEST(Poste, numeros_de_recu_d_un_carnet_garde_sur_le_poste) {
         QString numero;
     };
     const std::vector<Cas> cas = {
-        // An enrolment that names no school, in a workspace that views none.
-        {Json{{"inscription", "i0"}, {"annee", 2025}}, ressource::CHOISIR_L_ECOLE, {}},
+        // An enrolment that names no school, in a workspace that views none: the form, which asks
+        // the school of an account that writes for several, says it is to be given.
+        {Json{{"inscription", "i0"}, {"annee", 2025}}, QStringLiteral("À renseigner : École"), {}},
         // A year no number holds.
         {Json{{"inscription", "i1"}, {"annee", 99999999999LL}}, ressource::ANNEE_ILLISIBLE, {}},
         {Json{{"inscription", "i1"}, {"annee", 2025}}, {}, QStringLiteral("REC-LSD-2025-P03-00005")},

@@ -4,6 +4,7 @@
 // request at once (it ends with HorsLigne long before its read time), and so does the pill's
 // « Annuler », whose own press reaches nothing under it.
 #include "fenetre_d_essai.h"
+#include "soutien/instance_arretee.h"
 
 #include "api/client.h"
 #include "socle/erreurs.h"
@@ -23,13 +24,7 @@ namespace {
 
 using essai::Fenetre;
 
-struct Arret {
-    qint64 pid;
-    explicit Arret(qint64 p) : pid(p) { ::kill(static_cast<pid_t>(pid), SIGSTOP); }
-    ~Arret() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
-    Arret(const Arret&) = delete;
-    Arret& operator=(const Arret&) = delete;
-};
+using soutien::Arret;
 
 // Well under the read time (30 s) of an uncut request, and generous on a loaded machine.
 constexpr qint64 BIEN_AVANT_LA_LECTURE_MS = 10000;

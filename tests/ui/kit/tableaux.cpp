@@ -157,7 +157,8 @@ TEST(FicheNotes, LeTitreDesResultatsEtLesNotesDeLEleve) {
     ASSERT_TRUE(c) << titre_de(cartes_de(f->page_notes).front()).toStdString();
     QTableWidget* t = table_de(c);
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("1"));
+    // A coefficient of 0 is shown as it is: the subject stays on the card, out of the average.
+    EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("0"));
     EXPECT_EQ(t->item(0, 2)->text(), QStringLiteral("\u2014"));
     EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("12,25"));
     QSignalSpy liens(f, &fiche::FicheEleve::encaisser);

@@ -45,7 +45,9 @@ std::vector<std::vector<Case>> cases_de(const QTableWidget* t) {
         for (int c = 0; c < t->columnCount(); ++c) {
             const QTableWidgetItem* i = t->item(l, c);
             if (!i) {
-                rang.push_back(Case{.texte = QStringLiteral("<aucune>")});
+                Case vide;
+                vide.texte = QStringLiteral("<aucune>");
+                rang.push_back(vide);
                 continue;
             }
             rang.push_back(Case{.texte = i->text(),
