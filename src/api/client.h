@@ -382,12 +382,12 @@ public:
     void fermer();
 
     // The link is known lost (the window says it is offline): a request of this client waits on
-    // the network no longer than a short try (`ESSAI_SANS_LIAISON`), and none at all within a few
-    // seconds of a try that failed, until the link is known back. A copy for another thread does
-    // not carry it (the probe that tells the return is such a copy).
+    // the network no longer than a short try (`ESSAI_SANS_LIAISON`), and none at all for a while
+    // after a try that waited in vain, until the link is known back. A copy for another thread
+    // does not carry it (the probe that tells the return is such a copy).
     void poser_liaison_perdue(bool perdue) {
+        if (!perdue) essai_manque_ = {};
         liaison_perdue_ = perdue;
-        essai_manque_ = {};
     }
     bool liaison_perdue() const { return liaison_perdue_; }
     // Cuts the exchange under way on this client's own connections (from any thread): it ends at

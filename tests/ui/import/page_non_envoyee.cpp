@@ -20,15 +20,7 @@ using page_import::PageImport;
 
 // « Importer » clicked on the screen: the page shown, or null.
 PageImport* importer(espace::Espace& e, ressource::EcranRessource& ecran) {
-    if (!ecran.bouton_importer || !ecran.bouton_importer->isVisible()) return nullptr;
-    soutien::cliquer(ecran.bouton_importer);
-    PageImport* page = nullptr;
-    parcours::attendre([&] {
-        for (PageImport* p : e.findChildren<PageImport*>())
-            if (p->isVisible() && !p->est_finie()) page = p;
-        return page != nullptr;
-    });
-    return page;
+    return page_du_bouton<PageImport>(e, ecran.bouton_importer);
 }
 
 }  // namespace

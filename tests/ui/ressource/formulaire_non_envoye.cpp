@@ -19,15 +19,7 @@ using formulaire::FormulaireRessource;
 
 // « Nouveau » clicked on the screen: the form shown, or null.
 FormulaireRessource* nouveau(espace::Espace& e, ressource::EcranRessource& ecran) {
-    if (!ecran.bouton_nouveau || !ecran.bouton_nouveau->isVisible()) return nullptr;
-    soutien::cliquer(ecran.bouton_nouveau);
-    FormulaireRessource* f = nullptr;
-    parcours::attendre([&] {
-        for (FormulaireRessource* p : e.findChildren<FormulaireRessource*>())
-            if (p->isVisible() && !p->est_finie()) f = p;
-        return f != nullptr;
-    });
-    return f;
+    return page_du_bouton<FormulaireRessource>(e, ecran.bouton_nouveau);
 }
 
 // The text a field shows.

@@ -142,4 +142,18 @@ struct Poste {
     }
 };
 
+// The page of kind `Page` a click on the screen's `bouton` shows (a form, the import page), or null
+// when the button is not shown.
+template <class Page> Page* page_du_bouton(espace::Espace& e, QPushButton* bouton) {
+    if (!bouton || !bouton->isVisible()) return nullptr;
+    soutien::cliquer(bouton);
+    Page* page = nullptr;
+    parcours::attendre([&] {
+        for (Page* p : e.findChildren<Page*>())
+            if (p->isVisible() && !p->est_finie()) page = p;
+        return page != nullptr;
+    });
+    return page;
+}
+
 }  // namespace question_avant_de_perdre
