@@ -10,6 +10,7 @@
 #include "ui/kit/nombre.h"
 #include "ui/kit/photo.h"
 #include "ui/kit/selecteur.h"
+#include "ui/ressource/ecole_de_la_ligne.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,16 +126,7 @@ QString ecole_des_lignes_nommees(const Ressource& ressource, miroir::Miroir* mir
         if (valeurs::vide(valeur)) continue;
         const std::optional<Json> fiche = miroir->lire(champ.ref, valeurs::texte(valeur));
         if (!fiche) continue;
-        const auto ecole_de = [](const Json& l) {
-            const QString e = valeurs::texte_de(l, "ecole");
-            return e.isEmpty() ? valeurs::texte_de(l, "ecole_id") : e;
-        };
-        QString ecole = ecole_de(*fiche);
-        // A row that names only its class (an enrolment, say) is of its class's school.
-        if (ecole.isEmpty() && !valeurs::vide(valeurs::champ(*fiche, "classe")))
-            if (const std::optional<Json> classe =
-                    miroir->lire(QStringLiteral("classes"), valeurs::texte(valeurs::champ(*fiche, "classe"))))
-                ecole = ecole_de(*classe);
+        const QString ecole = ressource::ecole_de_la_ligne(*miroir, *fiche);
         if (!ecole.isEmpty()) return ecole;
     }
     return {};

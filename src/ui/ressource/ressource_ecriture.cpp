@@ -2,6 +2,7 @@
 // the reason of a refusal, a safe path segment), the stand-in record page, the form and the record
 // windows, the saving of a row through the write road with the receipt number of a new payment
 // and the handling of a conflict, and the deletion of the chosen rows.
+#include "ui/ressource/ecole_de_la_ligne.h"
 #include "ui/ressource/pages_ouvertes.h"
 #include "ui/ressource/ressource.h"
 #include "ui/ressource/ressource_interne.h"
@@ -429,15 +430,7 @@ QString EcranRessource::_ecole_du_versement(const Json& corps_) {
     const QString inscription = texte_ou_id(valeurs::champ(corps_, "inscription"));
     if (!miroir || !donnee(valeurs::champ(corps_, "inscription"))) return QString();
     const Json ligne = miroir->lire(QStringLiteral("inscriptions"), inscription).value_or(Json::object());
-    const auto ecole_de = [](const Json& l) {
-        const QString e = valeurs::texte_de(l, "ecole");
-        return e.isEmpty() ? valeurs::texte_de(l, "ecole_id") : e;
-    };
-    const QString ecole = ecole_de(ligne);
-    if (!ecole.isEmpty() || !donnee(valeurs::champ(ligne, "classe"))) return ecole;
-    const Json classe =
-        miroir->lire(QStringLiteral("classes"), texte_ou_id(valeurs::champ(ligne, "classe"))).value_or(Json::object());
-    return ecole_de(classe);
+    return ecole_de_la_ligne(*miroir, ligne);
 }
 
 bool EcranRessource::_numeroter(formulaire::FormulaireRessource& f, Json& corps_) {
