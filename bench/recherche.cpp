@@ -15,17 +15,38 @@
 // `mo_apres_fermeture`); what the search added (`mo_de_la_recherche`, of which
 // `mo_anonymes_de_la_recherche` is allocated memory rather than the base's mapped pages). Target:
 // a few tens of MB at most, given back at closing.
+//
+// Last, the pupils list's own search field, as a person types in it: on the pupils screen of the
+// school's largest school, one key typed alone in the empty field (a letter that leaves fewer
+// rows), then Backspace (every row again), each timed from the key to the table showing the
+// filtered rows (the field's pause included; `apres_la_pause_ms` is the time less that pause), with
+// the window's longest hold meanwhile (`tenue_max_ms`: the longest span between two ticks of a
+// 20 ms timer of the window thread, less its 20 ms; target 100 ms at most). Baseline of the same
+// run: the mirror's read of the rows the screen lists, decoded. The number of pupils is that of
+// `MIREVO_BANC_ELEVES` when set (10,000 otherwise).
 #include "stockage/recherche.h"
+#include "catalogue/ressources.h"
 #include "commun/ecole.h"
+#include "commun/ecran.h"
+#include "commun/mesure.h"
+#include "commun/tenue.h"
 #include "socle/json.h"
+#include "socle/texte.h"
+#include "socle/valeurs.h"
 #include "stockage/base.h"
 #include "stockage/miroir.h"
+#include "ui/kit/theme.h"
+#include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -43,8 +64,11 @@
 
 namespace {
 
-constexpr int ELEVES = 10000;
 constexpr int ELEVES_MEMOIRE = 20000;
+const int ELEVES = [] {
+    const int n = qEnvironmentVariableIntValue("MIREVO_BANC_ELEVES");
+    return n > 0 ? n : 10000;
+}();
 // The school as the demo instance serves it, pulled by the workstation's own synchronisation
 // (bench/commun/ecole.h): the rows the search meets in a real mirror.
 class Ecole {
@@ -70,6 +94,7 @@ public:
     const QString& compte() const { return ecole_.cle; }
     const std::vector<Json>& eleves() const { return eleves_; }
     void fermer() { ecole_.miroir.reset(); }
+    banc::Ecole& poste() { return ecole_; }
 
 private:
     banc::Ecole ecole_;
@@ -197,6 +222,135 @@ void BM_memoire_d_une_grande_ecole(benchmark::State& state) {
     }
 }
 
+// The school of the most pupils in the viewed year.
+QString plus_grande_ecole(banc::Ecole& e) {
+    QString meilleure;
+    long long plus = -1;
+    for (const Json& l : e.miroir->lister(QStringLiteral("ecoles"))) {
+        const QString id = valeurs::texte_de(l, "id");
+        const long long n = e.miroir->compter(QStringLiteral("eleves"), id, Json(), e.annees());
+        if (n > plus) {
+            plus = n;
+            meilleure = id;
+        }
+    }
+    return meilleure;
+}
+
+// Turns the event loop until `condition` holds (10 s at most); false then.
+template <class F> bool tourner_jusqu_a(F&& condition) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Turns the event loop for `ms`.
+void tourner(int ms) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < fin) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void taper(QWidget* champ, Qt::Key touche, const QString& texte) {
+    QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier, texte);
+    QApplication::sendEvent(champ, &appui);
+    QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, texte);
+    QApplication::sendEvent(champ, &relache);
+}
+
+void BM_FrappeDansLeChampDesEleves(benchmark::State& state) {
+    banc::Ecole& e = ecole().poste();
+    const ressources::Ressource* r = ressources::trouver(QStringLiteral("eleves"));
+    const QString ec = plus_grande_ecole(e);
+    if (!r || ec.isEmpty()) {
+        state.SkipWithError("no school or no pupils list");
+        return;
+    }
+    e.client->ecole = ec;
+    auto ecran = std::make_unique<ressource::EcranRessource>(*r, e.client.get(), nullptr);
+    ecran->miroir = e.miroir.get();
+    ecran->resize(1280, 800);
+    ecran->show();
+    ecran->activateWindow();
+    ecran->charger();
+    tourner_jusqu_a([&] { return !ecran->en_chargement(); });
+    tourner(300);
+    const int toutes = ecran->tableau->rowCount();
+    // A letter of a pupil's name of the school that leaves fewer rows than all, found by setting
+    // the field's text outside the measure.
+    QString lettre;
+    int filtrees = toutes;
+    {
+        const std::vector<Json> quelques = e.miroir->lister(QStringLiteral("eleves"), ec, Json(), {}, 50, e.annees());
+        QString noms;
+        for (const Json& l : quelques) noms += texte::plat(valeurs::texte_ou_vide(l, "nom"));
+        for (const QChar c : noms) {
+            if (!c.isLetter() || lettre.contains(c)) continue;
+            ecran->recherche->setText(QString(c));
+            tourner(600);
+            const int n = ecran->tableau->rowCount();
+            ecran->recherche->clear();
+            tourner(600);
+            if (n > 0 && n < toutes) {
+                lettre = QString(c);
+                filtrees = n;
+                break;
+            }
+        }
+    }
+    if (lettre.isEmpty()) {
+        state.SkipWithError("no letter narrows the pupils list");
+        return;
+    }
+    ecran->recherche->setFocus();
+    tourner(50);
+    const bool actif = ecran->recherche->hasFocus();
+    double total = 0, total_base = 0, tenue = 0;
+    banc::Durees frappes, effacements;
+    int tour = 0;
+    for (auto _ : state) {
+        const bool efface = tour++ % 2 == 1;
+        const int attendues = efface ? toutes : filtrees;
+        double ms = 0;
+        bool vu = true;
+        tenue = std::max(tenue, banc::plus_longue_tenue_ms([&] {
+                             const auto t0 = std::chrono::steady_clock::now();
+                             if (efface)
+                                 taper(ecran->recherche, Qt::Key_Backspace, QString());
+                             else
+                                 taper(ecran->recherche,
+                                       static_cast<Qt::Key>(Qt::Key_A + (lettre[0].toLower().unicode() - 'a')), lettre);
+                             vu = tourner_jusqu_a([&] { return ecran->tableau->rowCount() == attendues; });
+                             QCoreApplication::processEvents();  // the rows painted
+                             ms = banc::depuis_ms(t0);
+                             tourner(100);
+                         }));
+        if (!vu) {
+            state.SkipWithError("the list did not show the filtered rows");
+            return;
+        }
+        total += ms;
+        (efface ? effacements : frappes).ajouter(ms);
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<Json> lues =
+            e.miroir->lister(QStringLiteral("eleves"), ec, Json(), r->ordre, miroir::MAX_LIGNES, e.annees());
+        benchmark::DoNotOptimize(lues.size());
+        total_base += banc::depuis_ms(t0);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    banc::rapporter(state, total, total_base, "ms_lecture_du_miroir", 0, filtrees);
+    frappes.poser(state, "lettre_ms");
+    effacements.poser(state, "effacement_ms");
+    const double pause = actif ? 200 : 0;
+    state.counters["apres_la_pause_ms"] = total / static_cast<double>(state.iterations()) - pause;
+    state.counters["champ_actif"] = actif ? 1 : 0;
+    state.counters["lignes_toutes"] = toutes;
+    state.counters["tenue_max_ms"] = tenue;
+    state.counters["objectif_tenue_ms"] = 100;
+}
+
 }  // namespace
 
 BENCHMARK(BM_count)->Unit(benchmark::kMillisecond);
@@ -204,9 +358,15 @@ BENCHMARK(BM_recherche_nom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_recherche_absente)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_recherche_apres_une_synchro)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_memoire_d_une_grande_ecole)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrappeDansLeChampDesEleves)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    theme::appliquer(application, QStringLiteral("sombre"));
+    banc::poser_le_fil_de_la_fenetre();
+    ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-recherche"));
     benchmark::Initialize(&argc, argv);
     ecole();  // the school is generated once, outside the measures
     std::size_t total = 0;
@@ -232,7 +392,8 @@ int main(int argc, char** argv) {
                 const double ms = r.GetAdjustedRealTime();
                 if (r.benchmark_name().find("count") != std::string::npos) {
                     compte = ms;
-                } else if (compte > 0 && r.benchmark_name().find("memoire") == std::string::npos) {
+                } else if (compte > 0 && r.benchmark_name().find("memoire") == std::string::npos &&
+                           r.benchmark_name().find("Frappe") == std::string::npos) {
                     GetOutputStream() << "  " << r.benchmark_name() << " : " << ms << " ms, count(*) : " << compte
                                       << " ms, rapport " << ms / compte << "\n";
                 }
@@ -241,5 +402,6 @@ int main(int argc, char** argv) {
     } rapport;
     benchmark::RunSpecifiedBenchmarks(&rapport);
     benchmark::Shutdown();
+    banc::lever_le_fil_de_la_fenetre();
     return 0;
 }

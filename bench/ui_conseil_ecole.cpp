@@ -2,22 +2,34 @@
 // by default, MIREVO_BANC_ELEVES=N), on report cards the instance itself drew up from its own
 // marks: every class of the first school and year closed for the term of its compositions
 // (POST /ressources/bulletins/arreter/), then the report cards pulled into the mirror as the
-// synchronisation pulls them. Target: the page open under 0.5 s, the window never held over
-// 100 ms meanwhile (`tenue_fenetre_max_ms`: the longest span between two ticks of a 20 ms timer of
-// the window thread while the page opens; the page reads the mirror beside the window). Baseline
-// of the same run: the mirror's listing of every report card of the school and year viewed (what
-// the page reads), decoded.
+// synchronisation pulls them.
+//
+// The council's first open of a session: each time a new session's report cards screen over a
+// new connection to the mirror, loaded, the biggest class's card chosen, then the council asked
+// of it as its gesture asks, the page built, opened and drawn in full (timed to the first paint
+// of its table once shown; `premiere_ms` is the very first open of the process, nothing of
+// it warm), and the page reopened over the same screen. Target: the first open under 0.5 s, the
+// window never held over 100 ms meanwhile (`tenue_fenetre_max_ms`: the longest span between two
+// ticks of a 20 ms timer of the window thread, less its 20 ms, from the open until half a second
+// after the first paint; `dessins`, the paints of the table over that span). Baseline of the same
+// run: the mirror's listing of every report card of the school and year viewed (what the page
+// reads), decoded.
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
+#include "commun/tenue.h"
 #include "socle/valeurs.h"
+#include "ui/cadre/inscriptions.h"
 #include "ui/enseignant/conseil.h"
 #include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,10 +76,16 @@ struct Conseil {
         synchro::tirer(*e.client, *e.miroir, {QStringLiteral("bulletins")});
         std::fprintf(stderr, "[conseil] plus grande classe : %lld élèves ; %d bulletins arrêtés par l'instance\n",
                      effectif, arretes);
-        ecran.reset(static_cast<ressource::EcranRessource*>(ressource::fabriquer(
+        ecran = nouvel_ecran(e.miroir.get());
+    }
+
+    // A report cards screen as a new session makes it, over `m`.
+    std::unique_ptr<ressource::EcranRessource> nouvel_ecran(miroir::Miroir* m) {
+        std::unique_ptr<ressource::EcranRessource> r(static_cast<ressource::EcranRessource*>(ressource::fabriquer(
             *ressources::trouver(QStringLiteral("bulletins")))(e.client.get(), &e.capacites, e.cache.get())));
-        ecran->miroir = e.miroir.get();
-        ecran->droits = e.compte.droits;
+        r->miroir = m;
+        r->droits = e.compte.droits;
+        return r;
     }
 
     double lecture_du_miroir_ms() {
@@ -88,45 +106,156 @@ Conseil& conseil() {
     return *courant();
 }
 
-void BM_ConseilDeLaPlusGrandeClasse(benchmark::State& state) {
-    Conseil& c = conseil();
-    double total = 0, base = 0, lignes = 0, tenue_max = 0;
-    for (auto _ : state) {
-        // The window's answer: a 20 ms timer of its thread, the longest span between two of its
-        // ticks (or from the start to the first, and from the last to the end).
-        auto tic = std::chrono::steady_clock::now();
-        QTimer sonde;
-        sonde.setInterval(20);
-        QObject::connect(&sonde, &QTimer::timeout, [&] {
-            tenue_max = std::max(tenue_max, banc::depuis_ms(tic) - 20);
-            tic = std::chrono::steady_clock::now();
-        });
-        sonde.start();
-        tic = std::chrono::steady_clock::now();
+// Counts the paints of the council's table, wherever the page is shown.
+struct Peintures : QObject {
+    int n = 0;
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() != QEvent::Paint || !qobject_cast<QTableWidget*>(objet->parent())) return false;
+        for (QObject* o = objet->parent(); o; o = o->parent())
+            if (qobject_cast<conseil::PageConseil*>(o)) {
+                ++n;
+                break;
+            }
+        return false;
+    }
+};
+
+// The council page shown, none when no page is open.
+conseil::PageConseil* page_ouverte() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* p = qobject_cast<conseil::PageConseil*>(w)) return p;
+    return nullptr;
+}
+
+// The report cards screen loaded, the biggest class's card chosen, as a person leaves it before
+// asking for the council (outside the measure).
+void preparer(Conseil& c, ressource::EcranRessource& ecran) {
+    ecran.resize(1280, 800);
+    ecran.show();
+    ecran.charger();
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ecran.en_chargement() && std::chrono::steady_clock::now() < limite)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < static_cast<int>(ecran.lignes.size()) && i < ecran.tableau->rowCount(); ++i)
+        if (valeurs::texte_ou_vide(ecran.lignes[static_cast<size_t>(i)], "classe") == c.classe &&
+            valeurs::texte_ou_vide(ecran.lignes[static_cast<size_t>(i)], "periode") == c.periode) {
+            ecran.tableau->selectRow(i);
+            break;
+        }
+    QCoreApplication::processEvents();
+}
+
+// One open of the council from `ecran` as the screen opens it (its gesture « conseil »): the page
+// built, opened and its table painted, then half a second more of the window; the time to the
+// first paint, the paints, the longest hold, the cards shown and whether the page is that of the
+// biggest class.
+struct Ouverture {
+    double ms = 0, tenue = 0;
+    int dessins = 0;
+    double lignes = 0;
+    bool de_la_classe = false;
+};
+Ouverture ouvrir(Conseil& c, ressource::EcranRessource& ecran) {
+    Ouverture o;
+    Peintures peintures;
+    qApp->installEventFilter(&peintures);
+    o.tenue = banc::plus_longue_tenue_ms([&] {
         const auto t0 = std::chrono::steady_clock::now();
-        conseil::PageConseil page(c.ecran.get(), c.classe, c.periode);
-        const double ms = banc::depuis_ms(t0);
-        tenue_max = std::max(tenue_max, banc::depuis_ms(tic) - 20);
-        sonde.stop();
-        lignes = static_cast<double>(page.bulletins.size());
-        total += ms;
+        ecran.ouvrir_le_conseil();
+        const auto limite = t0 + std::chrono::seconds(30);
+        while (peintures.n == 0 && std::chrono::steady_clock::now() < limite)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        o.ms = banc::depuis_ms(t0);
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < fin) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    });
+    qApp->removeEventFilter(&peintures);
+    o.dessins = peintures.n;
+    if (conseil::PageConseil* page = page_ouverte()) {
+        o.lignes = static_cast<double>(page->bulletins.size());
+        o.de_la_classe = page->classe() == c.classe;
+        delete page;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return o;
+}
+
+// A new session each time: a new connection to the mirror and a new report cards screen.
+void BM_ConseilPremiereOuverture(benchmark::State& state) {
+    Conseil& c = conseil();
+    double total = 0, base = 0, lignes = 0, tenue_max = 0, premiere = -1, dessins = 0;
+    bool de_la_classe = true;
+    banc::Durees durees;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<miroir::Miroir>(c.e.dossier.path(), c.e.cle);
+        auto ecran = c.nouvel_ecran(m.get());
+        preparer(c, *ecran);
+        state.ResumeTiming();
+        const Ouverture o = ouvrir(c, *ecran);
+        if (premiere < 0) premiere = o.ms;
+        tenue_max = std::max(tenue_max, o.tenue);
+        dessins = std::max(dessins, static_cast<double>(o.dessins));
+        lignes = o.lignes;
+        de_la_classe = de_la_classe && o.de_la_classe;
+        total += o.ms;
+        durees.ajouter(o.ms);
         base += c.lecture_du_miroir_ms();
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(o.ms / 1000.0);
+        ecran.reset();
+        m.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     banc::rapporter(state, total, base, "lecture_ms", 500, lignes);
-    state.counters["tenue_fenetre_max_ms"] = std::max(0.0, tenue_max);
+    durees.poser(state);
+    state.counters["premiere_ms"] = premiere;
+    state.counters["dessins"] = dessins;
+    state.counters["page_de_la_classe"] = de_la_classe ? 1 : 0;
+    state.counters["tenue_fenetre_max_ms"] = tenue_max;
     state.counters["objectif_tenue_ms"] = 100;
     state.counters["effectif_classe"] = static_cast<double>(c.effectif);
     state.counters["bulletins_arretes"] = c.arretes;
 }
 
+// Reopened: the same screen and connection as the open before.
+void BM_ConseilRouvert(benchmark::State& state) {
+    Conseil& c = conseil();
+    preparer(c, *c.ecran);
+    ouvrir(c, *c.ecran);
+    double total = 0, base = 0, lignes = 0, tenue_max = 0, dessins = 0;
+    bool de_la_classe = true;
+    banc::Durees durees;
+    for (auto _ : state) {
+        const Ouverture o = ouvrir(c, *c.ecran);
+        tenue_max = std::max(tenue_max, o.tenue);
+        dessins = std::max(dessins, static_cast<double>(o.dessins));
+        lignes = o.lignes;
+        de_la_classe = de_la_classe && o.de_la_classe;
+        total += o.ms;
+        durees.ajouter(o.ms);
+        base += c.lecture_du_miroir_ms();
+        state.SetIterationTime(o.ms / 1000.0);
+    }
+    banc::rapporter(state, total, base, "lecture_ms", 500, lignes);
+    durees.poser(state);
+    state.counters["dessins"] = dessins;
+    state.counters["page_de_la_classe"] = de_la_classe ? 1 : 0;
+    state.counters["tenue_fenetre_max_ms"] = tenue_max;
+    state.counters["objectif_tenue_ms"] = 100;
+}
+
 }  // namespace
 
-BENCHMARK(BM_ConseilDeLaPlusGrandeClasse)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+// The first open first, before anything of the page is warm in the process.
+BENCHMARK(BM_ConseilPremiereOuverture)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConseilRouvert)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return banc::principal_ecran(
         argc, argv,
-        [] { ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-conseil-ecole")); },
+        [] {
+            ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-conseil-ecole"));
+            inscriptions::inscrire_les_pages();
+        },
         [] { courant().reset(); });
 }

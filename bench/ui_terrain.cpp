@@ -28,7 +28,7 @@
 
 #include "commun/ecran.h"
 #include "commun/instance.h"
-#include <sqlite3.h>
+#include "commun/premier_chargement.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,35 +57,7 @@ int eleves = 20000;
 int coeur = -1;
 
 // The instance on every core but the one the workstation will take.
-void hors_du_coeur() {
-    cpu_set_t tous;
-    CPU_ZERO(&tous);
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    for (long i = 0; i < n; ++i)
-        if (i != coeur || n == 1) CPU_SET(static_cast<int>(i), &tous);
-    sched_setaffinity(0, sizeof tous, &tous);
-}
-
-// A keyring in memory: the system's is not the subject here.
-class MagasinSimple : public api::trousseau::Magasin {
-public:
-    QString lire(const QString& c) override {
-        std::lock_guard g(garde_);
-        return entrees_.value(c);
-    }
-    void ecrire(const QString& c, const QString& s) override {
-        std::lock_guard g(garde_);
-        entrees_.insert(c, s);
-    }
-    void effacer(const QString& c) override {
-        std::lock_guard g(garde_);
-        entrees_.remove(c);
-    }
-
-private:
-    std::mutex garde_;
-    QMap<QString, QString> entrees_;
-};
+void hors_du_coeur() { banc::hors_du_coeur(coeur); }
 
 double pic_mo() {
     std::ifstream f("/proc/self/status");
@@ -104,62 +76,10 @@ void remettre_le_pic() {
     f << "5";
 }
 
-// The processor time of the whole process (every thread), in seconds: on a shared machine the
-// wall time also counts the waits for the core.
-double processeur_s() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 template <class T> T* page(Fenetre& f) { return qobject_cast<T*>(f.pages->currentWidget()); }
 
-// Runs the event loop until `condition` holds, sleeping between events (a loop that spun would
-// take the single core from the threads it measures).
-template <class F> bool attendre(F&& condition, int ms = 600000) {
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    QTimer reveil;
-    reveil.start(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > fin) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-struct Stockee {
-    std::string ressource, id, charge;
-};
-
-// The baseline: the stored rows, bare, into a fresh file; seconds.
-double brut(const std::vector<Stockee>& lignes) {
-    QTemporaryDir dossier;
-    sqlite3* b = nullptr;
-    sqlite3_open(QFile::encodeName(dossier.filePath(QStringLiteral("brute.sqlite3"))).constData(), &b);
-    sqlite3_exec(b,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; CREATE TABLE brute (ressource TEXT, id TEXT, "
-                 "charge TEXT);",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(b, "INSERT INTO brute (ressource, id, charge) VALUES (?1, ?2, ?3)", -1, &q, nullptr);
-    const auto t0 = std::chrono::steady_clock::now();
-    for (size_t debut = 0; debut < lignes.size(); debut += 500) {
-        sqlite3_exec(b, "BEGIN", nullptr, nullptr, nullptr);
-        for (size_t i = debut; i < std::min(lignes.size(), debut + 500); ++i) {
-            const Stockee& l = lignes[i];
-            sqlite3_bind_text(q, 1, l.ressource.data(), static_cast<int>(l.ressource.size()), SQLITE_STATIC);
-            sqlite3_bind_text(q, 2, l.id.data(), static_cast<int>(l.id.size()), SQLITE_STATIC);
-            sqlite3_bind_text(q, 3, l.charge.data(), static_cast<int>(l.charge.size()), SQLITE_STATIC);
-            sqlite3_step(q);
-            sqlite3_reset(q);
-        }
-        sqlite3_exec(b, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    const auto t1 = std::chrono::steady_clock::now();
-    sqlite3_finalize(q);
-    sqlite3_close(b);
-    return std::chrono::duration<double>(t1 - t0).count();
-}
+using banc::attendre;
+using banc::processeur_s;
 
 void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
     static banc::Instance instance(eleves, hors_du_coeur);
@@ -167,13 +87,8 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
         state.SkipWithError("L'instance de démonstration n'a pas démarré.");
         return;
     }
-    static bool epingle = [] {
-        cpu_set_t un;
-        CPU_ZERO(&un);
-        CPU_SET(coeur, &un);
-        return sched_setaffinity(0, sizeof un, &un) == 0;
-    }();
-    api::trousseau::poser_magasin(std::make_shared<MagasinSimple>());
+    static bool epingle = banc::sur_le_coeur(coeur);
+    api::trousseau::poser_magasin(std::make_shared<banc::MagasinSimple>());
     double t_espace = 0, t_total = 0, t_brut = 0, pic = 0, cpu_espace = 0, cpu_total = 0, attente_max = 0;
     long long lignes = 0;
     for (auto _ : state) {
@@ -243,18 +158,10 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
         t_total += std::chrono::duration<double>(t2 - t0).count();
         state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
 
-        std::vector<Stockee> stockees;
-        {
-            miroir::Miroir m(dossier.path(), fenetre->compte);
-            for (const QString& r : fenetre->capacites.ressources) {
-                base::Requete q =
-                    m.connexion().preparer("SELECT id, charge FROM " + m.table(r).toStdString() + " ORDER BY rowid");
-                while (q.pas()) stockees.push_back({r.toStdString(), std::string(q.texte(0)), std::string(q.texte(1))});
-            }
-            m.fermer();
-        }
+        const std::vector<banc::Stockee> stockees =
+            banc::lignes_stockees(dossier.path(), fenetre->compte, fenetre->capacites.ressources);
         lignes = static_cast<long long>(stockees.size());
-        t_brut += brut(stockees);
+        t_brut += banc::inserts_bruts_s(stockees);
         fenetre->close();
         fenetre.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -286,12 +193,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--eleves") eleves = std::max(1, std::atoi(argv[i + 1]));
-    cpu_set_t permis;
-    CPU_ZERO(&permis);
-    sched_getaffinity(0, sizeof permis, &permis);
-    for (int i = 0; i < CPU_SETSIZE && coeur < 0; ++i)
-        if (CPU_ISSET(i, &permis)) coeur = i;
-    if (coeur < 0) coeur = 0;
+    coeur = banc::premier_coeur();
     QApplication application(argc, argv);
     banc::poser_le_fil_de_la_fenetre();
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <ostream>
@@ -16,6 +17,24 @@ namespace banc {
 inline double depuis_ms(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
+
+// The times of a measure's iterations, for their least and their median (`min_ms`, `mediane_ms`).
+struct Durees {
+    std::vector<double> ms;
+    void ajouter(double v) { ms.push_back(v); }
+    double min() const { return ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()); }
+    double mediane() const {
+        if (ms.empty()) return 0;
+        std::vector<double> t = ms;
+        std::sort(t.begin(), t.end());
+        const size_t n = t.size();
+        return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+    }
+    void poser(benchmark::State& state, const std::string& nom = "ms") const {
+        state.counters["min_" + nom] = min();
+        state.counters["mediane_" + nom] = mediane();
+    }
+};
 
 inline void rapporter(benchmark::State& state, double total_ms, double base_ms, const std::string& nom_base,
                       double objectif_ms, double resultat) {
