@@ -11,9 +11,9 @@
 // until the home, redrawn for the school now there, shows its figures; target 100 ms at most),
 // `tenue_max_ms` the longest over the whole span.
 //
-// Then the mirror's reads of them (the rows without a top-level year, their years in
-// `par_annee`): the capped list of the first school and the viewed year in the catalogue's order
-// ("nom"), and its count. Target: each within 2 times its baseline. Baselines of the same run: a
+// Then, on the same core, the mirror's reads of them (the rows without a top-level year, their
+// years in `par_annee`): the capped list of the first school and the viewed year in the
+// catalogue's order ("nom"), and its count. Target: each within 2 times its baseline. Baselines of the same run: a
 // plain indexed SELECT of the same rows (the list's rows by their identifiers), decoded the way
 // the list decodes them (`miroir::relire`), and a plain indexed count of the school's rows.
 #include "commun/ecole.h"
@@ -235,10 +235,11 @@ void BM_PremierChargementSurUnCoeur(benchmark::State& state) {
 
 }  // namespace
 
+// First: it pins the process to one core, for the rest of the run too (a thread made before would
+// not follow).
+BENCHMARK(BM_PremierChargementSurUnCoeur)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListerLesElevesDeLAnnee)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompterLesElevesDeLAnnee)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-// Last: it pins the process to one core for the rest of the run.
-BENCHMARK(BM_PremierChargementSurUnCoeur)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     coeur = banc::premier_coeur();

@@ -4,8 +4,8 @@
 // (POST /ressources/bulletins/arreter/), then the report cards pulled into the mirror as the
 // synchronisation pulls them.
 //
-// The council's first open of a session: each time a new session's report cards screen over a
-// new connection to the mirror, loaded, the biggest class's card chosen, then the council asked
+// The council's first open of a session: each time a new session's workspace over a new
+// connection to the mirror, its report cards screen loaded, the biggest class's card chosen, then the council asked
 // of it as its gesture asks, the page built, opened and drawn in full (timed to the first paint
 // of its table once shown; `premiere_ms` is the very first open of the process, nothing of
 // it warm), and the page reopened over the same screen. Target: the first open under 0.5 s, the
@@ -14,14 +14,19 @@
 // after the first paint; `dessins`, the paints of the table over that span). Baseline of the same
 // run: the mirror's listing of every report card of the school and year viewed (what the page
 // reads), decoded.
+#include "api/instance.h"
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "commun/tenue.h"
 #include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "ui/cadre/espace.h"
 #include "ui/cadre/inscriptions.h"
+#include "ui/enseignant/accueil.h"
 #include "ui/enseignant/conseil.h"
+#include "ui/kit/ecran.h"
 #include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>
@@ -44,12 +49,26 @@ int eleves_demandes() {
     return n.isEmpty() ? 10000 : n.toInt();
 }
 
+// Turns the event loop, deferred deletes included, until the screen shown has loaded (60 s at most).
+void laisser_charger(espace::Espace& s) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; std::chrono::steady_clock::now() < limite; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* ecran = qobject_cast<ecran::EcranMetier*>(s.ecran_courant());
+        auto* accueil = qobject_cast<accueil::EcranAccueil*>(s.ecran_courant());
+        if ((!ecran || (!ecran->en_chargement() && !(accueil && accueil->chiffres_en_attente()))) && i >= 3) return;
+    }
+}
+
 struct Conseil {
     banc::Ecole e{eleves_demandes()};
     QString ecole, classe, periode;
     long long effectif = 0;
     int arretes = 0;
-    std::unique_ptr<ressource::EcranRessource> ecran;
+    api::instance::Marque marque;
+    std::unique_ptr<attente::FileDattente> file;
+    espace::OptionsEspace options;
 
     Conseil() {
         ecole = e.compte.ecoles.isEmpty() ? QString() : e.compte.ecoles.first().id;
@@ -76,16 +95,21 @@ struct Conseil {
         synchro::tirer(*e.client, *e.miroir, {QStringLiteral("bulletins")});
         std::fprintf(stderr, "[conseil] plus grande classe : %lld élèves ; %d bulletins arrêtés par l'instance\n",
                      effectif, arretes);
-        ecran = nouvel_ecran(e.miroir.get());
+        marque.nom = QStringLiteral("Mirevo");
+        file = std::make_unique<attente::FileDattente>(e.dossier.path(), e.cle);
+        options.dossier = e.dossier.path();
     }
+    ~Conseil() { file->fermer(); }
 
-    // A report cards screen as a new session makes it, over `m`.
-    std::unique_ptr<ressource::EcranRessource> nouvel_ecran(miroir::Miroir* m) {
-        std::unique_ptr<ressource::EcranRessource> r(static_cast<ressource::EcranRessource*>(ressource::fabriquer(
-            *ressources::trouver(QStringLiteral("bulletins")))(e.client.get(), &e.capacites, e.cache.get())));
-        r->miroir = m;
-        r->droits = e.compte.droits;
-        return r;
+    // A new session's workspace over `m`, shown, its home loaded.
+    std::unique_ptr<espace::Espace> session(miroir::Miroir* m) {
+        auto s = std::make_unique<espace::Espace>(e.client.get(), &e.capacites, &marque, e.cache.get(), file.get(), m,
+                                                  nullptr, options);
+        s->setAttribute(Qt::WA_DontShowOnScreen);
+        s->resize(1280, 800);
+        s->show();
+        laisser_charger(*s);
+        return s;
     }
 
     double lecture_du_miroir_ms() {
@@ -127,22 +151,26 @@ conseil::PageConseil* page_ouverte() {
     return nullptr;
 }
 
-// The report cards screen loaded, the biggest class's card chosen, as a person leaves it before
-// asking for the council (outside the measure).
-void preparer(Conseil& c, ressource::EcranRessource& ecran) {
-    ecran.resize(1280, 800);
-    ecran.show();
-    ecran.charger();
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ecran.en_chargement() && std::chrono::steady_clock::now() < limite)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    for (int i = 0; i < static_cast<int>(ecran.lignes.size()) && i < ecran.tableau->rowCount(); ++i)
-        if (valeurs::texte_ou_vide(ecran.lignes[static_cast<size_t>(i)], "classe") == c.classe &&
-            valeurs::texte_ou_vide(ecran.lignes[static_cast<size_t>(i)], "periode") == c.periode) {
-            ecran.tableau->selectRow(i);
+// The report cards screen of the workspace `s`, loaded, the biggest class's card chosen, as a
+// person leaves it before asking for the council (outside the measure); none when the workspace
+// has no such screen.
+ressource::EcranRessource* preparer(Conseil& c, espace::Espace& s) {
+    for (const QString& code : s.codes_des_ecrans)
+        if (code.contains(QStringLiteral("bulletins"))) {
+            s.aller_a(code);
+            break;
+        }
+    laisser_charger(s);
+    auto* ecran = qobject_cast<ressource::EcranRessource*>(s.ecran_courant());
+    if (!ecran || ecran->ressource.nom != QLatin1String("bulletins")) return nullptr;
+    for (int i = 0; i < static_cast<int>(ecran->lignes.size()) && i < ecran->tableau->rowCount(); ++i)
+        if (valeurs::texte_ou_vide(ecran->lignes[static_cast<size_t>(i)], "classe") == c.classe &&
+            valeurs::texte_ou_vide(ecran->lignes[static_cast<size_t>(i)], "periode") == c.periode) {
+            ecran->tableau->selectRow(i);
             break;
         }
     QCoreApplication::processEvents();
+    return ecran;
 }
 
 // One open of the council from `ecran` as the screen opens it (its gesture « conseil »): the page
@@ -174,9 +202,11 @@ Ouverture ouvrir(Conseil& c, ressource::EcranRessource& ecran) {
     if (conseil::PageConseil* page = page_ouverte()) {
         o.lignes = static_cast<double>(page->bulletins.size());
         o.de_la_classe = page->classe() == c.classe;
-        delete page;
+        page->fermer();
     }
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     return o;
 }
 
@@ -189,8 +219,12 @@ void BM_ConseilPremiereOuverture(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto m = std::make_unique<miroir::Miroir>(c.e.dossier.path(), c.e.cle);
-        auto ecran = c.nouvel_ecran(m.get());
-        preparer(c, *ecran);
+        auto s = c.session(m.get());
+        ressource::EcranRessource* ecran = preparer(c, *s);
+        if (!ecran) {
+            state.SkipWithError("no report cards screen in the workspace");
+            return;
+        }
         state.ResumeTiming();
         const Ouverture o = ouvrir(c, *ecran);
         if (premiere < 0) premiere = o.ms;
@@ -202,7 +236,8 @@ void BM_ConseilPremiereOuverture(benchmark::State& state) {
         durees.ajouter(o.ms);
         base += c.lecture_du_miroir_ms();
         state.SetIterationTime(o.ms / 1000.0);
-        ecran.reset();
+        s.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -217,16 +252,21 @@ void BM_ConseilPremiereOuverture(benchmark::State& state) {
     state.counters["bulletins_arretes"] = c.arretes;
 }
 
-// Reopened: the same screen and connection as the open before.
+// Reopened: the same workspace, screen and connection as the open before.
 void BM_ConseilRouvert(benchmark::State& state) {
     Conseil& c = conseil();
-    preparer(c, *c.ecran);
-    ouvrir(c, *c.ecran);
+    auto s = c.session(c.e.miroir.get());
+    ressource::EcranRessource* ecran = preparer(c, *s);
+    if (!ecran) {
+        state.SkipWithError("no report cards screen in the workspace");
+        return;
+    }
+    ouvrir(c, *ecran);
     double total = 0, base = 0, lignes = 0, tenue_max = 0, dessins = 0;
     bool de_la_classe = true;
     banc::Durees durees;
     for (auto _ : state) {
-        const Ouverture o = ouvrir(c, *c.ecran);
+        const Ouverture o = ouvrir(c, *ecran);
         tenue_max = std::max(tenue_max, o.tenue);
         dessins = std::max(dessins, static_cast<double>(o.dessins));
         lignes = o.lignes;
