@@ -390,11 +390,10 @@ std::pair<std::vector<Json>, bool> PageConseil::_lire() const {
         if (!c.isEmpty() && !p.isEmpty()) {
             std::vector<Json> choisis = m.lister(
                 QStringLiteral("bulletins"), ecole,
-                Json{{"classe", miroir::meme_texte(json::utf8(c))}, {"periode", miroir::meme_texte(json::utf8(p))}},
-                {}, std::nullopt, annees_);
-            const QList<Json> lignes =
-                lignes_du_conseil(QList<Json>(std::make_move_iterator(choisis.begin()),
-                                              std::make_move_iterator(choisis.end())));
+                Json{{"classe", miroir::meme_texte(json::utf8(c))}, {"periode", miroir::meme_texte(json::utf8(p))}}, {},
+                std::nullopt, annees_);
+            const QList<Json> lignes = lignes_du_conseil(
+                QList<Json>(std::make_move_iterator(choisis.begin()), std::make_move_iterator(choisis.end())));
             r.first.assign(lignes.begin(), lignes.end());
         }
         if (!p.isEmpty())

@@ -1,20 +1,26 @@
 // CTest label: grande_ecole_fin
-// The council opened from the report cards' button lays its lines out once: the screen under it
-// reading its rows again (its load, F5 on the page) with the cards unchanged keeps the very cells
-// of the table; a card changed in the mirror lays them out again, with the change shown.
+// The council opened from the report cards' button, or first in a session from the palette, lays
+// its lines out once: the screen under it reading its rows again (its load, F5 on the page) with
+// the cards unchanged keeps the very cells of the table; a card changed in the mirror lays them
+// out again, with the change shown.
+#include "socle/raccourcis.h"
 #include "socle/valeurs.h"
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
+#include "ui/cadre/palette.h"
 #include "ui/enseignant/conseil.h"
 #include "ui/ressource/ressource.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -87,5 +93,44 @@ TEST(ConseilUneFois, LOuvertureDessineUneFoisEtUnF5SansChangementGardeLesLignes)
     poste.demo.miroir->poser(QStringLiteral("bulletins"), std::vector<Json>{une_carte});
     soutien::touche(Qt::Key_F5, Qt::NoModifier, page);
     laisser_charger(*ecran);
+    page->fermer();
+}
+
+// The first open of a session, from the palette's « Conseil de classe — » gesture: the report
+// cards' screen opens and loads under the page, which still lays its lines out once.
+TEST(ConseilUneFois, DepuisLaPaletteLaPremiereOuvertureDessineUneFois) {
+    parcours::Poste poste;
+    espace::Espace& e = *poste.e;
+    const QKeySequence touche_(raccourcis::touche(QStringLiteral("palette")), QKeySequence::PortableText);
+    QWidget* ici = QApplication::focusWidget();
+    QTest::keyClick(ici && e.isAncestorOf(ici) ? ici : &e, touche_[0].key(), touche_[0].keyboardModifiers());
+    ui::recherche::PaletteRecherche* palette = nullptr;
+    ASSERT_TRUE(parcours::attendre([&] {
+        for (ui::recherche::PaletteRecherche* p : e.findChildren<ui::recherche::PaletteRecherche*>())
+            if (p->isVisible()) palette = p;
+        return palette != nullptr;
+    }));
+    soutien::frapper(palette->champ, QStringLiteral("Conseil de classe"));
+    QApplication::processEvents();
+    int rang = -1;
+    for (int i = 0; i < palette->liste->count() && rang < 0; ++i)
+        if (palette->liste->item(i)->text().startsWith(QStringLiteral("Conseil de classe — "))) rang = i;
+    ASSERT_GE(rang, 0);
+    for (int k = 0; k < palette->liste->count() && palette->liste->currentRow() != rang; ++k)
+        QTest::keyClick(palette->champ, palette->liste->currentRow() < rang ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(palette->liste->currentRow(), rang);
+    QTest::keyClick(palette->champ, Qt::Key_Return);
+    conseil::PageConseil* page = nullptr;
+    ASSERT_TRUE(parcours::attendre([&] {
+        for (conseil::PageConseil* c : e.findChildren<conseil::PageConseil*>())
+            if (!c->est_finie() && c->isVisible()) page = c;
+        return page != nullptr;
+    }));
+    ressource::EcranRessource* ecran = page->ecran;
+    ASSERT_NE(ecran, nullptr);
+    EXPECT_EQ(ecran->ressource.nom, QStringLiteral("bulletins"));
+    laisser_charger(*ecran);
+    EXPECT_EQ(page->dessins, 1);
+    EXPECT_GT(page->tableau->rowCount(), 0);
     page->fermer();
 }
