@@ -257,6 +257,21 @@ std::vector<const Json*> Agenda::_du_jour(const QDate& jour) const {
     if (!jour.isValid()) return du_jour;
     const std::string iso = jour.toString(Qt::ISODate).toStdString();
     const std::string nom = json::utf8(JOURS.at(jour.dayOfWeek() - 1));
+    if (_jours_peints) {
+        // The two lists merged in the order posed.
+        static const std::vector<std::size_t> aucun;
+        const auto d = _jours_peints->dates.find(iso);
+        const auto j = _jours_peints->jours.find(nom);
+        const std::vector<std::size_t>& dates = d == _jours_peints->dates.end() ? aucun : d->second;
+        const std::vector<std::size_t>& jours = j == _jours_peints->jours.end() ? aucun : j->second;
+        du_jour.reserve(dates.size() + jours.size());
+        std::size_t a = 0, b = 0;
+        while (a < dates.size() || b < jours.size()) {
+            const bool de_date = b >= jours.size() || (a < dates.size() && dates[a] < jours[b]);
+            du_jour.push_back(&creneaux[de_date ? dates[a++] : jours[b++]]);
+        }
+        return du_jour;
+    }
     for (const Json& c : creneaux) {
         const Json& date = valeurs::champ(c, "date");
         if (!valeurs::vide(date)) {
@@ -266,6 +281,31 @@ std::vector<const Json*> Agenda::_du_jour(const QDate& jour) const {
         }
     }
     return du_jour;
+}
+
+void Agenda::_ranger_par_jour() {
+    // The keys under which `meme_date` and `meme_jour` find a lesson, as `_du_jour` reads them.
+    Jours r;
+    for (std::size_t i = 0; i < creneaux.size(); ++i) {
+        const Json& c = creneaux[i];
+        const Json& date = valeurs::champ(c, "date");
+        if (!valeurs::vide(date)) {
+            std::string cle;
+            if (date.is_string() && date.get_ref<const std::string&>().size() >= 10 &&
+                static_cast<unsigned char>(date.get_ref<const std::string&>()[9]) < 0x80)
+                cle = date.get_ref<const std::string&>().substr(0, 10);
+            else
+                cle = valeurs::texte(date).left(10).toStdString();
+            r.dates[cle].push_back(i);
+            continue;
+        }
+        const Json& jour = valeurs::champ(c, "jour");
+        if (jour.is_string())
+            r.jours[jour.get_ref<const std::string&>()].push_back(i);
+        else if (!jour.is_null())
+            r.jours[valeurs::texte(jour).toStdString()].push_back(i);
+    }
+    _jours_peints = std::move(r);
 }
 
 QString Agenda::teinte_de(const theme::Theme& t, const Json& c) const {
@@ -369,6 +409,7 @@ void Agenda::paintEvent(QPaintEvent*) {
     // Painted from a thread of that pool, the engine draws each shape at once. The window thread
     // waits for the image, or paints it itself when no thread of the pool is free: the model is
     // not touched meanwhile.
+    _ranger_par_jour();
     QSemaphore fini;
     if (QThreadPool::globalInstance()->tryStart([&peindre, &fini] {
             peindre();
@@ -377,6 +418,7 @@ void Agenda::paintEvent(QPaintEvent*) {
         fini.acquire();
     else
         peindre();
+    _jours_peints.reset();
     QPainter ecran(this);
     ecran.drawImage(QPointF(0, 0), image);
 }

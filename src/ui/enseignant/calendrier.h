@@ -22,6 +22,8 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -180,6 +182,14 @@ private:
     // The lessons of one date, in the order posed: a dated lesson by its date, a weekly slot by
     // its weekday name (exact).
     std::vector<const Json*> _du_jour(const QDate& jour) const;
+    // The lessons posed by the key `_du_jour` finds them under (a dated lesson's date, a weekly
+    // slot's weekday name), each list in the order posed: made once at the start of a paint, so
+    // that a month of everybody is not read through once per day, and dropped at its end.
+    struct Jours {
+        std::unordered_map<std::string, std::vector<std::size_t>> dates, jours;
+    };
+    std::optional<Jours> _jours_peints;
+    void _ranger_par_jour();
     // (title, the label that follows the hours).
     std::pair<QString, QString> _titre_de(const Json& creneau) const;
     std::vector<QDate> _jours_montres() const;

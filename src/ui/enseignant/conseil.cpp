@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <tuple>
 
@@ -242,7 +243,14 @@ void PageConseil::_suivre() {
     const bool en_saisie = clavier && clavier->parentWidget() == tableau->viewport();
     if (_en_cours || est_finie() || en_saisie || !modifiees().empty()) return;
     _remplir_les_choix(classe(), periode());
-    dessiner();
+    // The same cards as those shown, in the same state: the table keeps its lines (the screen
+    // under the page reads its rows again at its first load, at F5, after a synchronisation).
+    auto [lignes, fermee] = _lire();
+    if (fermee == verrouillee && lignes == bulletins && static_cast<int>(bulletins.size()) == tableau->rowCount()) {
+        _dire_l_etat();
+        return;
+    }
+    _poser(std::move(lignes), fermee);
 }
 
 QString PageConseil::classe() const {
@@ -370,30 +378,40 @@ void PageConseil::_sur_classe() {
     dessiner();
 }
 
-void PageConseil::dessiner() {
+std::pair<std::vector<Json>, bool> PageConseil::_lire() const {
     const QString c = classe(), p = periode();
-    // Only the chosen class's cards of the term are read whole.
-    std::vector<Json> choisis;
-    verrouillee = false;
-    if (miroir) {
-        // The cards and the term read beside the window.
-        const QString ecole = _ecole();
-        const QStringList annees_ = _annees();
-        std::tie(choisis, verrouillee) = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
-            std::pair<std::vector<Json>, bool> r{{}, false};
-            if (!c.isEmpty() && !p.isEmpty())
-                r.first = m.lister(
-                    QStringLiteral("bulletins"), ecole,
-                    Json{{"classe", miroir::meme_texte(json::utf8(c))}, {"periode", miroir::meme_texte(json::utf8(p))}},
-                    {}, std::nullopt, annees_);
-            if (!p.isEmpty())
-                if (const std::optional<Json> periode_ = m.lire(QStringLiteral("periodes"), p))
-                    r.second = !valeurs::vide(valeurs::champ(*periode_, "verrouillee"));
-            return r;
-        });
-    }
-    const QList<Json> lignes = lignes_du_conseil(QList<Json>(choisis.begin(), choisis.end()));
-    bulletins.assign(lignes.begin(), lignes.end());
+    if (!miroir) return {{}, false};
+    // Only the chosen class's cards of the term are read whole, with the term, and put in the
+    // council's order, beside the window.
+    const QString ecole = _ecole();
+    const QStringList annees_ = _annees();
+    return lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
+        std::pair<std::vector<Json>, bool> r{{}, false};
+        if (!c.isEmpty() && !p.isEmpty()) {
+            std::vector<Json> choisis = m.lister(
+                QStringLiteral("bulletins"), ecole,
+                Json{{"classe", miroir::meme_texte(json::utf8(c))}, {"periode", miroir::meme_texte(json::utf8(p))}}, {},
+                std::nullopt, annees_);
+            const QList<Json> lignes = lignes_du_conseil(
+                QList<Json>(std::make_move_iterator(choisis.begin()), std::make_move_iterator(choisis.end())));
+            r.first.assign(lignes.begin(), lignes.end());
+        }
+        if (!p.isEmpty())
+            if (const std::optional<Json> periode_ = m.lire(QStringLiteral("periodes"), p))
+                r.second = !valeurs::vide(valeurs::champ(*periode_, "verrouillee"));
+        return r;
+    });
+}
+
+void PageConseil::dessiner() {
+    auto [lignes, fermee] = _lire();
+    _poser(std::move(lignes), fermee);
+}
+
+void PageConseil::_poser(std::vector<Json> lignes, bool fermee) {
+    ++dessins;
+    bulletins = std::move(lignes);
+    verrouillee = fermee;
     const bool ecrit = peut_ecrire && !verrouillee;
 
     _en_cours = true;

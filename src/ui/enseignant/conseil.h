@@ -92,6 +92,8 @@ public:
     const bool peut_ecrire;
     std::vector<Json> bulletins;
     bool verrouillee = false;
+    // The times the page laid its table out (its lines made again).
+    int dessins = 0;
     QComboBox* choix_classe;
     QComboBox* choix_periode;
     QLabel* etat;
@@ -118,6 +120,11 @@ private:
     void _remplir_les_periodes(const QString& voulue);
     // Another class: its terms, then its page.
     void _sur_classe();
+    // The chosen class's cards of the chosen term in the council's order, and whether the term is
+    // locked, read beside the window.
+    std::pair<std::vector<Json>, bool> _lire() const;
+    // Lays those lines out in the table.
+    void _poser(std::vector<Json> lignes, bool fermee);
     void _sur_choix(int rang = 0);
     QComboBox* _liste_des_decisions(const Json& bulletin, bool ecrit);
     void _sur_modification();
