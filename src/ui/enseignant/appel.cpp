@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace appel {
 
@@ -378,15 +379,29 @@ std::optional<Appel> EcranAppel::_depuis_le_miroir(const ClasseBreve& c, const Q
         miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", json::utf8(c.identifiant)}},
                        QStringLiteral("nom_complet"));
     if (eleves.empty()) return std::nullopt;
+    // The day's absences the mirror holds for the class: a pupil already marked late or absent
+    // reads so, as the server's roll call would say; taken as present, closing the roll call again
+    // would erase that absence.
+    std::map<QString, Json> absences;
+    for (const Json& x : miroir->lister(QStringLiteral("absences"), QString(),
+                                        Json{{"classe", json::utf8(c.identifiant)}, {"date", json::utf8(j)}}))
+        absences[valeurs::texte_ou_vide(x, "eleve")] = x;
     Appel a{.classe = c.identifiant, .classe_nom = c.nom, .date = j};
     for (const Json& e : eleves) {
         const QString id = valeurs::texte_ou_vide(e, "id");
         if (id.isEmpty()) continue;
-        a.lignes.append(LigneAppel{.eleve = id,
-                                   .nom_complet = valeurs::texte_ou_vide(e, "nom_complet"),
-                                   .matricule = valeurs::texte_ou_vide(e, "matricule"),
-                                   .nom = valeurs::texte_ou_vide(e, "nom"),
-                                   .prenom = valeurs::texte_ou_vide(e, "prenom")});
+        LigneAppel ligne{.eleve = id,
+                         .nom_complet = valeurs::texte_ou_vide(e, "nom_complet"),
+                         .matricule = valeurs::texte_ou_vide(e, "matricule"),
+                         .nom = valeurs::texte_ou_vide(e, "nom"),
+                         .prenom = valeurs::texte_ou_vide(e, "prenom")};
+        if (const auto x = absences.find(id); x != absences.end()) {
+            ligne.statut = valeurs::texte_ou_vide(x->second, "type_absence") == QLatin1String("retard")
+                               ? QStringLiteral("retard")
+                               : QStringLiteral("absent");
+            ligne.justifiee = valeurs::texte_ou_vide(x->second, "statut") == QLatin1String("justifiee");
+        }
+        a.lignes.append(ligne);
     }
     return a;
 }

@@ -295,16 +295,39 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     EXPECT_EQ(statut(*hors_ligne, 0)->currentData().toString(), QStringLiteral("absent"));
     EXPECT_TRUE(hors_ligne->entete->sous_titre->text().endsWith(QStringLiteral(" · lu sans réseau")));
 
-    // Another class, never read: its pupils from the mirror, all present; none, the no-data state.
+    // Another class, never read: its pupils from the mirror, present unless the mirror holds that
+    // day's absence of theirs (closing again would otherwise erase it); none, the no-data state.
     miroir::Miroir m(poste.dossier.chemin(), config::DEMO_ENSEIGNANT_IDENTIFIANT);
     m.poser(QStringLiteral("eleves"),
             std::vector<Json>{Json{{"id", "x2"}, {"nom_complet", "Zoé"}, {"classe", "c2"}},
-                              Json{{"id", "x1"}, {"nom_complet", "Adam"}, {"classe", "c2"}, {"matricule", "M-1"}}});
+                              Json{{"id", "x1"}, {"nom_complet", "Adam"}, {"classe", "c2"}, {"matricule", "M-1"}},
+                              Json{{"id", "x3"}, {"nom_complet", "Bintou"}, {"classe", "c2"}}});
+    const std::string jour = hors_ligne->jour().toStdString();
+    m.poser(QStringLiteral("absences"),
+            std::vector<Json>{
+                Json{{"id", "a1"}, {"eleve", "x2"}, {"classe", "c2"}, {"date", jour},
+                     {"type_absence", "absence"}, {"statut", "justifiee"}},
+                Json{{"id", "a2"}, {"eleve", "x3"}, {"classe", "c2"}, {"date", jour},
+                     {"type_absence", "retard"}, {"statut", "non_justifiee"}},
+                // Another day's, and another class's the same day: neither counts.
+                Json{{"id", "a3"}, {"eleve", "x1"}, {"classe", "c2"}, {"date", "2020-01-06"},
+                     {"type_absence", "absence"}},
+                Json{{"id", "a4"}, {"eleve", "x1"}, {"classe", "c9"}, {"date", jour}, {"type_absence", "absence"}}});
     hors_ligne->miroir = &m;
     poste.reseau.clear();
     soutien::prendre(hors_ligne->choix_classe_, 1, hors_ligne.get());
-    ASSERT_EQ(hors_ligne->tableau->rowCount(), 2);
+    ASSERT_EQ(hors_ligne->tableau->rowCount(), 3);
     EXPECT_EQ(hors_ligne->tableau->item(0, 0)->text(), QStringLiteral("Adam"));
+    const std::pair<QString, QString> attendus[] = {{QStringLiteral("Adam"), QStringLiteral("present")},
+                                                    {QStringLiteral("Bintou"), QStringLiteral("retard")},
+                                                    {QStringLiteral("Zoé"), QStringLiteral("absent")}};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(hors_ligne->tableau->item(r, 0)->text(), attendus[r].first);
+        EXPECT_EQ(statut(*hors_ligne, r)->currentData().toString(), attendus[r].second) << r;
+    }
+    m.retirer(QStringLiteral("absences"), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"),
+                                           QStringLiteral("a4")});
+    m.retirer(QStringLiteral("eleves"), {QStringLiteral("x3")});
     EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("classe du miroir")}));
     EXPECT_TRUE(hors_ligne->entete->sous_titre->text().endsWith(QStringLiteral(" · lu sans réseau")));
     m.retirer(QStringLiteral("eleves"), {QStringLiteral("x1"), QStringLiteral("x2")});
