@@ -303,16 +303,24 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
                               Json{{"id", "x1"}, {"nom_complet", "Adam"}, {"classe", "c2"}, {"matricule", "M-1"}},
                               Json{{"id", "x3"}, {"nom_complet", "Bintou"}, {"classe", "c2"}}});
     const std::string jour = hors_ligne->jour().toStdString();
-    m.poser(QStringLiteral("absences"),
-            std::vector<Json>{
-                Json{{"id", "a1"}, {"eleve", "x2"}, {"classe", "c2"}, {"date", jour},
-                     {"type_absence", "absence"}, {"statut", "justifiee"}},
-                Json{{"id", "a2"}, {"eleve", "x3"}, {"classe", "c2"}, {"date", jour},
-                     {"type_absence", "retard"}, {"statut", "non_justifiee"}},
-                // Another day's, and another class's the same day: neither counts.
-                Json{{"id", "a3"}, {"eleve", "x1"}, {"classe", "c2"}, {"date", "2020-01-06"},
-                     {"type_absence", "absence"}},
-                Json{{"id", "a4"}, {"eleve", "x1"}, {"classe", "c9"}, {"date", jour}, {"type_absence", "absence"}}});
+    m.poser(
+        QStringLiteral("absences"),
+        std::vector<Json>{
+            Json{{"id", "a1"},
+                 {"eleve", "x2"},
+                 {"classe", "c2"},
+                 {"date", jour},
+                 {"type_absence", "absence"},
+                 {"statut", "justifiee"}},
+            Json{{"id", "a2"},
+                 {"eleve", "x3"},
+                 {"classe", "c2"},
+                 {"date", jour},
+                 {"type_absence", "retard"},
+                 {"statut", "non_justifiee"}},
+            // Another day's, and another class's the same day: neither counts.
+            Json{{"id", "a3"}, {"eleve", "x1"}, {"classe", "c2"}, {"date", "2020-01-06"}, {"type_absence", "absence"}},
+            Json{{"id", "a4"}, {"eleve", "x1"}, {"classe", "c9"}, {"date", jour}, {"type_absence", "absence"}}});
     hors_ligne->miroir = &m;
     poste.reseau.clear();
     soutien::prendre(hors_ligne->choix_classe_, 1, hors_ligne.get());
@@ -325,8 +333,8 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
         EXPECT_EQ(hors_ligne->tableau->item(r, 0)->text(), attendus[r].first);
         EXPECT_EQ(statut(*hors_ligne, r)->currentData().toString(), attendus[r].second) << r;
     }
-    m.retirer(QStringLiteral("absences"), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"),
-                                           QStringLiteral("a4")});
+    m.retirer(QStringLiteral("absences"),
+              {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3"), QStringLiteral("a4")});
     m.retirer(QStringLiteral("eleves"), {QStringLiteral("x3")});
     EXPECT_EQ(poste.reseau.back(), (std::pair<bool, QString>{false, QStringLiteral("classe du miroir")}));
     EXPECT_TRUE(hors_ligne->entete->sous_titre->text().endsWith(QStringLiteral(" · lu sans réseau")));
