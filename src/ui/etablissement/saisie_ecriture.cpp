@@ -272,8 +272,11 @@ void NouvelleEcriture::_envoyer(bool valider_) {
 }
 
 QStringList NouvelleEcriture::_saisie() const {
-    QStringList r{date->date().toString(Qt::ISODate), libelle->text(), reference->text(),
-                  journal->currentData().toString(), ecole ? ecole->currentData().toString() : QString(),
+    QStringList r{date->date().toString(Qt::ISODate),
+                  libelle->text(),
+                  reference->text(),
+                  journal->currentData().toString(),
+                  ecole ? ecole->currentData().toString() : QString(),
                   QString::number(tableau->rowCount())};
     for (int rang = 0; rang < tableau->rowCount(); ++rang) {
         const auto* choix = qobject_cast<const selecteur::Selecteur*>(tableau->cellWidget(rang, COL_COMPTE));

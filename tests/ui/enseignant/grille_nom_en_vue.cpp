@@ -109,14 +109,14 @@ TEST(GrilleNomEnVue, UnClicSurLAppreciationGardeLeNomEnVue) {
             QScrollBar* barre = grille->horizontalScrollBar();
             ASSERT_TRUE(barre->isVisible());
             for (int i = 0; i < 20 && barre->value() < barre->maximum(); ++i) {
-                QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, QPoint(barre->width() - barre->height() - 2,
-                                                                                 barre->height() / 2));
+                QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(barre->width() - barre->height() - 2, barre->height() / 2));
                 petits_ecrans::tourner(20);
             }
             ASSERT_EQ(barre->value(), barre->maximum());
             nom_en_vue(grille, grille->model()->index(rang, COL_APPRECIATION));
-            const QRect vu = grille->visualRect(grille->model()->index(rang, COL_APPRECIATION)) &
-                             grille->viewport()->rect();
+            const QRect vu =
+                grille->visualRect(grille->model()->index(rang, COL_APPRECIATION)) & grille->viewport()->rect();
             ASSERT_FALSE(vu.isEmpty());
             QTest::mouseClick(grille->viewport(), Qt::LeftButton, Qt::NoModifier, vu.center());
             petits_ecrans::tourner(QApplication::doubleClickInterval() + 50);

@@ -4,6 +4,7 @@
 // on a demo instance answering slowly, a list of pupils being imported from the pupils' screen;
 // after the signal the server holds only part of the list, the queue holds the rest, and the
 // queue replayed as the next start replays it brings the server every pupil of the list, once.
+#include "socle/valeurs.h"
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/enfant.h"
@@ -11,7 +12,6 @@
 #include "soutien/soutien.h"
 #include "soutien/trousseau_memoire.h"
 #include "stockage/attente.h"
-#include "socle/valeurs.h"
 #include "stockage/config.h"
 #include "synchro/synchro.h"
 #include "ui/cadre/app.h"
@@ -163,7 +163,10 @@ TEST(ImportSurSignal, UnSIGTERMFinitLeProgrammeEtLesLignesNonEnvoyeesPartentAuDe
     ASSERT_FALSE(classe.isEmpty());
     QString csv = QStringLiteral("Nom;Prénom;Sexe;Date de naissance;Classe\n");
     for (int i = 1; i <= LIGNES; ++i)
-        csv += NOM + QStringLiteral(";Élève%1;%2;02/03/2014;").arg(i, 3, 10, QLatin1Char('0')).arg(i % 2 ? QStringLiteral("F") : QStringLiteral("M")) +
+        csv += NOM +
+               QStringLiteral(";Élève%1;%2;02/03/2014;")
+                   .arg(i, 3, 10, QLatin1Char('0'))
+                   .arg(i % 2 ? QStringLiteral("F") : QStringLiteral("M")) +
                classe + QLatin1Char('\n');
     const QString fichier = racine.fichier(QStringLiteral("eleves.csv"));
     ecrire(fichier, csv.toUtf8());
