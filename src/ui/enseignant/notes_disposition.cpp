@@ -36,6 +36,27 @@ public:
 
 protected:
     static constexpr int VU_DE_LA_CELLULE = 80;
+    // What stays in view of the pupil's name however far the grid is scrolled sideways.
+    static constexpr int VU_DU_NOM = 64;
+
+    // On a narrow window the grid scrolls sideways no further than keeps the first letters of
+    // the names in view, unless the last column's first part needs more: whatever the person
+    // scrolls to, each cell edited stays beside its pupil's name.
+    void updateGeometries() override {
+        QTableWidget::updateGeometries();
+        if (horizontalScrollMode() != ScrollPerPixel || columnCount() < 2) return;
+        const QHeaderView* entete = horizontalHeader();
+        int derniere = -1;
+        for (int c = columnCount() - 1; c > 0 && derniere < 0; --c)
+            if (!entete->isSectionHidden(c)) derniere = c;
+        if (derniere < 0) return;
+        const int nom = entete->sectionSize(0);
+        const int besoin = entete->sectionPosition(derniere) +
+                           std::min(entete->sectionSize(derniere), VU_DE_LA_CELLULE) - viewport()->width();
+        QScrollBar* barre = horizontalScrollBar();
+        const int plafond = std::max(nom - std::min(nom, VU_DU_NOM), besoin);
+        if (plafond < barre->maximum()) barre->setMaximum(std::max(0, plafond));
+    }
 
     // A click on the cell that already has the focus opens its editor at once: the view's own
     // delay (kept for a double click to come) swallowed the keys typed meanwhile, or sent them to

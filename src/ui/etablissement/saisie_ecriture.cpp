@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -268,6 +269,33 @@ void NouvelleEcriture::_envoyer(bool valider_) {
         return;
     }
     accept();
+}
+
+QStringList NouvelleEcriture::_saisie() const {
+    QStringList r{date->date().toString(Qt::ISODate),
+                  libelle->text(),
+                  reference->text(),
+                  journal->currentData().toString(),
+                  ecole ? ecole->currentData().toString() : QString(),
+                  QString::number(tableau->rowCount())};
+    for (int rang = 0; rang < tableau->rowCount(); ++rang) {
+        const auto* choix = qobject_cast<const selecteur::Selecteur*>(tableau->cellWidget(rang, COL_COMPTE));
+        r << (choix ? choix->currentData().toString() : QString());
+        for (int colonne : {COL_LIBELLE, COL_DEBIT, COL_CREDIT}) r << _texte(rang, colonne);
+    }
+    return r;
+}
+
+void NouvelleEcriture::showEvent(QShowEvent* evenement) {
+    modale::Page::showEvent(evenement);
+    if (!saisie_montree_) saisie_montree_ = _saisie();
+}
+
+QString NouvelleEcriture::travail_non_envoye() const {
+    if (est_finie() || !saisie_montree_ || _saisie() == *saisie_montree_) return {};
+    const QString nom = titre ? titre->text() : QString();
+    return (nom.isEmpty() ? QString() : QStringLiteral("« ") + nom + QStringLiteral(" » : ")) +
+           QStringLiteral("ce qui a été saisi n'est pas enregistré.");
 }
 
 void NouvelleEcriture::refuser(const QString& message, bool de_l_etablissement) {

@@ -26,6 +26,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShowEvent;
 class QTableWidget;
 
 namespace ressource {
@@ -73,6 +74,10 @@ public:
     // sentence (by the instance unless `de_l_etablissement` is false: this workstation could not
     // record it); the window stays open with everything typed and says it.
     void refuser(const QString& message, bool de_l_etablissement = true);
+    // What is typed and not sent (the header, a line, the journal or school changed since the
+    // window showed), for the question the workspace asks before the window closes, the account
+    // signs out or the school or year viewed changes; empty when nothing would be lost.
+    QString travail_non_envoye() const override;
 
     std::vector<Json> comptes;
     // The school of the entry, shown only when the view holds several; the body names it.
@@ -87,6 +92,9 @@ public:
     QPushButton* bouton_brouillard = nullptr;
     QPushButton* bouton_enregistrer = nullptr;
 
+protected:
+    void showEvent(QShowEvent* evenement) override;
+
 Q_SIGNALS:
     // The body of the new entry (ecriture::corps), just before the page finishes, unless the
     // opener refuses it meanwhile.
@@ -98,9 +106,13 @@ private:
     QString _texte(int rang, int colonne) const;
     void _recompter();
     void _envoyer(bool valider);
+    // Everything the window holds typed, in one comparable list.
+    QStringList _saisie() const;
 
     std::optional<QString> refus_;
     bool refus_de_l_etablissement_ = true;
+    // What the window held when it first showed (nothing typed yet).
+    std::optional<QStringList> saisie_montree_;
 };
 
 // What creating one entry gave: the instance's refusal sentence (empty when the write was sent
