@@ -98,8 +98,6 @@ inline const QString VERROUILLEE = QStringLiteral("période verrouillée : les n
 inline const QString REPARTITION = QStringLiteral("Répartition des notes (sur ");
 inline const QString GARDER_AILLEURS = QStringLiteral("Garder celle d'ailleurs");
 inline const QString GARDER_LA_MIENNE = QStringLiteral("Garder la mienne");
-// The property of a conflict band's button that names its pupil.
-inline constexpr const char* ELEVE_DU_BOUTON = "eleve";
 
 // A mark typed in the grid as the grid writes the server's: two decimals after a comma (« 7.5 »
 // and « 7,5 » read « 7,50 », « 16 » reads « 16,00 »); a text that is no number stays as it is.

@@ -165,7 +165,6 @@ void PanneauSaisie::_dessiner_les_conflits() {
         auto* mienne = new QPushButton(GARDER_LA_MIENNE, bandeau_conflits);
         mienne->setEnabled(ecrivable);
         for (QPushButton* b : {ailleurs, mienne}) {
-            b->setProperty(ELEVE_DU_BOUTON, c.eleve);
             // Return on the focused button presses it, as Space does.
             b->setAutoDefault(true);
             b->setToolTip(phrase_du_conflit(c));

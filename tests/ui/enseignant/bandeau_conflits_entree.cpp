@@ -39,10 +39,14 @@ int rang_de(const QTableWidget* grille, const QString& eleve) {
     return -1;
 }
 
-// The band's button of that text for that pupil, null when none.
+// The band's button of that text for that pupil, null when none: the one whose sentence (its
+// tooltip, the words over it) opens on the pupil's name as the grid shows it.
 QPushButton* bouton_du_bandeau(notes::PanneauSaisie& saisie, const QString& texte, const QString& eleve) {
+    const int rang = rang_de(saisie.grille, eleve);
+    if (rang < 0) return nullptr;
+    const QString nom = saisie.grille->item(rang, 0)->text() + QStringLiteral(" : ");
     for (QPushButton* b : saisie.bandeau_conflits->findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == texte && b->property(notes::ELEVE_DU_BOUTON).toString() == eleve) return b;
+        if (b->isVisible() && b->text() == texte && b->toolTip().startsWith(nom)) return b;
     return nullptr;
 }
 

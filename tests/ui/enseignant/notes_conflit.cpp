@@ -83,10 +83,14 @@ std::map<QString, Json> grille_du_serveur(const soutien::InstanceDemo& instance,
 
 QString valeur_de(const Json& ligne) { return valeurs::texte_ou_vide(ligne, "valeur"); }
 
-// The band's button of a pupil's conflict, by its words.
+// The band's button of a pupil's conflict, by its words: its label, and its sentence (its tooltip,
+// the words over it) opening on the pupil's name as the grid shows it.
 QPushButton* bouton_du_bandeau(notes::PanneauSaisie& saisie, const QString& eleve, const QString& libelle) {
+    const int rang = rang_de(saisie.grille, eleve);
+    if (rang < 0) return nullptr;
+    const QString nom = texte(saisie.grille, rang, 0) + QStringLiteral(" : ");
     for (QPushButton* b : saisie.bandeau_conflits->findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == libelle && b->property(notes::ELEVE_DU_BOUTON).toString() == eleve) return b;
+        if (b->isVisible() && b->text() == libelle && b->toolTip().startsWith(nom)) return b;
     return nullptr;
 }
 
