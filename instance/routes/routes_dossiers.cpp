@@ -31,8 +31,6 @@ using bureau::entier;
 using bureau::parmi;
 using bureau::texte;
 
-double reel(const Json& ligne, const char* cle) { return valeurs::reel_ou(valeurs::champ(ligne, cle), 0.0); }
-
 std::string nom_de(const Json& eleve) {
     const std::string p = texte(eleve, "prenom"), n = texte(eleve, "nom");
     return p.empty() ? n : n.empty() ? p : p + " " + n;
@@ -542,10 +540,12 @@ Json proposition(Services& s, const Requete& requete) {
             const Json* recoit = classe_de_niveau(redouble ? ordre : ordre + 1);
             const bool deja_inscrit = deja.count(champ(i, "eleve")) > 0;
             const bool sans_classe = !recoit;
+            Json sa_moyenne = nullptr;
+            if (moyenne) sa_moyenne = *moyenne;
             rangees.emplace_back(nom_de(el), Json{{"eleve_nom", nom_de(el)},
                                                   {"matricule", texte(el, "matricule")},
                                                   {"classe_actuelle_nom", texte(*la_classe, "nom")},
-                                                  {"moyenne", moyenne ? Json(*moyenne) : Json()},
+                                                  {"moyenne", sa_moyenne},
                                                   {"bareme", bareme},
                                                   {"decision", redouble ? "Redouble" : "Admis"},
                                                   {"redouble", redouble},

@@ -75,8 +75,6 @@ std::string en_mots(double x) {
     return std::string(tampon, r.ptr);
 }
 
-bool est_epreuve(const std::string& type) { return type == "composition" || type == "examen"; }
-
 std::string libelle_type(const std::string& code) {
     for (const auto& t : TYPES)
         if (code == t[0]) return t[1];

@@ -521,19 +521,19 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     if (ecole.isEmpty()) {
         ecoles.push_back({});
     } else {
-        ecoles.push_back({" AND " + std::string(ECOLE_PAR_LA_COLONNE), {e}});
-        ecoles.push_back({" AND " + std::string(ECOLE_PAR_LA_LIGNE), {e}});
+        ecoles.push_back({" AND " + std::string(ECOLE_PAR_LA_COLONNE), {e}, {}, {}});
+        ecoles.push_back({" AND " + std::string(ECOLE_PAR_LA_LIGNE), {e}, {}, {}});
     }
     std::vector<Partie> periodes;
     if (ans.empty()) {
         periodes.push_back({});
     } else {
-        periodes.push_back({" AND " + avec_marques(ANNEE_PAR_LA_COLONNE, ans.size()), ans});
-        periodes.push_back({" AND " + avec_marques(ANNEE_PAR_LA_LIGNE, ans.size()), ans});
+        periodes.push_back({" AND " + avec_marques(ANNEE_PAR_LA_COLONNE, ans.size()), ans, {}, {}});
+        periodes.push_back({" AND " + avec_marques(ANNEE_PAR_LA_LIGNE, ans.size()), ans, {}, {}});
     }
     Conditions c;
     auto ajouter = [&](const Partie& pe, const Partie& pa) {
-        Partie p{"n_compte = ?" + pe.sql + pa.sql + filtre_sql.sql, {numero}};
+        Partie p{"n_compte = ?" + pe.sql + pa.sql + filtre_sql.sql, {numero}, {}, {}};
         for (const Partie* source : {&pe, &pa, static_cast<const Partie*>(&filtre_sql)}) {
             p.parametres.insert(p.parametres.end(), source->parametres.begin(), source->parametres.end());
         }
@@ -582,7 +582,7 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
         }
     } else if (periodes.size() > 1) {
         Partie toute_l_ecole;
-        if (!ecole.isEmpty()) toute_l_ecole = {" AND " + FILTRE_ECOLE, {e, e}};
+        if (!ecole.isEmpty()) toute_l_ecole = {" AND " + FILTRE_ECOLE, {e, e}, {}, {}};
         ajouter(toute_l_ecole, periodes.back());
     }
     return c;

@@ -231,7 +231,7 @@ void EcranMetier::poser_tableau_principal(QAbstractItemView* tableau) {
 void EcranMetier::poser_vue_d_ensemble(QWidget* zone, QAbstractButton* bouton, std::optional<bool> choisie,
                                        bool ouverte, int hauteur) {
     if (!zone) return;
-    vues_.append({zone, bouton, choisie, ouverte, hauteur});
+    vues_.append({zone, bouton, choisie, ouverte, hauteur, {}});
     if (bouton) {
         // A press is the person's choice (a key that presses the button too); a toggle by the
         // height rule is not.
