@@ -16,6 +16,7 @@
 #include "ui/enseignant/horaires.h"
 #include "ui/enseignant/notes.h"
 #include "ui/etablissement/etablissement.h"
+#include "ui/etablissement/registre.h"
 #include "ui/paie/paie.h"
 #include "ui/profil/profil.h"
 

@@ -1,12 +1,5 @@
 #include "ui/etablissement/etablissement.h"
 
-#include "ui/etablissement/administration.h"
-#include "ui/etablissement/configuration.h"
-#include "ui/etablissement/direction.h"
-#include "ui/etablissement/finances.h"
-#include "ui/etablissement/impayes.h"
-#include "ui/etablissement/notifications.h"
-#include "ui/etablissement/rentabilite.h"
 #include "ui/kit/document.h"
 
 #include "api/client.h"
@@ -15,7 +8,6 @@
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
-#include "ui/etablissement/listes_bureau.h"
 #include "ui/kit/widgets.h"
 
 #include <QComboBox>
@@ -322,25 +314,6 @@ void EcranEncaissements::voir_le_recu(const api::etablissement::Encaissement& l)
     const QString phrase = ouvrir_document()(this, client, miroir ? miroir->dossier() : QString(), chemin, titre,
                                              miroir ? miroir->compte() : QString(), miroir);
     if (!phrase.isEmpty()) dire(phrase, QStringLiteral("alerte"));
-}
-
-// --- Registry ----------------------------------------------------------------------------------
-
-const ecran::Registre& ECRANS_ETABLISSEMENT() {
-    static const ecran::Registre r = {{QStringLiteral("encaissements"), ecran::fabrique<EcranEncaissements>()},
-                                      {QStringLiteral("impayes"), ecran::fabrique<EcranImpayes>()},
-                                      {QStringLiteral("eleves"), ecran::fabrique<EcranScolarite>()},
-                                      {QStringLiteral("parents"), ecran::fabrique<EcranFamilles>()},
-                                      {QStringLiteral("ecoles"), ecran::fabrique<EcranEcoles>()},
-                                      {QStringLiteral("enseignants"), ecran::fabrique<EcranEnseignants>()},
-                                      {QStringLiteral("absences"), ecran::fabrique<EcranAbsences>()},
-                                      {QStringLiteral("configuration"), ecran::fabrique<EcranConfiguration>()},
-                                      {QStringLiteral("administration"), ecran::fabrique<EcranAdministration>()},
-                                      {QStringLiteral("notifications"), ecran::fabrique<EcranNotifications>()},
-                                      {QStringLiteral("rentabilite"), ecran::fabrique<EcranRentabilite>()},
-                                      {QStringLiteral("finances"), ecran::fabrique<EcranFinances>()},
-                                      {QStringLiteral("direction"), ecran::fabrique<EcranDirection>()}};
-    return r;
 }
 
 }  // namespace ui::etablissement

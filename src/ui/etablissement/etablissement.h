@@ -1,8 +1,8 @@
-// The school's trades other than teaching: the registry of their screens, three display
-// functions, the skeleton of their list screens (a header whose subtitle says what the server
-// sent and left out, a search the server answers, one table filled from one request, a
-// double-click that opens the mirror record a row designates, a right-click menu) and, on it,
-// the receipts screen. No screen checks a right: the server's menu already did.
+// The school's trades other than teaching: three display functions, the skeleton of their list
+// screens (a header whose subtitle says what the server sent and left out, a search the server
+// answers, one table filled from one request, a double-click that opens the mirror record a row
+// designates, a right-click menu) and, on it, the receipts screen. No screen checks a right: the
+// server's menu already did. Their registry is in registre.h, which no screen includes.
 #pragma once
 
 #include "api/etablissement.h"
@@ -196,9 +196,5 @@ public:
     bool executer_commande(const QString& commande) override;
     void voir_le_recu(const api::etablissement::Encaissement& ligne);
 };
-
-// The establishment screens by menu code, in their order; a code whose screen is not built yet
-// is absent (the workspace keeps its placeholder).
-const ecran::Registre& ECRANS_ETABLISSEMENT();
 
 }  // namespace ui::etablissement

@@ -3,6 +3,7 @@
 // the gesture tables.
 #include "ui/cadre/espace.h"
 #include "ui/etablissement/etablissement.h"
+#include "ui/etablissement/registre.h"
 
 #include "api/capacites.h"
 #include "api/client.h"

@@ -15,6 +15,7 @@
 #include "soutien/theme_pose.h"
 #include "ui/cadre/espace.h"
 #include "ui/etablissement/etablissement.h"
+#include "ui/etablissement/registre.h"
 #include "ui/etablissement/simulateur.h"
 #include "ui/kit/nombre.h"
 #include "ui/kit/selecteur.h"
