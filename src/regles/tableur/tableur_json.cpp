@@ -2,7 +2,7 @@
 // handler that counts nesting, then made into the rows a spreadsheet reader gives (header row of
 // the keys met, one row per object), every value keeping its kind.
 #include "regles/tableur/tableur_json.h"
-#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_texte.h"
 #include "socle/compte_fr.h"
 #include "socle/litteral.h"
 #include "socle/mesure_json.h"

@@ -5,7 +5,7 @@
 #include "regles/tableur/tableur_yaml.h"
 #include "regles/tableur/tableur_cles.h"
 #include "regles/tableur/tableur_json.h"
-#include "regles/tableur/tableur_lecture.h"
+#include "regles/tableur/tableur_texte.h"
 #include "socle/litteral.h"
 
 #include <yaml-cpp/eventhandler.h>
