@@ -1,9 +1,9 @@
 // CTest label: espace
 // The registry of menu screens, its merge rule, the placeholder of a screen not built yet, and
 // the gesture tables.
+#include "ui/etablissement/registre.h"
 #include "ui/cadre/espace.h"
 #include "ui/etablissement/etablissement.h"
-#include "ui/etablissement/registre.h"
 
 #include "api/capacites.h"
 #include "api/client.h"
