@@ -14,6 +14,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
@@ -123,6 +124,8 @@ void verifier_la_grille(const QTableWidget* grille) {
 }  // namespace
 
 TEST(ParcoursNotesCapture, la_grille_avec_les_notes_tapees) {
+    // The look the workstation starts with (its dark mode), as the window shows it.
+    soutien::ThemePose theme(QStringLiteral("sombre"));
     soutien::DossierTemporaire temporaire;
     Poste p;
     notes::EcranNotes* ecran = ouvrir_les_notes(p);
