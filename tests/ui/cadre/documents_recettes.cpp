@@ -165,15 +165,14 @@ TEST(RecettesDesImages, ChaqueImageMontreeALaRecetteDuTestQuiLEcrit) {
             if (!l.image || l.externe) continue;
             const QString nom = QFileInfo(resoudre(document, l.cible)).fileName();
             montrees.insert(nom);
-            EXPECT_TRUE(recette_de.contains(nom))
-                << document.toStdString() << ":" << l.ligne << ": no recipe says which test writes " << nom.toStdString();
+            EXPECT_TRUE(recette_de.contains(nom)) << document.toStdString() << ":" << l.ligne
+                                                  << ": no recipe says which test writes " << nom.toStdString();
         }
     }
     EXPECT_GT(montrees.size(), 20);
     for (auto it = recette_de.cbegin(); it != recette_de.cend(); ++it)
-        EXPECT_TRUE(montrees.contains(it.key()))
-            << it.value().document.toStdString() << ":" << it.value().ligne << ": " << it.key().toStdString()
-            << " has a recipe but no document shows it";
+        EXPECT_TRUE(montrees.contains(it.key())) << it.value().document.toStdString() << ":" << it.value().ligne << ": "
+                                                 << it.key().toStdString() << " has a recipe but no document shows it";
 }
 
 TEST(RecettesDesImages, ChaqueLienVersUnTitreMeneAUnTitreDuDocument) {
