@@ -8,7 +8,9 @@
 #include "ui/kit/theme.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QString>
+#include <QWidget>
 
 namespace soutien {
 
@@ -30,5 +32,20 @@ private:
     QString avant_;
     const theme::Theme& theme_;
 };
+
+// The picture of `widget` for the manual: the look the workstation starts with (its dark mode)
+// applied to the whole application, the widgets polished and laid out again under it, then the
+// widget grabbed. The mode stays applied for the rest of the executable, so call it only for a
+// picture asked for (the next tests of that run see the workstation's look).
+inline QImage image_au_theme_du_poste(QWidget& widget) {
+    theme::appliquer(*qobject_cast<QApplication*>(QCoreApplication::instance()), QStringLiteral("sombre"));
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    widget.update();
+    QCoreApplication::processEvents();
+    return widget.grab().toImage();
+}
 
 }  // namespace soutien

@@ -15,6 +15,7 @@
 #include "soutien/attente.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
+#include "soutien/theme_pose.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
 #include "ui/editeur/editeur_modele.h"
@@ -301,9 +302,9 @@ TEST(Instance, image_du_bulletin_de_l_ecole_de_demo) {
         },
         5000));
     QTest::qWait(200);
-    const QImage image = ed->grab().toImage();
-    ASSERT_FALSE(image.isNull());
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_EDITEUR");
+    const QImage image = demande.isEmpty() ? ed->grab().toImage() : soutien::image_au_theme_du_poste(*ed);
+    ASSERT_FALSE(image.isNull());
     const QString fichier =
         demande.isEmpty() ? QDir(p.banc.dossier.chemin()).filePath(QStringLiteral("editeur.png")) : demande;
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();

@@ -14,6 +14,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
@@ -133,10 +134,10 @@ TEST(ParcoursNotesCapture, la_grille_avec_les_notes_tapees) {
     QApplication::processEvents();
     saisir(saisie.grille);
     verifier_la_grille(saisie.grille);
-    const QImage image = p.espace->grab().toImage();
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_NOTES");
+    const QImage image = demande.isEmpty() ? p.espace->grab().toImage() : soutien::image_au_theme_du_poste(*p.espace);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 1024 * image.devicePixelRatio());
-    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_NOTES");
     const QString fichier =
         demande.isEmpty() ? temporaire.fichier(QStringLiteral("grille-notes-saisies.png")) : demande;
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();

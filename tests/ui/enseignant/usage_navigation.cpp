@@ -7,6 +7,7 @@
 #include "reglages.h"
 #include "soutien/banc_des_parcours.h"
 #include "soutien/postes_des_commandes.h"
+#include "soutien/theme_pose.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/classes.h"
 
@@ -53,7 +54,7 @@ TEST(UsageNavigation, LeMenuDeLEnseignantSuitSaNavigationEtClassesOuvreMesClasse
     const QString capture = qEnvironmentVariable("MIREVO_CAPTURE_MES_CLASSES");
     soutien::DossierTemporaire ailleurs;
     const QString chemin = capture.isEmpty() ? ailleurs.chemin() + QStringLiteral("/mes-classes.png") : capture;
-    EXPECT_TRUE(e->grab().save(chemin));
+    EXPECT_TRUE((capture.isEmpty() ? e->grab().toImage() : soutien::image_au_theme_du_poste(*e)).save(chemin));
 
     // « Cahier de textes » opens too.
     ASSERT_TRUE(ouvrir_le_code(*e, QStringLiteral("cahier")));

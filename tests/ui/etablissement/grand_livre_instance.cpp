@@ -16,6 +16,7 @@
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_demo.h"
 #include "soutien/selecteur_clavier.h"
+#include "soutien/theme_pose.h"
 #include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
 #include "ui/etablissement/grand_livre.h"
@@ -118,7 +119,7 @@ TEST(GrandLivreInstance, chaque_ecole_du_premier_chargement_equilibre_son_livre)
                 if (ecran->tableau->item(r, 0)->text() == QLatin1String("571"))
                     soutien::cliquer_la_cellule(ecran->tableau, ecran->tableau->model()->index(r, 1));
             QCoreApplication::processEvents();
-            EXPECT_TRUE(ecran->grab().save(capture));
+            EXPECT_TRUE(soutien::image_au_theme_du_poste(*ecran).save(capture));
         }
     }
 }

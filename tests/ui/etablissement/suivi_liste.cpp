@@ -7,6 +7,7 @@
 #include "soutien/banc_des_parcours.h"
 
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
@@ -73,10 +74,10 @@ TEST(BureauSuiviListe, LesImpayesA1366PixelsNeCoupentAucuneCellule) {
     EXPECT_TRUE(coupees.isEmpty()) << coupees.join(QLatin1Char('\n')).toStdString();
 
     soutien::DossierTemporaire temporaire;
-    const QImage image = e.grab().toImage();
+    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_IMPAYES");
+    const QImage image = demande.isEmpty() ? e.grab().toImage() : soutien::image_au_theme_du_poste(e);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 1366 * image.devicePixelRatio());
-    const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_IMPAYES");
     const QString fichier = demande.isEmpty() ? temporaire.fichier(QStringLiteral("impayes-1366.png")) : demande;
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
 }

@@ -10,6 +10,7 @@
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "ui/kit/document.h"
 
 #include <gtest/gtest.h>
@@ -249,9 +250,9 @@ TEST_F(ImprimesDemo, la_visionneuse_sur_le_bulletin_d_un_eleve) {
     apercu->show();
     soutien::attendre([&] { return apercu->isVisible(); }, 5000);
     QTest::qWait(300);
-    const QImage image = apercu->grab().toImage();
-    ASSERT_FALSE(image.isNull());
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_BULLETIN");
+    const QImage image = demande.isEmpty() ? apercu->grab().toImage() : soutien::image_au_theme_du_poste(*apercu);
+    ASSERT_FALSE(image.isNull());
     const QString fichier = demande.isEmpty() ? dossier.fichier(QStringLiteral("bulletin.png")) : demande;
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
 }

@@ -17,6 +17,7 @@
 #include "soutien/gestes_cadre.h"
 #include "soutien/gestes_formulaire.h"
 #include "soutien/instance_demo.h"
+#include "soutien/theme_pose.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
 #include "ui/kit/modale.h"
@@ -191,7 +192,7 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     EXPECT_EQ(e->courant, second);
     if (const QString capture = qEnvironmentVariable("MIREVO_CAPTURE_PAIEMENTS"); !capture.isEmpty()) {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(e->grab().save(capture));
+        EXPECT_TRUE(soutien::image_au_theme_du_poste(*e).save(capture));
     }
 
     // The replay sends it once; the server keeps the workstation's number.

@@ -15,6 +15,7 @@
 #include "soutien/gestes_formulaire.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
@@ -120,7 +121,7 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     QCoreApplication::processEvents();
     soutien::DossierTemporaire images;
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_ARCHIVE");
-    const QImage image = espace_->grab().toImage();
+    const QImage image = demande.isEmpty() ? espace_->grab().toImage() : soutien::image_au_theme_du_poste(*espace_);
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(demande.isEmpty() ? images.fichier(QStringLiteral("archive.png")) : demande, "PNG"));
     EXPECT_TRUE(espace_->bandeau_annee->isVisible());
