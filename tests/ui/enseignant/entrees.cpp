@@ -359,8 +359,12 @@ TEST(EntreesEmploi, UnNouveauCreneauEstPrerempli) {
         EXPECT_EQ(valeur(f, QStringLiteral("jour")), c.jour);
         EXPECT_EQ(valeur(f, QStringLiteral("heure_debut")).left(5), c.debut);
         EXPECT_EQ(valeur(f, QStringLiteral("heure_fin")).left(5), c.fin);
-        if (c.classe) EXPECT_EQ(valeur(f, QStringLiteral("classe")), *c.classe);
-        if (c.enseignant) EXPECT_EQ(valeur(f, QStringLiteral("enseignant")), *c.enseignant);
+        if (c.classe) {
+            EXPECT_EQ(valeur(f, QStringLiteral("classe")), *c.classe);
+        }
+        if (c.enseignant) {
+            EXPECT_EQ(valeur(f, QStringLiteral("enseignant")), *c.enseignant);
+        }
     }
 
     // A row another screen asks to open keeps the resource screen's road: its own form. That

@@ -185,7 +185,9 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     const long long avant = recus::charger(p.banc.miroir->dossier(), ecole)->dernier;
     formulaire::FormulaireRessource* f = nouveau(*e);
     ASSERT_TRUE(f);
-    if (f->choix_ecole) ASSERT_TRUE(soutien::prendre_la_donnee(f->choix_ecole, ecole));
+    if (f->choix_ecole) {
+        ASSERT_TRUE(soutien::prendre_la_donnee(f->choix_ecole, ecole));
+    }
     Json perdue = versement(inscriptions[2]);
     ASSERT_TRUE(soutien::prendre_la_donnee(qobject_cast<QComboBox*>(f->widget(QStringLiteral("inscription"))),
                                            valeurs::texte_de(inscriptions[2], "id")));
