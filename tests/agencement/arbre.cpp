@@ -31,9 +31,9 @@ clavier::Regles regles() {
         {QStringLiteral("kit_cadre/menu.cpp"), QStringLiteral("Q_EMIT"),
          u("le signal d'une entrée porteur d'un argument, qu'aucun clic n'envoie : ce que ce cas vérifie")},
         // The base of the screens: the loading contract the workspace calls, on a test screen.
-        {QStringLiteral("espace/espace_ecran.cpp"), QStringLiteral("charger()"),
+        {QStringLiteral("espace/ecran.cpp"), QStringLiteral("charger()"),
          u("le contrat de chargement de la base des écrans, que l'espace appelle : ce que ce fichier vérifie")},
-        {QStringLiteral("espace/espace_ecran.cpp"), QStringLiteral("recharger()"),
+        {QStringLiteral("espace/ecran.cpp"), QStringLiteral("recharger()"),
          u("le contrat de chargement de la base des écrans, que l'espace appelle : ce que ce fichier vérifie")},
         {QStringLiteral("espace/registre.cpp"), QStringLiteral("charger()"),
          u("le chargement d'un écran « à venir » hors de tout espace, tel que l'espace l'appelle")},
