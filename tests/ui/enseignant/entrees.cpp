@@ -431,7 +431,9 @@ TEST(EntreesEmploi, UneSeulePageEtSaFin) {
         const int avant = questions;
         soutien::cliquer(page->bouton_enregistrer);
         EXPECT_EQ(questions, avant + 1) << "a cancellation asks first";
-        QTest::qWaitFor([&] { return !e->page_changement || e->page_changement->est_finie(); }, 10000);
+        // The page ends as the answer comes; what follows reads what was sent.
+        static_cast<void>(
+            QTest::qWaitFor([&] { return !e->page_changement || e->page_changement->est_finie(); }, 10000));
     };
     annuler(*lecon, QStringLiteral("Grève"));
     ASSERT_EQ(reseau.size(), 1u);
