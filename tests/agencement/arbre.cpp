@@ -31,9 +31,9 @@ clavier::Regles regles() {
         {QStringLiteral("kit_cadre/menu.cpp"), QStringLiteral("Q_EMIT"),
          u("le signal d'une entrée porteur d'un argument, qu'aucun clic n'envoie : ce que ce cas vérifie")},
         // The base of the screens: the loading contract the workspace calls, on a test screen.
-        {QStringLiteral("espace/espace_ecran.cpp"), QStringLiteral("charger()"),
+        {QStringLiteral("espace/ecran.cpp"), QStringLiteral("charger()"),
          u("le contrat de chargement de la base des écrans, que l'espace appelle : ce que ce fichier vérifie")},
-        {QStringLiteral("espace/espace_ecran.cpp"), QStringLiteral("recharger()"),
+        {QStringLiteral("espace/ecran.cpp"), QStringLiteral("recharger()"),
          u("le contrat de chargement de la base des écrans, que l'espace appelle : ce que ce fichier vérifie")},
         {QStringLiteral("espace/registre.cpp"), QStringLiteral("charger()"),
          u("le chargement d'un écran « à venir » hors de tout espace, tel que l'espace l'appelle")},
@@ -153,11 +153,11 @@ clavier::Regles regles() {
          2},
         {QStringLiteral("grande_ecole_suite/poste_recherche.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte ses dessins"), 1},
-        {QStringLiteral("appel/appel_appel.cpp"), QStringLiteral("charger()"),
+        {QStringLiteral("appel/appel.cpp"), QStringLiteral("charger()"),
          u("un serveur à nous, qui répond ce que l'instance ne répond pas (un refus, une clôture sans appel, une "
            "année close) : aucun espace ne s'ouvre sur lui, l'écran chargé comme l'espace le charge"),
          4},
-        {QStringLiteral("appel/appel_appel.cpp"), QStringLiteral("_jour_lisible()"),
+        {QStringLiteral("appel/appel.cpp"), QStringLiteral("_jour_lisible()"),
          u("une lecture : le jour tel que l'écran l'écrit"), 1},
         {QStringLiteral("notes/notes_ecran.cpp"), QStringLiteral("relire()"),
          u("une classe sans matière, qu'aucune classe de l'instance n'est : les panneaux relus comme le trio les relit "
@@ -267,7 +267,7 @@ clavier::Regles regles() {
         {QStringLiteral("administration/configuration.cpp"), QStringLiteral("recharger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "et relu comme l'espace le charge à son ouverture et le relit par F5")},
-        {QStringLiteral("accueil/accueil_accueil.cpp"), QStringLiteral("_peut()"),
+        {QStringLiteral("accueil/accueil.cpp"), QStringLiteral("_peut()"),
          u("une lecture : les droits du compte ouvrent-ils un bloc de l'accueil"), 4},
         {QStringLiteral("apercu/vue_d_ensemble.cpp"), QStringLiteral("_dessiner_graphique()"),
          u("la vue d'ensemble d'une liste qui n'en a pas, dont aucun bouton n'atteint les gestes : ce cas vérifie "
@@ -303,14 +303,14 @@ clavier::Regles regles() {
          u("une lecture : le texte d'une cellule, tel que l'écriture le lit")},
         {QStringLiteral("saisie/saisie_instance.cpp"), QStringLiteral("reject()"),
          u("la fenêtre fermée à la fin de son cas, comme la liste qui l'a ouverte la ferme"), 2},
-        {QStringLiteral("direction/vues.cpp"), QStringLiteral("charger()"),
+        {QStringLiteral("direction/direction_vues.cpp"), QStringLiteral("charger()"),
          u("les vues d'un serveur nu, réponses que l'essai pose, sur lequel aucun espace ne s'ouvre : l'écran chargé "
            "comme l'espace le charge à son ouverture et au changement d'école")},
-        {QStringLiteral("direction/vues.cpp"), QStringLiteral("recharger()"),
+        {QStringLiteral("direction/direction_vues.cpp"), QStringLiteral("recharger()"),
          u("les vues d'un serveur nu, sur lequel aucun espace ne s'ouvre : l'écran relu comme l'espace le relit par "
            "F5"),
          1},
-        {QStringLiteral("direction/vues.cpp"), QStringLiteral("_peut()"),
+        {QStringLiteral("direction/direction_vues.cpp"), QStringLiteral("_peut()"),
          u("une lecture : les droits du compte ouvrent-ils ces graphiques")},
         {QStringLiteral("direction/direction_demo.cpp"), QStringLiteral("_identifiant_du_rang()"),
          u("une lecture : la séance d'une rangée du tableau"), 1},

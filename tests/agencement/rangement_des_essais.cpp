@@ -3,6 +3,8 @@
 // instance) bears the name of a folder of the workstation's sources or of the demo instance, not
 // the name of the work that brought its tests. The work is said by the label each test file names
 // on its first line ("// CTest label: x"), which CTest runs with `-L x`.
+// That a test in a module's folder does test that module, by what it includes, is checked by
+// rangement_par_module.cpp.
 #include "soutien/soutien.h"
 
 #include <QDir>

@@ -124,7 +124,9 @@ TEST(DossiersInstance, la_grille_d_une_classe_mois_sous_leurs_colonnes_et_totaux
             EXPECT_EQ(e.mois[n].mois, colonnes[static_cast<std::size_t>(n)]["mois"]);
             EXPECT_EQ(e.mois[n].annee, colonnes[static_cast<std::size_t>(n)]["annee"]);
             // A month not yet elapsed is never late.
-            if (!s.colonnes[n].second) EXPECT_NE(e.mois[n].etat, QStringLiteral("retard"));
+            if (!s.colonnes[n].second) {
+                EXPECT_NE(e.mois[n].etat, QStringLiteral("retard"));
+            }
         }
         du += e.du;
         verse += e.verse;
@@ -199,7 +201,9 @@ TEST(DossiersInstance, le_passage_vers_une_nouvelle_annee_inscrit_une_seule_fois
             ++admis;
             EXPECT_EQ(l["classe_cible"], id_accueil.toStdString());
             EXPECT_EQ(l["ton"], "mint");
-            if (l["moyenne"].is_number()) EXPECT_GE(l["moyenne"].get<double>(), l["bareme"].get<double>() / 2);
+            if (l["moyenne"].is_number()) {
+                EXPECT_GE(l["moyenne"].get<double>(), l["bareme"].get<double>() / 2);
+            }
         }
         cochees.push_back(
             Json{{"inscription", l["inscription"]}, {"resultat", "admis"}, {"classe", l["classe_cible"]}});

@@ -205,7 +205,9 @@ TEST(Trousseau, AllerRetourParUnVraiServiceDeSecrets) {
         env);
     const soutien::Issue issue = enfant.fin(60000);
     ASSERT_TRUE(issue.termine) << issue.erreurs.toStdString();
-    if (issue.code == 77) GTEST_SKIP() << "The Secret Service (gnome-keyring) could not start on this machine.";
+    if (issue.code == 77) {
+        GTEST_SKIP() << "The Secret Service (gnome-keyring) could not start on this machine.";
+    }
     ASSERT_EQ(issue.code, 0) << issue.sortie.toStdString() << issue.erreurs.toStdString();
     EXPECT_TRUE(issue.sortie.contains("valeur-du-temoin")) << issue.sortie.toStdString();
     EXPECT_TRUE(issue.sortie.contains("mirevo-bureau")) << issue.sortie.toStdString();

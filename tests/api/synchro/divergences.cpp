@@ -6,7 +6,7 @@
 // creation on its way that left nothing to send, and a cut between the refusal and the repair.
 // The rule they all break: a row is local only while a write of the queue touches it; once the
 // last one leaves the queue, the row is the server's again.
-#include "api/api/poste.h"
+#include "poste.h"
 
 #include <gtest/gtest.h>
 

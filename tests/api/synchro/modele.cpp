@@ -17,7 +17,7 @@
 //
 // By hand: MIREVO_MODELE_GRAINE (one seed, or a range "A-B", both included) and MIREVO_MODELE_PAS
 // (the steps of each run) replace the default run of the first test.
-#include "api/api/poste.h"
+#include "poste.h"
 
 #include <gtest/gtest.h>
 

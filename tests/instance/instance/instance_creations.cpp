@@ -153,7 +153,9 @@ Couts mesurer(int eleves, int dans_la_classe) {
                   static_cast<long long>(s.lignes.referencants("eleves", "classe", false, e.classe).size()));
         std::set<std::string> matricules;
         for (const Json& l : s.lignes.referencants("eleves", "classe", false, e.classe))
-            if (l.contains("matricule")) EXPECT_TRUE(matricules.insert(l["matricule"].get<std::string>()).second);
+            if (l.contains("matricule")) {
+                EXPECT_TRUE(matricules.insert(l["matricule"].get<std::string>()).second);
+            }
         return 0;
     });
     // His record reads his own rows: his enrolment, his guardian, his payments.
@@ -164,8 +166,12 @@ Couts mesurer(int eleves, int dans_la_classe) {
         c.fiche = ecart(avant, releve(e.inst));
         EXPECT_TRUE(f.value("tuteur", Json()).is_object());
         EXPECT_TRUE(f.value("inscription", Json()).is_object());
-        if (f.value("tuteur", Json()).is_object()) EXPECT_EQ(f["tuteur"]["telephone"], "+223 76 12 34 56");
-        if (f.value("inscription", Json()).is_object()) EXPECT_EQ(f["inscription"]["classe"], e.classe);
+        if (f.value("tuteur", Json()).is_object()) {
+            EXPECT_EQ(f["tuteur"]["telephone"], "+223 76 12 34 56");
+        }
+        if (f.value("inscription", Json()).is_object()) {
+            EXPECT_EQ(f["inscription"]["classe"], e.classe);
+        }
         EXPECT_FALSE(f["echeancier"].empty());
     }
     // One family for both children: the second guardian is the first, found by his telephone.

@@ -95,8 +95,9 @@ TEST(Delais, ConnexionsQuiTrainentFermeesALeurEcheanceSansFaireAttendreLesAutres
         ASSERT_GE(l.ferme_apres_ms, 0) << nom << " : jamais fermée";
         EXPECT_GE(l.ferme_apres_ms, attendu - 250) << nom;
         EXPECT_LE(l.ferme_apres_ms, attendu + 4000) << nom << " : " << l.recu;
-        if (l.phase == Phase::inactif)
-            EXPECT_EQ(l.recu, "") << nom;  // a kept-alive connection just ends
+        if (l.phase == Phase::inactif) {
+            EXPECT_EQ(l.recu, "") << nom;
+        }  // a kept-alive connection just ends
         else
             EXPECT_EQ(l.recu.rfind("HTTP/1.1 408 ", 0), 0u) << nom << " : " << l.recu;
     }

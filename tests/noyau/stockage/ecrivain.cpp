@@ -125,9 +125,9 @@ TEST_F(Poste, UnRefusEtUnStatutARenvoyerLaissentLeMiroirEtLaFile) {
         reponse = c.corps;
         const importation::Reponse r = ecrire(geste("POST", "V"));
         EXPECT_EQ(r.resultat, c.attendu);
-        if (c.raison)
+        if (c.raison) {
             EXPECT_EQ(r.raison, u(c.raison));
-        else
+        } else
             EXPECT_FALSE(r.raison.isEmpty());
         EXPECT_FALSE(miroir.lire(u("eleves"), u("V")).has_value());
         EXPECT_EQ(file.nombre(), 0);

@@ -147,7 +147,9 @@ TEST_F(RemplissageSansIndex, ApresUnArretBrutalLeProchainUsageBatitLesIndexEnGar
 
 TEST_F(RemplissageSansIndex, LesPositionsSontPoseesSansLaCle) {
     Miroir m(d.chemin(), COMPTE);
-    if (!m.geo()) GTEST_SKIP() << "SpatiaLite absent";
+    if (!m.geo()) {
+        GTEST_SKIP() << "SpatiaLite absent";
+    }
     const QString r = QStringLiteral("seances");
     ASSERT_TRUE(m.differer_les_index(r));
     m.poser(r,

@@ -56,7 +56,9 @@ TEST(Menus, le_menu_d_un_groupe_du_rail_suit_ses_sections) {
     std::unique_ptr<widgets::MenuContextuel> menu(espace->repartiteur().menu_du_rail(groupe.cle));
     EXPECT_EQ(lecture(*menu), attendu);
     for (const QAction* a : menu->actions())
-        if (!a->isSeparator() && a != menu->actions().last()) EXPECT_TRUE(touche(a).isEmpty());
+        if (!a->isSeparator() && a != menu->actions().last()) {
+            EXPECT_TRUE(touche(a).isEmpty());
+        }
     // An entry goes to its screen, taken in the menu shown by the right click.
     montrer(*espace);
     QWidget* bouton = espace->rail->bouton(groupe.cle);
@@ -134,5 +136,7 @@ TEST(Menus, le_menu_d_une_entree_du_volet) {
     EXPECT_EQ(espace->repartiteur().menu_du_volet(liste->visualItemRect(liste->item(rang_titre)).center()), nullptr);
     const QRect derniere = liste->visualItemRect(liste->item(liste->count() - 1));
     const QPoint dessous(5, derniere.bottom() + 4);
-    if (dessous.y() < liste->viewport()->height()) EXPECT_EQ(espace->repartiteur().menu_du_volet(dessous), nullptr);
+    if (dessous.y() < liste->viewport()->height()) {
+        EXPECT_EQ(espace->repartiteur().menu_du_volet(dessous), nullptr);
+    }
 }

@@ -78,8 +78,9 @@ TEST(Espace, les_commandes_pour_cette_personne_et_cette_annee) {
     EXPECT_GT(gestes, 0);
     (void)apres_des_actions_de_ligne;
     // The report cards keep their class council, frozen year or not.
-    if (espace->a_l_ecran(QStringLiteral("r:bulletins")))
+    if (espace->a_l_ecran(QStringLiteral("r:bulletins"))) {
         EXPECT_TRUE(liste.contains(QStringLiteral("conseil:r:bulletins")));
+    }
     ASSERT_GE(poste.compte.ecoles.size(), 2);
     EXPECT_TRUE(liste.contains(QStringLiteral("ecole:") + poste.compte.ecoles.at(1).id));
     poste.client->annee.reset();

@@ -70,7 +70,9 @@ TEST(QuestionSousLeVoile, F5SurUnAppelMarqueSeRepondAuClavierEtALaSouris) {
         SCOPED_TRACE(r.nom);
         rien_perdu::Questions questions;
         questions.geste = r.geste;
-        if (rien_perdu::statut(*ecran, 0) != QStringLiteral("absent")) ASSERT_TRUE(rien_perdu::marquer(*ecran, 0, 2));
+        if (rien_perdu::statut(*ecran, 0) != QStringLiteral("absent")) {
+            ASSERT_TRUE(rien_perdu::marquer(*ecran, 0, 2));
+        }
         ASSERT_EQ(rien_perdu::statut(*ecran, 0), QStringLiteral("absent"));
         soutien::presser(*poste.espace, Qt::Key_F5);
         ASSERT_TRUE(attendre([&] { return questions.posees == 1; }, 10000));

@@ -198,9 +198,10 @@ TEST_F(DocumentsFr, le_net_des_fiches_de_paie_est_le_brut_primes_comprises_moins
             }
             parts += soutien::n(l, "montant_salarial");
             const auto taux = valeurs::reel(valeurs::champ(l, "taux_salarial"));
-            if (taux && l.contains("base") && t(l, "code") != u("HEURES"))
+            if (taux && l.contains("base") && t(l, "code") != u("HEURES")) {
                 EXPECT_NEAR(static_cast<double>(soutien::n(l, "montant_salarial")),
                             static_cast<double>(soutien::n(l, "base")) * *taux / 100.0, 1.0);
+            }
         }
         if (f.value("lignes", Json::array()).empty()) continue;
         EXPECT_EQ(gains, brut);

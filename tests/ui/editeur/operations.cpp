@@ -234,9 +234,9 @@ TEST(Clavier, tout_au_clavier_en_1024_sur_600) {
         QWidget* w = QApplication::focusWidget();
         vus.insert(w);
         const QRect ou(w->mapTo(b.e.get(), QPoint(0, 0)), w->size());
-        if (w == b.e->vue)
+        if (w == b.e->vue) {
             EXPECT_TRUE(b.e->rect().intersects(ou));
-        else
+        } else
             EXPECT_TRUE(b.e->rect().contains(ou)) << w->metaObject()->className();
         QTest::keyClick(w, Qt::Key_Tab);
     }

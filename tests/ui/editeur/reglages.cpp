@@ -287,9 +287,9 @@ TEST(Reglages, panneau_et_pied_au_clavier_en_1024x600) {
         vus.insert(w);
         const QRect ou(w->mapTo(b.e.get(), QPoint(0, 0)), w->size());
         // The page and the block list are taller than the window: they are brought into it.
-        if (w == b.e->vue || w == b.e->liste)
+        if (w == b.e->vue || w == b.e->liste) {
             EXPECT_TRUE(b.e->rect().intersects(ou));
-        else {
+        } else {
             EXPECT_TRUE(b.e->rect().contains(ou))
                 << w->metaObject()->className() << " " << w->objectName().toStdString() << " " << ou.x() << ","
                 << ou.y() << " " << ou.width() << "x" << ou.height();

@@ -112,7 +112,9 @@ TEST(BulletinsGrille, une_note_gardee_en_12_5_se_lit_12_50_et_repart_telle_quell
     // Every other mark of the grid with its two decimals too.
     for (int i = 0; i < saisie.grille->rowCount(); ++i) {
         const QString t = saisie.grille->item(i, notes::COL_NOTE)->text();
-        if (!t.isEmpty()) EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+,\\d\\d$")).match(t).hasMatch()) << i;
+        if (!t.isEmpty()) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+,\\d\\d$")).match(t).hasMatch()) << i;
+        }
     }
     // Left alone, it reads back as the server keeps it: nothing to send for it.
     EXPECT_EQ(saisie.lignes()[douze].valeur, QStringLiteral("12.5"));

@@ -83,7 +83,9 @@ TEST(Blocs, DispositionSelonLaHauteur) {
     EXPECT_FALSE(t.contains("M. Traoré"));
     EXPECT_TRUE(t.contains("6e a")) << t.join('|').toStdString();
     for (const Trace& x : etroit)
-        if (x.genre == Trace::Texte && x.texte.startsWith("Mati")) EXPECT_DOUBLE_EQ(x.police.pointSizeF(), 7.5);
+        if (x.genre == Trace::Texte && x.texte.startsWith("Mati")) {
+            EXPECT_DOUBLE_EQ(x.police.pointSizeF(), 7.5);
+        }
 
     // A block of the narrowest width (8 px, many tracks) has no room for text: none spills out.
     EXPECT_TRUE(peindre_bloc(agenda, c, QRectF(10, 10, 8, 54), true).isEmpty());

@@ -185,11 +185,12 @@ TEST(PageChangement, la_vue_depend_du_cours_touche) {
         gris_apres = gris_apres || !libre;
         libres += libre;
         EXPECT_NE(item->data(Qt::UserRole).toString(), id_de(b.creneau["enseignant"]));
-        if (item->data(Qt::UserRole).toString() == occupe)
+        if (item->data(Qt::UserRole).toString() == occupe) {
             EXPECT_TRUE(item->text().endsWith(QStringLiteral("  —  en Terminale Z, ") +
                                               occurrences::hhmm(b.creneau["heure_debut"]) + QStringLiteral("–") +
                                               occurrences::hhmm(b.creneau["heure_fin"])))
                 << item->text().toStdString();
+        }
     }
     EXPECT_EQ(libres, libres_avant - 1) << "the teacher now busy elsewhere is no longer free";
     EXPECT_TRUE(gris_apres) << "the teacher busy elsewhere is listed, greyed";

@@ -54,7 +54,9 @@ struct Conseil : ::testing::Test {
     // The council opened by the screen's button, on the class and term of the card `carte` clicked
     // first (none: from no row chosen); the page the workspace shows, null when none.
     PageConseil* ouvrir(const QString& carte = {}) {
-        if (!carte.isEmpty()) EXPECT_TRUE(essai_enregistrement::cliquer_la_ligne(*ecran, carte));
+        if (!carte.isEmpty()) {
+            EXPECT_TRUE(essai_enregistrement::cliquer_la_ligne(*ecran, carte));
+        }
         soutien::cliquer(ecran->bouton_conseil);
         PageConseil* ouverte = nullptr;
         for (PageConseil* c : poste.poste().findChildren<PageConseil*>())

@@ -41,9 +41,10 @@ inline Json creneau(const std::string& id, const std::string& classe, const std:
                 {"ecole", "E1"}};
 }
 
-// The school on the mirror of a workstation without network, whose workspace lists the timetable
-// (the instance serving the weekly slots); the clock on Wednesday 10:00.
-struct Ecole {
+// A workstation without network on a mirror of its own, whose workspace lists the timetable (the
+// instance serving the weekly slots); the clock on Wednesday 10:00. Each school of the timetable's
+// tests fills its mirror.
+struct PosteEmploi {
     soutien::EspaceSurMiroir poste{{QStringLiteral("accueil"), QStringLiteral("emploi_du_temps")}};
     // The mirror, filled as a synchronisation fills it, in the workstation's folder.
     struct {
@@ -57,9 +58,42 @@ struct Ecole {
     api::client::ClientApi& client = *poste.client;
     soutien::HorlogeFactice horloge{essai_agenda::instant(MERCREDI, QTime(10, 0))};
 
-    explicit Ecole(bool avec_cours = true) {
+    PosteEmploi() {
         poste.capacites.ressources << QStringLiteral("creneaux");
         emploi::poser_l_horloge(&horloge);
+    }
+    ~PosteEmploi() { emploi::poser_l_horloge(nullptr); }
+    PosteEmploi(const PosteEmploi&) = delete;
+    PosteEmploi& operator=(const PosteEmploi&) = delete;
+
+    // The workspace opened, and the timetable opened from its panel (`ouvert`), else only built
+    // (its answers kept in the workstation's cache).
+    emploi::EcranEmploiDuTemps* ecran(bool ouvert = true) {
+        if (!poste.espace) poste.ouvrir();
+        if (ouvert) return poste.ouvrir_le_code<emploi::EcranEmploiDuTemps>(QStringLiteral("emploi_du_temps"));
+        return qobject_cast<emploi::EcranEmploiDuTemps*>(poste.espace->ecran_de(QStringLiteral("emploi_du_temps")));
+    }
+    // F5 where the workspace takes it: the screen read again.
+    void appuyer_f5() { poste.touche(Qt::Key_F5); }
+    // The button of that mode clicked.
+    static void mode(emploi::EcranEmploiDuTemps& e, const QString& code) {
+        for (const auto& [c, b] : e.boutons_mode)
+            if (c == code) soutien::cliquer(b);
+    }
+    // The clock on that day (no person sets it), then « Aujourd'hui » clicked.
+    void aller(emploi::EcranEmploiDuTemps& e, const QDate& jour) {
+        horloge.poser(essai_agenda::instant(jour, QTime(10, 0)));
+        soutien::cliquer(e.bouton_aujourdhui);
+    }
+    // « ‹ » or « › » clicked.
+    static void naviguer(emploi::EcranEmploiDuTemps& e, int sens) {
+        soutien::cliquer(sens < 0 ? e.bouton_precedent : e.bouton_suivant);
+    }
+};
+
+// The school of the legend and exports.
+struct Ecole : PosteEmploi {
+    explicit Ecole(bool avec_cours = true) {
         banc.poser("niveaux", {Json{{"id", "n5"}, {"nom", "5e"}, {"ordre", 2}, {"cycle", "college-2"}},
                                Json{{"id", "n6"}, {"nom", "6e"}, {"ordre", 1}, {"cycle", "college"}}});
         banc.poser("classes", {Json{{"id", "c3"}, {"nom", "5e A"}, {"niveau", "n5"}, {"ecole", "E1"}},
@@ -105,18 +139,6 @@ struct Ecole {
                                    {"cycles", "college"},
                                    {"classes", ""},
                                    {"ecole", "E1"}}});
-    }
-    ~Ecole() { emploi::poser_l_horloge(nullptr); }
-
-    // The workspace opened and the timetable opened from its panel (its answers kept in the
-    // workstation's cache).
-    emploi::EcranEmploiDuTemps* ecran() {
-        return poste.ouvrir_le_code<emploi::EcranEmploiDuTemps>(QStringLiteral("emploi_du_temps"));
-    }
-    // The button of that mode clicked.
-    static void mode(emploi::EcranEmploiDuTemps& e, const QString& code) {
-        for (const auto& [c, b] : e.boutons_mode)
-            if (c == code) soutien::cliquer(b);
     }
 };
 

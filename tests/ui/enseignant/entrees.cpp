@@ -359,8 +359,12 @@ TEST(EntreesEmploi, UnNouveauCreneauEstPrerempli) {
         EXPECT_EQ(valeur(f, QStringLiteral("jour")), c.jour);
         EXPECT_EQ(valeur(f, QStringLiteral("heure_debut")).left(5), c.debut);
         EXPECT_EQ(valeur(f, QStringLiteral("heure_fin")).left(5), c.fin);
-        if (c.classe) EXPECT_EQ(valeur(f, QStringLiteral("classe")), *c.classe);
-        if (c.enseignant) EXPECT_EQ(valeur(f, QStringLiteral("enseignant")), *c.enseignant);
+        if (c.classe) {
+            EXPECT_EQ(valeur(f, QStringLiteral("classe")), *c.classe);
+        }
+        if (c.enseignant) {
+            EXPECT_EQ(valeur(f, QStringLiteral("enseignant")), *c.enseignant);
+        }
     }
 
     // A row another screen asks to open keeps the resource screen's road: its own form. That
@@ -427,7 +431,9 @@ TEST(EntreesEmploi, UneSeulePageEtSaFin) {
         const int avant = questions;
         soutien::cliquer(page->bouton_enregistrer);
         EXPECT_EQ(questions, avant + 1) << "a cancellation asks first";
-        QTest::qWaitFor([&] { return !e->page_changement || e->page_changement->est_finie(); }, 10000);
+        // The page ends as the answer comes; what follows reads what was sent.
+        static_cast<void>(
+            QTest::qWaitFor([&] { return !e->page_changement || e->page_changement->est_finie(); }, 10000));
     };
     annuler(*lecon, QStringLiteral("Grève"));
     ASSERT_EQ(reseau.size(), 1u);

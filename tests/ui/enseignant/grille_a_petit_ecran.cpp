@@ -84,7 +84,9 @@ TEST(GrilleAPetitEcran, LeNomResteEnVuePendantQueTabParcourtLesCellules) {
         EXPECT_GE(nom, std::min(NOM_LU, grille->columnWidth(0)))
             << "le nom de « " << texte(grille, ici.row(), 0).toStdString() << " » sort de la vue en colonne "
             << ici.column();
-        if (ici.column() == COL_NOTE) EXPECT_EQ(nom, grille->columnWidth(0)) << "sur la note, le nom entier";
+        if (ici.column() == COL_NOTE) {
+            EXPECT_EQ(nom, grille->columnWidth(0)) << "sur la note, le nom entier";
+        }
         // The cell edited is in view too, whole or from its left edge on.
         const int gauche = grille->columnViewportPosition(ici.column());
         EXPECT_GE(gauche, 0);

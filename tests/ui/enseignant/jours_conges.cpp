@@ -61,7 +61,9 @@ TEST(JoursConges, un_jour_ferme_par_l_ecole_le_cycle_ou_la_classe) {
         const auto ferme = conges::fermeture(conges, QDate::fromString(QString::fromLatin1(c.jour), Qt::ISODate),
                                              c.classe, niveaux, c.ecole);
         ASSERT_EQ(ferme.has_value(), c.conge.has_value()) << c.jour << " " << c.classe.dump();
-        if (ferme) EXPECT_EQ(valeurs::entier_ou(valeurs::champ(*ferme, "id"), 0), *c.conge) << c.jour;
+        if (ferme) {
+            EXPECT_EQ(valeurs::entier_ou(valeurs::champ(*ferme, "id"), 0), *c.conge) << c.jour;
+        }
     }
     EXPECT_EQ(conges::raison(conges[0]), QStringLiteral("Congés de fin d'année, du 21/12/2026 au 05/01/2027"));
     EXPECT_EQ(conges::raison(conges[1]), QStringLiteral("Sortie du cycle 2, le 10/02/2027"));

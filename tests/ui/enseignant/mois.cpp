@@ -91,8 +91,12 @@ TEST(Mois, RangeesJoursDesAutresMoisEtDimanche) {
     EXPECT_EQ(ids(agenda).count("avril"), 0);
     const double w = 700 / 7.0;
     for (const auto& b : agenda.blocs) {
-        if ((*b.creneau)["id"] == "dim") EXPECT_DOUBLE_EQ(b.cadre.left(), 6 * w + 4);
-        if ((*b.creneau)["id"] == "lun") EXPECT_DOUBLE_EQ(b.cadre.left(), 4);
+        if ((*b.creneau)["id"] == "dim") {
+            EXPECT_DOUBLE_EQ(b.cadre.left(), 6 * w + 4);
+        }
+        if ((*b.creneau)["id"] == "lun") {
+            EXPECT_DOUBLE_EQ(b.cadre.left(), 4);
+        }
     }
     // The first Sunday (May 2) in row 0, its line under the day number.
     for (const auto& b : agenda.blocs)
@@ -119,7 +123,9 @@ TEST(Mois, AujourdhuiSeulementDansLeMois) {
         for (const Trace& t : enregistrer(agenda))
             if (t.genre == Trace::Ellipse) disques.push_back(t.cadre);
         ASSERT_EQ(static_cast<int>(disques.size()), c.disques) << c.jour.toString(Qt::ISODate).toStdString();
-        if (c.disques) EXPECT_EQ(disques[0], QRectF(2 * 100 + 3, 34 + 2 * 96 + 2, 20, 18));
+        if (c.disques) {
+            EXPECT_EQ(disques[0], QRectF(2 * 100 + 3, 34 + 2 * 96 + 2, 20, 18));
+        }
     }
 }
 

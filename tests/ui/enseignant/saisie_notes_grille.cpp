@@ -183,10 +183,16 @@ TEST_F(Grille, une_note_est_du_texte_du_serveur_a_l_envoi_et_l_absence_vide_la_n
     EXPECT_EQ(envoyees.count(servies[douze].eleve), 0u);  // the 12.5 left alone does not go
     EXPECT_EQ(corps["lignes"].size(), static_cast<std::size_t>(lues.size()));
     EXPECT_EQ(corps["lignes"][static_cast<std::size_t>(douze)]["valeur"], Json("12.5"));
-    if (envoyees.count(lues[r[0]].eleve)) EXPECT_EQ(envoyees[lues[r[0]].eleve]["valeur"], Json("7.50"));
+    if (envoyees.count(lues[r[0]].eleve)) {
+        EXPECT_EQ(envoyees[lues[r[0]].eleve]["valeur"], Json("7.50"));
+    }
     for (int i : {r[1], r[2], r[3]})  // emptied or absent: null, never 0
-        if (envoyees.count(lues[i].eleve)) EXPECT_TRUE(envoyees[lues[i].eleve]["valeur"].is_null());
-    if (envoyees.count(lues[r[3]].eleve)) EXPECT_EQ(envoyees[lues[r[3]].eleve]["absent"], Json(true));
+        if (envoyees.count(lues[i].eleve)) {
+            EXPECT_TRUE(envoyees[lues[i].eleve]["valeur"].is_null());
+        }
+    if (envoyees.count(lues[r[3]].eleve)) {
+        EXPECT_EQ(envoyees[lues[r[3]].eleve]["absent"], Json(true));
+    }
     EXPECT_EQ(corps["lignes"][static_cast<std::size_t>(r[3])]["valeur"], Json("9.00"));
     EXPECT_EQ(texte(grille(), r[0], COL_NOTE), QStringLiteral("7,50"));
     EXPECT_EQ(texte(grille(), douze, COL_NOTE), QStringLiteral("12,50"));

@@ -231,6 +231,8 @@ TEST(HauteurColonnes, EntetesEntiersTelephonesEntiersCellulesAuSurvol) {
             vu = true;
         }
     }
-    if (!vu) GTEST_SKIP() << "aucune cellule coupée à cette taille";
+    if (!vu) {
+        GTEST_SKIP() << "aucune cellule coupée à cette taille";
+    }
     QToolTip::hideText();
 }

@@ -79,7 +79,9 @@ TEST(BureauResteAEcoles, LesListesDesDeuxEcolesDisentLEcoleDeChaqueLigne) {
             if (ecoles_du_nom[nom].size() > avant && avant > 0) ++doublons;
         }
         EXPECT_EQ(vues.size(), ecoles.size());
-        if (code == QLatin1String("r:salles")) EXPECT_GT(doublons, 0) << "« Salle 1 » in each school";
+        if (code == QLatin1String("r:salles")) {
+            EXPECT_GT(doublons, 0) << "« Salle 1 » in each school";
+        }
     }
 
     // One school viewed: the rows are its own, the column is gone.

@@ -135,9 +135,16 @@ TEST(CaisseGrandLivre, LaPeriodeDeLAnneeEtLesSoldesParSens) {
 
     // Three accounts: 571 debited 1 500 and credited 400, 7062 credited 1 500, 411 debited 400.
     std::vector<grand_livre::SoldeCompte> soldes(3);
-    soldes[0] = {.compte = "c571", .numero = "571", .type_compte = "actif", .debit = 1500, .credit = 400};
-    soldes[1] = {.compte = "c7062", .numero = "7062", .type_compte = "produit", .credit = Decimal(1500)};
-    soldes[2] = {.compte = "c411", .numero = "411", .type_compte = "actif", .debit = Decimal(400)};
+    soldes[0] = {
+        .compte = "c571", .numero = "571", .intitule = {}, .type_compte = "actif", .debit = 1500, .credit = 400};
+    soldes[1] = {.compte = "c7062",
+                 .numero = "7062",
+                 .intitule = {},
+                 .type_compte = "produit",
+                 .debit = {},
+                 .credit = Decimal(1500)};
+    soldes[2] = {
+        .compte = "c411", .numero = "411", .intitule = {}, .type_compte = "actif", .debit = Decimal(400), .credit = {}};
     const grand_livre::Totaux t = grand_livre::totaux(soldes);
     EXPECT_EQ(t.debit, t.credit);
     EXPECT_EQ(t.soldes_debiteurs, Decimal(1500));

@@ -200,7 +200,8 @@ TEST_F(Eleves, hors_ligne_sans_recherche_la_liste_gardee_et_son_age) {
 }
 
 TEST(ElevesRevision10, sans_liste_des_classes_le_menu_reste_cache_et_rien_n_est_dit) {
-    InstanceDemo ancienne(soutien::OptionsInstance{.autres = {QStringLiteral("--revision"), QStringLiteral("10")}});
+    InstanceDemo ancienne(soutien::OptionsInstance{.graine = std::nullopt,
+                                                   .autres = {QStringLiteral("--revision"), QStringLiteral("10")}});
     Relais relais;
     auto client = listes::client_de(ancienne, relais, ancienne.identifiant(), ancienne.mot_de_passe());
     EcranScolarite e(client.get(), nullptr);

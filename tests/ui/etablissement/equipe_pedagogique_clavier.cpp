@@ -88,7 +88,9 @@ TEST(EquipeClavier, tout_s_atteint_et_s_utilise_au_clavier_en_1024_par_600) {
 
 TEST(EquipeClavier, image_de_l_ecran_sur_l_ecole_de_demonstration) {
     const QString capture = qEnvironmentVariable("MIREVO_CAPTURE_EQUIPE");
-    if (capture.isEmpty()) GTEST_SKIP() << "MIREVO_CAPTURE_EQUIPE names the picture to write";
+    if (capture.isEmpty()) {
+        GTEST_SKIP() << "MIREVO_CAPTURE_EQUIPE names the picture to write";
+    }
     soutien::ThemePose pose(QStringLiteral("clair"));
     soutien::InstanceDemo instance;
     Poste p(instance, true, 2);

@@ -129,7 +129,9 @@ struct Poste {
         EXPECT_NE(livre, nullptr);
         if (!livre) return {};
         soutien::actualiser(*poste->e);
-        if (livre->choix_annee->currentIndex() != 0) EXPECT_TRUE(soutien::choisir_au_clavier(livre->choix_annee, 0));
+        if (livre->choix_annee->currentIndex() != 0) {
+            EXPECT_TRUE(soutien::choisir_au_clavier(livre->choix_annee, 0));
+        }
         const Decimal debit = grand_livre::totaux(livre->soldes).debit;
         EXPECT_EQ(soutien::ouvrir_la_liste(*poste->e, QStringLiteral("ecritures")), ecran);
         return debit;

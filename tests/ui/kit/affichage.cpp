@@ -96,13 +96,13 @@ TEST(AffichageFidele, FormulesEtTextesLongsDansChaqueForme) {
         EXPECT_EQ(compte_rendu.ton, QStringLiteral("info")) << c.format;
         // Said when cut, and only then.
         const QString fin = QStringLiteral("Exporté : ") + chemin + QStringLiteral(" (3 lignes).");
-        if (c.coupe)
+        if (c.coupe) {
             EXPECT_EQ(
                 compte_rendu.texte,
                 fin + QStringLiteral(
                           " 1 texte a été coupé à 32 767 caractères, le plus long que tient une cellule de classeur."))
                 << c.format;
-        else
+        } else
             EXPECT_EQ(compte_rendu.texte, fin) << c.format;
 
         const QByteArray octets = d.lire(QStringLiteral("t.") + format);

@@ -93,7 +93,9 @@ TEST(PetitsEcransColonnes, LeSousTitreGardeSaPlaceAcoteDesSelecteurs) {
             << s->text().toStdString() << " : " << s->contentsRect().width() << " px";
         EXPECT_LE(s->mapTo(s->window(), QPoint(s->width(), 0)).x(), b.e().window()->width());
         // Whatever is cut reads whole on hover.
-        if (s->coupe()) EXPECT_EQ(s->toolTip(), s->text());
+        if (s->coupe()) {
+            EXPECT_EQ(s->toolTip(), s->text());
+        }
     }
     EXPECT_GT(vus, 2);
 }

@@ -110,9 +110,9 @@ TEST(Graphiques, l_axe_des_valeurs_se_lit_en_francais_et_dit_son_echelle) {
         EXPECT_EQ(t.valeurs, c.valeurs) << plus_haut << " : " << t.tous.join(" | ").toStdString();
         const bool titre =
             t.tous.contains(QStringLiteral("en milliers")) || t.tous.contains(QStringLiteral("en millions"));
-        if (c.titre_axe.isEmpty())
+        if (c.titre_axe.isEmpty()) {
             EXPECT_FALSE(titre) << plus_haut;
-        else
+        } else
             EXPECT_TRUE(t.tous.contains(c.titre_axe)) << t.tous.join(" | ").toStdString();
         // The bars are drawn scaled, the tooltip keeps the exact value.
         auto* barres = qobject_cast<QBarSeries*>(vue->chart()->series().value(0));

@@ -41,9 +41,10 @@ TEST(SuitePaie, LesHeuresSEcriventCommeDansLEmploiDuTemps) {
     const QString precision = carte->precision->text();
     EXPECT_TRUE(precision.startsWith(duree(validees) + QStringLiteral(" validées × 2 500 F CFA")))
         << precision.toStdString();
-    if (en_attente != 0.0)
+    if (en_attente != 0.0) {
         EXPECT_TRUE(precision.contains(QStringLiteral(" · ") + duree(en_attente) + QStringLiteral(" encore à valider")))
             << precision.toStdString();
+    }
     EXPECT_FALSE(precision.contains(QRegularExpression(QStringLiteral("\\d[.,]\\d+ h"))));
 
     // The estimate: its digits grouped by threes with one narrow no-break space, nothing else.

@@ -70,8 +70,9 @@ SCENARIO_ENFANT(trousseau_qui_demanderait) {
 TEST(Trousseau, LaSondeNeDemarreRienEtNeDemandeRien) {
     const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
     const QString demon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-    if (session.isEmpty() || demon.isEmpty())
+    if (session.isEmpty() || demon.isEmpty()) {
         GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is missing (outils/installer.sh installs them).";
+    }
     // Two sessions: a bus with the service only activatable, and a daemon started without any
     // keyring (the one that would ask "Choose password for new keyring").
     const QStringList scripts = {
@@ -99,7 +100,9 @@ TEST(Trousseau, LaSondeNeDemarreRienEtNeDemandeRien) {
                                env);
         const soutien::Issue issue = enfant.fin(60000);
         ASSERT_TRUE(issue.termine) << issue.erreurs.toStdString();
-        if (issue.code == 77) GTEST_SKIP() << "gnome-keyring could not start on this machine.";
+        if (issue.code == 77) {
+            GTEST_SKIP() << "gnome-keyring could not start on this machine.";
+        }
         EXPECT_EQ(issue.code, 0) << script.toStdString() << issue.erreurs.toStdString();
         // No keyring file was made in the home.
         QStringList fichiers;

@@ -5,6 +5,7 @@
 // without the right, a series stopped at its first refusal, and the marks of an evaluation in a
 // child page over every year.
 #include "gestes_actions.h"
+#include "poste_sur_instance.h"
 #include "soutien/ressource_sur_miroir.h"
 
 #include "api/client.h"
@@ -43,48 +44,12 @@ const QStringList TIREES = {QStringLiteral("ecoles"),      QStringLiteral("annee
                             QStringLiteral("fiches-paie"), QStringLiteral("evaluations"),
                             QStringLiteral("notes")};
 
-InstanceDemo& demo() {
-    static InstanceDemo instance;
-    return instance;
-}
+using essai_ressource::demo;
 
-// One workstation signed in: its client, its mirror, its queue, and its workspace shown, whose
-// lists the tests open from the menu or the palette.
-struct Poste {
-    Banc banc;
-    std::unique_ptr<api::client::ClientApi> client;
-    api::enseignant::Compte compte;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<soutien::EspaceOuvert> espace;
-
-    explicit Poste(const QString& identifiant = {}, const QString& mot_de_passe = {}) {
-        InstanceDemo& instance = demo();
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(identifiant.isEmpty() ? instance.identifiant() : identifiant,
-                          mot_de_passe.isEmpty() ? instance.mot_de_passe() : mot_de_passe);
-        compte = api::enseignant::Compte::depuis(client->get(QStringLiteral("/moi/")));
-        file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
-    }
-    ~Poste() { espace.reset(); }
-    void tirer() { synchro::tirer(*client, *banc.miroir, TIREES); }
-    // The workspace over `miroir` (this workstation's own by default), made at the first call,
-    // viewing the account's first school.
-    espace::Espace& poste(miroir::Miroir* miroir = nullptr) {
-        if (!espace) {
-            espace = std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, miroir ? miroir : banc.miroir.get(),
-                                                             banc.dossier.chemin(), QSize(1280, 800));
-            if (espace->e->selecteur) soutien::prendre_la_donnee(espace->e->selecteur, ecole());
-        }
-        return *espace->e;
-    }
-    // The list of `nom` opened from the workspace, its load over. The account's queue is handed
-    // to the screen alone: no synchronisation runs beside the test, which replays the queue itself.
-    ressource::EcranRessource* ecran(const QString& nom) {
-        ressource::EcranRessource* e = soutien::ouvrir_la_liste(poste(), nom);
-        if (e) e->file = file.get();
-        return e;
-    }
-    QString ecole() const { return compte.ecoles.value(0).id; }
+// One workstation signed in, viewing the account's first school.
+struct Poste : essai_ressource::PosteSurInstance {
+    explicit Poste(const QString& identifiant = {}, const QString& mot_de_passe = {})
+        : PosteSurInstance(TIREES, true, identifiant, mot_de_passe) {}
     // The row as the instance holds it now.
     Json sur_l_instance(const QString& nom, const QString& id) const {
         return client->get(QStringLiteral("/ressources/") + nom + QLatin1Char('/') + id + QLatin1Char('/'));

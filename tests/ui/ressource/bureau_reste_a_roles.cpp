@@ -88,7 +88,9 @@ TEST_P(BureauResteARoles, ChaqueFicheOfferteSOuvreSansRefus) {
         ASSERT_TRUE(attendre([&] { return garde.isNull() || garde->est_finie(); }));
     }
     // Each account but the salaried teacher reads some list of records.
-    if (QString::fromUtf8(GetParam()) != QStringLiteral(MIREVO_DEMO_SALARIE_IDENTIFIANT)) EXPECT_GT(fiches, 0);
+    if (QString::fromUtf8(GetParam()) != QStringLiteral(MIREVO_DEMO_SALARIE_IDENTIFIANT)) {
+        EXPECT_GT(fiches, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CinqComptes, BureauResteARoles,

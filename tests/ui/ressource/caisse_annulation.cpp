@@ -124,9 +124,9 @@ TEST(CaisseAnnulation, UnRefusSansPhraseFrancaiseEstDitEnFrancaisParSonStatut) {
             EXPECT_FALSE(dit.trimmed().isEmpty());
             EXPECT_NE(dit, api::client::raison(c.statut)) << dit.toStdString();
             EXPECT_FALSE(api::client::est_une_phrase_http(dit)) << dit.toStdString();
-            if (c.detail_francais)
+            if (c.detail_francais) {
                 EXPECT_EQ(dit, QStringLiteral("Ce versement a déjà été annulé."));
-            else
+            } else
                 EXPECT_EQ(dit, api::client::phrase_de_refus(c.statut)) << dit.toStdString();
         }
     }

@@ -202,7 +202,9 @@ void regarder(espace::Espace& e, const QString& ecole) {
     ASSERT_NE(e.selecteur, nullptr);
     const int rang = ecole.isEmpty() ? 0 : e.selecteur->findData(ecole);
     ASSERT_GE(rang, 0);
-    if (rang != e.selecteur->currentIndex()) ASSERT_NO_FATAL_FAILURE(soutien::prendre(e.selecteur, rang, &e));
+    if (rang != e.selecteur->currentIndex()) {
+        ASSERT_NO_FATAL_FAILURE(soutien::prendre(e.selecteur, rang, &e));
+    }
     QCoreApplication::processEvents();
 }
 

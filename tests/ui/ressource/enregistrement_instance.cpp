@@ -5,6 +5,7 @@
 // display fields and head counts the instance computes again after a change, seen by another
 // workstation after its synchronisation. With MIREVO_CAPTURE_PAIEMENTS set, the payments screen
 // after an offline payment is saved there as a picture.
+#include "poste_sur_instance.h"
 #include "soutien/poste_d_ecriture.h"
 
 #include "api/client.h"
@@ -49,37 +50,13 @@ const QStringList TIREES = {
     QStringLiteral("eleves"),   QStringLiteral("inscriptions"),     QStringLiteral("encaissements"),
     QStringLiteral("absences"), QStringLiteral("niveaux"),          QStringLiteral("formules-moyenne")};
 
-InstanceDemo& demo() {
-    static InstanceDemo instance;
-    return instance;
-}
+using essai_ressource::demo;
 
-// One workstation signed in: its client, its mirror pulled from the instance, its queue, and its
-// workspace shown, whose lists the tests open from the palette.
-struct Poste {
-    Banc banc;
-    std::unique_ptr<api::client::ClientApi> client;
-    api::enseignant::Compte compte;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<soutien::EspaceOuvert> espace;
-
-    explicit Poste(const QString& identifiant = {}, const QString& mot_de_passe = {}, bool tire = true) {
-        InstanceDemo& instance = demo();
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(identifiant.isEmpty() ? instance.identifiant() : identifiant,
-                          mot_de_passe.isEmpty() ? instance.mot_de_passe() : mot_de_passe);
-        compte = api::enseignant::Compte::depuis(client->get(QStringLiteral("/moi/")));
-        file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
+// One workstation signed in, its mirror pulled from the instance unless `tire` is false.
+struct Poste : essai_ressource::PosteSurInstance {
+    explicit Poste(const QString& identifiant = {}, const QString& mot_de_passe = {}, bool tire = true)
+        : PosteSurInstance(TIREES, false, identifiant, mot_de_passe) {
         if (tire) tirer();
-    }
-    ~Poste() { espace.reset(); }
-    void tirer() { synchro::tirer(*client, *banc.miroir, TIREES); }
-    // The workspace, made at the first call.
-    espace::Espace& poste() {
-        if (!espace)
-            espace = std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, banc.miroir.get(),
-                                                             banc.dossier.chemin(), QSize(1280, 800));
-        return *espace->e;
     }
     // The school viewed, taken in the workspace's chooser (the whole scope for an empty one).
     bool regarder(const QString& ecole) {
@@ -88,14 +65,6 @@ struct Poste {
         return ecole.isEmpty() ? soutien::prendre_au_rang(e.selecteur, 0)
                                : soutien::prendre_la_donnee(e.selecteur, ecole);
     }
-    // The list of `nom` opened from the workspace, its load over. The account's queue is handed
-    // to the screen alone: no synchronisation runs beside the test, which replays the queue itself.
-    ressource::EcranRessource* ecran(const QString& nom) {
-        ressource::EcranRessource* e = soutien::ouvrir_la_liste(poste(), nom);
-        if (e) e->file = file.get();
-        return e;
-    }
-    QString ecole() const { return compte.ecoles.value(0).id; }
 };
 
 QString message_du_formulaire(const ressource::EcranRessource& e) {
@@ -217,7 +186,9 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     const long long avant = recus::charger(p.banc.miroir->dossier(), ecole)->dernier;
     formulaire::FormulaireRessource* f = nouveau(*e);
     ASSERT_TRUE(f);
-    if (f->choix_ecole) ASSERT_TRUE(soutien::prendre_la_donnee(f->choix_ecole, ecole));
+    if (f->choix_ecole) {
+        ASSERT_TRUE(soutien::prendre_la_donnee(f->choix_ecole, ecole));
+    }
     Json perdue = versement(inscriptions[2]);
     ASSERT_TRUE(soutien::prendre_la_donnee(qobject_cast<QComboBox*>(f->widget(QStringLiteral("inscription"))),
                                            valeurs::texte_de(inscriptions[2], "id")));

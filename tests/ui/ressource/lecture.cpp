@@ -261,7 +261,9 @@ TEST(Lecture, la_frappe_attend_une_pause) {
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->lignes.size(), 40u);
     soutien::cliquer(e->recherche);
-    if (!e->recherche->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+    if (!e->recherche->hasFocus()) {
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    }
     soutien::frapper(e->recherche, QStringLiteral("nom00003"));
     EXPECT_EQ(e->lignes.size(), 40u);
     EXPECT_TRUE(essai::acces(e)._minuteur_recherche()->isActive());

@@ -76,7 +76,9 @@ TEST(Touches, la_premiere_ligne_d_une_touche_la_garde_et_retour_va_a_precedent) 
             l << k.toString(QKeySequence::PortableText);
         return l;
     }();
-    if (!retour.contains(QStringLiteral("Alt+Left"))) GTEST_SKIP() << "Alt+Left is not Back on this platform";
+    if (!retour.contains(QStringLiteral("Alt+Left"))) {
+        GTEST_SKIP() << "Alt+Left is not Back on this platform";
+    }
     QShortcut* alt = espace->repartiteur().raccourcis.value(QStringLiteral("Alt+Left"));
     ASSERT_NE(alt, nullptr);
     int sur_alt_gauche = 0;
@@ -172,7 +174,9 @@ TEST(Touches, suppr_et_echap_dans_les_champs_d_un_formulaire_restent_au_champ) {
         taper(focus, Qt::Key_Delete);
         focus->removeEventFilter(&compteur);
         EXPECT_EQ(compteur.recues, 1) << cas.champ;
-        if (texte_libre) EXPECT_EQ(ligne->text(), QStringLiteral("234")) << cas.champ;
+        if (texte_libre) {
+            EXPECT_EQ(ligne->text(), QStringLiteral("234")) << cas.champ;
+        }
         EXPECT_EQ(confirmations, 0) << cas.champ;
         EXPECT_NE(annonce(*espace), QStringLiteral("Rien à supprimer ici")) << cas.champ;
         EXPECT_EQ(liste->formulaire_ouvert(), f) << cas.champ;

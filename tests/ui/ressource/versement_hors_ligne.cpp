@@ -69,8 +69,9 @@ TEST(BureauVersementHorsLigne, UnVersementGardeSurLePosteMontreSonEleveSaClasseE
     ASSERT_TRUE(choisir_la_donnee(eleve, texte_de(inscription, "id"))) << eleve->currentText().toStdString();
     auto* type = qobject_cast<QComboBox*>(f->widget(QStringLiteral("type_paiement")));
     ASSERT_NE(type, nullptr);
-    if (type->currentData().toString() != QLatin1String("mensualite"))
+    if (type->currentData().toString() != QLatin1String("mensualite")) {
         ASSERT_TRUE(choisir_au_clavier(type, type->findData(QStringLiteral("mensualite"))));
+    }
     ASSERT_TRUE(taper_dans(f, "montant", QStringLiteral("4321")));
     ASSERT_TRUE(taper_dans(f, "mois", QStringLiteral("3")));
     ASSERT_TRUE(taper_dans(f, "annee", QString::number(QDate::currentDate().year())));

@@ -116,7 +116,9 @@ filtre::FiltreColonne* popup_de(EcranRessource& e, int colonne) {
 }
 
 void cliquer(filtre::FiltreColonne* popup, const QString& texte) {
-    if (!essai_ressource::cliquer_dans_le_filtre(popup, texte)) ADD_FAILURE() << "no button " << texte.toStdString();
+    if (!essai_ressource::cliquer_dans_le_filtre(popup, texte)) {
+        ADD_FAILURE() << "no button " << texte.toStdString();
+    }
 }
 
 // A value of the filter's list unticked as a person does it: a click on it, Space when still ticked.

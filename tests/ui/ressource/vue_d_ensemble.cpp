@@ -76,7 +76,8 @@ graphiques::Toile* toile_de(ressource::EcranRessource& e, int rang) {
 // when the chart has no such bar. The chart laid out and its bars grown first.
 QPoint sur_le_segment(graphiques::Toile* toile, const QString& categorie, const QString& serie) {
     QChart* chart = toile->chart();
-    QTest::qWaitFor([&] { return toile->isVisible() && chart->plotArea().width() > 10; }, 5000);
+    // A chart never laid out leaves no bar to find: the caller reads the point it gets.
+    static_cast<void>(QTest::qWaitFor([&] { return toile->isVisible() && chart->plotArea().width() > 10; }, 5000));
     if (chart->animationOptions() != QChart::NoAnimation) QTest::qWait(chart->animationDuration() + 100);
     const int rang = static_cast<int>(toile->libelles.indexOf(categorie));
     if (rang < 0) return {-1, -1};
@@ -100,7 +101,7 @@ QPoint sur_le_segment(graphiques::Toile* toile, const QString& categorie, const 
             QPoint ici;
             // The bars are laid out a turn of the event loop after the plot area: a bar is a
             // rectangle item that takes the press.
-            QTest::qWaitFor(
+            static_cast<void>(QTest::qWaitFor(
                 [&] {
                     const QPointF p =
                         chart->mapToPosition(couchee ? QPointF(hauteur, place) : QPointF(place, hauteur), s);
@@ -110,7 +111,7 @@ QPoint sur_le_segment(graphiques::Toile* toile, const QString& categorie, const 
                             return true;
                     return false;
                 },
-                5000);
+                5000));
             return ici;
         }
     }
@@ -153,13 +154,6 @@ void garder(ressource::EcranRessource& e, const QString& cle, const QSet<QString
         ASSERT_EQ(item->checkState(), Qt::Checked) << item->text().toStdString();
     }
     ASSERT_TRUE(essai_ressource::cliquer_dans_le_filtre(popup, QStringLiteral("Appliquer")));
-}
-
-int rang_de(const ressource::EcranRessource& e, const QString& cle) {
-    const ressources::Paires& cols = e.colonnes();
-    for (int c = 0; c < cols.size(); ++c)
-        if (cols[c].first == cle) return c;
-    return -1;
 }
 
 QStringList titres_des_colonnes(const ressource::EcranRessource& e) {

@@ -62,7 +62,9 @@ TEST(CarteDeLaDemo, les_seances_pointees_dedans_et_dehors) {
         EXPECT_TRUE(p.infobulle.endsWith(QStringLiteral("Ouverture : ") + QString::number(serveur) +
                                          QStringLiteral(" m de l'école")))
             << p.infobulle.toStdString();
-        if (valeurs::texte_de(*ligne, "statut") == QLatin1String("rejetee")) EXPECT_EQ(p.ton, QStringLiteral("erreur"));
+        if (valeurs::texte_de(*ligne, "statut") == QLatin1String("rejetee")) {
+            EXPECT_EQ(p.ton, QStringLiteral("erreur"));
+        }
         ++ouvertures;
     }
     EXPECT_GT(ouvertures, 4);

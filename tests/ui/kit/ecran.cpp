@@ -394,4 +394,4 @@ TEST_F(Ecran, les_signaux_optionnels_sont_ceux_de_la_base) {
 
 }  // namespace
 
-#include "espace_ecran.moc"
+#include "ecran.moc"

@@ -6,7 +6,7 @@
 // nothing.
 #include "ui/fiche/commun.h"
 
-#include "outils.h"
+#include "ui/kit/outils.h"
 #include "soutien/fiche_sur_serveur_nu.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"

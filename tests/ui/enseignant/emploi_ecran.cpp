@@ -2,6 +2,8 @@
 // The timetable screen on a mirror of its own: a school of three classes in two levels, two
 // teachers, the twelve weekly slots of 6e A and a few of 6e B, dated changes and a holiday of
 // the lower-school cycle, seen on the week of Wednesday, December 16, 2026.
+#include "ecole.h"
+
 #include "api/annees.h"
 #include "api/client.h"
 #include "outils.h"
@@ -41,23 +43,9 @@ Json creneau(const std::string& id, const std::string& classe, const std::string
                 {"ecole", "E1"}};
 }
 
-// The mirror a workstation without network holds, its workspace whose menu lists the timetable
-// (the instance serving the weekly slots), the clock on Wednesday 10:00.
-struct Ecole {
-    soutien::EspaceSurMiroir poste{{QStringLiteral("accueil"), QStringLiteral("emploi_du_temps")}};
-    // The mirror, filled as a synchronisation fills it.
-    struct {
-        miroir::Miroir* miroir;
-        void poser(const char* nom, const std::vector<Json>& lignes) const {
-            miroir->poser(QString::fromLatin1(nom), lignes);
-        }
-    } banc{poste.miroir.get()};
-    api::client::ClientApi& client = *poste.client;
-    soutien::HorlogeFactice horloge{essai_agenda::instant(MERCREDI, QTime(10, 0))};
-
+// The school of the screen's tests, on the timetable's workstation without network.
+struct Ecole : essai_emploi::PosteEmploi {
     explicit Ecole(bool avec_classes = true) {
-        poste.capacites.ressources << QStringLiteral("creneaux");
-        emploi::poser_l_horloge(&horloge);
         if (!avec_classes) return;
         banc.poser("niveaux", {Json{{"id", "n6"}, {"nom", "6e"}, {"ordre", 1}, {"cycle", "college"}},
                                Json{{"id", "n5"}, {"nom", "5e"}, {"ordre", 2}, {"cycle", "college-2"}}});
@@ -109,30 +97,6 @@ struct Ecole {
                                    {"classes", ""},
                                    {"ecole", "E1"}}});
     }
-    ~Ecole() { emploi::poser_l_horloge(nullptr); }
-
-    // The workspace opened, and the timetable opened from its panel (`ouvert`), else only built.
-    EcranEmploiDuTemps* ecran(bool ouvert = true) {
-        if (!poste.espace) poste.ouvrir();
-        if (ouvert) return poste.ouvrir_le_code<EcranEmploiDuTemps>(QStringLiteral("emploi_du_temps"));
-        return qobject_cast<EcranEmploiDuTemps*>(poste.espace->ecran_de(QStringLiteral("emploi_du_temps")));
-    }
-    // F5 where the workspace takes it: the screen read again.
-    void appuyer_f5() { poste.touche(Qt::Key_F5); }
-    // The button of that mode clicked.
-    static void mode(EcranEmploiDuTemps& e, const QString& code) {
-        for (const auto& [c, b] : e.boutons_mode)
-            if (c == code) soutien::cliquer(b);
-    }
-    // The clock on that day (no person sets it), then « Aujourd'hui » clicked.
-    void aller(EcranEmploiDuTemps& e, const QDate& jour) {
-        horloge.poser(essai_agenda::instant(jour, QTime(10, 0)));
-        soutien::cliquer(e.bouton_aujourdhui);
-    }
-    // « ‹ » or « › » clicked.
-    static void naviguer(EcranEmploiDuTemps& e, int sens) {
-        soutien::cliquer(sens < 0 ? e.bouton_precedent : e.bouton_suivant);
-    }
 };
 
 QString sous_titre(const EcranEmploiDuTemps& e) { return e.entete->sous_titre->text(); }
@@ -143,12 +107,7 @@ const Json* trouver(const std::vector<Json>& cours, const std::string& id, const
     return nullptr;
 }
 
-// The entry of that value taken from the chooser by the keyboard.
-void choisir(selecteur::Selecteur* choix, const QString& donnee) {
-    const int i = choix->findData(donnee);
-    ASSERT_GE(i, 0) << donnee.toStdString();
-    soutien::prendre(choix, i, choix->window());
-}
+using essai_emploi::choisir;
 
 }  // namespace
 

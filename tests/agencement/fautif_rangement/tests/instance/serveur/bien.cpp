@@ -1,0 +1,4 @@
+// Its module's header: accepted.
+#include "serveur/routeur.h"
+
+TEST(Arbre, cas) {}

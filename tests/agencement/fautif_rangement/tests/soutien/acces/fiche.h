@@ -1,0 +1,2 @@
+// The accessor of the records.
+#pragma once

@@ -1,0 +1,2 @@
+// Runs the workstation as a program.
+#pragma once

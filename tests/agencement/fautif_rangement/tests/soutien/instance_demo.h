@@ -1,0 +1,2 @@
+// Starts a demo instance.
+#pragma once

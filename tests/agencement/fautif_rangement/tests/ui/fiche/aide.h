@@ -1,0 +1,4 @@
+// A helper of the records' tests.
+#pragma once
+
+#include "ui/fiche/fiche.h"

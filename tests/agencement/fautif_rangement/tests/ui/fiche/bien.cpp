@@ -1,0 +1,4 @@
+// Its module's header: accepted.
+#include "ui/fiche/fiche.h"
+
+TEST(Arbre, cas) {}

@@ -1,0 +1,4 @@
+// Another module's accessor: refused.
+#include "soutien/acces/fiche.h"
+
+TEST(Arbre, cas) {}

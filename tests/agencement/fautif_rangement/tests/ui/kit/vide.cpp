@@ -1,0 +1,4 @@
+// Nothing of the sources: refused.
+#include "soutien/soutien.h"
+
+TEST(Arbre, cas) {}
