@@ -170,6 +170,9 @@ QStringList hors_de_leur_module(const QString& racine, const QMap<QString, QStri
 const QMap<QString, QString> permis_de_l_arbre = {
     {QStringLiteral("tests/ui/cadre/documents.cpp"),
      QStringLiteral("le README et le manuel lus comme des fichiers, avec les images que les essais écrivent")},
+    {QStringLiteral("tests/ui/cadre/documents_recettes.cpp"),
+     QStringLiteral("les recettes des images du README et du manuel, et leurs liens vers un titre, lus comme des "
+                    "fichiers")},
     {QStringLiteral("tests/ui/cadre/liaison_perdue.cpp"),
      QStringLiteral("l'espace de travail entier (soutien/banc_des_parcours.h) devant une instance qui ne répond "
                     "plus : la barre d'état et les écrans qui s'ouvrent encore")},

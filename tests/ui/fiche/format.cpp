@@ -6,8 +6,8 @@
 // nothing.
 #include "ui/fiche/commun.h"
 
-#include "ui/kit/outils.h"
 #include "soutien/fiche_sur_serveur_nu.h"
+#include "ui/kit/outils.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
