@@ -1,6 +1,9 @@
 #include "soutien/enfant.h"
 
+#include "soutien/soutien.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -15,6 +18,8 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -191,6 +196,20 @@ QProcessEnvironment environnement_enfant(const QString& donnees) {
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("fr_FR.UTF-8"));
     env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Paris"));
     return env;
+}
+
+void finir_par_le_signal(Enfant& programme, int sig, const QString& nom, const QString& journal, qint64 sous_ms) {
+    QElapsedTimer montre;
+    montre.start();
+    programme.signaler(sig);
+    const Issue issue = programme.fin(60000);
+    const qint64 duree = montre.elapsed();
+    ASSERT_TRUE(issue.termine);
+    EXPECT_EQ(issue.signal, 0);
+    EXPECT_EQ(issue.code, 0) << issue.erreurs.constData();
+    EXPECT_LT(duree, sous_ms) << lire_fichier(journal).toStdString();
+    const QString lu = lire_fichier(journal);
+    EXPECT_TRUE(lu.contains(QStringLiteral("Fin demandée par le signal ") + nom)) << lu.toStdString();
 }
 
 }  // namespace soutien

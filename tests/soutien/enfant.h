@@ -69,6 +69,10 @@ private:
     QByteArray lu_erreurs_;
 };
 
+// Sends `sig` to a running workstation and checks that it ends of itself, with status 0, within
+// `sous_ms`, its log `journal` saying « Fin demandée par le signal <nom> ».
+void finir_par_le_signal(Enfant& programme, int sig, const QString& nom, const QString& journal, qint64 sous_ms);
+
 // The environment of a child working in the data folder `donnees`: offscreen, the data folder
 // under XDG_DATA_HOME, HOME set to it as well.
 QProcessEnvironment environnement_enfant(const QString& donnees);

@@ -9,7 +9,6 @@
 #include "stockage/attente.h"
 #include "stockage/config.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -54,18 +53,8 @@ TEST(FinSansAttendre, UnSignalFinitLeProgrammeQuiAttendUnServeurMuetEtLaFileRest
         // Its log open, its start order asks the silent server, its window not yet shown.
         ASSERT_TRUE(programme.attendre_que([&] { return QFile::exists(journal); }, 60000));
         QThread::msleep(2000);
-        QElapsedTimer montre;
-        montre.start();
-        programme.signaler(sig);
-        const soutien::Issue issue = programme.fin(60000);
-        const qint64 duree = montre.elapsed();
-        ASSERT_TRUE(issue.termine);
-        EXPECT_EQ(issue.signal, 0);
-        EXPECT_EQ(issue.code, 0) << issue.erreurs.constData();
-        EXPECT_LT(duree, FIN_SOUS_MS) << soutien::lire_fichier(journal).toStdString();
-        const QString lu = soutien::lire_fichier(journal);
-        EXPECT_TRUE(lu.contains(QStringLiteral("Fin demandée par le signal ") + QString::fromLatin1(nom)))
-            << lu.toStdString();
+        soutien::finir_par_le_signal(programme, sig, QString::fromLatin1(nom), journal, FIN_SOUS_MS);
+        if (HasFatalFailure()) return;
         attente::FileDattente file(donnees, compte);
         EXPECT_EQ(file.nombre(), 2);
         file.fermer();

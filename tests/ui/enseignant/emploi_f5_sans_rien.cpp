@@ -2,12 +2,8 @@
 // F5 on the whole school's week with nothing changed rebuilds nothing: the agenda keeps the very
 // lessons it laid out and the table of the slots its very cells; a slot changed in the mirror
 // rebuilds both, and a move to another week lays the agenda out and paints it again.
+#include "emploi_f5.h"
 #include "socle/valeurs.h"
-#include "soutien/acces/enseignant.h"
-#include "soutien/banc_des_parcours.h"
-#include "soutien/espace_ouvert.h"
-#include "soutien/selecteur_clavier.h"
-#include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/emploi.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +15,6 @@
 
 namespace {
 
-QPushButton* bouton_du_mode(emploi::EcranEmploiDuTemps& e, const QString& mode) {
-    for (const auto& [code, b] : e.boutons_mode)
-        if (code == mode) return b;
-    return nullptr;
-}
-
 // Counts the paint events a widget receives.
 struct Peintures : QObject {
     int n = 0;
@@ -33,15 +23,6 @@ struct Peintures : QObject {
         return false;
     }
 };
-
-// F5 where the keyboard is, then the load and the paints it asked for waited for.
-bool actualiser(espace::Espace& e, emploi::EcranEmploiDuTemps& ecran) {
-    const int redessins = ecran.redessins;
-    QTest::keyClick(parcours::clavier() ? parcours::clavier() : &e, Qt::Key_F5);
-    const bool fini = parcours::attendre([&] { return !ecran.en_chargement() && ecran.redessins > redessins; });
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    return fini;
-}
 
 // The cells of the table, by their place: the very items it holds.
 std::vector<const QTableWidgetItem*> cellules(const QTableWidget* t) {
@@ -56,13 +37,8 @@ std::vector<const QTableWidgetItem*> cellules(const QTableWidget* t) {
 TEST(EmploiF5SansRien, UnF5SansChangementNeRedessineRien) {
     parcours::Poste poste;
     espace::Espace& e = *poste.e;
-    auto* ecran = soutien::ouvrir_du_menu<emploi::EcranEmploiDuTemps>(e, QStringLiteral("emploi_du_temps"));
-    ASSERT_TRUE(ecran);
-    soutien::prendre(essai::acces(*ecran)._choix_classe(), 0, ecran);
-    QTest::mouseClick(bouton_du_mode(*ecran, QStringLiteral("semaine")), Qt::LeftButton);
-    for (int i = 0; i < 12 && ecran->agenda->creneaux.empty(); ++i)
-        QTest::mouseClick(ecran->bouton_suivant, Qt::LeftButton);
-    ASSERT_FALSE(ecran->agenda->creneaux.empty());
+    auto* ecran = emploi_f5::semaine_de_l_ecole(e);
+    ASSERT_TRUE(ecran) << "the head's agenda, on a week that has lessons";
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     ASSERT_GT(ecran->tableau->rowCount(), 0);
 
@@ -73,22 +49,16 @@ TEST(EmploiF5SansRien, UnF5SansChangementNeRedessineRien) {
     const std::vector<const QTableWidgetItem*> avant = cellules(ecran->tableau);
     for (int fois = 0; fois < 2; ++fois) {
         SCOPED_TRACE(fois);
-        ASSERT_TRUE(actualiser(e, *ecran));
+        ASSERT_TRUE(emploi_f5::actualiser(e, *ecran));
         EXPECT_EQ(ecran->agenda->creneaux.data(), posees) << "the agenda's lessons laid out again";
         EXPECT_TRUE(cellules(ecran->tableau) == avant) << "the slots' cells made again";
         EXPECT_EQ(ecran->agenda->creneaux, montres);
     }
 
     // A slot of the week in another room in the mirror: the table and the agenda follow.
-    const QString id = valeurs::texte_de(montres.front(), "creneau").isEmpty()
-                           ? valeurs::texte_de(montres.front(), "id")
-                           : valeurs::texte_de(montres.front(), "creneau");
-    std::optional<Json> creneau = poste.demo.miroir->lire(QStringLiteral("creneaux"), id);
-    ASSERT_TRUE(creneau) << id.toStdString();
-    const Json original = *creneau;
-    (*creneau)["salle"] = "Salle redessinée";
-    poste.demo.miroir->poser(QStringLiteral("creneaux"), std::vector<Json>{*creneau});
-    ASSERT_TRUE(actualiser(e, *ecran));
+    const std::optional<Json> original = emploi_f5::changer_la_salle(poste, montres.front(), "Salle redessinée");
+    ASSERT_TRUE(original) << montres.front().dump();
+    ASSERT_TRUE(emploi_f5::actualiser(e, *ecran));
     EXPECT_FALSE(cellules(ecran->tableau) == avant);
     bool vu = false;
     for (const Json& c : ecran->agenda->creneaux)
@@ -100,8 +70,8 @@ TEST(EmploiF5SansRien, UnF5SansChangementNeRedessineRien) {
             if (const QTableWidgetItem* i = ecran->tableau->item(l, c))
                 dans_la_table = dans_la_table || i->text() == QStringLiteral("Salle redessinée");
     EXPECT_TRUE(dans_la_table);
-    poste.demo.miroir->poser(QStringLiteral("creneaux"), std::vector<Json>{original});
-    ASSERT_TRUE(actualiser(e, *ecran));
+    poste.demo.miroir->poser(QStringLiteral("creneaux"), std::vector<Json>{*original});
+    ASSERT_TRUE(emploi_f5::actualiser(e, *ecran));
 
     // A move to the next week paints the agenda again.
     peintures.n = 0;

@@ -46,14 +46,8 @@ notes::EcranNotes* ouvrir_le_devoir_2(espace::Espace& e) {
     return nullptr;
 }
 
-// How much of the column shows in the grid's viewport as it is scrolled now, in pixels.
-int part_en_vue(const QTableWidget* t, int colonne) {
-    const int gauche = std::max(0, t->columnViewportPosition(colonne));
-    const int droite = std::min(t->viewport()->width(), t->columnViewportPosition(colonne) + t->columnWidth(colonne));
-    return std::max(0, droite - gauche);
-}
-// The least of the name one still reads: its first letters.
-constexpr int NOM_LU = 60;
+using petits_ecrans::NOM_LU;
+using petits_ecrans::part_en_vue;
 
 int rang_de(const QTableWidget* grille, const QString& eleve) {
     for (int r = 0; r < grille->rowCount(); ++r)

@@ -40,14 +40,8 @@ notes::EcranNotes* ouvrir_un_devoir(espace::Espace& e, const QSize& taille) {
     return nullptr;
 }
 
-// How much of the column shows in the grid's viewport as it is scrolled now, in pixels.
-int part_en_vue(const QTableWidget* t, int colonne) {
-    const int gauche = std::max(0, t->columnViewportPosition(colonne));
-    const int droite = std::min(t->viewport()->width(), t->columnViewportPosition(colonne) + t->columnWidth(colonne));
-    return std::max(0, droite - gauche);
-}
-// The least of a name one still reads: its first letters.
-constexpr int NOM_LU = 60;
+using petits_ecrans::NOM_LU;
+using petits_ecrans::part_en_vue;
 
 // The name of the row of `ici` in view: its first letters, on a row shown.
 void nom_en_vue(const QTableWidget* grille, const QModelIndex& ici) {

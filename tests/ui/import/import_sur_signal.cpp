@@ -26,7 +26,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -193,17 +192,8 @@ TEST(ImportSurSignal, UnSIGTERMFinitLeProgrammeEtLesLignesNonEnvoyeesPartentAuDe
     ASSERT_TRUE(enfant.attendre_que([&] { return du_fichier() >= 3; }, 120000))
         << soutien::lire_fichier(journal).toStdString();
 
-    QElapsedTimer montre;
-    montre.start();
-    enfant.signaler(SIGTERM);
-    const soutien::Issue issue = enfant.fin(60000);
-    const qint64 duree = montre.elapsed();
-    ASSERT_TRUE(issue.termine);
-    EXPECT_EQ(issue.signal, 0);
-    EXPECT_EQ(issue.code, 0) << issue.erreurs.constData();
-    EXPECT_LT(duree, FIN_SOUS_MS) << soutien::lire_fichier(journal).toStdString();
-    const QString lu = soutien::lire_fichier(journal);
-    EXPECT_TRUE(lu.contains(QStringLiteral("Fin demandée par le signal SIGTERM"))) << lu.toStdString();
+    soutien::finir_par_le_signal(enfant, SIGTERM, QStringLiteral("SIGTERM"), journal, FIN_SOUS_MS);
+    if (HasFatalFailure()) return;
 
     instance.poser_pannes(0, 0.0, 0.0);
     // The signal came while the import ran: part of the list only is on the server, the rest waits.

@@ -29,6 +29,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -40,6 +41,15 @@ namespace petits_ecrans {
 
 // The window of a school computer of 1024 x 600 under a window manager, and a laptop's screen.
 inline constexpr QSize PETITE_FENETRE(1016, 560);
+
+// How much of the column shows in the table's viewport as it is scrolled now, in pixels.
+inline int part_en_vue(const QTableWidget* t, int colonne) {
+    const int gauche = std::max(0, t->columnViewportPosition(colonne));
+    const int droite = std::min(t->viewport()->width(), t->columnViewportPosition(colonne) + t->columnWidth(colonne));
+    return std::max(0, droite - gauche);
+}
+// The least of a pupil's name one still reads: its first letters.
+inline constexpr int NOM_LU = 60;
 inline constexpr QSize GRANDE_FENETRE(1366, 768);
 
 inline void tourner(int ms = 0) {

@@ -75,6 +75,26 @@ std::vector<Json> familles_nommees(const QString& nom) {
     return r;
 }
 
+// A family typed in the form (its first name and surname), saved by Ctrl+S: the server's rows of
+// that surname once the form is done and the server holds one, empty (a failure said) otherwise.
+std::vector<Json> enregistrer_la_famille(Accueil& a, QPointer<FormulaireRessource>& f, const QString& prenom,
+                                         const QString& nom) {
+    taper(*f, "prenom", prenom);
+    taper(*f, "nom", nom);
+    soutien::presser(*a.e, Qt::Key_S, Qt::ControlModifier);
+    if (!attendre([&] { return !f || f->est_finie(); })) {
+        ADD_FAILURE() << "the form never ended: " << (f ? f->bandeau->texte().toStdString() : std::string());
+        return {};
+    }
+    std::vector<Json> sur_le_serveur;
+    if (!attendre([&] {
+            sur_le_serveur = familles_nommees(nom);
+            return !sur_le_serveur.empty();
+        }))
+        ADD_FAILURE() << "no family « " << nom.toStdString() << " » on the server";
+    return sur_le_serveur;
+}
+
 }  // namespace
 
 TEST(FormulaireEcoleDuCompte, LAccueilChoisitSonEcoleEtEnregistreUneFamille) {
@@ -90,17 +110,8 @@ TEST(FormulaireEcoleDuCompte, LAccueilChoisitSonEcoleEtEnregistreUneFamille) {
     ASSERT_GT(rang, 0);
     EXPECT_EQ(f->choix_ecole->itemText(rang), ecole.nom);
     ASSERT_TRUE(parcours::choisir(f->choix_ecole, rang));
-    const QString nom = QStringLiteral("Sidibe");
-    taper(*f, "prenom", QStringLiteral("Mariam"));
-    taper(*f, "nom", nom);
-    soutien::presser(*a.e, Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(attendre([&] { return !f || f->est_finie(); }))
-        << (f ? f->bandeau->texte().toStdString() : std::string());
-    std::vector<Json> sur_le_serveur;
-    ASSERT_TRUE(attendre([&] {
-        sur_le_serveur = familles_nommees(nom);
-        return !sur_le_serveur.empty();
-    }));
+    const std::vector<Json> sur_le_serveur =
+        enregistrer_la_famille(a, f, QStringLiteral("Mariam"), QStringLiteral("Sidibe"));
     ASSERT_EQ(sur_le_serveur.size(), 1u);
     EXPECT_EQ(parcours::texte_de(sur_le_serveur.front(), "ecole"), ecole.id);
     EXPECT_EQ(parcours::texte_de(sur_le_serveur.front(), "prenom"), QStringLiteral("Mariam"));
@@ -114,16 +125,8 @@ TEST(FormulaireEcoleDuCompte, UneEcoleRegardeeEstCelleDuFormulaire) {
     QPointer<FormulaireRessource> f = a.nouvelle_famille();
     ASSERT_NE(f.data(), nullptr);
     EXPECT_EQ(f->choix_ecole, nullptr) << "the school viewed names the form's";
-    const QString nom = QStringLiteral("Diarra");
-    taper(*f, "prenom", QStringLiteral("Oumou"));
-    taper(*f, "nom", nom);
-    soutien::presser(*a.e, Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(attendre([&] { return !f || f->est_finie(); }))
-        << (f ? f->bandeau->texte().toStdString() : std::string());
-    std::vector<Json> sur_le_serveur;
-    ASSERT_TRUE(attendre([&] {
-        sur_le_serveur = familles_nommees(nom);
-        return !sur_le_serveur.empty();
-    }));
+    const std::vector<Json> sur_le_serveur =
+        enregistrer_la_famille(a, f, QStringLiteral("Oumou"), QStringLiteral("Diarra"));
+    ASSERT_FALSE(sur_le_serveur.empty());
     EXPECT_EQ(parcours::texte_de(sur_le_serveur.front(), "ecole"), ecole);
 }
