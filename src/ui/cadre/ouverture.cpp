@@ -116,9 +116,8 @@ void Ouverture::_batir_l_espace(const QString& identifiant, QThread* chargement)
     // Made inside the window's pages: a workspace of a hundred screens given a parent afterwards
     // has every one of its widgets styled again, which holds the window about half a second on
     // a slow core.
-    auto* espace =
-        new espace::Espace(etat_.client.get(), &etat_.capacites, &etat_.marque, etat_.cache.get(),
-                           etat_.file.get(), etat_.miroir.get(), hote_.pile(), options);
+    auto* espace = new espace::Espace(etat_.client.get(), &etat_.capacites, &etat_.marque, etat_.cache.get(),
+                                      etat_.file.get(), etat_.miroir.get(), hote_.pile(), options);
     hote_.connecter_l_espace(espace);
     hote_.afficher(espace);
     session_.redire_la_perte();

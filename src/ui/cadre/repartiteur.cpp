@@ -2,7 +2,8 @@
 // to the screen or page in view through its own buttons, the workspace's own commands (mode,
 // school, year, sign-out, list gestures), the palette's command list, the help page, and the
 // right-click menus of the rail, the side panel and the breadcrumb. The dispatcher acts through
-// the workspace it belongs to (`espace_`).
+// the workspace it belongs to, seen as its `Lieu` (`espace_`), and says by its signals what the
+// workspace does itself (sign-out, mode, lock).
 #include "ui/cadre/repartiteur.h"
 #include "socle/litteral.h"
 
@@ -163,7 +164,8 @@ ListeDeLEntree liste_de_l_entree(const Lieu& espace_, const QString& code) {
     ListeDeLEntree l;
     l.ressource = r;
     if (espace_.compte_ouvert()) l.droits = espace_.compte_ouvert()->droits;
-    if (annees::FIGEES_A_LA_CLOTURE.contains(nom) && espace_.client_du_compte()) l.figee = annees::lecture_seule(*espace_.client_du_compte());
+    if (annees::FIGEES_A_LA_CLOTURE.contains(nom) && espace_.client_du_compte())
+        l.figee = annees::lecture_seule(*espace_.client_du_compte());
     l.conseil = nom == QLatin1String("bulletins") && code.startsWith(prefixe);
     return l;
 }
@@ -256,28 +258,29 @@ void Repartiteur::brancher_les_raccourcis() {
     for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Forward))
         paires.append({touche.toString(QKeySequence::PortableText), QStringLiteral("suivant")});
     new PassageDesRaccourcis(espace_.comme_widget(), this);
-    raccourcis = repartiteur::brancher(espace_.comme_widget(), paires, [this](const QString& cle, const QString& commande) {
-        // Behind the lock screen the workspace hears no key.
-        if (espace_.verrouille()) return;
-        // Delete and Escape typed in a field edit the field, never a row; only the search field of
-        // what is in view lets Escape through, which empties it.
-        QWidget* focus = QApplication::focusWidget();
-        if (touche_de_champ(cle) && focus && espace_.comme_widget()->isAncestorOf(focus) && gestes_champs::est_un_champ(focus) &&
-            focus != _champ_de_recherche(cible_des_gestes())) {
-            // The key is typed again with its shortcut off, so that it reaches the field.
-            QShortcut* raccourci = raccourcis.value(cle);
-            const QKeySequence sequence(cle, QKeySequence::PortableText);
-            const int touche = sequence[0].key();
-            if (raccourci) raccourci->setEnabled(false);
-            QKeyEvent presse(QEvent::KeyPress, touche, Qt::NoModifier);
-            QCoreApplication::sendEvent(focus, &presse);
-            QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier);
-            QCoreApplication::sendEvent(focus, &relache);
-            if (raccourci) raccourci->setEnabled(true);
-            return;
-        }
-        executer(commande);
-    });
+    raccourcis =
+        repartiteur::brancher(espace_.comme_widget(), paires, [this](const QString& cle, const QString& commande) {
+            // Behind the lock screen the workspace hears no key.
+            if (espace_.verrouille()) return;
+            // Delete and Escape typed in a field edit the field, never a row; only the search field of
+            // what is in view lets Escape through, which empties it.
+            QWidget* focus = QApplication::focusWidget();
+            if (touche_de_champ(cle) && focus && espace_.comme_widget()->isAncestorOf(focus) &&
+                gestes_champs::est_un_champ(focus) && focus != _champ_de_recherche(cible_des_gestes())) {
+                // The key is typed again with its shortcut off, so that it reaches the field.
+                QShortcut* raccourci = raccourcis.value(cle);
+                const QKeySequence sequence(cle, QKeySequence::PortableText);
+                const int touche = sequence[0].key();
+                if (raccourci) raccourci->setEnabled(false);
+                QKeyEvent presse(QEvent::KeyPress, touche, Qt::NoModifier);
+                QCoreApplication::sendEvent(focus, &presse);
+                QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier);
+                QCoreApplication::sendEvent(focus, &relache);
+                if (raccourci) raccourci->setEnabled(true);
+                return;
+            }
+            executer(commande);
+        });
 }
 
 int Repartiteur::usage(const QString& cle) const {
@@ -459,7 +462,8 @@ bool Repartiteur::_actualiser() {
     auto* p = dynamic_cast<page::PageDuPoste*>(cible);
     if (!p) return false;
     bool relue = false;
-    occupation::occupe(espace_.comme_widget(), u("Actualisation…"), false, [p, &relue] { relue = p->relire_la_page(); });
+    occupation::occupe(espace_.comme_widget(), u("Actualisation…"), false,
+                       [p, &relue] { relue = p->relire_la_page(); });
     return relue;
 }
 
@@ -533,8 +537,7 @@ bool Repartiteur::_entree_voisine(int pas) {
 // ---- Mode, school, year, sign-out and list gestures ------------------------------------------
 
 void Repartiteur::_basculer_mode() {
-    Q_EMIT mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair")
-                                                                    : QStringLiteral("sombre"));
+    Q_EMIT mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre"));
 }
 
 bool Repartiteur::_changer_d_ecole() {

@@ -43,7 +43,7 @@ class EcranMetier;
 namespace widgets {
 class BarreEtat;
 class MenuContextuel;
-}
+}  // namespace widgets
 
 namespace repartiteur {
 

@@ -6,8 +6,8 @@
 #include "api/oauth.h"
 #include "api/trousseau.h"
 #include "socle/valeurs.h"
-#include "stockage/cache.h"
 #include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "stockage/miroir.h"
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "ui/cadre/espace.h"
@@ -194,8 +194,7 @@ void Session::ranger_le_scelle(const QString& cle, const QString& scelle) {
 }
 
 void Session::_dire_sans_trousseau() {
-    if (hote_.bandeau())
-        hote_.bandeau()->poser(api::trousseau::SANS_TROUSSEAU, QStringLiteral("alerte"));
+    if (hote_.bandeau()) hote_.bandeau()->poser(api::trousseau::SANS_TROUSSEAU, QStringLiteral("alerte"));
 }
 
 std::optional<QByteArray> Session::cle_scellement() const {
