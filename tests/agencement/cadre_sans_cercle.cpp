@@ -54,14 +54,14 @@ QStringList cercles(const QString& racine, const QString& dossier) {
         const QString de = piece_de(f, souches);
         fleches[de];
         for (auto it = inclusion.globalMatch(texte); it.hasNext();) {
-            QString inclus = it.next().captured(1);
-            if (inclus.startsWith(prefixe)) inclus = inclus.mid(prefixe.size());
+            const QString ecrit = it.next().captured(1);
+            const QString inclus = ecrit.startsWith(prefixe) ? ecrit.mid(prefixe.size()) : ecrit;
             if (inclus.contains(u'/') || !souches.contains(QFileInfo(inclus).completeBaseName()) ||
                 !inclus.endsWith(QLatin1String(".h")))
                 continue;
             const QString vers = QFileInfo(inclus).completeBaseName();
             if (vers == de || fleches[de].contains(vers)) continue;
-            fleches[de].insert(vers, f + QStringLiteral(" inclut ") + inclus);
+            fleches[de].insert(vers, f + QStringLiteral(" inclut ") + ecrit);
         }
     }
     QStringList fautes;
