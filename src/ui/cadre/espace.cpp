@@ -77,9 +77,10 @@ Espace::Espace(QWidget* parent) : QWidget(parent), repartiteur_(new repartiteur:
 }
 
 void Espace::relayer_le_repartiteur() {
-    connect(repartiteur_, &repartiteur::Repartiteur::deconnexion, this, &Espace::deconnexion);
-    connect(repartiteur_, &repartiteur::Repartiteur::mode_demande, this, &Espace::mode_demande);
-    connect(repartiteur_, &repartiteur::Repartiteur::verrouiller, this, &Espace::verrouiller);
+    connect(repartiteur_, &repartiteur::Repartiteur::deconnexion, this, [this] { Q_EMIT deconnexion(); });
+    connect(repartiteur_, &repartiteur::Repartiteur::mode_demande, this,
+            [this](const QString& mode) { Q_EMIT mode_demande(mode); });
+    connect(repartiteur_, &repartiteur::Repartiteur::verrouiller, this, [this] { Q_EMIT verrouiller(); });
 }
 
 Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
