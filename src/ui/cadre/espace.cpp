@@ -72,7 +72,16 @@ QPushButton* outil(widgets::Rail* rail, const QString& texte, const QString& inf
 
 }  // namespace
 
-Espace::Espace(QWidget* parent) : QWidget(parent), repartiteur_(new repartiteur::Repartiteur(*this)) {}
+Espace::Espace(QWidget* parent) : QWidget(parent), repartiteur_(new repartiteur::Repartiteur(*this, this)) {
+    relayer_le_repartiteur();
+}
+
+void Espace::relayer_le_repartiteur() {
+    connect(repartiteur_, &repartiteur::Repartiteur::deconnexion, this, [this] { Q_EMIT deconnexion(); });
+    connect(repartiteur_, &repartiteur::Repartiteur::mode_demande, this,
+            [this](const QString& mode) { Q_EMIT mode_demande(mode); });
+    connect(repartiteur_, &repartiteur::Repartiteur::verrouiller, this, [this] { Q_EMIT verrouiller(); });
+}
 
 Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capacites_,
                const api::instance::Marque* marque_, cache::Cache* cache_, attente::FileDattente* file_,
@@ -85,11 +94,12 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
       cache(cache_),
       miroir(miroir_),
       file(file_),
-      repartiteur_(new repartiteur::Repartiteur(*this)),
+      repartiteur_(new repartiteur::Repartiteur(*this, this)),
       dossier_(std::move(options.dossier)),
       _regard_retenu(std::move(options.regard)),
       _redemander_capacites(std::move(options.redemander_capacites)) {
     setObjectName(QStringLiteral("Espace"));
+    relayer_le_repartiteur();
 
     // The synchronisation state: a handed-over download is the running synchronisation.
     _etait_en_ligne = false;

@@ -1,7 +1,7 @@
 // The workspace: three columns (the rail, the context panel, the work column with the breadcrumb
 // bar over the stack of screens and pages) and the status bar. This file declares the registry of
-// menu screens, the step of the navigation history, the workspace's constants and gesture tables,
-// the context panel, the breadcrumb bar, the screen stack, and the workspace's breadcrumb path.
+// menu screens, the workspace's constants (the step of the history in `etape.h`, the gesture
+// tables in `gestes.h`), the context panel, the breadcrumb bar, the screen stack, and the workspace's breadcrumb path.
 // The panel, the bar and the stack only draw and report by signals; the workspace decides.
 #pragma once
 
@@ -12,6 +12,8 @@
 #include "socle/horloge.h"
 #include "socle/json.h"
 #include "synchro/synchro.h"
+#include "ui/cadre/etape.h"
+#include "ui/cadre/gestes.h"
 #include "ui/cadre/repartiteur.h"
 #include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
@@ -99,15 +101,6 @@ protected:
     void peupler(const ecran::Demande& demande) override;
 };
 
-// ---- The step of the history ---------------------------------------------------------------
-
-// A menu screen (its widget and code) or a page opened over it (its widget, empty code). The
-// widget is not owned; steps compare by the identity of their widget.
-struct Etape {
-    QPointer<QWidget> widget;
-    QString code{};
-};
-
 // ---- Constants -----------------------------------------------------------------------------
 
 inline constexpr int LARGEUR_VOLET = 230;
@@ -118,17 +111,6 @@ inline constexpr int ANTI_REBOND_SECONDES = 20;
 inline constexpr int RETOUR_APRES_MS = 3000;
 inline constexpr int PERIODE_SYNCHRO_MS = 300000;
 inline const QString TOUT_LE_PERIMETRE = QStringLiteral("Tout mon périmètre");
-
-// ---- Gesture tables ------------------------------------------------------------------------
-
-// Gesture word, then the buttons of the screen or page that carry it (page::PageDuPoste::bouton), in order.
-const QList<std::pair<QString, QList<page::Bouton>>>& BOUTONS_DES_GESTES();
-// Gesture word, then texts that carry it, in order.
-using TableDesGestes = QList<std::pair<QString, QStringList>>;
-// Gesture word, then the beginnings of button texts (without "&") that carry it, in order.
-const TableDesGestes& LIBELLES_DES_GESTES();
-// Gesture word, then the sentence the status bar says when nothing carried it.
-const QList<std::pair<QString, QString>>& ABSENTS();
 
 // ---- The context panel ---------------------------------------------------------------------
 
@@ -262,7 +244,7 @@ struct OptionsEspace {
 // (breadcrumb bar, archive banner, stack of screens and pages) and the status bar. It builds
 // every menu screen once, opens each on demand and keeps the history of what was shown, like a
 // browser. It shares the window's stores; it owns none of them.
-class Espace : public QWidget, public modale::Navigateur {
+class Espace : public QWidget, public modale::Navigateur, public repartiteur::Lieu {
     Q_OBJECT
     // Whether the window's lock screen stands over the workspace: behind it the workspace hears
     // no key. Also written by its name, by the window.
@@ -335,35 +317,35 @@ public:
 
     // ---- Opening screens and the history ----
     // Whether the code gets a screen here, made or still to make.
-    bool a_l_ecran(const QString& code) const;
+    bool a_l_ecran(const QString& code) const override;
     // The screen of the code, made now when this is its first use; nullptr for a code without one.
-    ecran::EcranMetier* ecran_de(const QString& code);
-    void sur_groupe(const QString& cle);
+    ecran::EcranMetier* ecran_de(const QString& code) override;
+    void sur_groupe(const QString& cle) override;
     void empiler(modale::Page* page) override;
     void retirer_la_page(modale::Page* page) override;
     void empiler(QWidget* page);
     void retirer_la_page(QWidget* page);
-    void precedent();
-    void suivant();
-    void aller_au_rang(int rang);
+    void precedent() override;
+    void suivant() override;
+    void aller_au_rang(int rang) override;
 
     // ---- The breadcrumb path ----
     // The (group label, screen label) of a menu code: its panel entry, else its hidden entry
     // with the group of its parent resource; ("", code) for a code found nowhere.
-    std::pair<QString, QString> libelle_de(const QString& code) const;
+    std::pair<QString, QString> libelle_de(const QString& code) const override;
 
     // ---- Search and opening rows ----
     QString contexte_courant() const;
-    void rechercher(const QString& texte = QString(), const QString& contexte = QString());
-    void ouvrir_la_ligne(const QString& nom, const QString& identifiant);
+    void rechercher(const QString& texte = QString(), const QString& contexte = QString()) override;
+    void ouvrir_la_ligne(const QString& nom, const QString& identifiant) override;
     bool sait_ouvrir(const QString& nom, const QVariantMap& defauts = {}) const override;
     QWidget* page_montree() const override { return ecran_courant(); }
     void aller_a_la_classe(const QString& code, const QString& classe);
-    QWidget* ecran_courant() const;
-    QString code_courant() const;
+    QWidget* ecran_courant() const override;
+    QString code_courant() const override;
 
     // ---- The fold of the panel ----
-    void basculer_repli();
+    void basculer_repli() override;
 
     // ---- Typed work not yet sent (bodies in espace_saisies.cpp) ----
     // What the screens and pages of the workspace hold typed and not sent, one sentence each.
@@ -371,14 +353,14 @@ public:
     // Asked before a gesture that would throw typed work away (the window's close, the sign-out,
     // a change of school or year): true when nothing would be lost, when the person confirms with
     // `bouton`, or when the program is ending on a signal; « Annuler » keeps everything (false).
-    bool laisser_perdre(const QString& titre, const QString& bouton);
+    bool laisser_perdre(const QString& titre, const QString& bouton) override;
     // The program ends on a signal: every screen and page keeps what it can of its typed work as a
     // draft (page::PageDuPoste::garder_en_brouillon).
     void garder_les_brouillons();
 
     // ==== Synchronisation control and network state (bodies in espace_synchro.cpp) ====
     // The rail button and the command: a forced synchronisation, at once.
-    void synchroniser_maintenant();
+    void synchroniser_maintenant() override;
 
     // ---- The link followed both ways (bodies in espace_reseau.cpp) ----
     // A request of the workspace's own client reached the instance or got no answer.
@@ -387,10 +369,10 @@ public:
     // ---- School and year selectors (bodies in selecteurs.cpp) ----
     // Makes the entry of that school current (empty: the whole scope), which switches as a click
     // does; false without selector or without that school.
-    bool choisir_l_ecole(const QString& identifiant);
+    bool choisir_l_ecole(const QString& identifiant) override;
     // Makes the entry of that year label current, which switches as a click does; false without
     // selector or without that label.
-    bool choisir_l_annee(const QString& libelle);
+    bool choisir_l_annee(const QString& libelle) override;
     // The open year (the default of the proposed years) made current through the year selector.
     void revenir_a_l_annee_ouverte();
 
@@ -400,15 +382,34 @@ public:
     // The dispatcher of this workspace's gestures.
     repartiteur::Repartiteur& repartiteur() const;
     // Whether the account has a real choice of schools, and the years one can view here.
-    bool a_le_choix_de_l_ecole() const;
-    QList<annees::AnneeRegardee> annees_a_choisir() const;
+    bool a_le_choix_de_l_ecole() const override;
+    QList<annees::AnneeRegardee> annees_a_choisir() const override;
     // Whether the window's lock screen stands over the workspace.
-    bool verrouille() const { return verrouille_; }
+    bool verrouille() const override { return verrouille_; }
     void poser_verrouille(bool oui) { verrouille_ = oui; }
+
+    // ---- The workspace as its dispatcher sees it (repartiteur::Lieu) ----
+    QWidget* comme_widget() override { return this; }
+    const QMap<QString, ecran::EcranMetier*>& ecrans_deja_faits() const override { return ecrans; }
+    const QStringList& codes_a_ecran() const override { return codes_des_ecrans; }
+    const QList<GroupeEtEntrees>& groupes_du_rail() const override { return groupes; }
+    const capacites::Capacites* capacites_servies() const override { return capacites; }
+    const std::optional<api::enseignant::Compte>& compte_ouvert() const override { return compte; }
+    api::client::ClientApi* client_du_compte() const override { return client; }
+    attente::FileDattente* file_d_attente() const override { return file; }
+    bool est_replie() const override { return replie; }
+    QWidget* page_en_vue() const override { return pages ? pages->currentWidget() : nullptr; }
+    widgets::BarreEtat* barre_d_etat() const override { return barre; }
+    QListWidget* liste_du_volet() const override { return volet ? volet->liste : nullptr; }
+    QStringList codes_des_lignes_du_volet() const override { return volet ? volet->codes_des_lignes : QStringList(); }
+    QStringList codes_du_volet() const override { return volet ? volet->codes() : QStringList(); }
+    QWidget* fil_d_ariane() const override { return fil; }
+    const QList<Etape>& etapes() const override { return historique; }
+    int rang_de_l_etape() const override { return position; }
 
 public Q_SLOTS:
     // The target of the screens' requests to go to a menu entry.
-    void aller_a(const QString& code);
+    void aller_a(const QString& code) override;
 
 Q_SIGNALS:
     void deconnexion();
@@ -432,6 +433,8 @@ private Q_SLOTS:
 private:
     std::pair<QString, QString> libelle_de(const QString& code, QStringList& vus) const;
     void brancher(ecran::EcranMetier* ecran);
+    // The dispatcher's signals, said again as the workspace's own.
+    void relayer_le_repartiteur();
 
     repartiteur::Repartiteur* repartiteur_;
     QString dossier_;

@@ -158,7 +158,18 @@ bool tient(const QRect& client, const QRect& disponible, const QMargins& cadre) 
 Fenetre::Fenetre(const QString& dossier)
     : dossier_(dossier),
       session_(std::make_unique<fenetre::Session>(*this)),
-      ouverture_(std::make_unique<fenetre::Ouverture>(*this)) {
+      configuration(session_->etat().configuration),
+      marque(session_->etat().marque),
+      capacites(session_->etat().capacites),
+      client(session_->etat().client),
+      file(session_->etat().file),
+      miroir(session_->etat().miroir),
+      cache(session_->etat().cache),
+      compte(session_->etat().compte),
+      en_ligne(session_->etat().en_ligne),
+      capacites_a_redemander(session_->etat().capacites_a_redemander),
+      connexion_en_ligne(session_->etat().connexion_en_ligne),
+      ouverture_(std::make_unique<fenetre::Ouverture>(*this, *session_)) {
     setWindowTitle(identite::NOM_AFFICHE);
     setMinimumSize(fenetre::TAILLE_MINIMALE);
     configuration = config::charger(dossier_);
@@ -200,6 +211,16 @@ std::optional<QByteArray> Fenetre::cle_scellement() const { return session_->cle
 void Fenetre::poser_cle_scellement(const std::optional<QByteArray>& cle) { session_->poser_cle_scellement(cle); }
 
 fenetre::Session& Fenetre::session() { return *session_; }
+
+QWidget* Fenetre::comme_widget() { return this; }
+
+QStackedWidget* Fenetre::pile() const { return pages; }
+
+widgets::Bandeau* Fenetre::bandeau() const { return bandeau_erreur; }
+
+const horloge::Horloge* Fenetre::horloge_du_verrou() const { return horloge_verrou; }
+
+void Fenetre::dire_la_session_perdue() { Q_EMIT session_perdue(); }
 
 void Fenetre::ouvrir_espace(const QString& identifiant) { ouverture_->ouvrir_espace(identifiant); }
 

@@ -1,8 +1,8 @@
 // The main window of the workstation: one full-window screen at a time out of a stack, the
 // error band above it, its remembered geometry, and the start order up to the sign-in. It owns
-// the session (`session.h`: sign-in, tokens, lock) and the opening (`ouverture.h`: the first
-// download, the workspace's building), and wires them: both reach the window's account state
-// and its screens through its public members.
+// the session (`session.h`: sign-in, tokens, lock, and the open account's state, `etat_du_compte.h`)
+// and the opening (`ouverture.h`: the first download, the workspace's building), and wires them:
+// both see the window only as their host (`hote.h`), and are handed the account's state.
 //
 // The start order, and why it is ordered so: (1) read the configuration, without which there is
 // no address to ask; (2) attach the workstation to an instance when it is not attached; (3) ask
@@ -17,6 +17,7 @@
 #include "socle/horloge.h"
 #include "socle/json.h"
 #include "stockage/config.h"
+#include "ui/cadre/hote.h"
 #include "ui/kit/acces.h"
 
 #include <QByteArray>
@@ -104,7 +105,7 @@ private:
 
 }  // namespace fenetre
 
-class Fenetre : public QMainWindow {
+class Fenetre : public QMainWindow, public fenetre::Hote {
     Q_OBJECT
 public:
     // `dossier`: the data folder (the user's when empty). Runs the start order up to the first
@@ -123,78 +124,70 @@ public:
     // The session and the opening the window owns.
     fenetre::Session& session();
     // Opens the workspace of the account `identifiant`, after its first download when needed.
-    void ouvrir_espace(const QString& identifiant);
+    void ouvrir_espace(const QString& identifiant) override;
 
     // Shows a full-window screen and destroys the transit screens under it.
-    void afficher(QWidget* widget);
+    void afficher(QWidget* widget) override;
     // Writes the named keys (an object, in its order) into a fresh read of the file, and into
     // the in-memory copy; the keys of other components survive.
-    void enregistrer_reglages(const Json& changements);
+    void enregistrer_reglages(const Json& changements) override;
     // Keeps the viewed school and year of an account (`ecole` empty: none).
-    void retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee);
-    QString dossier_de_donnees() const;
+    void retenir_le_regard(const QString& cle, const QString& ecole, const QString& annee) override;
+    QString dossier_de_donnees() const override;
     // The account key of `identifiant`, after moving once what older versions kept under the
     // identifier alone.
-    QString migrer(const QString& identifiant);
+    QString migrer(const QString& identifiant) override;
     // The sign-in screen, with `message` said on it.
-    void ecran_de_connexion(const QString& message = {});
+    void ecran_de_connexion(const QString& message = {}) override;
     // Keeps capabilities read from the instance: the safe OAuth addresses, and the configuration
     // when the instance said who it is. Nothing read (a passing fault) never comes here.
-    void retenir_les_capacites(const capacites::Capacites& lues);
+    void retenir_les_capacites(const capacites::Capacites& lues) override;
     // When the capabilities could not be read yet, asks them once more; true when they came.
-    bool redemander_les_capacites();
+    bool redemander_les_capacites() override;
     // Tells, once, in the band, each set-aside of a base of this window's data folder made since
     // the last call; true when there was one.
-    bool dire_les_mises_de_cote();
-    espace::Espace* espace_visible() const;
+    bool dire_les_mises_de_cote() override;
+    espace::Espace* espace_visible() const override;
     QList<espace::Espace*> espaces() const;
-    void connecter_l_espace(espace::Espace* espace);
+    void connecter_l_espace(espace::Espace* espace) override;
     // What a previous workspace held open, and the copies older versions kept for all accounts.
-    void fermer_la_session_precedente();
-    void effacer_l_heritage();
+    void fermer_la_session_precedente() override;
+    void effacer_l_heritage() override;
+
+    // The window as its session and opening see it.
+    QWidget* comme_widget() override;
+    QStackedWidget* pile() const override;
+    widgets::Bandeau* bandeau() const override;
+    const horloge::Horloge* horloge_du_verrou() const override;
+    void dire_la_session_perdue() override;
 
     // The error band and the page stack under it.
     QPointer<widgets::Bandeau> bandeau_erreur;
     QPointer<QStackedWidget> pages;
-    // The configuration in use, kept in step with every key the window writes.
-    config::Configuration configuration;
-    api::instance::Marque marque;
-    capacites::Capacites capacites;
-    std::unique_ptr<api::client::ClientApi> client;
-    // The open account's stores on the window thread (none outside a workspace).
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<miroir::Miroir> miroir;
-    std::unique_ptr<cache::Cache> cache;
-    QString compte;
-    bool en_ligne = false;
-    // The last reading of the capabilities met a passing fault: the next step that needs them
-    // (the sign-in's end, the workspace's opening, F9) asks again.
-    bool capacites_a_redemander = false;
-    // The instance answered a sign-in during this session (an unlock without network did not).
-    bool connexion_en_ligne = false;
+
+private:
+    // Made before the account's state below, which the session owns.
+    QString dossier_;
+    std::unique_ptr<fenetre::Session> session_;
+
+public:
+    // The open account's state (etat_du_compte.h), owned by the session, under the names it had
+    // when the window held it.
+    config::Configuration& configuration;
+    api::instance::Marque& marque;
+    capacites::Capacites& capacites;
+    std::unique_ptr<api::client::ClientApi>& client;
+    std::unique_ptr<attente::FileDattente>& file;
+    std::unique_ptr<miroir::Miroir>& miroir;
+    std::unique_ptr<cache::Cache>& cache;
+    QString& compte;
+    bool& en_ligne;
+    bool& capacites_a_redemander;
+    bool& connexion_en_ligne;
     // The clock the unlock screens count their attempts by (the system's when none).
     const horloge::Horloge* horloge_verrou = nullptr;
     // How long forgetting an account waits for each background thread to stop.
     int attente_des_fils_ms = 5000;
-
-    // Messages of the account's life.
-    static inline const QString TEXTE_CONNEXION = QStringLiteral("Mot de passe accepté — ouverture de votre espace…");
-    static inline const QString TEXTE_OUVERTURE = QStringLiteral("Ouverture de votre espace…");
-    static inline const QString TROP_D_ESSAIS =
-        QStringLiteral("Trop d'essais : le code de ce poste a été effacé. Connectez-vous à l'établissement pour en "
-                       "choisir un nouveau.");
-    static inline const QString SESSION_PERDUE =
-        QStringLiteral("Votre session a expiré, ou ce poste a été ouvert par son code : reconnectez-vous pour "
-                       "synchroniser. Ce qui attend sur ce poste est gardé.");
-    // A damaged local base set aside, told once in the band; offline, why the sign-in is asked.
-    static inline const QString BASE_REFAITE = QStringLiteral(
-        "La base locale était abîmée : elle a été mise de côté et refaite ; %1 écritures en attente ont été gardées.");
-    static inline const QString BASE_REFAITE_HORS_LIGNE =
-        QStringLiteral("La base locale de ce poste était abîmée : elle a été mise de côté et refaite, sans la copie de "
-                       "l'établissement. Cette copie doit être téléchargée à nouveau, ce qui demande une connexion à "
-                       "l'établissement : connectez-vous dès que le réseau revient.");
-    static inline const QString PAS_DE_CODE = QStringLiteral(
-        "Pas de code sur ce poste : il se pose à la connexion, et c'est lui qui rouvre un poste verrouillé.");
 
 Q_SIGNALS:
     void session_perdue();
@@ -219,9 +212,7 @@ private:
     void changer_d_etablissement_confirme(const QString& cle);
     // The writes waiting in the account's queue (the open one, or one opened to count).
     int attentes_du_compte(const QString& cle);
-    QString dossier_;
     bool cadre_verifie_ = false;
-    std::unique_ptr<fenetre::Session> session_;
     std::unique_ptr<fenetre::Ouverture> ouverture_;
 
 private:

@@ -9,7 +9,7 @@
 #include "synchro/instantane.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
-#include "ui/cadre/fenetre.h"
+#include "ui/cadre/hote.h"
 #include "ui/cadre/session.h"
 #include "ui/kit/occupation.h"
 
@@ -19,7 +19,7 @@
 
 namespace fenetre {
 
-Ouverture::Ouverture(Fenetre& fenetre) : fenetre_(fenetre) {}
+Ouverture::Ouverture(Hote& hote, Session& session) : hote_(hote), session_(session), etat_(session.etat()) {}
 
 // ---- The workspace --------------------------------------------------------------------------
 
@@ -27,9 +27,9 @@ bool Ouverture::_premier_chargement_necessaire(const QString& identifiant) {
     // Capabilities still unknown after a sign-in that reached the instance: an empty mirror
     // needs the download, which asks them. Opened by the code alone, without network, the
     // workspace opens with what there is.
-    if (fenetre_.capacites.ressources.isEmpty() && !(fenetre_.capacites_a_redemander && fenetre_.connexion_en_ligne))
+    if (etat_.capacites.ressources.isEmpty() && !(etat_.capacites_a_redemander && etat_.connexion_en_ligne))
         return false;
-    miroir::Miroir lu(fenetre_.dossier_de_donnees(), identifiant);
+    miroir::Miroir lu(hote_.dossier_de_donnees(), identifiant);
     struct Fermer {
         miroir::Miroir& m;
         ~Fermer() { m.fermer(); }
@@ -38,7 +38,7 @@ bool Ouverture::_premier_chargement_necessaire(const QString& identifiant) {
         const long long tiree = lu.revision_tiree();
         for (const int seuil :
              {capacites::REVISION_ECOLE_SUR_CHAQUE_LIGNE, capacites::REVISION_ANNEE_SUR_CHAQUE_LIGNE}) {
-            if (tiree < seuil && fenetre_.capacites.revision >= seuil) {
+            if (tiree < seuil && etat_.capacites.revision >= seuil) {
                 // Rows of an older shape: every resource comes back whole, the rows stay readable.
                 lu.oublier_les_horodatages();
                 break;
@@ -49,20 +49,20 @@ bool Ouverture::_premier_chargement_necessaire(const QString& identifiant) {
 }
 
 void Ouverture::ouvrir_espace(const QString& identifiant) {
-    fenetre_.redemander_les_capacites();
+    hote_.redemander_les_capacites();
     if (_premier_chargement_necessaire(identifiant)) {
         auto* ecran = new chargement::EcranPremierChargement(
-            fenetre_.client.get(), fenetre_.dossier_de_donnees(), identifiant, fenetre_.capacites.ressources, nullptr,
-            fenetre_.capacites.revision, fenetre_.capacites.sert(instantane::FONCTION));
+            etat_.client.get(), hote_.dossier_de_donnees(), identifiant, etat_.capacites.ressources, nullptr,
+            etat_.capacites.revision, etat_.capacites.sert(instantane::FONCTION));
         QPointer<chargement::EcranPremierChargement> garde(ecran);
-        if (fenetre_.capacites_a_redemander) {
+        if (etat_.capacites_a_redemander) {
             // Still unread after the sign-in: the download's thread asks them, patiently.
             ecran->demander_les_capacites();
             connect(ecran, &chargement::EcranPremierChargement::capacites_lues, this,
                     [this](const capacites::Capacites& lues) {
-                        if (!fenetre_.capacites_a_redemander) return;
-                        fenetre_.capacites_a_redemander = false;
-                        fenetre_.retenir_les_capacites(lues);
+                        if (!etat_.capacites_a_redemander) return;
+                        etat_.capacites_a_redemander = false;
+                        hote_.retenir_les_capacites(lues);
                     });
         }
         connect(ecran, &chargement::EcranPremierChargement::termine, this, [this, garde, identifiant] {
@@ -70,7 +70,7 @@ void Ouverture::ouvrir_espace(const QString& identifiant) {
             QThread* fil = garde ? garde->confier_le_fil() : nullptr;
             _ouvrir_espace_pret(identifiant, fil);
         });
-        fenetre_.afficher(ecran);
+        hote_.afficher(ecran);
         ecran->demarrer();
         return;
     }
@@ -78,49 +78,49 @@ void Ouverture::ouvrir_espace(const QString& identifiant) {
 }
 
 void Ouverture::_ouvrir_espace_pret(const QString& identifiant, QThread* chargement) {
-    occupation::occupe(&fenetre_, Fenetre::TEXTE_OUVERTURE, true, [&] {
-        occupation::dire(Fenetre::TEXTE_OUVERTURE);
+    occupation::occupe(hote_.comme_widget(), Hote::TEXTE_OUVERTURE, true, [&] {
+        occupation::dire(Hote::TEXTE_OUVERTURE);
         _batir_l_espace(identifiant, chargement);
     });
 }
 
 void Ouverture::_batir_l_espace(const QString& identifiant, QThread* chargement) {
-    const QString dossier = fenetre_.dossier_de_donnees();
-    fenetre_.compte = identifiant;
-    fenetre_.fermer_la_session_precedente();
-    fenetre_.effacer_l_heritage();
-    fenetre_.cache = std::make_unique<cache::Cache>(dossier, identifiant);
-    fenetre_.file = std::make_unique<attente::FileDattente>(dossier, identifiant);
-    fenetre_.miroir = std::make_unique<miroir::Miroir>(dossier, identifiant);
-    fenetre_.dire_les_mises_de_cote();
-    fenetre_.session().armer(identifiant);
+    const QString dossier = hote_.dossier_de_donnees();
+    etat_.compte = identifiant;
+    hote_.fermer_la_session_precedente();
+    hote_.effacer_l_heritage();
+    etat_.cache = std::make_unique<cache::Cache>(dossier, identifiant);
+    etat_.file = std::make_unique<attente::FileDattente>(dossier, identifiant);
+    etat_.miroir = std::make_unique<miroir::Miroir>(dossier, identifiant);
+    hote_.dire_les_mises_de_cote();
+    session_.armer(identifiant);
     espace::OptionsEspace options;
-    options.regard = annees::retenu(fenetre_.configuration.regards, identifiant);
+    options.regard = annees::retenu(etat_.configuration.regards, identifiant);
     // The workspace's callbacks go to the window, which outlives every workspace it holds.
-    Fenetre* fenetre = &fenetre_;
-    options.retenir = [fenetre, identifiant](const std::optional<QString>& ecole, const QString& annee) {
-        fenetre->retenir_le_regard(identifiant, ecole.value_or(QString()), annee);
+    Hote* hote = &hote_;
+    EtatDuCompte* etat = &etat_;
+    options.retenir = [hote, identifiant](const std::optional<QString>& ecole, const QString& annee) {
+        hote->retenir_le_regard(identifiant, ecole.value_or(QString()), annee);
     };
     options.chargement = chargement;
-    options.dossier = fenetre_.dossier_de_donnees();
-    options.redemander_capacites = [fenetre, identifiant] {
-        const capacites::Capacites avant = fenetre->capacites;
+    options.dossier = hote_.dossier_de_donnees();
+    options.redemander_capacites = [hote, etat, identifiant] {
+        const capacites::Capacites avant = etat->capacites;
         // Unchanged (what the configuration remembered): the synchronisation goes on.
-        if (!fenetre->redemander_les_capacites() || fenetre->capacites == avant) return false;
+        if (!hote->redemander_les_capacites() || etat->capacites == avant) return false;
         // Opened again with what the instance declares: its screens, and the first download
         // when the mirror never had one.
-        QTimer::singleShot(0, fenetre, [fenetre, identifiant] { fenetre->ouvrir_espace(identifiant); });
+        QTimer::singleShot(0, hote->comme_widget(), [hote, identifiant] { hote->ouvrir_espace(identifiant); });
         return true;
     };
     // Made inside the window's pages: a workspace of a hundred screens given a parent afterwards
     // has every one of its widgets styled again, which holds the window about half a second on
     // a slow core.
-    auto* espace =
-        new espace::Espace(fenetre_.client.get(), &fenetre_.capacites, &fenetre_.marque, fenetre_.cache.get(),
-                           fenetre_.file.get(), fenetre_.miroir.get(), fenetre_.pages, options);
-    fenetre_.connecter_l_espace(espace);
-    fenetre_.afficher(espace);
-    fenetre_.session().redire_la_perte();
+    auto* espace = new espace::Espace(etat_.client.get(), &etat_.capacites, &etat_.marque, etat_.cache.get(),
+                                      etat_.file.get(), etat_.miroir.get(), hote_.pile(), options);
+    hote_.connecter_l_espace(espace);
+    hote_.afficher(espace);
+    session_.redire_la_perte();
 }
 
 }  // namespace fenetre

@@ -2,7 +2,8 @@
 // to the screen or page in view through its own buttons, the workspace's own commands (mode,
 // school, year, sign-out, list gestures), the palette's command list, the help page, and the
 // right-click menus of the rail, the side panel and the breadcrumb. The dispatcher acts through
-// the workspace it belongs to (`espace_`).
+// the workspace it belongs to, seen as its `Lieu` (`espace_`), and says by its signals what the
+// workspace does itself (sign-out, mode, lock).
 #include "ui/cadre/repartiteur.h"
 #include "socle/litteral.h"
 
@@ -15,7 +16,7 @@
 #include "socle/raccourcis.h"
 #include "stockage/attente.h"
 #include "ui/cadre/aide.h"
-#include "ui/cadre/espace.h"
+#include "ui/cadre/gestes.h"
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
@@ -109,7 +110,6 @@ namespace repartiteur {
 
 using espace::ABSENTS;
 using espace::BOUTONS_DES_GESTES;
-using espace::Espace;
 using espace::Etape;
 using espace::LIBELLES_DES_GESTES;
 
@@ -148,23 +148,24 @@ struct ListeDeLEntree {
     bool conseil = false;
 };
 
-ListeDeLEntree liste_de_l_entree(const espace::Espace& espace_, const QString& code) {
-    if (ressource::EcranRessource* r = liste_de(espace_.ecrans.value(code)))
+ListeDeLEntree liste_de_l_entree(const Lieu& espace_, const QString& code) {
+    if (ressource::EcranRessource* r = liste_de(espace_.ecrans_deja_faits().value(code)))
         return {&r->ressource, r->droits, r->figee_par_l_annee(), r->bouton_conseil != nullptr};
-    if (espace_.ecrans.contains(code) || !espace_.codes_des_ecrans.contains(code)) return {};
+    if (espace_.ecrans_deja_faits().contains(code) || !espace_.codes_a_ecran().contains(code)) return {};
     const QString prefixe = QString::fromLatin1(menu::PREFIXE_RESSOURCE);
     QString nom;
     if (code.startsWith(prefixe))
         nom = code.mid(prefixe.size());
-    else if (code == QStringLiteral("emploi_du_temps") && espace_.capacites &&
-             espace_.capacites->ressources.contains(QStringLiteral("creneaux")))
+    else if (code == QStringLiteral("emploi_du_temps") && espace_.capacites_servies() &&
+             espace_.capacites_servies()->ressources.contains(QStringLiteral("creneaux")))
         nom = QStringLiteral("creneaux");  // the agenda of the time slots
     const ressources::Ressource* r = ressources::PAR_NOM().value(nom, nullptr);
     if (!r) return {};
     ListeDeLEntree l;
     l.ressource = r;
-    if (espace_.compte) l.droits = espace_.compte->droits;
-    if (annees::FIGEES_A_LA_CLOTURE.contains(nom) && espace_.client) l.figee = annees::lecture_seule(*espace_.client);
+    if (espace_.compte_ouvert()) l.droits = espace_.compte_ouvert()->droits;
+    if (annees::FIGEES_A_LA_CLOTURE.contains(nom) && espace_.client_du_compte())
+        l.figee = annees::lecture_seule(*espace_.client_du_compte());
     l.conseil = nom == QLatin1String("bulletins") && code.startsWith(prefixe);
     return l;
 }
@@ -187,7 +188,7 @@ void abandonner(QWidget* page) {
 // undo, word moves and deletions), so that the field's own keys stay the field's.
 class PassageDesRaccourcis : public QObject {
 public:
-    PassageDesRaccourcis(Espace* espace, const Repartiteur* repartiteur)
+    PassageDesRaccourcis(QWidget* espace, const Repartiteur* repartiteur)
         : QObject(espace),
           espace_(espace),
           repartiteur_(repartiteur) {
@@ -236,7 +237,7 @@ protected:
     }
 
 private:
-    Espace* espace_;
+    QWidget* espace_;
     const Repartiteur* repartiteur_;
 };
 
@@ -248,7 +249,7 @@ const QString UNE_SEULE_ANNEE = u("Une seule année scolaire ici : rien à chang
 
 // ---- Keys ------------------------------------------------------------------------------------
 
-Repartiteur::Repartiteur(Espace& espace) : QObject(&espace), espace_(espace) {}
+Repartiteur::Repartiteur(Lieu& lieu, QObject* parent) : QObject(parent), espace_(lieu) {}
 
 void Repartiteur::brancher_les_raccourcis() {
     QList<std::pair<QString, QString>> paires = raccourcis::a_brancher();
@@ -256,29 +257,30 @@ void Repartiteur::brancher_les_raccourcis() {
         paires.append({touche.toString(QKeySequence::PortableText), QStringLiteral("precedent")});
     for (const QKeySequence& touche : QKeySequence::keyBindings(QKeySequence::Forward))
         paires.append({touche.toString(QKeySequence::PortableText), QStringLiteral("suivant")});
-    new PassageDesRaccourcis(&espace_, this);
-    raccourcis = repartiteur::brancher(&espace_, paires, [this](const QString& cle, const QString& commande) {
-        // Behind the lock screen the workspace hears no key.
-        if (espace_.verrouille()) return;
-        // Delete and Escape typed in a field edit the field, never a row; only the search field of
-        // what is in view lets Escape through, which empties it.
-        QWidget* focus = QApplication::focusWidget();
-        if (touche_de_champ(cle) && focus && espace_.isAncestorOf(focus) && gestes_champs::est_un_champ(focus) &&
-            focus != _champ_de_recherche(cible_des_gestes())) {
-            // The key is typed again with its shortcut off, so that it reaches the field.
-            QShortcut* raccourci = raccourcis.value(cle);
-            const QKeySequence sequence(cle, QKeySequence::PortableText);
-            const int touche = sequence[0].key();
-            if (raccourci) raccourci->setEnabled(false);
-            QKeyEvent presse(QEvent::KeyPress, touche, Qt::NoModifier);
-            QCoreApplication::sendEvent(focus, &presse);
-            QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier);
-            QCoreApplication::sendEvent(focus, &relache);
-            if (raccourci) raccourci->setEnabled(true);
-            return;
-        }
-        executer(commande);
-    });
+    new PassageDesRaccourcis(espace_.comme_widget(), this);
+    raccourcis =
+        repartiteur::brancher(espace_.comme_widget(), paires, [this](const QString& cle, const QString& commande) {
+            // Behind the lock screen the workspace hears no key.
+            if (espace_.verrouille()) return;
+            // Delete and Escape typed in a field edit the field, never a row; only the search field of
+            // what is in view lets Escape through, which empties it.
+            QWidget* focus = QApplication::focusWidget();
+            if (touche_de_champ(cle) && focus && espace_.comme_widget()->isAncestorOf(focus) &&
+                gestes_champs::est_un_champ(focus) && focus != _champ_de_recherche(cible_des_gestes())) {
+                // The key is typed again with its shortcut off, so that it reaches the field.
+                QShortcut* raccourci = raccourcis.value(cle);
+                const QKeySequence sequence(cle, QKeySequence::PortableText);
+                const int touche = sequence[0].key();
+                if (raccourci) raccourci->setEnabled(false);
+                QKeyEvent presse(QEvent::KeyPress, touche, Qt::NoModifier);
+                QCoreApplication::sendEvent(focus, &presse);
+                QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier);
+                QCoreApplication::sendEvent(focus, &relache);
+                if (raccourci) raccourci->setEnabled(true);
+                return;
+            }
+            executer(commande);
+        });
 }
 
 int Repartiteur::usage(const QString& cle) const {
@@ -333,7 +335,7 @@ bool Repartiteur::executer(const QString& commande) {
         {QStringLiteral("ecole"), [this] { return _changer_d_ecole(); }},
         {QStringLiteral("annee"), [this] { return _changer_d_annee(); }},
         {QStringLiteral("mode"), vide([this] { _basculer_mode(); })},
-        {QStringLiteral("verrouiller"), vide([this] { Q_EMIT espace_.verrouiller(); })},
+        {QStringLiteral("verrouiller"), vide([this] { Q_EMIT verrouiller(); })},
         {QStringLiteral("deconnexion"), vide([this] { _se_deconnecter(); })},
         {QStringLiteral("echap"), [this] { return _echap(); }},
         {QStringLiteral("fermer"), [this] { return _fermer_la_page(); }},
@@ -350,8 +352,8 @@ bool Repartiteur::executer(const QString& commande) {
     if (base == QStringLiteral("groupe") && chiffres(reste)) {
         bool lu = false;
         const int n = reste.toInt(&lu);
-        if (!lu || n < 1 || n > espace_.groupes.size()) return false;
-        espace_.sur_groupe(espace_.groupes.at(n - 1).first.cle);
+        if (!lu || n < 1 || n > espace_.groupes_du_rail().size()) return false;
+        espace_.sur_groupe(espace_.groupes_du_rail().at(n - 1).first.cle);
         return true;
     }
     if (base == QStringLiteral("aller")) {
@@ -387,7 +389,7 @@ bool Repartiteur::executer(const QString& commande) {
 // ---- Screen gestures and page keys -----------------------------------------------------------
 
 QWidget* Repartiteur::cible_des_gestes() const {
-    QWidget* montre = espace_.pages ? espace_.pages->currentWidget() : nullptr;
+    QWidget* montre = espace_.page_en_vue();
     if (!montre) return nullptr;
     if (QWidget* porte = repartiteur::ecran_porte(montre)) return porte;
     return montre;
@@ -435,7 +437,7 @@ bool Repartiteur::geste_sur(QWidget* cible, const QString& commande) {
 }
 
 void Repartiteur::_annoncer(const QString& texte) {
-    if (espace_.barre) espace_.barre->annoncer(texte);
+    if (espace_.barre_d_etat()) espace_.barre_d_etat()->annoncer(texte);
 }
 
 QLineEdit* Repartiteur::_champ_de_recherche(QWidget* cible) const {
@@ -460,14 +462,15 @@ bool Repartiteur::_actualiser() {
     auto* p = dynamic_cast<page::PageDuPoste*>(cible);
     if (!p) return false;
     bool relue = false;
-    occupation::occupe(&espace_, u("Actualisation…"), false, [p, &relue] { relue = p->relire_la_page(); });
+    occupation::occupe(espace_.comme_widget(), u("Actualisation…"), false,
+                       [p, &relue] { relue = p->relire_la_page(); });
     return relue;
 }
 
 QWidget* Repartiteur::_page_courante() const {
-    QWidget* montre = espace_.pages ? espace_.pages->currentWidget() : nullptr;
+    QWidget* montre = espace_.page_en_vue();
     if (!montre) return nullptr;
-    for (ecran::EcranMetier* e : espace_.ecrans)
+    for (ecran::EcranMetier* e : espace_.ecrans_deja_faits())
         if (e == montre) return nullptr;
     if (qobject_cast<modale::Page*>(montre) || qobject_cast<QDialog*>(montre)) return montre;
     // A page of its own kind, neither a page of the kit nor a screen: given up by its own member.
@@ -521,7 +524,7 @@ bool Repartiteur::_enregistrer_la_page() {
 }
 
 bool Repartiteur::_entree_voisine(int pas) {
-    const QStringList codes = espace_.volet ? espace_.volet->codes() : QStringList();
+    const QStringList codes = espace_.codes_du_volet();
     if (codes.isEmpty()) return false;
     const qsizetype n = codes.size();
     qsizetype rang = codes.indexOf(espace_.code_courant());
@@ -534,8 +537,7 @@ bool Repartiteur::_entree_voisine(int pas) {
 // ---- Mode, school, year, sign-out and list gestures ------------------------------------------
 
 void Repartiteur::_basculer_mode() {
-    Q_EMIT espace_.mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair")
-                                                                    : QStringLiteral("sombre"));
+    Q_EMIT mode_demande(theme::Theme::actuel().est_sombre() ? QStringLiteral("clair") : QStringLiteral("sombre"));
 }
 
 bool Repartiteur::_changer_d_ecole() {
@@ -560,19 +562,19 @@ namespace {
 
 // Asks before a sign-out that would lose typed work not sent, then before one that would erase
 // writes still waiting on this workstation; true when nothing is lost or the person confirms.
-bool deconnexion_acceptee(Espace* espace) {
+bool deconnexion_acceptee(Lieu* espace) {
     // Typed work not sent first: « Annuler » keeps it, and the account stays open.
     if (!espace->laisser_perdre(u("Se déconnecter"), u("Se déconnecter sans enregistrer"))) return false;
     int attentes = 0;
     try {
-        attentes = espace->file ? espace->file->nombre() : 0;
+        attentes = espace->file_d_attente() ? espace->file_d_attente()->nombre() : 0;
     } catch (const std::exception&) {
         attentes = -1;  // unknown: asked all the same
     }
     if (attentes == 0) return true;
     const QString combien =
         attentes > 0 ? QString::number(attentes) + u(" saisie(s) faite(s)") : u("Des saisies faites");
-    return modale::confirmer(espace, u("Se déconnecter"),
+    return modale::confirmer(espace->comme_widget(), u("Se déconnecter"),
                              combien + u(" sans réseau n'ont pas encore été envoyées à l'établissement. Elles seront "
                                          "perdues."),
                              u("Se déconnecter quand même"), QStringLiteral("danger"));
@@ -585,7 +587,7 @@ void Repartiteur::_se_deconnecter() {
     ecran::EcranMetier* profil = espace_.ecran_de(QStringLiteral("profil"));
     QAbstractButton* bouton = profil ? profil->bouton(page::Bouton::principal) : nullptr;
     if (!bouton) {
-        Q_EMIT espace_.deconnexion();
+        Q_EMIT deconnexion();
         return;
     }
     espace_.aller_a(QStringLiteral("profil"));
@@ -599,7 +601,7 @@ void Repartiteur::_se_deconnecter() {
 
 void Repartiteur::demander_la_deconnexion() {
     if (!_deconnexion_confirmee && !deconnexion_acceptee(&espace_)) return;
-    Q_EMIT espace_.deconnexion();
+    Q_EMIT deconnexion();
 }
 
 bool Repartiteur::_geste_de_liste(const QString& reste) {
@@ -620,7 +622,7 @@ bool Repartiteur::_geste_de_liste(const QString& reste) {
 
 QList<commandes::Commande> Repartiteur::commandes() const {
     commandes::Contexte contexte;
-    for (const auto& [groupe, entrees_] : espace_.groupes) {
+    for (const auto& [groupe, entrees_] : espace_.groupes_du_rail()) {
         for (const menu::Entree& e : entrees_) {
             const QString detail = e.section.isEmpty() || e.section == groupe.libelle
                                        ? groupe.libelle
@@ -640,40 +642,40 @@ QList<commandes::Commande> Repartiteur::commandes() const {
             contexte.gestes.append({QStringLiteral("geste:") + entree.code + QLatin1Char(':') + QString::number(rang),
                                     action.libelle + QStringLiteral(" — ") + r.titre});
         }
-        if (l.conseil && r.modifiable_par(droits) && r.ecriture_servie(espace_.capacites))
+        if (l.conseil && r.modifiable_par(droits) && r.ecriture_servie(espace_.capacites_servies()))
             contexte.gestes.append({QStringLiteral("conseil:") + entree.code, u("Conseil de classe — ") + r.titre});
     }
-    if (espace_.compte)
-        for (const api::enseignant::Ecole& e : espace_.compte->ecoles) contexte.ecoles.append({e.id, e.nom});
+    if (espace_.compte_ouvert())
+        for (const api::enseignant::Ecole& e : espace_.compte_ouvert()->ecoles) contexte.ecoles.append({e.id, e.nom});
     const std::optional<annees::AnneeRegardee> regardee =
-        espace_.client ? annees::regardee(*espace_.client) : std::nullopt;
+        espace_.client_du_compte() ? annees::regardee(*espace_.client_du_compte()) : std::nullopt;
     for (const annees::AnneeRegardee& a : espace_.annees_a_choisir())
         if (!regardee || a.libelle != regardee->libelle) contexte.annees.append({a.libelle, a.libelle_court()});
     contexte.code_courant = espace_.code_courant();
     contexte.sombre = theme::Theme::actuel().est_sombre();
-    contexte.replie = espace_.replie;
+    contexte.replie = espace_.est_replie();
     contexte.choix_ecole = espace_.a_le_choix_de_l_ecole();
-    contexte.synchronisable = espace_.file != nullptr;
+    contexte.synchronisable = espace_.file_d_attente() != nullptr;
     return commandes::construire(contexte);
 }
 
 void Repartiteur::aide() {
-    QWidget* montre = espace_.pages ? espace_.pages->currentWidget() : nullptr;
+    QWidget* montre = espace_.page_en_vue();
     if (auto* page = qobject_cast<aide::PageRaccourcis*>(montre)) {
         page->accept();
         return;
     }
     QWidget* origine = espace_.ecran_courant();
-    auto* page = new aide::PageRaccourcis(origine ? origine : &espace_);
+    auto* page = new aide::PageRaccourcis(origine ? origine : espace_.comme_widget());
     page->open();
 }
 
 // ---- Right-click menus -----------------------------------------------------------------------
 
 widgets::MenuContextuel* Repartiteur::menu_du_rail(const QString& cle) {
-    auto* menu = new widgets::MenuContextuel(&espace_);
-    for (qsizetype rang = 0; rang < espace_.groupes.size(); ++rang) {
-        const auto& [groupe, entrees_] = espace_.groupes.at(rang);
+    auto* menu = new widgets::MenuContextuel(espace_.comme_widget());
+    for (qsizetype rang = 0; rang < espace_.groupes_du_rail().size(); ++rang) {
+        const auto& [groupe, entrees_] = espace_.groupes_du_rail().at(rang);
         if (groupe.cle != cle) continue;
         QString section;
         for (const menu::Entree& e : entrees_) {
@@ -698,14 +700,14 @@ void Repartiteur::montrer_le_menu_du_rail(const QString& cle, const QPoint& posi
 }
 
 widgets::MenuContextuel* Repartiteur::menu_du_volet(const QPoint& position) {
-    if (!espace_.volet) return nullptr;
-    QListWidgetItem* ligne = espace_.volet->liste->itemAt(position);
-    const int rang = ligne ? espace_.volet->liste->row(ligne) : -1;
-    if (rang < 0 || rang >= espace_.volet->codes_des_lignes.size()) return nullptr;
-    const QString code = espace_.volet->codes_des_lignes.at(rang);
+    if (!espace_.liste_du_volet()) return nullptr;
+    QListWidgetItem* ligne = espace_.liste_du_volet()->itemAt(position);
+    const int rang = ligne ? espace_.liste_du_volet()->row(ligne) : -1;
+    if (rang < 0 || rang >= espace_.codes_des_lignes_du_volet().size()) return nullptr;
+    const QString code = espace_.codes_des_lignes_du_volet().at(rang);
     if (code.isEmpty()) return nullptr;
     const bool ouvert = code == espace_.code_courant();
-    auto* menu = new widgets::MenuContextuel(&espace_);
+    auto* menu = new widgets::MenuContextuel(espace_.comme_widget());
     menu->geste(u("Ouvrir"), [this, code] { espace_.aller_a(code); });
     if (const ListeDeLEntree l = liste_de_l_entree(espace_, code); creation_permise(l)) {
         // The viewed year is not asked here: a frozen list meets its own disabled button.
@@ -730,19 +732,19 @@ void Repartiteur::montrer_le_menu_du_volet(const QPoint& position) {
     widgets::MenuContextuel* menu = menu_du_volet(position);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->ouvrir(espace_.volet->liste->viewport()->mapToGlobal(position));
+    menu->ouvrir(espace_.liste_du_volet()->viewport()->mapToGlobal(position));
 }
 
 widgets::MenuContextuel* Repartiteur::menu_du_fil() {
-    auto* menu = new widgets::MenuContextuel(&espace_);
-    const int longueur = static_cast<int>(espace_.historique.size());
+    auto* menu = new widgets::MenuContextuel(espace_.comme_widget());
+    const int longueur = static_cast<int>(espace_.etapes().size());
     menu->geste(
-        u("Précédent"), [this] { espace_.precedent(); }, QString(), espace_.position > 0);
+        u("Précédent"), [this] { espace_.precedent(); }, QString(), espace_.rang_de_l_etape() > 0);
     menu->geste(
-        u("Suivant"), [this] { espace_.suivant(); }, QString(), espace_.position < longueur - 1);
+        u("Suivant"), [this] { espace_.suivant(); }, QString(), espace_.rang_de_l_etape() < longueur - 1);
     if (longueur > 0) menu->separer();
     for (int rang = longueur - 1; rang >= 0; --rang) {
-        const Etape& etape = espace_.historique.at(rang);
+        const Etape& etape = espace_.etapes().at(rang);
         QString libelle;
         if (!etape.code.isEmpty())
             libelle = espace_.libelle_de(etape.code).second;
@@ -750,7 +752,7 @@ widgets::MenuContextuel* Repartiteur::menu_du_fil() {
             libelle = page->titre_court();
         else if (etape.widget)
             libelle = etape.widget->windowTitle();
-        const bool courante = rang == espace_.position;
+        const bool courante = rang == espace_.rang_de_l_etape();
         QAction* action = menu->geste(
             libelle, [this, rang] { espace_.aller_au_rang(rang); }, QString(), !courante);
         action->setText((courante ? u("• ") : QStringLiteral("   ")) +
@@ -763,7 +765,7 @@ widgets::MenuContextuel* Repartiteur::menu_du_fil() {
 void Repartiteur::montrer_le_menu_du_fil(const QPoint& position) {
     widgets::MenuContextuel* menu = menu_du_fil();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->ouvrir(espace_.fil->mapToGlobal(position));
+    menu->ouvrir(espace_.fil_d_ariane()->mapToGlobal(position));
 }
 
 }  // namespace repartiteur

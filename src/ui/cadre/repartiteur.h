@@ -4,7 +4,11 @@
 // in view, the workspace's own commands and the right-click menus. Window thread only.
 #pragma once
 
+#include "api/annees.h"
+#include "api/enseignant.h"
 #include "catalogue/commandes.h"
+#include "catalogue/menu.h"
+#include "ui/cadre/etape.h"
 #include "ui/kit/page.h"
 
 #include <QList>
@@ -14,20 +18,32 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QAbstractButton;
 class QLineEdit;
+class QListWidget;
 class QObject;
 class QShortcut;
 class QWidget;
 
-namespace espace {
-class Espace;
+namespace api::client {
+class ClientApi;
+}
+namespace attente {
+class FileDattente;
+}
+namespace capacites {
+struct Capacites;
+}
+namespace ecran {
+class EcranMetier;
 }
 namespace widgets {
+class BarreEtat;
 class MenuContextuel;
-}
+}  // namespace widgets
 
 namespace repartiteur {
 
@@ -53,13 +69,69 @@ QLineEdit* champ_de_recherche(QWidget* cible);
 // The screen a page carries (the child list's `ecran`), or nullptr.
 QWidget* ecran_porte(QWidget* page);
 
+// The workspace as its dispatcher sees it (the workspace, `espace.h`, is the one such place): what
+// it reads of the screens, the history, the panel and the account, and what it asks the workspace
+// to do. What the dispatcher tells the workspace goes back by the dispatcher's signals.
+class Lieu {
+public:
+    // The workspace as a widget: the parent of the keys, menus and veils.
+    virtual QWidget* comme_widget() = 0;
+    // ---- What it reads ----
+    virtual const QMap<QString, ecran::EcranMetier*>& ecrans_deja_faits() const = 0;
+    virtual const QStringList& codes_a_ecran() const = 0;
+    virtual const QList<std::pair<menu::Groupe, QList<menu::Entree>>>& groupes_du_rail() const = 0;
+    virtual const capacites::Capacites* capacites_servies() const = 0;
+    virtual const std::optional<api::enseignant::Compte>& compte_ouvert() const = 0;
+    virtual api::client::ClientApi* client_du_compte() const = 0;
+    // The account's queue of writes (none: the workspace does not synchronise).
+    virtual attente::FileDattente* file_d_attente() const = 0;
+    virtual bool est_replie() const = 0;
+    // The screen or page shown in the stack (nullptr without a stack).
+    virtual QWidget* page_en_vue() const = 0;
+    virtual widgets::BarreEtat* barre_d_etat() const = 0;
+    // The panel's list, the code of each of its rows, its openable codes (none without a panel).
+    virtual QListWidget* liste_du_volet() const = 0;
+    virtual QStringList codes_des_lignes_du_volet() const = 0;
+    virtual QStringList codes_du_volet() const = 0;
+    virtual QWidget* fil_d_ariane() const = 0;
+    virtual const QList<espace::Etape>& etapes() const = 0;
+    virtual int rang_de_l_etape() const = 0;
+    virtual bool verrouille() const = 0;
+    virtual bool a_l_ecran(const QString& code) const = 0;
+    virtual QString code_courant() const = 0;
+    virtual QWidget* ecran_courant() const = 0;
+    virtual std::pair<QString, QString> libelle_de(const QString& code) const = 0;
+    virtual bool a_le_choix_de_l_ecole() const = 0;
+    virtual QList<annees::AnneeRegardee> annees_a_choisir() const = 0;
+    // ---- What it asks ----
+    virtual ecran::EcranMetier* ecran_de(const QString& code) = 0;
+    virtual void aller_a(const QString& code) = 0;
+    virtual void sur_groupe(const QString& cle) = 0;
+    virtual void precedent() = 0;
+    virtual void suivant() = 0;
+    virtual void aller_au_rang(int rang) = 0;
+    virtual void rechercher(const QString& texte = QString(), const QString& contexte = QString()) = 0;
+    virtual void ouvrir_la_ligne(const QString& nom, const QString& identifiant) = 0;
+    virtual void basculer_repli() = 0;
+    virtual void synchroniser_maintenant() = 0;
+    virtual bool choisir_l_ecole(const QString& identifiant) = 0;
+    virtual bool choisir_l_annee(const QString& libelle) = 0;
+    // Asked before a gesture that would throw typed work away; true when nothing is lost.
+    virtual bool laisser_perdre(const QString& titre, const QString& bouton) = 0;
+
+protected:
+    Lieu() = default;
+    ~Lieu() = default;
+};
+
 // The one dispatcher of one workspace: it owns the bound keys and the count of dispatched
-// commands, and acts through the workspace's screens, history, selectors and signals.
+// commands, acts through the workspace's screens, history and selectors, and says by its
+// signals what the workspace is to do on its own.
 class Repartiteur : public QObject {
     Q_OBJECT
 public:
-    // A child of `espace`, which it serves for its whole life.
-    explicit Repartiteur(espace::Espace& espace);
+    // A child of `parent` (the workspace itself), serving `lieu` for its whole life.
+    Repartiteur(Lieu& lieu, QObject* parent);
 
     // Binds every key of the shortcut table, then the platform's Back and Forward keys, once each.
     void brancher_les_raccourcis();
@@ -89,6 +161,12 @@ public:
     // How many times each usage key was dispatched, in order of first use.
     commandes::Usages usages{};
 
+Q_SIGNALS:
+    // The sign-out confirmed, a change of light and dark modes asked, the lock asked.
+    void deconnexion();
+    void mode_demande(const QString& mode);
+    void verrouiller();
+
 private:
     // Whether pressing `bouton` on `cible` counts: enabled, and not hidden within the target.
     static bool _pressable(const QAbstractButton* bouton, const QWidget* cible);
@@ -108,7 +186,7 @@ private:
     void _se_deconnecter();
     bool _geste_de_liste(const QString& reste);
 
-    espace::Espace& espace_;
+    Lieu& espace_;
     // Set while a sign-out already confirmed goes through the profile screen's button.
     bool _deconnexion_confirmee = false;
 };

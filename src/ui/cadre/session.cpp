@@ -6,10 +6,12 @@
 #include "api/oauth.h"
 #include "api/trousseau.h"
 #include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "stockage/miroir.h"
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
 #include "ui/cadre/espace.h"
-#include "ui/cadre/fenetre.h"
+#include "ui/cadre/hote.h"
 #include "ui/cadre/verrou.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/widgets.h"
@@ -29,7 +31,11 @@ QString texte_de_jeton(const QString& rafraichissement, const QString& type) {
 
 namespace fenetre {
 
-Session::Session(Fenetre& fenetre) : fenetre_(fenetre) {}
+Session::Session(Hote& hote) : hote_(hote) {}
+
+Session::~Session() = default;
+
+EtatDuCompte& Session::etat() { return etat_; }
 
 void Session::eteindre() {
     std::lock_guard garde(scellement_->garde);
@@ -53,11 +59,11 @@ void Session::armer(const QString& identifiant) {
     }
     session_armee_ = true;
     std::shared_ptr<Scellement> etat = scellement_;
-    fenetre_.client->poser_sur_session_perdue([etat, fenetre = &fenetre_] {
+    etat_.client->poser_sur_session_perdue([etat, hote = &hote_] {
         std::lock_guard garde(etat->garde);
-        if (etat->vivante) Q_EMIT fenetre->session_perdue();
+        if (etat->vivante) hote->dire_la_session_perdue();
     });
-    fenetre_.client->poser_sur_nouveaux_jetons(
+    etat_.client->poser_sur_nouveaux_jetons(
         [etat, identifiant](const api::client::Jetons& jetons) { resceller(*etat, jetons, identifiant); });
 }
 
@@ -69,42 +75,42 @@ void Session::redire_la_perte() {
 
 void Session::sur_session_perdue() {
     if (_session_perdue_dite) return;
-    if (!fenetre_.client || !session_armee_) return;
-    if (!fenetre_.espace_visible()) {
+    if (!etat_.client || !session_armee_) return;
+    if (!hote_.espace_visible()) {
         _session_a_redemander = true;
         return;
     }
     _session_perdue_dite = true;
     _session_a_redemander = false;
     // Nothing is closed here: a replay or a write may still be on the stack beneath.
-    ouvrir_connexion_forcee(Fenetre::SESSION_PERDUE);
+    ouvrir_connexion_forcee(Hote::SESSION_PERDUE);
 }
 
 // ---- Sign-in completion and the unlock-code follow-up ---------------------------------------
 
 void Session::sur_connexion(api::client::ClientApi* client_recu, const QString& identifiant) {
-    occupation::occupe(&fenetre_, Fenetre::TEXTE_CONNEXION, true,
+    occupation::occupe(hote_.comme_widget(), Hote::TEXTE_CONNEXION, true,
                        [&] { _apres_la_connexion(client_recu, identifiant); });
 }
 
 void Session::_apres_la_connexion(api::client::ClientApi*, const QString& identifiant) {
     // The instance answered the sign-in: capabilities a passing fault kept from the start are
     // asked again now.
-    fenetre_.connexion_en_ligne = true;
-    fenetre_.redemander_les_capacites();
+    etat_.connexion_en_ligne = true;
+    hote_.redemander_les_capacites();
     // The sign-in screen was given the window's own client: it now holds the new pair.
-    const QString cle = fenetre_.migrer(identifiant);
-    fenetre_.dire_les_mises_de_cote();
-    fenetre_.enregistrer_reglages(Json{{"identifiant", json::utf8(identifiant)}});
+    const QString cle = hote_.migrer(identifiant);
+    hote_.dire_les_mises_de_cote();
+    hote_.enregistrer_reglages(Json{{"identifiant", json::utf8(identifiant)}});
     poser_cle_scellement(std::nullopt);
-    const QString dossier = fenetre_.dossier_de_donnees();
+    const QString dossier = hote_.dossier_de_donnees();
     try {
         miroir::Miroir profil(dossier, cle);
         struct Fermer {
             miroir::Miroir& m;
             ~Fermer() { m.fermer(); }
         } fermer{profil};
-        const Json moi = fenetre_.client->get(QStringLiteral("/moi/"));
+        const Json moi = etat_.client->get(QStringLiteral("/moi/"));
         if (moi.is_object()) profil.poser_profil(moi);
     } catch (const std::exception&) {
         // The profile kept at an earlier sign-in stays; the opening goes on.
@@ -113,7 +119,7 @@ void Session::_apres_la_connexion(api::client::ClientApi*, const QString& identi
     const bool existe = verrou::existe(dossier, cle);
     if (!existe || verrou::a_renouveler(dossier, cle)) {
         ui::verrou::OptionsVerrou options;
-        options.horloge = fenetre_.horloge_verrou;
+        options.horloge = hote_.horloge_du_verrou();
         options.nom = identifiant;
         options.secret = _jeton_courant();
         if (existe)
@@ -126,13 +132,13 @@ void Session::_apres_la_connexion(api::client::ClientApi*, const QString& identi
         connect(ecran, &ui::verrou::EcranVerrou::scelle, this,
                 [this, cle](const QString& texte) { ranger_le_scelle(cle, texte); });
         connect(ecran, &ui::verrou::EcranVerrou::defini, this, [this, ecran, cle] { _apres_le_code(ecran, cle); });
-        fenetre_.afficher(ecran);
+        hote_.afficher(ecran);
         return;
     }
     const QString jeton = _jeton_courant();
     if (!jeton.isEmpty() && verrou::a_durcir(dossier, cle)) {
         ui::verrou::OptionsVerrou options;
-        options.horloge = fenetre_.horloge_verrou;
+        options.horloge = hote_.horloge_du_verrou();
         options.nom = identifiant;
         options.courant = jeton;
         options.raison = QStringLiteral("Le code de ce poste est protégé à l'ancienne. Saisissez-le une fois : il sera "
@@ -143,18 +149,18 @@ void Session::_apres_la_connexion(api::client::ClientApi*, const QString& identi
         connect(ecran, &ui::verrou::EcranVerrou::ouvert, this, [this, cle](const QString&, const QByteArray& cle_) {
             _apres_le_durcissement(cle, cle_.isNull() ? std::nullopt : std::optional<QByteArray>(cle_));
         });
-        connect(ecran, &ui::verrou::EcranVerrou::defini, this, [this, cle] { fenetre_.ouvrir_espace(cle); });
+        connect(ecran, &ui::verrou::EcranVerrou::defini, this, [this, cle] { hote_.ouvrir_espace(cle); });
         connect(ecran, &ui::verrou::EcranVerrou::epuise, this,
                 [this, cle] { _apres_le_durcissement(cle, std::nullopt, true); });
-        fenetre_.afficher(ecran);
+        hote_.afficher(ecran);
         return;
     }
-    fenetre_.ouvrir_espace(cle);
+    hote_.ouvrir_espace(cle);
 }
 
 void Session::_apres_le_code(ui::verrou::EcranVerrou* ecran, const QString& cle) {
     poser_cle_scellement(ecran ? ecran->cle_scellement : std::nullopt);
-    fenetre_.ouvrir_espace(cle);
+    hote_.ouvrir_espace(cle);
 }
 
 void Session::_apres_le_durcissement(const QString& cle, const std::optional<QByteArray>& cle_scellement, bool epuise) {
@@ -165,14 +171,14 @@ void Session::_apres_le_durcissement(const QString& cle, const std::optional<QBy
     } else {
         poser_cle_scellement(cle_scellement);
     }
-    fenetre_.ouvrir_espace(cle);
+    hote_.ouvrir_espace(cle);
 }
 
 // ---- The sealed refresh token ---------------------------------------------------------------
 
 QString Session::_jeton_courant() const {
-    if (!fenetre_.client) return {};
-    const api::client::PaireJetons paire = fenetre_.client->jetons();
+    if (!etat_.client) return {};
+    const api::client::PaireJetons paire = etat_.client->jetons();
     if (paire->rafraichissement.isEmpty()) return {};
     return texte_de_jeton(paire->rafraichissement, paire->type);
 }
@@ -188,8 +194,7 @@ void Session::ranger_le_scelle(const QString& cle, const QString& scelle) {
 }
 
 void Session::_dire_sans_trousseau() {
-    if (fenetre_.bandeau_erreur)
-        fenetre_.bandeau_erreur->poser(api::trousseau::SANS_TROUSSEAU, QStringLiteral("alerte"));
+    if (hote_.bandeau()) hote_.bandeau()->poser(api::trousseau::SANS_TROUSSEAU, QStringLiteral("alerte"));
 }
 
 std::optional<QByteArray> Session::cle_scellement() const {
@@ -234,9 +239,9 @@ void Session::resceller(Scellement& etat, const api::client::Jetons& jetons, con
 // ---- Offline opening and the lock -----------------------------------------------------------
 
 bool Session::peut_ouvrir_sans_reseau() {
-    if (fenetre_.configuration.identifiant.isEmpty()) return false;
-    const QString cle = fenetre_.migrer(fenetre_.configuration.identifiant);
-    const QString dossier = fenetre_.dossier_de_donnees();
+    if (etat_.configuration.identifiant.isEmpty()) return false;
+    const QString cle = hote_.migrer(etat_.configuration.identifiant);
+    const QString dossier = hote_.dossier_de_donnees();
     if (!verrou::existe(dossier, cle)) return false;
     miroir::Miroir lu(dossier, cle);
     struct Fermer {
@@ -247,10 +252,10 @@ bool Session::peut_ouvrir_sans_reseau() {
 }
 
 void Session::ouvrir_verrou() {
-    const QString identifiant = fenetre_.configuration.identifiant;
-    const QString cle = fenetre_.configuration.cle_compte(identifiant);
+    const QString identifiant = etat_.configuration.identifiant;
+    const QString cle = etat_.configuration.cle_compte(identifiant);
     ui::verrou::OptionsVerrou options;
-    options.horloge = fenetre_.horloge_verrou;
+    options.horloge = hote_.horloge_du_verrou();
     options.nom = identifiant;
     const QString garde = api::trousseau::lire(cle);
     if (verrou::est_scelle(garde)) {
@@ -262,7 +267,7 @@ void Session::ouvrir_verrou() {
         options.clair = texte_de_jeton(garde, type);
     }
     auto* ecran =
-        new ui::verrou::EcranVerrou(fenetre_.dossier_de_donnees(), cle, QStringLiteral("saisir"), nullptr, options);
+        new ui::verrou::EcranVerrou(hote_.dossier_de_donnees(), cle, QStringLiteral("saisir"), nullptr, options);
     connect(ecran, &ui::verrou::EcranVerrou::ouvert, this, [this, cle](const QString& secret, const QByteArray& cle_) {
         _sur_verrou_ouvert(cle, secret, cle_.isNull() ? std::nullopt : std::optional<QByteArray>(cle_));
     });
@@ -270,7 +275,7 @@ void Session::ouvrir_verrou() {
             [this, cle](const QString& texte) { ranger_le_scelle(cle, texte); });
     connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { sur_verrou_epuise(cle); });
     connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { ouvrir_connexion_forcee(); });
-    fenetre_.afficher(ecran);
+    hote_.afficher(ecran);
 }
 
 void Session::_sur_verrou_ouvert(const QString& cle, const QString& secret,
@@ -285,25 +290,25 @@ void Session::_sur_verrou_ouvert(const QString& cle, const QString& secret,
     const QString type = valeurs::vide(t) ? QStringLiteral("jwt") : valeurs::texte(t);
     remplacer_le_client();
     // No access token: the first request that reaches the instance refreshes with this one.
-    fenetre_.client->poser_jetons(api::client::Jetons(QString(), rafraichissement, type));
-    fenetre_.client->oauth2 = fenetre_.capacites.oauth2;
-    fenetre_.client->client_id = fenetre_.capacites.client_oauth2();
-    fenetre_.client->rafraichir_oauth = api::oauth::rafraichir;
-    fenetre_.ouvrir_espace(cle);
+    etat_.client->poser_jetons(api::client::Jetons(QString(), rafraichissement, type));
+    etat_.client->oauth2 = etat_.capacites.oauth2;
+    etat_.client->client_id = etat_.capacites.client_oauth2();
+    etat_.client->rafraichir_oauth = api::oauth::rafraichir;
+    hote_.ouvrir_espace(cle);
 }
 
 void Session::verrouiller() {
-    espace::Espace* espace = fenetre_.espace_visible();
+    espace::Espace* espace = hote_.espace_visible();
     if (!espace) return;
-    const QString identifiant = fenetre_.configuration.identifiant;
-    const QString cle = !fenetre_.compte.isEmpty() ? fenetre_.compte : fenetre_.configuration.cle_compte(identifiant);
-    const QString dossier = fenetre_.dossier_de_donnees();
+    const QString identifiant = etat_.configuration.identifiant;
+    const QString cle = !etat_.compte.isEmpty() ? etat_.compte : etat_.configuration.cle_compte(identifiant);
+    const QString dossier = hote_.dossier_de_donnees();
     if (cle.isEmpty() || !verrou::existe(dossier, cle)) {
-        if (espace->barre) espace->barre->annoncer(Fenetre::PAS_DE_CODE, 6000);
+        if (espace->barre) espace->barre->annoncer(Hote::PAS_DE_CODE, 6000);
         return;
     }
     ui::verrou::OptionsVerrou options;
-    options.horloge = fenetre_.horloge_verrou;
+    options.horloge = hote_.horloge_du_verrou();
     options.nom = identifiant;
     options.raison = QStringLiteral("Poste verrouillé. Saisissez le code de ") +
                      (identifiant.isEmpty() ? cle : identifiant) +
@@ -319,10 +324,10 @@ void Session::verrouiller() {
                 if (!cle_.isNull()) poser_cle_scellement(cle_);
                 if (garde) {
                     garde->poser_verrouille(false);
-                    fenetre_.pages->setCurrentWidget(garde);
+                    hote_.pile()->setCurrentWidget(garde);
                 }
                 if (verrou_) {
-                    fenetre_.pages->removeWidget(verrou_);
+                    hote_.pile()->removeWidget(verrou_);
                     verrou_->deleteLater();
                 }
             });
@@ -330,43 +335,43 @@ void Session::verrouiller() {
             [this, cle](const QString& texte) { ranger_le_scelle(cle, texte); });
     connect(ecran, &ui::verrou::EcranVerrou::epuise, this, [this, cle] { sur_verrou_epuise(cle); });
     connect(ecran, &ui::verrou::EcranVerrou::connexion, this, [this] { ouvrir_connexion_forcee(); });
-    fenetre_.pages->addWidget(ecran);
-    fenetre_.pages->setCurrentWidget(ecran);
+    hote_.pile()->addWidget(ecran);
+    hote_.pile()->setCurrentWidget(ecran);
     ecran->code->setFocus();
 }
 
 void Session::sur_verrou_epuise(const QString& cle) {
     api::trousseau::effacer(cle);
     api::trousseau::effacer(cle + api::trousseau::SUFFIXE_TYPE);
-    ouvrir_connexion_forcee(Fenetre::TROP_D_ESSAIS);
+    ouvrir_connexion_forcee(Hote::TROP_D_ESSAIS);
 }
 
 void Session::desarmer_le_client() {
     session_armee_ = false;
-    if (!fenetre_.client) return;
+    if (!etat_.client) return;
     // Shared with every copy on a thread: they lose the session at once and can no longer
     // report a loss or a rotated pair to the window.
-    fenetre_.client->poser_sur_session_perdue({});
-    fenetre_.client->poser_sur_nouveaux_jetons({});
-    fenetre_.client->poser_jetons(api::client::Jetons());
-    fenetre_.client->oauth2 = Json::object();
-    fenetre_.client->ecole.clear();
+    etat_.client->poser_sur_session_perdue({});
+    etat_.client->poser_sur_nouveaux_jetons({});
+    etat_.client->poser_jetons(api::client::Jetons());
+    etat_.client->oauth2 = Json::object();
+    etat_.client->ecole.clear();
     // The next sign-in asks the network again, whatever the workspace knew of the link.
-    fenetre_.client->poser_liaison_perdue(false);
+    etat_.client->poser_liaison_perdue(false);
 }
 
 void Session::remplacer_le_client() {
-    if (fenetre_.client) {
-        fenetre_.client->fermer();
-        clients_retires_.push_back(std::move(fenetre_.client));
+    if (etat_.client) {
+        etat_.client->fermer();
+        clients_retires_.push_back(std::move(etat_.client));
     }
-    fenetre_.client = std::make_unique<api::client::ClientApi>(fenetre_.configuration.racine_api());
+    etat_.client = std::make_unique<api::client::ClientApi>(etat_.configuration.racine_api());
 }
 
 void Session::ouvrir_connexion_forcee(const QString& message) {
     desarmer_le_client();
     remplacer_le_client();
-    fenetre_.ecran_de_connexion(message);
+    hote_.ecran_de_connexion(message);
 }
 
 }  // namespace fenetre

@@ -1,10 +1,12 @@
 // The window's session: the end of an online sign-in and the follow-up of the unlock code, the
 // refresh token sealed in the keyring, the offline opening by the code, the lock, and the loss of
-// the session. It keeps no screen of its own: it shows its screens in the window it serves, and
-// reads and writes the window's account state through the window's public members.
+// the session. It owns the open account's state (`etat_du_compte.h`), which it hands to the
+// window and the opening. It keeps no screen of its own: it shows its screens in the window it
+// serves, seen as its host (`hote.h`).
 #pragma once
 
 #include "api/client.h"
+#include "ui/cadre/etat_du_compte.h"
 #include "ui/kit/acces.h"
 
 #include <QByteArray>
@@ -16,16 +18,21 @@
 #include <optional>
 #include <vector>
 
-class Fenetre;
 namespace ui::verrou {
 class EcranVerrou;
 }
 
 namespace fenetre {
 
+class Hote;
+
 class Session : public QObject {
 public:
-    explicit Session(Fenetre& fenetre);
+    explicit Session(Hote& hote);
+    ~Session() override;
+
+    // The open account's state, for the session's whole life.
+    EtatDuCompte& etat();
 
     // The session's sealing key (none: rotated tokens are not kept).
     std::optional<QByteArray> cle_scellement() const;
@@ -85,7 +92,9 @@ private:
     void _garder_les_jetons(const api::client::Jetons& jetons, const QString& du_compte);
     void _sur_verrou_ouvert(const QString& cle, const QString& secret, const std::optional<QByteArray>& cle_scellement);
 
-    Fenetre& fenetre_;
+    // First, so that it goes last: the retired clients and the guard go before the account's stores.
+    EtatDuCompte etat_;
+    Hote& hote_;
     bool session_armee_ = false;  // the client's loss callback is set (a workspace's session is live)
     std::shared_ptr<Scellement> scellement_ = std::make_shared<Scellement>();
     std::vector<std::unique_ptr<api::client::ClientApi>> clients_retires_;
