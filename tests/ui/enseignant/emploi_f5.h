@@ -1,3 +1,4 @@
+// CTest label: fenetre_fluide
 // The steps of the timetable's F5 tests: the whole school's week shown, F5 pressed where the
 // keyboard is and its load waited for, and a lesson given another room in the mirror.
 #pragma once
