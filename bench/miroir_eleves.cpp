@@ -18,6 +18,7 @@
 // the list decodes them (`miroir::relire`), and a plain indexed count of the school's rows.
 #include "commun/ecole.h"
 #include "commun/ecran.h"
+#include "commun/fenetre_au_code.h"
 #include "commun/instance.h"
 #include "commun/mesure.h"
 #include "commun/premier_chargement.h"
@@ -135,26 +136,13 @@ void BM_PremierChargementSurUnCoeur(benchmark::State& state) {
     long long lignes = 0;
     for (auto _ : state) {
         QTemporaryDir dossier;
-        config::Configuration c;
-        c.instance_url = instance.adresse();
-        config::enregistrer(c, dossier.path());
-        auto fenetre = std::make_unique<Fenetre>(dossier.path());
-        fenetre->show();
-        auto* connexion = page<ui::connexion::EcranConnexion>(*fenetre);
-        if (!connexion) {
-            state.SkipWithError("Pas d'écran de connexion.");
+        banc::FenetreAuCode au_code = banc::fenetre_au_code(instance.adresse(), dossier.path());
+        if (au_code.faute) {
+            state.SkipWithError(au_code.faute);
             return;
         }
-        connexion->identifiant->setText(config::DEMO_IDENTIFIANT);
-        connexion->mot_de_passe->setText(config::DEMO_MOT_DE_PASSE);
-        connexion->entrer();
-        QCoreApplication::processEvents();
-        auto* code = page<ui::verrou::EcranVerrou>(*fenetre);
-        if (!code) {
-            state.SkipWithError("Pas d'écran du code.");
-            return;
-        }
-        code->code->setText(QStringLiteral("48153926"));
+        std::unique_ptr<Fenetre> fenetre = std::move(au_code.fenetre);
+        ui::verrou::EcranVerrou* code = au_code.code;
         // The window's answer: every gap between two ticks of a 20 ms timer of its thread, with
         // its end, so that the holds of the download's end are told from the others.
         std::vector<std::pair<std::chrono::steady_clock::time_point, double>> ecarts;

@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include "commun/ecran.h"
+#include "commun/fenetre_au_code.h"
 #include "commun/instance.h"
 #include "commun/premier_chargement.h"
 
@@ -93,26 +94,13 @@ void BM_CodeEspaceEtPremierChargement(benchmark::State& state) {
     long long lignes = 0;
     for (auto _ : state) {
         QTemporaryDir dossier;
-        config::Configuration c;
-        c.instance_url = instance.adresse();
-        config::enregistrer(c, dossier.path());
-        auto fenetre = std::make_unique<Fenetre>(dossier.path());
-        fenetre->show();
-        auto* connexion = page<ui::connexion::EcranConnexion>(*fenetre);
-        if (!connexion) {
-            state.SkipWithError("Pas d'écran de connexion.");
+        banc::FenetreAuCode au_code = banc::fenetre_au_code(instance.adresse(), dossier.path());
+        if (au_code.faute) {
+            state.SkipWithError(au_code.faute);
             return;
         }
-        connexion->identifiant->setText(config::DEMO_IDENTIFIANT);
-        connexion->mot_de_passe->setText(config::DEMO_MOT_DE_PASSE);
-        connexion->entrer();
-        QCoreApplication::processEvents();
-        auto* code = page<ui::verrou::EcranVerrou>(*fenetre);
-        if (!code) {
-            state.SkipWithError("Pas d'écran du code.");
-            return;
-        }
-        code->code->setText(QStringLiteral("48153926"));
+        std::unique_ptr<Fenetre> fenetre = std::move(au_code.fenetre);
+        ui::verrou::EcranVerrou* code = au_code.code;
         remettre_le_pic();
         // The window's answer: a timer of 20 ms on its thread, the longest span between two of
         // its ticks from the unlock code to the end of the download being the longest a key or a
