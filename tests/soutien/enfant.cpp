@@ -212,4 +212,13 @@ void finir_par_le_signal(Enfant& programme, int sig, const QString& nom, const Q
     EXPECT_TRUE(lu.contains(QStringLiteral("Fin demandée par le signal ") + nom)) << lu.toStdString();
 }
 
+QString argument(int argc, char** argv, const QString& cle) {
+    const QString debut = QStringLiteral("--") + cle + QLatin1Char('=');
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(debut)) return a.mid(debut.size());
+    }
+    return {};
+}
+
 }  // namespace soutien

@@ -31,6 +31,9 @@ struct EnregistrementScenario {
 // one, and gives its exit code.
 std::optional<int> lancer_scenario_enfant(int argc, char** argv);
 
+// The value of "--<cle>=<value>" among a scenario's arguments; empty when it is not given.
+QString argument(int argc, char** argv, const QString& cle);
+
 // How a child ended.
 struct Issue {
     bool termine = false;  // ended within the allowed time (otherwise it was killed)

@@ -37,14 +37,7 @@ struct Poste {
 };
 
 // The argument `--<cle>=<valeur>` of the child, empty when absent.
-QString argument(int argc, char** argv, const QString& cle) {
-    const QString debut = QStringLiteral("--") + cle + QLatin1Char('=');
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a.startsWith(debut)) return a.mid(debut.size());
-    }
-    return {};
-}
+using soutien::argument;
 
 }  // namespace
 

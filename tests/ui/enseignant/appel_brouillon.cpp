@@ -26,14 +26,7 @@ namespace {
 
 using parcours::attendre;
 
-QString argument(int argc, char** argv, const QString& cle) {
-    const QString debut = QStringLiteral("--") + cle + QLatin1Char('=');
-    for (int i = 1; i < argc; ++i) {
-        const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a.startsWith(debut)) return a.mid(debut.size());
-    }
-    return {};
-}
+using soutien::argument;
 
 const QString CLE = QStringLiteral("demo|") + config::DEMO_ENSEIGNANT_IDENTIFIANT;
 
