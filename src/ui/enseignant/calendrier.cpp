@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -229,6 +230,7 @@ void Agenda::poser(std::vector<Json> lecons, const QString& mode_voulu, const QD
         haut = std::max(haut, h);
     }
     blocs.clear();
+    ++_modeles_poses;
     creneaux = std::move(lecons);
     mode = mode_voulu;
     reference = jour;
@@ -381,9 +383,39 @@ QFont Agenda::_police(double taille, bool gras, bool barree) const {
     return f;
 }
 
-void Agenda::paintEvent(QPaintEvent*) {
+Agenda::EtatPeint Agenda::_etat_present() const {
+    EtatPeint e;
+    e.modele = _modeles_poses;
+    e.taille = size();
+    e.ratio = devicePixelRatioF();
+    e.police = font();
+    e.theme = theme::Theme::actuel();
+    e.mode = mode;
+    e.courant = courant;
+    e.date_courante = date_courante;
+    e.teinte_par = teinte_par;
+    e.reference = reference;
+    e.rangs = rangs;
+    e.heure_min = heure_min;
+    e.heure_max = heure_max;
+    const QDateTime maintenant_ = QDateTime::fromMSecsSinceEpoch(horloge->epoque_ms()).toLocalTime();
+    e.aujourdhui = maintenant_.date();
+    e.minute = maintenant_.time().hour() * 60 + maintenant_.time().minute();
+    return e;
+}
+
+void Agenda::paintEvent(QPaintEvent* evenement) {
+    EtatPeint present = _etat_present();
+    if (_etat_peint && *_etat_peint == present && !_image_peinte.isNull()) {
+        // Nothing the grid is made of moved: the exposed part of the last image, as it was.
+        QPainter ecran(this);
+        const QRect zone = evenement->rect();
+        ecran.drawImage(QRectF(zone), _image_peinte,
+                        QRectF(QPointF(zone.topLeft()) * present.ratio, QSizeF(zone.size()) * present.ratio));
+        return;
+    }
     const theme::Theme& t = theme::Theme::actuel();
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = present.ratio;
     QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     auto peindre = [this, &t, &image] {
@@ -409,6 +441,7 @@ void Agenda::paintEvent(QPaintEvent*) {
     // Painted from a thread of that pool, the engine draws each shape at once. The window thread
     // waits for the image, or paints it itself when no thread of the pool is free: the model is
     // not touched meanwhile.
+    ++grilles_peintes;
     _ranger_par_jour();
     QSemaphore fini;
     if (QThreadPool::globalInstance()->tryStart([&peindre, &fini] {
@@ -421,6 +454,8 @@ void Agenda::paintEvent(QPaintEvent*) {
     _jours_peints.reset();
     QPainter ecran(this);
     ecran.drawImage(QPointF(0, 0), image);
+    _image_peinte = std::move(image);
+    _etat_peint = std::move(present);
 }
 
 void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QMetaType>
 #include <QPointer>
 #include <QRectF>
@@ -120,6 +121,7 @@ public:
     QString courant;                           // `id` of the chosen lesson
     QString date_courante;                     // `date` of the chosen lesson, empty for a weekly slot
     std::vector<Bloc> blocs;                   // the lessons painted by the last paint, in order
+    int grilles_peintes = 0;                   // the paints that drew every lesson, since construction
     int heure_min = HEURE_MIN_DEFAUT;
     int heure_max = HEURE_MAX_DEFAUT;
     bool ecriture = true;                            // whether the right-click menu is offered
@@ -176,6 +178,27 @@ protected:
 
 private:
     mutable QHash<int, QFont> polices_;
+
+    // What a paint of the grid is made of: the model (counted by `poser`), what the screen sets
+    // on it, the size, font and theme, and today's day and minute. A paint of an equal state
+    // copies the exposed part of the last image instead of painting every lesson again (a veil's
+    // turning arc over a week of everybody asked for the whole grid at each of its steps).
+    struct EtatPeint {
+        long long modele = -1;
+        QSize taille;
+        qreal ratio = 0;
+        QFont police;
+        theme::Theme theme;
+        QString mode, courant, date_courante, teinte_par;
+        QDate reference, aujourdhui;
+        QHash<QString, int> rangs;
+        int heure_min = 0, heure_max = 0, minute = -1;
+        bool operator==(const EtatPeint&) const = default;
+    };
+    EtatPeint _etat_present() const;
+    long long _modeles_poses = 0;
+    std::optional<EtatPeint> _etat_peint;
+    QImage _image_peinte;
 
     QTimer* _clic;                // the double-click wait of a single click
     std::optional<Json> _touche;  // the dated lesson waiting for `_clic`

@@ -12,6 +12,7 @@
 #include "stockage/config.h"
 #include "stockage/miroir.h"
 #include "ui/kit/export.h"
+#include "ui/kit/lecture.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/role.h"
@@ -19,6 +20,7 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -354,11 +356,58 @@ void EcranEmploiDuTemps::_filtrer(const QString& texte_) {
 
 // ==== what is shown ====
 
+QByteArray EcranEmploiDuTemps::_empreinte() {
+    if (!miroir) return {};
+    // The slots, every table their columns name, and what the screen reads beside them.
+    QStringList tables{ressource.nom,
+                       QStringLiteral("changements-edt"),
+                       QStringLiteral("classes"),
+                       QStringLiteral("enseignants"),
+                       QStringLiteral("niveaux"),
+                       QStringLiteral("conges"),
+                       QStringLiteral("annees-scolaires")};
+    for (const ressources::Champ& c : ressource.champs)
+        if (!c.ref.isEmpty() && !tables.contains(c.ref)) tables << c.ref;
+    for (const ressources::Affichage& a : ressource.affichages)
+        if (!a.ref.isEmpty() && !tables.contains(a.ref)) tables << a.ref;
+    return lecture::a_cote(*miroir, [&tables](miroir::Miroir& m) {
+        QCryptographicHash empreinte(QCryptographicHash::Sha1);
+        std::string texte_;
+        for (const QString& table : tables) {
+            empreinte.addData(table.toUtf8());
+            for (const Json& ligne : m.lister(table)) {
+                texte_ = ligne.dump();
+                empreinte.addData(QByteArrayView(texte_.data(), static_cast<qsizetype>(texte_.size())));
+                empreinte.addData(QByteArrayView("\n", 1));
+            }
+        }
+        const std::optional<Json> profil = m.profil();
+        empreinte.addData(QByteArray::fromStdString(profil ? profil->dump() : std::string()));
+        return empreinte.result();
+    });
+}
+
+bool EcranEmploiDuTemps::relire_la_page() {
+    if (!miroir || !servi || *servi != demande() || en_chargement() || !_empreinte_chargee)
+        return ecran::EcranMetier::relire_la_page();
+    QByteArray lue = _empreinte();
+    if (lue == *_empreinte_chargee) {
+        ++relectures_sans_changement;
+        return true;
+    }
+    _empreinte_lue_avant = std::move(lue);
+    return ecran::EcranMetier::relire_la_page();
+}
+
 void EcranEmploiDuTemps::peupler(const ecran::Demande& demande) {
+    _empreinte_chargee.reset();
+    std::optional<QByteArray> empreinte = std::exchange(_empreinte_lue_avant, std::nullopt);
+    if (!empreinte) empreinte = _empreinte();
     _oublier_les_semaines();
     _caler_sur_l_annee(demande);
     _remplir_filtres();
     ressource::EcranRessource::peupler(demande);
+    _empreinte_chargee = std::move(empreinte);
 }
 
 void EcranEmploiDuTemps::_caler_sur_l_annee(const ecran::Demande& demande) {

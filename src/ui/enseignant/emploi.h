@@ -13,6 +13,7 @@
 #include "ui/kit/ecran.h"
 #include "ui/ressource/ressource.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QPointer>
@@ -104,6 +105,13 @@ public:
     // ---- what is shown ----
     std::vector<Json> cours_montres();
 
+    // F5: what the screen is made of is read again beside the window (the slots, the tables they
+    // name, the changes, classes, teachers, levels, holidays and years, the profile); when it is
+    // what the last load read, the screen keeps everything it shows and draws nothing again.
+    bool relire_la_page() override;
+    // The F5s that found nothing new since construction.
+    int relectures_sans_changement = 0;
+
     // ---- PDF and iCalendar of the view ----
     QString chemin_du_pdf() const;
     void ouvrir_pdf_de_la_vue();
@@ -138,6 +146,11 @@ private:
     QStringList annees_lues() const;
     const horloge::Horloge* horloge_;
     bool table_a_refaire_ = false;
+    // A mark of the mirror's rows the last load was made of (read before them: a write in
+    // between makes the next F5 load again), and the one an F5 just read for the load it asks.
+    std::optional<QByteArray> _empreinte_chargee;
+    std::optional<QByteArray> _empreinte_lue_avant;
+    QByteArray _empreinte();
     // The weeks already unfolded, by Monday, for the slots, changes and viewer they were made of.
     std::map<QDate, std::vector<Json>> _semaines;
     std::map<QString, QString> _filtre_des_semaines;
