@@ -372,15 +372,7 @@ QByteArray EcranEmploiDuTemps::_empreinte() {
         if (!a.ref.isEmpty() && !tables.contains(a.ref)) tables << a.ref;
     return lecture::a_cote(*miroir, [&tables](miroir::Miroir& m) {
         QCryptographicHash empreinte(QCryptographicHash::Sha1);
-        std::string texte_;
-        for (const QString& table : tables) {
-            empreinte.addData(table.toUtf8());
-            for (const Json& ligne : m.lister(table)) {
-                texte_ = ligne.dump();
-                empreinte.addData(QByteArrayView(texte_.data(), static_cast<qsizetype>(texte_.size())));
-                empreinte.addData(QByteArrayView("\n", 1));
-            }
-        }
+        for (const QString& table : tables) empreinte.addData(m.empreinte(table));
         const std::optional<Json> profil = m.profil();
         empreinte.addData(QByteArray::fromStdString(profil ? profil->dump() : std::string()));
         return empreinte.result();
