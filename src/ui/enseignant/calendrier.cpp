@@ -373,6 +373,8 @@ std::optional<std::pair<QDate, QString>> Agenda::case_sous(const QPointF& positi
 QFont Agenda::_police(double taille, bool gras, bool barree) const {
     // A paint asks for a handful of fonts thousands of times: each is made once per paint.
     const int cle = static_cast<int>(std::lround(taille * 10)) * 4 + (gras ? 2 : 0) + (barree ? 1 : 0);
+    // The days of a large week are painted on several threads at once.
+    const QMutexLocker garde(&polices_verrou_);
     const auto trouvee = polices_.constFind(cle);
     if (trouvee != polices_.constEnd() && trouvee->pointSizeF() == taille) return *trouvee;
     QFont f = font();
@@ -528,7 +530,9 @@ void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {
     p.setPen(ligne);
     p.drawLine(0, HAUTEUR_ENTETE, W, HAUTEUR_ENTETE);
 
-    // 6. Closed days and lessons.
+    // 6. Closed days and lessons. A week of many lessons has each day painted on a thread of the
+    // pool into an image of its own column, laid over the grid once all are done: every block
+    // stays inside its day's column.
     const int sans_rang = static_cast<int>(rangs.size());
     struct Cle {
         int debut;
@@ -536,12 +540,20 @@ void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {
         QString classe;
         const Json* creneau;
     };
-    for (int i = 0; i < n; ++i) {
+    struct Colonne {
+        QImage image;
+        double origine = 0;
+        std::vector<Bloc> blocs;
+    };
+    std::vector<Colonne> colonnes(static_cast<std::size_t>(n));
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const bool par_jour = creneaux.size() >= LECONS_PEINTES_PAR_JOUR && n > 1;
+    const auto peindre_le_jour = [&, largeur = largeur](int i, QPainter& q, std::vector<Bloc>& faits) {
         const QDate jour = jours[static_cast<std::size_t>(i)];
         const QString conge = conges::conge_du(conges, jour);
         if (!conge.isEmpty()) {
-            _hachurer(p, t, QRectF(x(i) + 1, HAUTEUR_ENTETE + 1, largeur - 1, H - HAUTEUR_ENTETE), conge);
-            continue;
+            _hachurer(q, t, QRectF(x(i) + 1, HAUTEUR_ENTETE + 1, largeur - 1, H - HAUTEUR_ENTETE), conge);
+            return;
         }
         std::vector<Cle> cles;
         for (const Json* c : _du_jour(jour)) {
@@ -567,8 +579,43 @@ void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {
             const double y0 = _y(*_heure(valeurs::champ(c, "heure_debut")));
             const double y1 = _y(*_heure(valeurs::champ(c, "heure_fin")));
             const QRectF cadre(gauche, y0 + 1, std::max(w, 8.0), std::max(y1 - y0 - 2, 14.0));
-            _peindre_bloc(p, t, c, cadre, nb > 1);
-            blocs.push_back({&c, cadre});
+            _peindre_bloc(q, t, c, cadre, nb > 1);
+            faits.push_back({&c, cadre});
+        }
+    };
+    if (!par_jour) {
+        for (int i = 0; i < n; ++i) peindre_le_jour(i, p, blocs);
+    } else {
+        const auto colonne = [&, largeur = largeur](int i) {
+            Colonne& col = colonnes[static_cast<std::size_t>(i)];
+            col.origine = std::floor(x(i)) - 2;
+            col.image =
+                QImage((QSizeF(std::ceil(largeur) + 6, H) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            col.image.setDevicePixelRatio(ratio);
+            col.image.fill(Qt::transparent);
+            QPainter q(&col.image);
+            q.setRenderHint(QPainter::Antialiasing, true);
+            q.translate(-col.origine, 0);
+            peindre_le_jour(i, q, col.blocs);
+        };
+        QSemaphore finis;
+        int lances = 0;
+        std::vector<int> ici;
+        for (int i = 1; i < n; ++i) {
+            if (QThreadPool::globalInstance()->tryStart([&colonne, &finis, i] {
+                    colonne(i);
+                    finis.release();
+                }))
+                ++lances;
+            else
+                ici.push_back(i);
+        }
+        colonne(0);
+        for (const int i : ici) colonne(i);
+        finis.acquire(lances);
+        for (Colonne& col : colonnes) {
+            p.drawImage(QPointF(col.origine, 0), col.image);
+            blocs.insert(blocs.end(), col.blocs.begin(), col.blocs.end());
         }
     }
 

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMetaType>
+#include <QMutex>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -64,7 +65,9 @@ inline constexpr int HAUTEUR_HEURE = 56;         // pixels per hour of the day a
 inline constexpr int HAUTEUR_SEMAINE_MOIS = 96;  // pixels per week row of the month
 inline constexpr int LARGEUR_HEURES = 52;        // the hour column at the left of the grid
 inline constexpr int HAUTEUR_ENTETE = 34;        // the header band
-inline constexpr int HEURE_DERNIERE_CASE = 23;   // no cell of the grid lies past 23:00
+// From this many lessons posed, the days of the day and week grid are painted on several threads.
+inline constexpr std::size_t LECONS_PEINTES_PAR_JOUR = 600;
+inline constexpr int HEURE_DERNIERE_CASE = 23;  // no cell of the grid lies past 23:00
 
 // ---- times and days ----
 
@@ -178,6 +181,7 @@ protected:
 
 private:
     mutable QHash<int, QFont> polices_;
+    mutable QMutex polices_verrou_;
 
     // What a paint of the grid is made of: the model (counted by `poser`), what the screen sets
     // on it, the size, font and theme, and today's day and minute. A paint of an equal state

@@ -186,6 +186,18 @@ private:
     std::vector<Json> _changements();
     // The dated lessons of the week beginning on `lundi` (Monday to Sunday), kept per week.
     const std::vector<Json>& _semaine(const QDate& lundi, const std::vector<Json>& changements);
+    // What the weeks of who is viewed are unfolded from: a copy, which any thread may read.
+    struct Depliage {
+        std::vector<Json> gardes, changements, lignes;
+        std::optional<QStringList> portee;
+        QString enseignant;
+        std::vector<Json> semaine(const QDate& lundi) const;
+    };
+    Depliage _depliage(const std::vector<Json>& changements) const;
+    // Unfolds the weeks of `lundis` not kept yet, beside the window, and keeps them.
+    void _deplier(const std::vector<QDate>& lundis, const std::vector<Json>& changements);
+    // Counts the times the kept weeks were dropped.
+    long long _version_des_semaines = 0;
     // Forgets the classes, changes and holidays read, which are read again; the kept weeks are
     // checked at the next redraw against the slots and changes read again.
     void _oublier_les_semaines();
