@@ -24,9 +24,11 @@ void laisser_peindre(emploi::EcranEmploiDuTemps& ecran) {
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
 }
 
+// The legend's labels shown (those of an earlier layout are hidden until the loop deletes them).
 std::vector<const QObject*> rangees_de(const calendrier::Legende& legende) {
     std::vector<const QObject*> r;
-    for (const QLabel* l : legende.findChildren<QLabel*>()) r.push_back(l);
+    for (const QLabel* l : legende.findChildren<QLabel*>())
+        if (!l->isHidden()) r.push_back(l);
     return r;
 }
 
