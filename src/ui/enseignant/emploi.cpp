@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <memory>
 #include <tuple>
 
 namespace emploi {
@@ -476,9 +477,12 @@ void EcranEmploiDuTemps::_deplier(const std::vector<QDate>& lundis, const std::v
     for (const QDate& l : lundis)
         if (!_semaines.count(l)) neufs.push_back(l);
     if (neufs.empty()) return;
-    // What the weeks are made of, copied: the window turns while they are unfolded beside it, each
-    // week on a thread of its own, and may meanwhile read the slots again.
-    const Depliage depliage = _depliage(changements);
+    // What the weeks are made of, copied once for all the weeks of the same slots, changes and
+    // viewer: the window turns while they are unfolded beside it, each week on a thread of its
+    // own, and may meanwhile read the slots again.
+    if (!_depliage_garde) _depliage_garde = std::make_shared<const Depliage>(_depliage(changements));
+    const std::shared_ptr<const Depliage> garde = _depliage_garde;
+    const Depliage& depliage = *garde;
     const long long version = _version_des_semaines;
     std::vector<std::vector<Json>> faites(neufs.size());
     occupation::attendre([&] {
@@ -501,7 +505,8 @@ const std::vector<Json>& EcranEmploiDuTemps::_semaine(const QDate& lundi, const 
     const auto gardee = _semaines.find(lundi);
     if (gardee != _semaines.end()) return gardee->second;
     ++semaines_depliees;
-    return _semaines.emplace(lundi, _depliage(changements).semaine(lundi)).first->second;
+    if (!_depliage_garde) _depliage_garde = std::make_shared<const Depliage>(_depliage(changements));
+    return _semaines.emplace(lundi, _depliage_garde->semaine(lundi)).first->second;
 }
 
 std::vector<Json> EcranEmploiDuTemps::cours_montres() {
@@ -512,6 +517,7 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
     const bool autres_lignes = _semaines_a_verifier && lignes != _lignes_des_semaines;
     if (_filtre != _filtre_des_semaines || changements != _changements_des_semaines || autres_lignes) {
         _semaines.clear();
+        _depliage_garde.reset();
         ++_version_des_semaines;
         _filtre_des_semaines = _filtre;
         _changements_des_semaines = std::move(changements);

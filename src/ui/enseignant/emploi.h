@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -196,8 +197,9 @@ private:
     Depliage _depliage(const std::vector<Json>& changements) const;
     // Unfolds the weeks of `lundis` not kept yet, beside the window, and keeps them.
     void _deplier(const std::vector<QDate>& lundis, const std::vector<Json>& changements);
-    // Counts the times the kept weeks were dropped.
+    // Counts the times the kept weeks were dropped, and what they were unfolded from since.
     long long _version_des_semaines = 0;
+    std::shared_ptr<const Depliage> _depliage_garde;
     // Forgets the classes, changes and holidays read, which are read again; the kept weeks are
     // checked at the next redraw against the slots and changes read again.
     void _oublier_les_semaines();
