@@ -1,30 +1,38 @@
-// The timetable screen's redraw on the demo instance's own school (20,000 pupils by default,
-// MIREVO_BANC_ELEVES otherwise; bench/commun/ecole.h), pulled into a mirror: the mirror reads of
-// the changes, classes, levels and holidays, the dated lessons of the view, the agenda's placing,
-// the subtitle and the paint of the agenda. Targets: 100 ms for the week of one class and of
-// everybody (drawn again), 1 s for the month of everybody, 150 ms for a week move of the whole
-// school, to a week seen before (kept) and to a new one (unfolded).
+// Benchmarks of the label grande_ecole_vues.
+// The timetable screen of a workspace, as a person works it, on the demo instance's own school
+// (20,000 pupils by default, MIREVO_BANC_ELEVES otherwise; bench/commun/ecole.h) pulled into a
+// mirror: the workspace shown, its timetable opened on the whole school's week of a school day.
+// Every gesture goes the way a person's does: F5 through the workspace's dispatcher (the
+// « Actualisation… » veil over the window), « ▶ », « Mois » and the class chooser by their own
+// widgets. Measured: the time from the gesture to the end of its paints, and the window's longest
+// hold meanwhile (bench/commun/tenue.h), with the agenda's paints and what the screen unfolded.
+// Targets: F5 with nothing changed under 200 ms, a hold of at most 100 ms for F5, « ▶ » to a new
+// week and « Mois »; 100 ms for a class's week, 150 ms for a new week of everybody.
 // Baseline of the same run: one mirror read of every weekly slot (`ms_lecture_creneaux`).
 #include "api/client.h"
+#include "api/instance.h"
 #include "commun/ecole.h"
-#include "regles/emploi/occurrences.h"
-#include "stockage/miroir.h"
-#include "ui/enseignant/emploi.h"
-#include "ui/kit/selecteur.h"
-#include "ui/kit/theme.h"
-
-#include <benchmark/benchmark.h>
-
 #include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "commun/tenue.h"
 #include "soutien/acces/enseignant.h"
+#include "stockage/attente.h"
+#include "stockage/miroir.h"
+#include "ui/cadre/espace.h"
+#include "ui/cadre/inscriptions.h"
+#include "ui/enseignant/calendrier.h"
+#include "ui/enseignant/emploi.h"
+#include "ui/kit/ecran.h"
+#include "ui/kit/selecteur.h"
+#include "ui/ressource/ressource.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QImage>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QEvent>
+#include <QPushButton>
 
 #include <chrono>
 #include <memory>
@@ -38,7 +46,7 @@ int eleves_demandes() {
 
 // Three weeks after the start of the school year that holds today (else of the latest year): a
 // school week and the next are both term weeks, so that the figures do not depend on the holidays
-// of the day the benchmark runs (a week move across a holiday lays its legend out again).
+// of the day the benchmark runs.
 QDate jour_de_classe(miroir::Miroir& miroir) {
     const QDate aujourdhui = QDate::currentDate();
     const auto date = [](const Json& ligne, const char* cle) {
@@ -58,21 +66,67 @@ QDate jour_de_classe(miroir::Miroir& miroir) {
     return debut.isValid() ? debut.addDays(21) : aujourdhui;
 }
 
+// Turns the event loop, deferred deletes included, until the screen shown has loaded (60 s at most).
+void laisser_charger(espace::Espace& s) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; std::chrono::steady_clock::now() < limite; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* ecran = qobject_cast<ecran::EcranMetier*>(s.ecran_courant());
+        if ((!ecran || !ecran->en_chargement()) && i >= 3) return;
+    }
+}
+
+// Counts the agenda's paints.
+struct Peintures : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* evenement) override {
+        if (evenement->type() == QEvent::Paint) ++n;
+        return false;
+    }
+};
+
 struct Banc {
     banc::Ecole ecole{eleves_demandes()};
-    api::client::ClientApi client{QStringLiteral("http://127.0.0.1:9/api/v1")};
-    miroir::Miroir* miroir = ecole.miroir.get();
-    std::unique_ptr<emploi::EcranEmploiDuTemps> ecran;
+    api::instance::Marque marque;
+    std::unique_ptr<attente::FileDattente> file;
+    espace::OptionsEspace options;
+    std::unique_ptr<espace::Espace> espace;
+    emploi::EcranEmploiDuTemps* ecran = nullptr;
     QDate jour;
 
     Banc() {
-        ecole.regarder_l_annee_ouverte(client);
-        jour = jour_de_classe(*miroir);
-        ecran = std::make_unique<emploi::EcranEmploiDuTemps>(&client, nullptr, nullptr);
-        ecran->miroir = miroir;
-        ecran->resize(1280, 900);
-        ecran->charger();
+        marque.nom = QStringLiteral("Mirevo");
+        file = std::make_unique<attente::FileDattente>(ecole.dossier.path(), ecole.cle);
+        options.dossier = ecole.dossier.path();
+        espace = std::make_unique<espace::Espace>(ecole.client.get(), &ecole.capacites, &marque, ecole.cache.get(),
+                                                  file.get(), ecole.miroir.get(), nullptr, options);
+        espace->resize(1366, 900);
+        espace->show();
+        laisser_charger(*espace);
+        espace->aller_a(QStringLiteral("emploi_du_temps"));
+        laisser_charger(*espace);
+        ecran = qobject_cast<emploi::EcranEmploiDuTemps*>(espace->ecran_courant());
+        if (!ecran) return;
+        jour = jour_de_classe(*ecole.miroir);
+        // Everybody, on a school day (set up as a person leaves it, outside the measures).
+        ecran->choix_enseignant->setCurrentIndex(0);
+        essai::acces(*ecran)._choix_classe()->setCurrentIndex(0);
         essai::acces(*ecran)._aller(jour);
+        laisser_charger(*espace);
+    }
+    ~Banc() { file->fermer(); }
+
+    QPushButton* bouton_du_mode(const QString& code) const {
+        for (const auto& [c, b] : ecran->boutons_mode)
+            if (c == code) return b;
+        return nullptr;
+    }
+
+    double lecture_des_creneaux_ms() {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ecole.miroir->lister(QStringLiteral("creneaux")).size());
+        return banc::depuis_ms(t0);
     }
 };
 
@@ -88,135 +142,161 @@ Banc& banc() {
     return *courant();
 }
 
-// Times `dessiner` (the grid drawn again, laid out at 1280 px and painted) against reading the
-// weekly slots from the mirror, its baseline.
-template <class Dessin> void chronometrer(benchmark::State& state, Dessin&& dessiner, double objectif_ms) {
-    Banc& b = banc();
-    emploi::EcranEmploiDuTemps& e = *b.ecran;
-    double total = 0, total_base = 0;
-    std::size_t n = 0;
-    for (auto _ : state) {
+// One gesture: its time to the end of the paints it asked (the loop turned until no paint came
+// for 100 ms), the window's longest hold from the gesture to then, and the agenda's paints.
+struct Geste {
+    double ms = 0, tenue = 0;
+    int peintures = 0;
+};
+
+template <class F> Geste mesurer_le_geste(Banc& b, F&& geste) {
+    Geste g;
+    Peintures peintures;
+    b.ecran->agenda->installEventFilter(&peintures);
+    g.tenue = banc::plus_longue_tenue_ms([&] {
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(b.miroir->lister(QStringLiteral("creneaux")).size());
-        const auto t1 = std::chrono::steady_clock::now();
-        dessiner();
-        e.agenda->resize(1280, e.agenda->sizeHint().height());
-        QImage image(e.agenda->size(), QImage::Format_ARGB32_Premultiplied);
-        e.agenda->render(&image);
-        const auto t2 = std::chrono::steady_clock::now();
-        n = e.agenda->creneaux.size();
-        const double ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
-        total += ms;
-        total_base += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        state.SetIterationTime(ms / 1000.0);
+        geste();
+        auto fin = std::chrono::steady_clock::now();
+        int vues = -1;
+        for (auto calme = std::chrono::steady_clock::now(); banc::depuis_ms(calme) < 100;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (peintures.n != vues) {
+                vues = peintures.n;
+                fin = std::chrono::steady_clock::now();
+                calme = fin;
+            }
+        }
+        g.ms = std::chrono::duration<double, std::milli>(fin - t0).count();
+    });
+    b.ecran->agenda->removeEventFilter(&peintures);
+    g.peintures = peintures.n;
+    return g;
+}
+
+// Reports the gestures' times, the longest hold and the counts of what the screen did.
+struct Suivi {
+    banc::Durees durees;
+    double total = 0, base = 0, tenue = 0, premiere = -1;
+    int peintures = 0;
+    void ajouter(benchmark::State& state, const Geste& g, double base_ms) {
+        if (premiere < 0) premiere = g.ms;
+        durees.ajouter(g.ms);
+        total += g.ms;
+        base += base_ms;
+        tenue = std::max(tenue, g.tenue);
+        peintures = std::max(peintures, g.peintures);
+        state.SetIterationTime(g.ms / 1000.0);
     }
-    banc::rapporter(state, total, total_base, "ms_lecture_creneaux", objectif_ms, static_cast<double>(n));
-}
-
-void mesurer(benchmark::State& state, const QString& mode, const QString& classe, double objectif_ms) {
-    emploi::EcranEmploiDuTemps& e = *banc().ecran;
-    essai::acces(e)._changer_mode(mode);
-    const int i = classe.isEmpty() ? 0 : essai::acces(e)._choix_classe()->findData(classe);
-    if (i < 0) {
-        state.SkipWithError("La classe n'est pas dans le choix des classes.");
-        return;
+    void rapporter(benchmark::State& state, double objectif_ms, const Banc& b) const {
+        banc::rapporter(state, total, base, "ms_lecture_creneaux", objectif_ms,
+                        static_cast<double>(b.ecran->agenda->creneaux.size()));
+        durees.poser(state);
+        state.counters["premiere_ms"] = premiere;
+        state.counters["tenue_max_ms"] = tenue;
+        state.counters["objectif_tenue_ms"] = 100;
+        state.counters["peintures_max"] = peintures;
     }
-    essai::acces(e)._choix_classe()->setCurrentIndex(i);
-    chronometrer(
-        state, [&] { essai::acces(e)._dessiner_tableau(); }, objectif_ms);
+};
+
+bool pret(benchmark::State& state, Banc& b) {
+    if (b.ecran) return true;
+    state.SkipWithError("Pas d'emploi du temps dans l'espace.");
+    return false;
 }
 
-// A week forward, then back, as "▶" and "◀" move it: the whole school's week drawn again.
-void BM_DeplacerLaSemaineDeToutLeMonde(benchmark::State& state) {
-    Banc& b = banc();
-    emploi::EcranEmploiDuTemps& e = *b.ecran;
-    essai::acces(e)._changer_mode(QStringLiteral("semaine"));
-    essai::acces(e)._choix_classe()->setCurrentIndex(0);
-    int tour = 0;
-    const int avant = e.semaines_depliees;
-    chronometrer(
-        state, [&] { essai::acces(e)._aller(b.jour.addDays(tour++ % 2 == 0 ? 7 : 0)); }, 150);
-    // The two weeks are unfolded once each, then kept.
-    state.counters["semaines_depliees"] = e.semaines_depliees - avant;
-}
-
-// A week forward at each step, never seen before: the whole school's week unfolded anew.
-void BM_SemaineNeuveDeToutLeMonde(benchmark::State& state) {
-    Banc& b = banc();
-    emploi::EcranEmploiDuTemps& e = *b.ecran;
-    essai::acces(e)._changer_mode(QStringLiteral("semaine"));
-    essai::acces(e)._choix_classe()->setCurrentIndex(0);
-    static int pas = 1;
-    const int avant = e.semaines_depliees;
-    chronometrer(
-        state, [&] { essai::acces(e)._aller(b.jour.addDays(7LL * ++pas)); }, 150);
-    state.counters["semaines_depliees"] = e.semaines_depliees - avant;
-}
-
-// The first class of the class chooser (its first entry is the whole school): a class of the
-// school and year viewed, which a class read from the mirror need not be.
-QString premiere_classe() {
-    const QComboBox* choix = essai::acces(*banc().ecran)._choix_classe();
-    return choix->count() > 1 ? choix->itemData(1).toString() : QString();
-}
-
-void BM_SemaineDUneClasse(benchmark::State& state) {
-    mesurer(state, QStringLiteral("semaine"), premiere_classe(), 100);
-}
-void BM_SemaineDeToutLeMonde(benchmark::State& state) { mesurer(state, QStringLiteral("semaine"), QString(), 100); }
-void BM_MoisDeToutLeMonde(benchmark::State& state) { mesurer(state, QStringLiteral("mois"), QString(), 1000); }
-
-// F5 on the whole school's week with nothing changed, as the workspace's F5 reads the page again
-// (`relire_la_page`), the screen shown so that what it asks to paint is painted: the time to the
-// end of the paints, the window's longest hold, and the agenda's paints.
+// F5 on the whole school's week with nothing changed, through the workspace's dispatcher.
 void BM_F5SansChangementDeToutLeMonde(benchmark::State& state) {
     Banc& b = banc();
-    emploi::EcranEmploiDuTemps& e = *b.ecran;
-    essai::acces(e)._changer_mode(QStringLiteral("semaine"));
-    essai::acces(e)._choix_classe()->setCurrentIndex(0);
-    essai::acces(e)._aller(b.jour);
-    e.show();
-    QCoreApplication::processEvents();
-    struct Peintures : QObject {
-        int n = 0;
-        bool eventFilter(QObject*, QEvent* evenement) override {
-            if (evenement->type() == QEvent::Paint) ++n;
-            return false;
-        }
-    } peintures;
-    e.agenda->installEventFilter(&peintures);
-    double total = 0, total_base = 0, tenue = 0;
+    if (!pret(state, b)) return;
+    b.bouton_du_mode(QStringLiteral("semaine"))->click();
+    laisser_charger(*b.espace);
+    // A first F5 as the screen came: what it shows was read by its opening.
+    Suivi s;
+    const int redessins = b.ecran->redessins, depliees = b.ecran->semaines_depliees;
+    const int sans = b.ecran->relectures_sans_changement;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(b.miroir->lister(QStringLiteral("creneaux")).size());
-        total_base += banc::depuis_ms(t0);
-        double ms = 0;
-        tenue = std::max(tenue, banc::plus_longue_tenue_ms([&] {
-                             const auto t1 = std::chrono::steady_clock::now();
-                             e.relire_la_page();
-                             for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-                             ms = banc::depuis_ms(t1);
-                         }));
-        total += ms;
-        state.SetIterationTime(ms / 1000.0);
+        const double base = b.lecture_des_creneaux_ms();
+        s.ajouter(state, mesurer_le_geste(b, [&] { b.espace->executer(QStringLiteral("actualiser")); }), base);
     }
-    e.agenda->removeEventFilter(&peintures);
-    e.hide();
-    banc::rapporter(state, total, total_base, "ms_lecture_creneaux", 200,
-                    static_cast<double>(e.agenda->creneaux.size()));
-    state.counters["tenue_max_ms"] = tenue;
-    state.counters["peintures"] = peintures.n;
+    s.rapporter(state, 200, b);
+    state.counters["redessins"] = b.ecran->redessins - redessins;
+    state.counters["semaines_depliees"] = b.ecran->semaines_depliees - depliees;
+    state.counters["f5_sans_changement"] = b.ecran->relectures_sans_changement - sans;
+}
+
+// « ▶ » at each step, to a week never seen before: the whole school's week unfolded anew.
+void BM_SuivanteNeuveDeToutLeMonde(benchmark::State& state) {
+    Banc& b = banc();
+    if (!pret(state, b)) return;
+    b.bouton_du_mode(QStringLiteral("semaine"))->click();
+    essai::acces(*b.ecran)._aller(b.jour.addDays(7 * 10));
+    laisser_charger(*b.espace);
+    Suivi s;
+    const int depliees = b.ecran->semaines_depliees;
+    for (auto _ : state) {
+        const double base = b.lecture_des_creneaux_ms();
+        s.ajouter(state, mesurer_le_geste(b, [&] { b.ecran->bouton_suivant->click(); }), base);
+    }
+    s.rapporter(state, 150, b);
+    state.counters["semaines_depliees"] = b.ecran->semaines_depliees - depliees;
+}
+
+// « Mois » from the week of everybody, a new month each time (« Semaine » and the step to the
+// next month's school day outside the measure).
+void BM_MoisDeToutLeMonde(benchmark::State& state) {
+    Banc& b = banc();
+    if (!pret(state, b)) return;
+    Suivi s;
+    int mois = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.bouton_du_mode(QStringLiteral("semaine"))->click();
+        essai::acces(*b.ecran)._aller(b.jour.addMonths(++mois));
+        laisser_charger(*b.espace);
+        state.ResumeTiming();
+        const double base = b.lecture_des_creneaux_ms();
+        s.ajouter(state, mesurer_le_geste(b, [&] { b.bouton_du_mode(QStringLiteral("mois"))->click(); }), base);
+    }
+    s.rapporter(state, 1000, b);
+}
+
+// The first class of the class chooser, then everybody again, each chosen in the chooser.
+void BM_SemaineDUneClasse(benchmark::State& state) {
+    Banc& b = banc();
+    if (!pret(state, b)) return;
+    b.bouton_du_mode(QStringLiteral("semaine"))->click();
+    essai::acces(*b.ecran)._aller(b.jour);
+    QComboBox* choix = essai::acces(*b.ecran)._choix_classe();
+    if (choix->count() < 2) {
+        state.SkipWithError("Pas de classe dans le choix des classes.");
+        return;
+    }
+    Suivi s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        choix->setCurrentIndex(0);
+        laisser_charger(*b.espace);
+        state.ResumeTiming();
+        const double base = b.lecture_des_creneaux_ms();
+        s.ajouter(state, mesurer_le_geste(b, [&] { choix->setCurrentIndex(1); }), base);
+    }
+    s.rapporter(state, 100, b);
+    choix->setCurrentIndex(0);
 }
 
 }  // namespace
 
 BENCHMARK(BM_F5SansChangementDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SemaineDUneClasse)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SemaineDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuivanteNeuveDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoisDeToutLeMonde)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeplacerLaSemaineDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SemaineNeuveDeToutLeMonde)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SemaineDUneClasse)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return banc::principal_ecran(argc, argv, {}, [] { courant().reset(); });
+    return banc::principal_ecran(
+        argc, argv,
+        [] {
+            ressource::poser_le_dossier_de_configuration(QDir::tempPath() + QStringLiteral("/banc-emploi"));
+            inscriptions::inscrire_les_pages();
+        },
+        [] { courant().reset(); });
 }

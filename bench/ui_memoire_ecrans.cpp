@@ -6,7 +6,9 @@
 // its peak over the whole walk (`pic_mib`) under 400 MB. It prints the size after each round; `depart_mib` is the size
 // before the workspace (the school's own mirror and client already made). Before it, « Encaissements » opened, the
 // school changed and changed back through the workspace's school selector: the resident memory after each
-// (`apres_retour_mib`, target under 350 MB) and the peak over the three.
+// (`apres_retour_mib`, target under 350 MB) and the peak over the three. Beside each resident size, its
+// two parts: the program's own memory (`RssAnon`) and the pages of files mapped into it (`RssFile`: the
+// mirror's base, which its connections read through a map, and the libraries).
 #include "api/instance.h"
 #include "commun/ecole.h"
 #include "commun/ecran.h"
@@ -117,10 +119,14 @@ void BM_EncaissementsEtChangementDEcole(benchmark::State& state) {
         state.SetIterationTime(banc::depuis_ms(t0) / 1000.0);
         std::fprintf(stderr,
                      "[mémoire] avant l'espace %.1f MiB, accueil %.1f MiB, « Encaissements » %.1f MiB, autre école "
-                     "%.1f MiB, retour %.1f MiB, pic %.1f MiB\n",
-                     depart, accueil, ouvert, change, retour, pic);
+                     "%.1f MiB, retour %.1f MiB (propre %.1f MiB, fichiers %.1f MiB), pic %.1f MiB\n",
+                     depart, accueil, ouvert, change, retour, banc::memoire_mib("RssAnon:"),
+                     banc::memoire_mib("RssFile:"), pic);
         e.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        std::fprintf(stderr, "[mémoire] l'espace détruit : %.1f MiB (propre %.1f MiB, fichiers %.1f MiB)\n",
+                     banc::memoire_mib(), banc::memoire_mib("RssAnon:"), banc::memoire_mib("RssFile:"));
     }
     state.counters["depart_mib"] = depart;
     state.counters["accueil_mib"] = accueil;
@@ -154,7 +160,8 @@ void BM_DixToursDeTousLesEcrans(benchmark::State& state) {
             dernier = mib;
             tours = tour;
             plus_haut = std::max(plus_haut, mib);
-            std::fprintf(stderr, "[mémoire] tour %d : %.1f MiB (pic %.1f MiB)\n", tour, mib, banc::pic_mib());
+            std::fprintf(stderr, "[mémoire] tour %d : %.1f MiB (pic %.1f MiB ; propre %.1f MiB, fichiers %.1f MiB)\n",
+                         tour, mib, banc::pic_mib(), banc::memoire_mib("RssAnon:"), banc::memoire_mib("RssFile:"));
         }
         pic = banc::pic_mib();
         state.SetIterationTime(banc::depuis_ms(t0) / 1000.0);

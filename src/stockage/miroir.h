@@ -7,6 +7,7 @@
 #include "socle/json.h"
 #include "stockage/base.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -277,6 +278,9 @@ public:
                                     const QString& ecole = {}, const Json& filtre = Json(),
                                     const QStringList& annees = {});
     std::vector<Json> locaux(const QString& ressource);
+    // A mark of the account's rows of the resource as stored (each one's identifier, text and
+    // local flag, by identifier), read without decoding any: equal marks, equal rows.
+    QByteArray empreinte(const QString& ressource);
     std::optional<long long> distance_m(const Json& lat1, const Json& lon1, const Json& lat2, const Json& lon2);
 
     // ---- bookkeeping of the pulls ----

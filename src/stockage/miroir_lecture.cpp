@@ -5,6 +5,8 @@
 #include "stockage/geo.h"
 #include "stockage/miroir_interne.h"
 
+#include <QCryptographicHash>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -452,6 +454,25 @@ std::optional<Json> Miroir::lire(const QString& ressource, const QString& identi
     r.lier(1, numero_).lier(2, identifiant);
     if (!r.pas()) return std::nullopt;
     return lire_ligne(r.texte(0));
+}
+
+QByteArray Miroir::empreinte(const QString& ressource) {
+    const std::string t = utf8(table(ressource));
+    QCryptographicHash marque(QCryptographicHash::Sha1);
+    base::Requete q = connexion_.preparer("SELECT id, charge, local FROM " + t + " WHERE n_compte = ? ORDER BY id");
+    q.lier(1, numero_);
+    const auto ajouter = [&marque](std::string_view texte) {
+        // Each text with its length ahead: no two lists of texts give the same bytes.
+        const auto n = static_cast<quint64>(texte.size());
+        marque.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+        marque.addData(QByteArrayView(texte.data(), static_cast<qsizetype>(texte.size())));
+    };
+    while (q.pas()) {
+        ajouter(q.texte(0));
+        ajouter(q.texte(1));
+        ajouter(q.entier(2) ? "1" : "0");
+    }
+    return marque.result();
 }
 
 // ---- queries ----

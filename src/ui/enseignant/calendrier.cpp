@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -229,6 +230,7 @@ void Agenda::poser(std::vector<Json> lecons, const QString& mode_voulu, const QD
         haut = std::max(haut, h);
     }
     blocs.clear();
+    ++_modeles_poses;
     creneaux = std::move(lecons);
     mode = mode_voulu;
     reference = jour;
@@ -371,6 +373,8 @@ std::optional<std::pair<QDate, QString>> Agenda::case_sous(const QPointF& positi
 QFont Agenda::_police(double taille, bool gras, bool barree) const {
     // A paint asks for a handful of fonts thousands of times: each is made once per paint.
     const int cle = static_cast<int>(std::lround(taille * 10)) * 4 + (gras ? 2 : 0) + (barree ? 1 : 0);
+    // The days of a large week are painted on several threads at once.
+    const QMutexLocker garde(&polices_verrou_);
     const auto trouvee = polices_.constFind(cle);
     if (trouvee != polices_.constEnd() && trouvee->pointSizeF() == taille) return *trouvee;
     QFont f = font();
@@ -381,9 +385,39 @@ QFont Agenda::_police(double taille, bool gras, bool barree) const {
     return f;
 }
 
-void Agenda::paintEvent(QPaintEvent*) {
+Agenda::EtatPeint Agenda::_etat_present() const {
+    EtatPeint e;
+    e.modele = _modeles_poses;
+    e.taille = size();
+    e.ratio = devicePixelRatioF();
+    e.police = font();
+    e.theme = theme::Theme::actuel();
+    e.mode = mode;
+    e.courant = courant;
+    e.date_courante = date_courante;
+    e.teinte_par = teinte_par;
+    e.reference = reference;
+    e.rangs = rangs;
+    e.heure_min = heure_min;
+    e.heure_max = heure_max;
+    const QDateTime maintenant_ = QDateTime::fromMSecsSinceEpoch(horloge->epoque_ms()).toLocalTime();
+    e.aujourdhui = maintenant_.date();
+    e.minute = maintenant_.time().hour() * 60 + maintenant_.time().minute();
+    return e;
+}
+
+void Agenda::paintEvent(QPaintEvent* evenement) {
+    EtatPeint present = _etat_present();
+    if (_etat_peint && *_etat_peint == present && !_image_peinte.isNull()) {
+        // Nothing the grid is made of moved: the exposed part of the last image, as it was.
+        QPainter ecran(this);
+        const QRect zone = evenement->rect();
+        ecran.drawImage(QRectF(zone), _image_peinte,
+                        QRectF(QPointF(zone.topLeft()) * present.ratio, QSizeF(zone.size()) * present.ratio));
+        return;
+    }
     const theme::Theme& t = theme::Theme::actuel();
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = present.ratio;
     QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     auto peindre = [this, &t, &image] {
@@ -409,6 +443,7 @@ void Agenda::paintEvent(QPaintEvent*) {
     // Painted from a thread of that pool, the engine draws each shape at once. The window thread
     // waits for the image, or paints it itself when no thread of the pool is free: the model is
     // not touched meanwhile.
+    ++grilles_peintes;
     _ranger_par_jour();
     QSemaphore fini;
     if (QThreadPool::globalInstance()->tryStart([&peindre, &fini] {
@@ -421,6 +456,8 @@ void Agenda::paintEvent(QPaintEvent*) {
     _jours_peints.reset();
     QPainter ecran(this);
     ecran.drawImage(QPointF(0, 0), image);
+    _image_peinte = std::move(image);
+    _etat_peint = std::move(present);
 }
 
 void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {
@@ -493,7 +530,9 @@ void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {
     p.setPen(ligne);
     p.drawLine(0, HAUTEUR_ENTETE, W, HAUTEUR_ENTETE);
 
-    // 6. Closed days and lessons.
+    // 6. Closed days and lessons. A week of many lessons has each day painted on a thread of the
+    // pool into an image of its own column, laid over the grid once all are done: every block
+    // stays inside its day's column.
     const int sans_rang = static_cast<int>(rangs.size());
     struct Cle {
         int debut;
@@ -501,12 +540,20 @@ void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {
         QString classe;
         const Json* creneau;
     };
-    for (int i = 0; i < n; ++i) {
+    struct Colonne {
+        QImage image;
+        double origine = 0;
+        std::vector<Bloc> blocs;
+    };
+    std::vector<Colonne> colonnes(static_cast<std::size_t>(n));
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const bool par_jour = creneaux.size() >= LECONS_PEINTES_PAR_JOUR && n > 1;
+    const auto peindre_le_jour = [&, largeur = largeur](int i, QPainter& q, std::vector<Bloc>& faits) {
         const QDate jour = jours[static_cast<std::size_t>(i)];
         const QString conge = conges::conge_du(conges, jour);
         if (!conge.isEmpty()) {
-            _hachurer(p, t, QRectF(x(i) + 1, HAUTEUR_ENTETE + 1, largeur - 1, H - HAUTEUR_ENTETE), conge);
-            continue;
+            _hachurer(q, t, QRectF(x(i) + 1, HAUTEUR_ENTETE + 1, largeur - 1, H - HAUTEUR_ENTETE), conge);
+            return;
         }
         std::vector<Cle> cles;
         for (const Json* c : _du_jour(jour)) {
@@ -532,8 +579,43 @@ void Agenda::_peindre_grille(QPainter& p, const theme::Theme& t) {
             const double y0 = _y(*_heure(valeurs::champ(c, "heure_debut")));
             const double y1 = _y(*_heure(valeurs::champ(c, "heure_fin")));
             const QRectF cadre(gauche, y0 + 1, std::max(w, 8.0), std::max(y1 - y0 - 2, 14.0));
-            _peindre_bloc(p, t, c, cadre, nb > 1);
-            blocs.push_back({&c, cadre});
+            _peindre_bloc(q, t, c, cadre, nb > 1);
+            faits.push_back({&c, cadre});
+        }
+    };
+    if (!par_jour) {
+        for (int i = 0; i < n; ++i) peindre_le_jour(i, p, blocs);
+    } else {
+        const auto colonne = [&, largeur = largeur](int i) {
+            Colonne& col = colonnes[static_cast<std::size_t>(i)];
+            col.origine = std::floor(x(i)) - 2;
+            col.image =
+                QImage((QSizeF(std::ceil(largeur) + 6, H) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            col.image.setDevicePixelRatio(ratio);
+            col.image.fill(Qt::transparent);
+            QPainter q(&col.image);
+            q.setRenderHint(QPainter::Antialiasing, true);
+            q.translate(-col.origine, 0);
+            peindre_le_jour(i, q, col.blocs);
+        };
+        QSemaphore finis;
+        int lances = 0;
+        std::vector<int> ici;
+        for (int i = 1; i < n; ++i) {
+            if (QThreadPool::globalInstance()->tryStart([&colonne, &finis, i] {
+                    colonne(i);
+                    finis.release();
+                }))
+                ++lances;
+            else
+                ici.push_back(i);
+        }
+        colonne(0);
+        for (const int i : ici) colonne(i);
+        finis.acquire(lances);
+        for (Colonne& col : colonnes) {
+            p.drawImage(QPointF(col.origine, 0), col.image);
+            blocs.insert(blocs.end(), col.blocs.begin(), col.blocs.end());
         }
     }
 
@@ -855,142 +937,6 @@ void Agenda::contextMenuEvent(QContextMenuEvent* evenement) {
     if (dernier_menu) dernier_menu->deleteLater();
     dernier_menu = menu_pour(QPointF(evenement->pos()));
     if (dernier_menu) dernier_menu->ouvrir(evenement->globalPos());
-}
-
-// ==== legend ====
-
-namespace {
-
-// A scroll area as tall as its rows at its width, up to a few lines of text.
-class Defilement : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override {
-        QWidget* contenu = widget();
-        if (!contenu) return QScrollArea::sizeHint();
-        const int largeur = viewport()->width() > 0 ? viewport()->width() : contenu->sizeHint().width();
-        const int hauteur =
-            contenu->hasHeightForWidth() ? contenu->heightForWidth(largeur) : contenu->sizeHint().height();
-        return {contenu->sizeHint().width(), std::min(hauteur, LIGNES_DE_LEGENDE * fontMetrics().lineSpacing())};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* evenement) override {
-        QScrollArea::resizeEvent(evenement);
-        // The rows wrap at the new width: their height, and so this one, follows.
-        if (evenement->size().width() != evenement->oldSize().width()) updateGeometry();
-    }
-    // The rows laid out again (new rows shown once the event loop turns, a load that painted
-    // while it read): this height follows theirs, which a scroll area does not do by itself.
-    bool eventFilter(QObject* objet, QEvent* evenement) override {
-        if (objet == widget() && evenement->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(objet, evenement);
-    }
-};
-
-}  // namespace
-
-Legende::Legende(QWidget* parent) : QWidget(parent), grille(nullptr) {
-    auto* cadre = new QVBoxLayout(this);
-    cadre->setContentsMargins(0, 0, 0, 0);
-    _defilement = new Defilement(this);
-    _defilement->setFrameShape(QFrame::NoFrame);
-    _defilement->setWidgetResizable(true);
-    _defilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* contenu = new QWidget(_defilement);
-    contenu->setAutoFillBackground(false);
-    grille = new QGridLayout(contenu);
-    _defilement->setWidget(contenu);
-    _defilement->viewport()->setAutoFillBackground(false);
-    cadre->addWidget(_defilement);
-    grille->setContentsMargins(0, 0, 0, 0);
-    grille->setHorizontalSpacing(12);
-    grille->setVerticalSpacing(4);
-    grille->setColumnStretch(1, 1);
-}
-
-void Legende::poser(std::vector<GroupeLegende> donnes) {
-    std::vector<GroupeLegende> gardes;
-    for (GroupeLegende& g : donnes)
-        if (!g.entrees.empty()) gardes.push_back(std::move(g));
-    // A week moved keeps the same classes and hours as a rule: the rows stay (rich text laid out
-    // again for four hundred classes is most of a redraw).
-    if (gardes == groupes && grille->count() > 0) return;
-    groupes = std::move(gardes);
-    _dessiner();
-}
-
-void Legende::_dessiner() {
-    while (grille->count() > 0) {
-        QLayoutItem* element = grille->takeAt(0);
-        if (QWidget* w = element->widget()) {
-            // A click may still be delivered by this label: the event loop deletes it.
-            w->hide();
-            w->deleteLater();
-        }
-        delete element;
-    }
-    const theme::Theme& t = theme::Theme::actuel();
-    const QChar insecable(0x00A0);
-    QStringList resume;
-    for (const GroupeLegende& g : groupes) {
-        QStringList entrees;
-        for (const EntreeLegende& e : g.entrees)
-            entrees << (e.detail.isEmpty() ? e.nom : e.nom + QLatin1Char(' ') + e.detail);
-        resume << g.titre + QStringLiteral(" : ") + entrees.join(QStringLiteral(", "));
-    }
-    texte = resume.join(QLatin1Char('\n'));
-    setAccessibleDescription(texte);
-    int rangee = 0;
-    for (const GroupeLegende& g : groupes) {
-        auto* titre = new QLabel(this);
-        titre->setTextFormat(Qt::PlainText);
-        titre->setText(g.titre);
-        titre->setProperty("role", QStringLiteral("discret"));
-        titre->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-        QVariantMap valeurs;
-        QStringList morceaux;
-        for (std::size_t k = 0; k < g.entrees.size(); ++k) {
-            const EntreeLegende& e = g.entrees[k];
-            const QString n = QString::number(k);
-            valeurs.insert(QStringLiteral("n") + n, QString(e.nom).replace(QLatin1Char(' '), insecable));
-            valeurs.insert(QStringLiteral("d") + n, QString(e.detail).replace(QLatin1Char(' '), insecable));
-            // Qt's rich text does not decode the entities of an attribute: the key travels
-            // percent-encoded (nothing left to escape) and is decoded when the link is followed.
-            valeurs.insert(QStringLiteral("k") + n, QString::fromLatin1(QUrl::toPercentEncoding(e.cle)));
-            QString dedans = QStringLiteral("<span style='color:") + e.teinte + QStringLiteral("'>■</span>") +
-                             insecable + QStringLiteral("{n") + n + QLatin1Char('}');
-            if (!e.detail.isEmpty())
-                dedans += insecable + QStringLiteral("<span style='color:") + t.texte_faible + QStringLiteral("'>{d") +
-                          n + QStringLiteral("}</span>");
-            if (!e.cle.isEmpty())
-                morceaux << QStringLiteral("<a href='{k") + n + QStringLiteral("}' style='color:") + t.texte +
-                                QStringLiteral(";text-decoration:none'>") + dedans + QStringLiteral("</a>");
-            else
-                morceaux << QStringLiteral("<span style='color:") + t.texte + QStringLiteral("'>") + dedans +
-                                QStringLiteral("</span>");
-        }
-        auto* corps = new QLabel(this);
-        widgets::texte_riche(corps, morceaux.join(QStringLiteral(" ") + insecable + insecable + QStringLiteral(" ")),
-                             valeurs);
-        corps->setWordWrap(true);
-        corps->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-        connect(corps, &QLabel::linkActivated, this,
-                [this](const QString& lien) { Q_EMIT choisie(QUrl::fromPercentEncoding(lien.toLatin1())); });
-        grille->addWidget(titre, rangee, 0);
-        grille->addWidget(corps, rangee, 1);
-        ++rangee;
-    }
-    _defilement->updateGeometry();
-    setVisible(!groupes.empty());
-}
-
-void Legende::changeEvent(QEvent* evenement) {
-    QWidget::changeEvent(evenement);
-    if ((evenement->type() == QEvent::PaletteChange || evenement->type() == QEvent::StyleChange) && !groupes.empty())
-        _dessiner();
 }
 
 }  // namespace calendrier

@@ -13,7 +13,9 @@
 #include <QDate>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QMetaType>
+#include <QMutex>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -63,7 +65,9 @@ inline constexpr int HAUTEUR_HEURE = 56;         // pixels per hour of the day a
 inline constexpr int HAUTEUR_SEMAINE_MOIS = 96;  // pixels per week row of the month
 inline constexpr int LARGEUR_HEURES = 52;        // the hour column at the left of the grid
 inline constexpr int HAUTEUR_ENTETE = 34;        // the header band
-inline constexpr int HEURE_DERNIERE_CASE = 23;   // no cell of the grid lies past 23:00
+// From this many lessons posed, the days of the day and week grid are painted on several threads.
+inline constexpr std::size_t LECONS_PEINTES_PAR_JOUR = 600;
+inline constexpr int HEURE_DERNIERE_CASE = 23;  // no cell of the grid lies past 23:00
 
 // ---- times and days ----
 
@@ -120,6 +124,7 @@ public:
     QString courant;                           // `id` of the chosen lesson
     QString date_courante;                     // `date` of the chosen lesson, empty for a weekly slot
     std::vector<Bloc> blocs;                   // the lessons painted by the last paint, in order
+    int grilles_peintes = 0;                   // the paints that drew every lesson, since construction
     int heure_min = HEURE_MIN_DEFAUT;
     int heure_max = HEURE_MAX_DEFAUT;
     bool ecriture = true;                            // whether the right-click menu is offered
@@ -176,6 +181,28 @@ protected:
 
 private:
     mutable QHash<int, QFont> polices_;
+    mutable QMutex polices_verrou_;
+
+    // What a paint of the grid is made of: the model (counted by `poser`), what the screen sets
+    // on it, the size, font and theme, and today's day and minute. A paint of an equal state
+    // copies the exposed part of the last image instead of painting every lesson again (a veil's
+    // turning arc over a week of everybody asked for the whole grid at each of its steps).
+    struct EtatPeint {
+        long long modele = -1;
+        QSize taille;
+        qreal ratio = 0;
+        QFont police;
+        theme::Theme theme;
+        QString mode, courant, date_courante, teinte_par;
+        QDate reference, aujourdhui;
+        QHash<QString, int> rangs;
+        int heure_min = 0, heure_max = 0, minute = -1;
+        bool operator==(const EtatPeint&) const = default;
+    };
+    EtatPeint _etat_present() const;
+    long long _modeles_poses = 0;
+    std::optional<EtatPeint> _etat_peint;
+    QImage _image_peinte;
 
     QTimer* _clic;                // the double-click wait of a single click
     std::optional<Json> _touche;  // the dated lesson waiting for `_clic`

@@ -12,6 +12,7 @@
 #include "stockage/config.h"
 #include "stockage/miroir.h"
 #include "ui/kit/export.h"
+#include "ui/kit/lecture.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/role.h"
@@ -19,6 +20,7 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <tuple>
 
 namespace emploi {
@@ -354,11 +358,50 @@ void EcranEmploiDuTemps::_filtrer(const QString& texte_) {
 
 // ==== what is shown ====
 
+QByteArray EcranEmploiDuTemps::_empreinte() {
+    if (!miroir) return {};
+    // The slots, every table their columns name, and what the screen reads beside them.
+    QStringList tables{ressource.nom,
+                       QStringLiteral("changements-edt"),
+                       QStringLiteral("classes"),
+                       QStringLiteral("enseignants"),
+                       QStringLiteral("niveaux"),
+                       QStringLiteral("conges"),
+                       QStringLiteral("annees-scolaires")};
+    for (const ressources::Champ& c : ressource.champs)
+        if (!c.ref.isEmpty() && !tables.contains(c.ref)) tables << c.ref;
+    for (const ressources::Affichage& a : ressource.affichages)
+        if (!a.ref.isEmpty() && !tables.contains(a.ref)) tables << a.ref;
+    return lecture::a_cote(*miroir, [&tables](miroir::Miroir& m) {
+        QCryptographicHash empreinte(QCryptographicHash::Sha1);
+        for (const QString& table : tables) empreinte.addData(m.empreinte(table));
+        const std::optional<Json> profil = m.profil();
+        empreinte.addData(QByteArray::fromStdString(profil ? profil->dump() : std::string()));
+        return empreinte.result();
+    });
+}
+
+bool EcranEmploiDuTemps::relire_la_page() {
+    if (!miroir || !servi || *servi != demande() || en_chargement() || !_empreinte_chargee)
+        return ecran::EcranMetier::relire_la_page();
+    QByteArray lue = _empreinte();
+    if (lue == *_empreinte_chargee) {
+        ++relectures_sans_changement;
+        return true;
+    }
+    _empreinte_lue_avant = std::move(lue);
+    return ecran::EcranMetier::relire_la_page();
+}
+
 void EcranEmploiDuTemps::peupler(const ecran::Demande& demande) {
+    _empreinte_chargee.reset();
+    std::optional<QByteArray> empreinte = std::exchange(_empreinte_lue_avant, std::nullopt);
+    if (!empreinte) empreinte = _empreinte();
     _oublier_les_semaines();
     _caler_sur_l_annee(demande);
     _remplir_filtres();
     ressource::EcranRessource::peupler(demande);
+    _empreinte_chargee = std::move(empreinte);
 }
 
 void EcranEmploiDuTemps::_caler_sur_l_annee(const ecran::Demande& demande) {
@@ -400,35 +443,70 @@ void EcranEmploiDuTemps::_oublier_les_semaines() {
     _conges_lus.clear();
 }
 
-const std::vector<Json>& EcranEmploiDuTemps::_semaine(const QDate& lundi, const std::vector<Json>& changements) {
-    const auto gardee = _semaines.find(lundi);
-    if (gardee != _semaines.end()) return gardee->second;
-    std::vector<Json> gardes;
+EcranEmploiDuTemps::Depliage EcranEmploiDuTemps::_depliage(const std::vector<Json>& changements) const {
+    Depliage d;
     for (const Json& c : lignes) {
         bool garde = true;
         for (const auto& [cle, valeur] : _filtre)
             if (texte(c, cle.toStdString()) != valeur) garde = false;
-        if (garde) gardes.push_back(c);
+        if (garde) d.gardes.push_back(c);
     }
     const QString classe = _filtre.count(QStringLiteral("classe")) ? _filtre.at(QStringLiteral("classe")) : QString();
-    const QString enseignant =
-        _filtre.count(QStringLiteral("enseignant")) ? _filtre.at(QStringLiteral("enseignant")) : QString();
-    std::optional<QStringList> portee;
+    d.enseignant = _filtre.count(QStringLiteral("enseignant")) ? _filtre.at(QStringLiteral("enseignant")) : QString();
     if (!classe.isEmpty()) {
-        portee = QStringList{classe};
-    } else if (enseignant.isEmpty()) {
+        d.portee = QStringList{classe};
+    } else if (d.enseignant.isEmpty()) {
         QSet<QString> toutes_;
         for (const Json& c : lignes) toutes_.insert(texte(c, "classe"));
         for (const Json& ch : changements) toutes_.insert(texte(ch, "classe"));
-        portee = QStringList(toutes_.begin(), toutes_.end());
+        d.portee = QStringList(toutes_.begin(), toutes_.end());
     }
+    d.changements = changements;
+    d.lignes = lignes;
+    return d;
+}
+
+std::vector<Json> EcranEmploiDuTemps::Depliage::semaine(const QDate& lundi) const {
     // Every day of the week, Sunday included: a lesson dated that day (a make-up lesson) gets its
     // column. A lesson belongs to its own day only, so that a period is the days of its weeks.
+    return occurrences::occurrences(gardes, changements, lundi, lundi.addDays(6), portee, enseignant, true, lignes);
+}
+
+void EcranEmploiDuTemps::_deplier(const std::vector<QDate>& lundis, const std::vector<Json>& changements) {
+    std::vector<QDate> neufs;
+    for (const QDate& l : lundis)
+        if (!_semaines.count(l)) neufs.push_back(l);
+    if (neufs.empty()) return;
+    // What the weeks are made of, copied once for all the weeks of the same slots, changes and
+    // viewer: the window turns while they are unfolded beside it, each week on a thread of its
+    // own, and may meanwhile read the slots again.
+    if (!_depliage_garde) _depliage_garde = std::make_shared<const Depliage>(_depliage(changements));
+    const std::shared_ptr<const Depliage> garde = _depliage_garde;
+    const Depliage& depliage = *garde;
+    const long long version = _version_des_semaines;
+    std::vector<std::vector<Json>> faites(neufs.size());
+    occupation::attendre([&] {
+        std::vector<std::future<std::vector<Json>>> travaux;
+        for (std::size_t i = 1; i < neufs.size(); ++i)
+            travaux.push_back(
+                std::async(std::launch::async, [&depliage, lundi = neufs[i]] { return depliage.semaine(lundi); }));
+        faites[0] = depliage.semaine(neufs[0]);
+        for (std::size_t i = 1; i < neufs.size(); ++i) faites[i] = travaux[i - 1].get();
+    });
+    // The slots read again meanwhile: their weeks are unfolded at the next redraw.
+    if (version != _version_des_semaines) return;
+    for (std::size_t i = 0; i < neufs.size(); ++i) {
+        ++semaines_depliees;
+        _semaines.emplace(neufs[i], std::move(faites[i]));
+    }
+}
+
+const std::vector<Json>& EcranEmploiDuTemps::_semaine(const QDate& lundi, const std::vector<Json>& changements) {
+    const auto gardee = _semaines.find(lundi);
+    if (gardee != _semaines.end()) return gardee->second;
     ++semaines_depliees;
-    return _semaines
-        .emplace(lundi, occurrences::occurrences(gardes, changements, lundi, lundi.addDays(6), portee, enseignant, true,
-                                                 lignes))
-        .first->second;
+    if (!_depliage_garde) _depliage_garde = std::make_shared<const Depliage>(_depliage(changements));
+    return _semaines.emplace(lundi, _depliage_garde->semaine(lundi)).first->second;
 }
 
 std::vector<Json> EcranEmploiDuTemps::cours_montres() {
@@ -439,6 +517,8 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
     const bool autres_lignes = _semaines_a_verifier && lignes != _lignes_des_semaines;
     if (_filtre != _filtre_des_semaines || changements != _changements_des_semaines || autres_lignes) {
         _semaines.clear();
+        _depliage_garde.reset();
+        ++_version_des_semaines;
         _filtre_des_semaines = _filtre;
         _changements_des_semaines = std::move(changements);
     }
@@ -446,6 +526,10 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
     _semaines_a_verifier = false;
     std::vector<Json> montres;
     if (!debut.isValid() || !fin.isValid() || debut > fin) return montres;
+    // The weeks not kept yet, unfolded together beside the window.
+    std::vector<QDate> lundis;
+    for (QDate lundi = occurrences::lundi_de(debut); lundi <= fin; lundi = lundi.addDays(7)) lundis.push_back(lundi);
+    _deplier(lundis, _changements_des_semaines);
     // The weeks in order, each sorted by date first: together, the period in its order.
     for (QDate lundi = occurrences::lundi_de(debut); lundi <= fin; lundi = lundi.addDays(7)) {
         const std::vector<Json>& semaine = _semaine(lundi, _changements_des_semaines);

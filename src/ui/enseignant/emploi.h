@@ -13,12 +13,14 @@
 #include "ui/kit/ecran.h"
 #include "ui/ressource/ressource.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QPointer>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -104,6 +106,13 @@ public:
     // ---- what is shown ----
     std::vector<Json> cours_montres();
 
+    // F5: what the screen is made of is read again beside the window (the slots, the tables they
+    // name, the changes, classes, teachers, levels, holidays and years, the profile); when it is
+    // what the last load read, the screen keeps everything it shows and draws nothing again.
+    bool relire_la_page() override;
+    // The F5s that found nothing new since construction.
+    int relectures_sans_changement = 0;
+
     // ---- PDF and iCalendar of the view ----
     QString chemin_du_pdf() const;
     void ouvrir_pdf_de_la_vue();
@@ -138,6 +147,11 @@ private:
     QStringList annees_lues() const;
     const horloge::Horloge* horloge_;
     bool table_a_refaire_ = false;
+    // A mark of the mirror's rows the last load was made of (read before them: a write in
+    // between makes the next F5 load again), and the one an F5 just read for the load it asks.
+    std::optional<QByteArray> _empreinte_chargee;
+    std::optional<QByteArray> _empreinte_lue_avant;
+    QByteArray _empreinte();
     // The weeks already unfolded, by Monday, for the slots, changes and viewer they were made of.
     std::map<QDate, std::vector<Json>> _semaines;
     std::map<QString, QString> _filtre_des_semaines;
@@ -173,6 +187,19 @@ private:
     std::vector<Json> _changements();
     // The dated lessons of the week beginning on `lundi` (Monday to Sunday), kept per week.
     const std::vector<Json>& _semaine(const QDate& lundi, const std::vector<Json>& changements);
+    // What the weeks of who is viewed are unfolded from: a copy, which any thread may read.
+    struct Depliage {
+        std::vector<Json> gardes, changements, lignes;
+        std::optional<QStringList> portee;
+        QString enseignant;
+        std::vector<Json> semaine(const QDate& lundi) const;
+    };
+    Depliage _depliage(const std::vector<Json>& changements) const;
+    // Unfolds the weeks of `lundis` not kept yet, beside the window, and keeps them.
+    void _deplier(const std::vector<QDate>& lundis, const std::vector<Json>& changements);
+    // Counts the times the kept weeks were dropped, and what they were unfolded from since.
+    long long _version_des_semaines = 0;
+    std::shared_ptr<const Depliage> _depliage_garde;
     // Forgets the classes, changes and holidays read, which are read again; the kept weeks are
     // checked at the next redraw against the slots and changes read again.
     void _oublier_les_semaines();

@@ -39,11 +39,16 @@ inline emploi::EcranEmploiDuTemps* semaine_de_l_ecole(espace::Espace& e) {
     return ecran->agenda->creneaux.empty() ? nullptr : ecran;
 }
 
-// F5 where the keyboard is, then the load and the paints it asked for waited for.
+// F5 where the keyboard is, then the load and the paints it asked for waited for: the screen drawn
+// again, or, when the mirror holds nothing new, found so.
 inline bool actualiser(espace::Espace& e, emploi::EcranEmploiDuTemps& ecran) {
     const int redessins = ecran.redessins;
+    const int sans_changement = ecran.relectures_sans_changement;
     QTest::keyClick(parcours::clavier() ? parcours::clavier() : &e, Qt::Key_F5);
-    const bool fini = parcours::attendre([&] { return !ecran.en_chargement() && ecran.redessins > redessins; });
+    const bool fini = parcours::attendre([&] {
+        return !ecran.en_chargement() &&
+               (ecran.redessins > redessins || ecran.relectures_sans_changement > sans_changement);
+    });
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     return fini;
 }
