@@ -137,6 +137,20 @@ EcoleSeptembre fabriquer(const InstanceDemo& instance) {
     e.classe_2l = f.classe(e, "Baobab 2 Lettres", e.niveau_2, e.lettres);
     e.classe_3s = f.classe(e, "Baobab 3 Sciences", e.niveau_3, e.sciences);
 
+    // A teacher of both subjects in every class.
+    const QString enseignant = f.creer(QStringLiteral("enseignants"), Json{{"prenom", "Siaka"},
+                                                                           {"nom", "Dembélé"},
+                                                                           {"type_contrat", "horaire"},
+                                                                           {"taux_horaire", 2500},
+                                                                           {"ecole", j(e.ecole)}});
+    for (const QString& classe : {e.classe_1a, e.classe_1b, e.classe_2s, e.classe_2l, e.classe_3s})
+        for (const QString& matiere : {e.mathematiques, e.francais})
+            f.creer(QStringLiteral("affectations-enseignant"), Json{{"enseignant", j(enseignant)},
+                                                                    {"classe", j(classe)},
+                                                                    {"matiere", j(matiere)},
+                                                                    {"est_principal", matiere == e.mathematiques},
+                                                                    {"annee_scolaire", j(e.annee)}});
+
     const std::vector<QString> a = {
         f.eleve(e, e.classe_1a, "Seydou", "Konaté", "M"), f.eleve(e, e.classe_1a, "Nana", "Coulibaly", "F"),
         f.eleve(e, e.classe_1a, "Lassana", "Doumbia", "M"), f.eleve(e, e.classe_1a, "Hawa", "Sanogo", "F")};

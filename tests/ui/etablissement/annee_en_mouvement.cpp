@@ -9,6 +9,7 @@
 #include "ui/enseignant/moyennes_attendues.h"
 #include "ui/regles/soutien_bulletins.h"
 
+#include "socle/erreurs.h"
 #include "soutien/ecole_septembre.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,20 @@ struct AnneeEnMouvement : ::testing::Test {
     static inline std::unique_ptr<api::client::ClientApi> direction;
     static inline QString jeton;
     static inline const EcoleSeptembre* e = nullptr;
+    static inline QString echec;
     static void SetUpTestSuite() {
         instance = std::make_unique<soutien::InstanceDemo>();
         direction = std::make_unique<api::client::ClientApi>(
             soutien::connecte(*instance, instance->identifiant(), instance->mot_de_passe()));
         jeton = instance->jeton();
-        e = &soutien::creer_ecole_septembre(*instance);
+        try {
+            e = &soutien::creer_ecole_septembre(*instance);
+        } catch (const Erreur& erreur) {
+            echec = erreur.message();
+        }
     }
+    // A school that could not be made fails every case.
+    void SetUp() override { ASSERT_NE(e, nullptr) << echec.toStdString(); }
     static void TearDownTestSuite() {
         e = nullptr;
         direction.reset();
