@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -302,6 +303,187 @@ TEST_F(AnneeEnMouvement, la_fiche_refuse_la_classe_d_une_autre_annee) {
         << r.corps.toStdString();
     EXPECT_EQ(texte(ligne(QStringLiteral("eleves"), eleve), "classe"), e->classe_1a);
     EXPECT_EQ(texte(ligne(QStringLiteral("inscriptions"), e->inscriptions.at(eleve)), "classe"), e->classe_1a);
+}
+
+// The year transition. A school of one year: no receiving year, nobody counted as carried. Then
+// the next year made with classes of the same cycle and of another cycle whose level orders come
+// between and after: each pupil is proposed, from the API's rows, the next level of his own
+// cycle (none past its last), in his own stream where that level has streams, the same level and
+// stream when he repeats (under half the scale), and no decision without an average.
+TEST_F(AnneeEnMouvement, le_passage_suit_le_cycle_et_la_filiere_de_l_eleve) {
+    const QString annee = e->annee;
+    const QString base = QStringLiteral("/passage-annee/?ecole=") + e->ecole;
+    const Json seule = direction->get(base + QStringLiteral("&source=") + annee + QStringLiteral("&cible=") + annee +
+                                      QStringLiteral("&classe=") + e->classe_2s);
+    EXPECT_TRUE(valeurs::champ(seule, "cible").is_null());
+    EXPECT_TRUE(valeurs::champ(seule, "annees_cible").empty());
+    EXPECT_EQ(valeurs::entier(valeurs::champ(valeurs::champ(seule, "avancement"), "faits")).value_or(-1), 0);
+    EXPECT_EQ(valeurs::entier(valeurs::champ(valeurs::champ(seule, "avancement"), "taux")).value_or(-1), 0);
+    const auto refus =
+        appeler(QStringLiteral("POST"), QStringLiteral("/passage-annee/?ecole=") + e->ecole,
+                Json{{"source", json::utf8(annee)}, {"cible", json::utf8(annee)}, {"lignes", Json::array()}});
+    EXPECT_EQ(refus.statut, 400) << refus.corps.toStdString();
+
+    // The next year and its classes; another cycle whose levels' orders fall between this one's.
+    const QString suivante =
+        texte(direction->post(QStringLiteral("/ressources/annees-scolaires/"), Json{{"libelle", "2027-2028"},
+                                                                                    {"date_debut", "2027-09-01"},
+                                                                                    {"date_fin", "2028-07-31"},
+                                                                                    {"ecole", json::utf8(e->ecole)}}),
+              "id");
+    const QString autre_cycle =
+        texte(direction->post(QStringLiteral("/ressources/cycles/"), Json{{"nom", "Cycle des Karités"},
+                                                                          {"code", "KAR"},
+                                                                          {"ordre", 31},
+                                                                          {"bareme_defaut", "20.00"},
+                                                                          {"formule_defaut", json::utf8(e->formule)},
+                                                                          {"enseignant_unique", false},
+                                                                          {"a_des_filieres", false},
+                                                                          {"eleves_ont_un_compte", false}}),
+              "id");
+    const auto niveau = [&](const char* nom, int ordre) {
+        return texte(direction->post(QStringLiteral("/ressources/niveaux/"),
+                                     Json{{"nom", nom}, {"ordre", ordre}, {"cycle", json::utf8(autre_cycle)}}),
+                     "id");
+    };
+    const QString karite_6 = niveau("Karité six", 6), karite_8 = niveau("Karité huit", 8),
+                  karite_10 = niveau("Karité dix", 10);
+    const auto classe = [&](const char* nom, const QString& n, const QString& filiere) {
+        Json corps{{"nom", nom},
+                   {"niveau", json::utf8(n)},
+                   {"capacite", 35},
+                   {"annee_scolaire", json::utf8(suivante)},
+                   {"ecole", json::utf8(e->ecole)}};
+        if (!filiere.isEmpty()) corps["filiere"] = json::utf8(filiere);
+        return texte(direction->post(QStringLiteral("/ressources/classes/"), corps), "id");
+    };
+    classe("Karité 6", karite_6, {});
+    classe("Karité 8", karite_8, {});
+    classe("Karité 10", karite_10, {});
+    classe("Baobab 1 2027", e->niveau_1, {});
+    classe("Baobab 2 Lettres 2027", e->niveau_2, e->lettres);
+    classe("Baobab 2 Sciences 2027", e->niveau_2, e->sciences);
+    classe("Baobab 3 Sciences 2027", e->niveau_3, e->sciences);
+
+    // The rule, from the API's rows.
+    std::map<QString, Json> niveaux;
+    for (const Json& n : lignes(QStringLiteral("niveaux"))) niveaux[texte(n, "id")] = n;
+    std::vector<Json> accueil;
+    for (const Json& c : lignes(QStringLiteral("classes")))
+        if (texte(c, "annee_scolaire") == suivante) accueil.push_back(c);
+    const auto ordre = [&](const QString& n) { return valeurs::entier_ou(valeurs::champ(niveaux[n], "ordre"), 0); };
+    const auto attendue = [&](const Json& depart, bool redouble) -> QString {
+        QString vise = texte(depart, "niveau");
+        if (!redouble) {
+            vise.clear();
+            for (const auto& [id, n] : niveaux)
+                if (texte(n, "cycle") == texte(niveaux[texte(depart, "niveau")], "cycle") &&
+                    ordre(id) > ordre(texte(depart, "niveau")) && (vise.isEmpty() || ordre(id) < ordre(vise)))
+                    vise = id;
+        }
+        bool filieres = false;
+        for (const Json& c : accueil)
+            filieres = filieres || (texte(c, "niveau") == vise && !texte(c, "filiere").isEmpty());
+        for (const Json& c : accueil)
+            if (texte(c, "niveau") == vise && (!filieres || texte(c, "filiere") == texte(depart, "filiere")))
+                return texte(c, "id");
+        return QString();
+    };
+
+    long long redoublants = 0, sans_moyenne = 0, derniers = 0, lettres = 0;
+    for (const QString& depart : {e->classe_1a, e->classe_1b, e->classe_2s, e->classe_2l, e->classe_3s}) {
+        const Json cl = ligne(QStringLiteral("classes"), depart);
+        SCOPED_TRACE(texte(cl, "nom").toStdString());
+        const Json p = direction->get(base + QStringLiteral("&source=") + annee + QStringLiteral("&classe=") + depart);
+        ASSERT_EQ(texte(p, "cible"), suivante);
+        ASSERT_EQ(valeurs::champ(p, "annees_cible").size(), 1u);
+        const attendues::Classe calcul = attendues::calculer(rangs(depart, e->semestres.front()));
+        std::map<QString, QString> eleve_de;
+        for (const Json& i : lignes(QStringLiteral("inscriptions"))) eleve_de[texte(i, "id")] = texte(i, "eleve");
+        ASSERT_EQ(valeurs::champ(p, "lignes").size(), inscrits(depart).size());
+        for (const Json& l : valeurs::champ(p, "lignes")) {
+            SCOPED_TRACE(texte(l, "eleve_nom").toStdString());
+            const auto el = calcul.eleves.find(eleve_de[texte(l, "inscription")]);
+            if (el == calcul.eleves.end() || !el->second.moyenne) {
+                ++sans_moyenne;
+                EXPECT_TRUE(valeurs::champ(l, "decision").is_null());
+                EXPECT_TRUE(valeurs::champ(l, "classe_cible").is_null());
+                continue;
+            }
+            // Admitted from half the scale (40).
+            const bool redouble = *el->second.moyenne < 2000;
+            redoublants += redouble ? 1 : 0;
+            EXPECT_EQ(texte(l, "decision"), redouble ? QStringLiteral("Redouble") : QStringLiteral("Admis"));
+            const QString voulue = attendue(cl, redouble);
+            EXPECT_EQ(texte(l, "classe_cible"), voulue);
+            derniers += !redouble && depart == e->classe_3s ? 1 : 0;
+            lettres += !redouble && depart == e->classe_2l ? 1 : 0;
+        }
+    }
+    // The cases the table had to hold.
+    EXPECT_GE(redoublants, 3);
+    EXPECT_EQ(sans_moyenne, 1);
+    EXPECT_EQ(derniers, 2);
+    EXPECT_EQ(lettres, 2);
+
+    // Carried over: the class of the sciences stream as proposed; the count says so.
+    const Json p =
+        direction->get(base + QStringLiteral("&source=") + annee + QStringLiteral("&classe=") + e->classe_2s);
+    Json envoi = Json::array();
+    for (const Json& l : valeurs::champ(p, "lignes"))
+        envoi.push_back(Json{{"inscription", l["inscription"]},
+                             {"resultat", texte(l, "decision") == QLatin1String("Redouble") ? "redouble" : "admis"},
+                             {"classe", l["classe_cible"]}});
+    const Json fait =
+        direction->post(QStringLiteral("/passage-annee/?ecole=") + e->ecole,
+                        Json{{"source", json::utf8(annee)}, {"cible", json::utf8(suivante)}, {"lignes", envoi}});
+    const long long crees = valeurs::entier(valeurs::champ(fait, "crees")).value_or(-1);
+    EXPECT_EQ(crees, static_cast<long long>(envoi.size()));
+    long long dans_la_cible = 0, total = 0;
+    std::set<QString> portes;
+    for (const Json& i : lignes(QStringLiteral("inscriptions")))
+        if (texte(i, "annee_scolaire") == suivante) portes.insert(texte(i, "eleve"));
+    for (const Json& i : lignes(QStringLiteral("inscriptions")))
+        if (texte(i, "annee_scolaire") == annee && texte(i, "statut") == QLatin1String("validee")) {
+            ++total;
+            dans_la_cible += portes.count(texte(i, "eleve")) ? 1 : 0;
+        }
+    const Json apres =
+        direction->get(base + QStringLiteral("&source=") + annee + QStringLiteral("&classe=") + e->classe_2s);
+    EXPECT_EQ(valeurs::entier(valeurs::champ(valeurs::champ(apres, "avancement"), "faits")).value_or(-1),
+              dans_la_cible);
+    EXPECT_EQ(valeurs::entier(valeurs::champ(valeurs::champ(apres, "avancement"), "total")).value_or(-1), total);
+    EXPECT_EQ(dans_la_cible, crees);
+}
+
+// A formula's words give its weights as their shares of the whole.
+TEST_F(AnneeEnMouvement, les_mots_d_une_formule_donnent_les_parts_de_ses_poids) {
+    struct Cas {
+        int cc, ep;
+    };
+    for (const Cas c : {Cas{1, 2}, Cas{40, 60}, Cas{2, 1}, Cas{3, 1}}) {
+        SCOPED_TRACE(std::to_string(c.cc) + ":" + std::to_string(c.ep));
+        const QString code = QStringLiteral("essai-%1-%2").arg(c.cc).arg(c.ep);
+        const QString f = texte(direction->post(QStringLiteral("/ressources/formules-moyenne/"),
+                                                Json{{"nom", json::utf8(QStringLiteral("Pondérée ") + code)},
+                                                     {"code", json::utf8(code)},
+                                                     {"ordre", 20 + c.cc},
+                                                     {"mode", "blocs"},
+                                                     {"poids_controle_continu", c.cc},
+                                                     {"poids_epreuve", c.ep}}),
+                                "id");
+        const auto r = appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/classes/") + e->classe_1a + "/",
+                               Json{{"formule_moyenne", json::utf8(f)}});
+        ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+        const Json lu =
+            direction->get(QStringLiteral("/classes/") + e->classe_1a + QStringLiteral("/moyennes/?matiere=") +
+                           e->mathematiques + QStringLiteral("&periode=") + e->semestres.front());
+        // The share of each weight in their sum, in whole percents.
+        const long long part = std::lround(100.0 * c.cc / (c.cc + c.ep));
+        const QString mots = texte(lu, "calcul_moyenne");
+        EXPECT_TRUE(mots.contains(QStringLiteral(" : %1 % contrôle continu").arg(part))) << mots.toStdString();
+        EXPECT_TRUE(mots.contains(QStringLiteral("+ %1 % épreuve").arg(100 - part))) << mots.toStdString();
+    }
 }
 
 }  // namespace
