@@ -143,7 +143,8 @@ void juger_l_inscription(Services& s, const Ressource& r, const Json& ligne) {
 
 // A pupil's class for a year is one fact, his enrolment of that year, which his row follows: a
 // class changed on either row gives the other row moved with it (none when nothing follows).
-// His row moved to a class of another year than his enrolment's is refused.
+// His row moved, from the class an enrolment holds him in, to a class of a year where he has no
+// enrolment is refused.
 std::optional<Json> classe_suivie(Services& s, const Ressource& r, const Json& avant, const Json& ligne) {
     const std::string ancienne = texte_id(cle(avant, "classe")), nouvelle = texte_id(cle(ligne, "classe"));
     if (ancienne == nouvelle || nouvelle.empty()) return std::nullopt;
@@ -162,23 +163,27 @@ std::optional<Json> classe_suivie(Services& s, const Ressource& r, const Json& a
         return eleve;
     }
     if (r.nom != "eleves") return std::nullopt;
-    const std::string annee = annee_de(ancienne);
-    for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(ligne, "id")))) {
-        if (!inscriptions::tient_sa_place(i) || texte_id(cle(i, "classe")) != ancienne ||
-            (!annee.empty() && texte_id(cle(i, "annee_scolaire")) != annee))
-            continue;
-        const std::string vers = annee_de(nouvelle);
-        if (!vers.empty() && vers != texte_id(cle(i, "annee_scolaire"))) {
-            const std::optional<Json> a = s.lignes.lire("annees-scolaires", texte_id(cle(i, "annee_scolaire")));
-            const std::string libelle = a ? texte_id(cle(*a, "libelle")) : std::string();
-            throw refus::simple(
-                400,
-                "Son inscription de " + libelle + " le tient en « " + texte_id(cle(i, "classe_nom")) +
-                    " » : la classe d'une autre année se donne par une inscription de cette année-là.",
-                Json{{"classe", Json::array({"Cette classe n'est pas de l'année de son inscription."})}});
-        }
+    const std::string vers = annee_de(nouvelle), depuis = annee_de(ancienne);
+    const std::string annee = vers.empty() ? depuis : vers;
+    std::vector<Json> siennes;
+    for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(ligne, "id"))))
+        if (inscriptions::tient_sa_place(i)) siennes.push_back(std::move(i));
+    // His enrolment of the new class's year follows him into it.
+    for (Json& i : siennes) {
+        if (texte_id(cle(i, "annee_scolaire")) != annee) continue;
+        if (texte_id(cle(i, "classe")) == nouvelle) return std::nullopt;
         i["classe"] = nouvelle;
         return i;
+    }
+    // None of that year: the one that holds him in his class does not go to another year.
+    for (const Json& i : siennes) {
+        if (texte_id(cle(i, "classe")) != ancienne) continue;
+        const std::optional<Json> a = s.lignes.lire("annees-scolaires", texte_id(cle(i, "annee_scolaire")));
+        const std::string libelle = a ? texte_id(cle(*a, "libelle")) : std::string();
+        throw refus::simple(400,
+                            "Son inscription de " + libelle + " le tient en « " + texte_id(cle(i, "classe_nom")) +
+                                " » : la classe d'une autre année se donne par une inscription de cette année-là.",
+                            Json{{"classe", Json::array({"Cette classe n'est pas de l'année de son inscription."})}});
     }
     return std::nullopt;
 }

@@ -303,6 +303,21 @@ TEST_F(AnneeEnMouvement, la_fiche_refuse_la_classe_d_une_autre_annee) {
         << r.corps.toStdString();
     EXPECT_EQ(texte(ligne(QStringLiteral("eleves"), eleve), "classe"), e->classe_1a);
     EXPECT_EQ(texte(ligne(QStringLiteral("inscriptions"), e->inscriptions.at(eleve)), "classe"), e->classe_1a);
+
+    // Enrolled in that year, his row goes there; each enrolment keeps its class.
+    const Json inscription =
+        direction->post(QStringLiteral("/ressources/inscriptions/"), Json{{"eleve", json::utf8(eleve)},
+                                                                          {"classe", plus_tard["id"]},
+                                                                          {"type_inscription", "passage"},
+                                                                          {"statut", "validee"},
+                                                                          {"annee_scolaire", an["id"]},
+                                                                          {"ecole", json::utf8(e->ecole)}});
+    const auto r2 = appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/eleves/") + eleve + "/",
+                            Json{{"classe", plus_tard["id"]}});
+    EXPECT_EQ(r2.statut, 200) << r2.corps.toStdString();
+    EXPECT_EQ(texte(ligne(QStringLiteral("eleves"), eleve), "classe"), texte(plus_tard, "id"));
+    EXPECT_EQ(texte(ligne(QStringLiteral("inscriptions"), e->inscriptions.at(eleve)), "classe"), e->classe_1a);
+    EXPECT_EQ(texte(ligne(QStringLiteral("inscriptions"), texte(inscription, "id")), "classe"), texte(plus_tard, "id"));
 }
 
 // The year transition. A school of one year: no receiving year, nobody counted as carried. Then
