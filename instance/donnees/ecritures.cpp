@@ -141,6 +141,53 @@ void juger_l_inscription(Services& s, const Ressource& r, const Json& ligne) {
                         Json{{"eleve", liste(inscriptions::DEJA_INSCRIT_CHAMP.toStdString())}});
 }
 
+// A pupil's class for a year is one fact, his enrolment of that year, which his row follows: a
+// class changed on either row gives the other row moved with it (none when nothing follows).
+// His row moved, from the class an enrolment holds him in, to a class of a year where he has no
+// enrolment is refused.
+std::optional<Json> classe_suivie(Services& s, const Ressource& r, const Json& avant, const Json& ligne) {
+    const std::string ancienne = texte_id(cle(avant, "classe")), nouvelle = texte_id(cle(ligne, "classe"));
+    if (ancienne == nouvelle || nouvelle.empty()) return std::nullopt;
+    const auto annee_de = [&s](const std::string& classe) {
+        const std::optional<Json> c = classe.empty() ? std::nullopt : s.lignes.lire("classes", classe);
+        return c ? texte_id(cle(*c, "annee_scolaire")) : std::string();
+    };
+    if (r.nom == "inscriptions") {
+        if (!inscriptions::tient_sa_place(ligne)) return std::nullopt;
+        std::optional<Json> eleve = s.lignes.lire("eleves", texte_id(cle(ligne, "eleve")));
+        if (!eleve) return std::nullopt;
+        const std::string sienne = texte_id(cle(*eleve, "classe"));
+        if (sienne == nouvelle || (sienne != ancienne && annee_de(sienne) != texte_id(cle(ligne, "annee_scolaire"))))
+            return std::nullopt;
+        (*eleve)["classe"] = nouvelle;
+        return eleve;
+    }
+    if (r.nom != "eleves") return std::nullopt;
+    const std::string vers = annee_de(nouvelle), depuis = annee_de(ancienne);
+    const std::string annee = vers.empty() ? depuis : vers;
+    std::vector<Json> siennes;
+    for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(ligne, "id"))))
+        if (inscriptions::tient_sa_place(i)) siennes.push_back(std::move(i));
+    // His enrolment of the new class's year follows him into it.
+    for (Json& i : siennes) {
+        if (texte_id(cle(i, "annee_scolaire")) != annee) continue;
+        if (texte_id(cle(i, "classe")) == nouvelle) return std::nullopt;
+        i["classe"] = nouvelle;
+        return i;
+    }
+    // None of that year: the one that holds him in his class does not go to another year.
+    for (const Json& i : siennes) {
+        if (texte_id(cle(i, "classe")) != ancienne) continue;
+        const std::optional<Json> a = s.lignes.lire("annees-scolaires", texte_id(cle(i, "annee_scolaire")));
+        const std::string libelle = a ? texte_id(cle(*a, "libelle")) : std::string();
+        throw refus::simple(400,
+                            "Son inscription de " + libelle + " le tient en « " + texte_id(cle(i, "classe_nom")) +
+                                " » : la classe d'une autre année se donne par une inscription de cette année-là.",
+                            Json{{"classe", Json::array({"Cette classe n'est pas de l'année de son inscription."})}});
+    }
+    return std::nullopt;
+}
+
 // A report card of a locked term has gone out to the families: the council no longer writes it.
 void refuser_si_verrouillee(Services& s, const Ressource& r, const Json& ligne) {
     if (r.nom != "bulletins") return;
@@ -586,6 +633,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     suivre_les_primes(r, avant, ligne);
     juger_le_changement(r, ligne, false);
     juger_le_modele(r, ligne);
+    std::optional<Json> suivie = classe_suivie(s_, r, avant, ligne);
     Base::Transaction t(s_.base);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
@@ -597,6 +645,20 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         recompter(texte_id(cle(ligne, "classe")));
     }
     if (r.nom == "inscriptions") metier::inscription_changee(s_, &avant, &ligne);
+    if (suivie) {
+        // The other row of the pupil's class moves with it, in the same transaction.
+        const Ressource& autre = *s_.schema.trouver(r.nom == "eleves" ? "inscriptions" : "eleves");
+        const Json avant_suivie = *s_.lignes.lire(autre.nom, texte_id(cle(*suivie, "id")));
+        affichage::completer(autre, *suivie, s_.resolveur());
+        s_.lignes.ecrire(autre.nom, *suivie);
+        propager(autre, *suivie);
+        if (autre.nom == "eleves") {
+            recompter(texte_id(cle(avant_suivie, "classe")));
+            recompter(texte_id(cle(*suivie, "classe")));
+        } else {
+            metier::inscription_changee(s_, &avant_suivie, &*suivie);
+        }
+    }
     t.valider();
     return ligne;
 }

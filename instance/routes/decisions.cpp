@@ -7,6 +7,7 @@
 #include "donnees/ecritures.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "regles/inscriptions.h"
 #include "serveur/temps.h"
 
 #include <QString>
@@ -170,14 +171,63 @@ moyenne_generale::Lecteur lecteur(Services& s) {
     };
 }
 
+std::vector<Json> eleves_de_la_classe(Services& s, const Json& classe) {
+    const std::string id = texte(classe, "id"), annee = texte(classe, "annee_scolaire");
+    const auto de_l_annee = [&](const Json& i) {
+        return inscriptions::tient_sa_place(i) && (annee.empty() || texte(i, "annee_scolaire") == annee);
+    };
+    std::vector<Json> eleves;
+    std::set<std::string> vus;
+    // His enrolment of the class's year names the class.
+    for (const Json& i : ou(s, "inscriptions", "classe", id)) {
+        const std::string eleve = texte(i, "eleve");
+        if (!de_l_annee(i) || eleve.empty() || !vus.insert(eleve).second) continue;
+        if (std::optional<Json> e = s.lignes.lire("eleves", eleve)) eleves.push_back(std::move(*e));
+    }
+    // Or his row names it and he has no enrolment of that year elsewhere.
+    for (Json& e : ou(s, "eleves", "classe", id)) {
+        const std::string eleve = texte(e, "id");
+        if (vus.count(eleve)) continue;
+        bool ailleurs = false;
+        for (const Json& i : ou(s, "inscriptions", "eleve", eleve))
+            ailleurs = ailleurs || (de_l_annee(i) && texte(i, "classe") != id);
+        if (ailleurs) continue;
+        vus.insert(eleve);
+        eleves.push_back(std::move(e));
+    }
+    return eleves;
+}
+
 moyenne_generale::Classement classement_de(Services& s, const Json& classe, const std::string& periode,
                                            const std::string& matiere) {
+    const std::string id = texte(classe, "id");
+    const auto retenue = [&](const Json& e) {
+        return texte(e, "periode") == periode && (matiere.empty() || texte(e, "matiere") == matiere);
+    };
+    std::set<std::string> siens;
+    for (const Json& e : eleves_de_la_classe(s, classe)) siens.insert(texte(e, "id"));
     std::vector<Json> evaluations, notes;
-    for (Json& e : ou(s, "evaluations", "classe", texte(classe, "id"))) {
-        if (texte(e, "periode") != periode || (!matiere.empty() && texte(e, "matiere") != matiere)) continue;
-        for (Json& n : ou(s, "notes", "evaluation", texte(e, "id"))) notes.push_back(std::move(n));
+    for (Json& e : ou(s, "evaluations", "classe", id)) {
+        if (!retenue(e)) continue;
+        for (Json& n : ou(s, "notes", "evaluation", texte(e, "id")))
+            if (siens.count(texte(n, "eleve"))) notes.push_back(std::move(n));
         evaluations.push_back(std::move(e));
     }
+    // A pupil who came from another class during the term brings the marks he had there: the
+    // term's card is one per pupil, in the class he is in, and counts all his marks of the term.
+    std::map<std::string, std::optional<Json>> ailleurs;
+    for (const std::string& eleve : siens)
+        for (Json& n : ou(s, "notes", "eleve", eleve)) {
+            const std::string evaluation = texte(n, "evaluation");
+            auto it = ailleurs.find(evaluation);
+            if (it == ailleurs.end()) {
+                std::optional<Json> e = s.lignes.lire("evaluations", evaluation);
+                if (e && (texte(*e, "classe") == id || !retenue(*e))) e.reset();
+                it = ailleurs.emplace(evaluation, std::move(e)).first;
+                if (it->second) evaluations.push_back(*it->second);
+            }
+            if (it->second) notes.push_back(std::move(n));
+        }
     // The weights of the class's level (its rows with and without stream).
     const std::vector<Json> matieres_niveau = ou(s, "matieres-niveau", "niveau", texte(classe, "niveau"));
     return moyenne_generale::classer(classe, evaluations, notes, lecteur(s), matieres_niveau);
@@ -211,8 +261,23 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
         throw refus::simple(409, "Aucune note en « " + texte(*cl, "nom") + " » pour la période « " + texte(*pe, "nom") +
                                      " » : il n'y a rien à arrêter.");
     const double bareme = moyenne_generale::bareme_de_la_classe(*cl);
-    std::vector<Json> eleves = ou(s, "eleves", "classe", classe);
-    const std::map<std::string, Json> existants = un_bulletin_par_eleve(s, classe, periode);
+    const std::vector<Json> eleves = eleves_de_la_classe(s, *cl);
+    std::set<std::string> siens;
+    for (const Json& e : eleves) siens.insert(texte(e, "id"));
+    std::map<std::string, Json> existants = un_bulletin_par_eleve(s, classe, periode);
+    // A pupil who left the class holds no card of it; one who came holds none of his former class
+    // for the term: his card is the one of the class he is in.
+    for (auto it = existants.begin(); it != existants.end();)
+        if (siens.count(it->first)) {
+            ++it;
+        } else {
+            s.lignes.supprimer("bulletins", texte(it->second, "id"));
+            it = existants.erase(it);
+        }
+    for (const std::string& eleve : siens)
+        for (const Json& b : ou(s, "bulletins", "eleve", eleve))
+            if (texte(b, "periode") == periode && texte(b, "classe") != classe)
+                s.lignes.supprimer("bulletins", texte(b, "id"));
     std::vector<Json> faits;
     const long long effectif = static_cast<long long>(eleves.size());
     // The class, its term, school and year are looked up once for all its report cards.

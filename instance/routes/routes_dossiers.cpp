@@ -138,8 +138,14 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
         moyenne = note(sienne->second.moyenne);
         if (sienne->second.rang > 0) rang = sienne->second.rang;
     }
-    return Json{{"periode_nom", texte(*periode, "nom")}, {"bareme", bareme},    {"moyenne", moyenne}, {"rang", rang},
-                {"effectif", classement.classes},        {"matieres", matieres}};
+    // The rank is over the class's pupils, as many as its cards.
+    const long long effectif = static_cast<long long>(interne::eleves_de_la_classe(s, cl).size());
+    return Json{{"periode_nom", texte(*periode, "nom")},
+                {"bareme", bareme},
+                {"moyenne", moyenne},
+                {"rang", rang},
+                {"effectif", effectif},
+                {"matieres", matieres}};
 }
 
 // Whether an official document can be issued to the pupil now, and why not.
@@ -450,10 +456,6 @@ std::vector<Json> classes_de_l_annee(Services& s, const std::string& annee) {
     return classes;
 }
 
-long long ordre_du_niveau(Services& s, const Json& classe) {
-    return entier(s.lignes.lire("niveaux", champ(classe, "niveau")).value_or(Json::object()), "ordre");
-}
-
 // The pupils already enrolled (validated or waiting) in a year.
 std::set<std::string> inscrits_en(Services& s, const std::string& annee) {
     std::set<std::string> eleves;
@@ -485,14 +487,23 @@ Json proposition(Services& s, const Requete& requete) {
     };
     if (source.empty() && !cible.empty() && rang(cible) > 0)
         source = champ(annees[static_cast<std::size_t>(rang(cible) - 1)], "id");
+    // The receiving year comes after the one the pupils leave: an earlier one, or the same, is
+    // none.
+    if (!cible.empty() && !source.empty() && rang(cible) <= rang(source)) cible.clear();
     if (cible.empty() && !source.empty() && rang(source) + 1 < static_cast<long long>(annees.size()))
         cible = champ(annees[static_cast<std::size_t>(rang(source) + 1)], "id");
     if (source.empty() && cible.empty() && annees.size() >= 2) {
         source = champ(annees[annees.size() - 2], "id");
         cible = champ(annees.back(), "id");
     }
-    Json liste_annees = Json::array();
-    for (const Json& a : annees) liste_annees.push_back(Json{{"id", champ(a, "id")}, {"libelle", texte(a, "libelle")}});
+    // A school of one year: its pupils are shown, with nowhere to go.
+    if (source.empty() && annees.size() == 1) source = champ(annees.front(), "id");
+    Json liste_annees = Json::array(), apres = Json::array();
+    for (const Json& a : annees) {
+        const Json l{{"id", champ(a, "id")}, {"libelle", texte(a, "libelle")}};
+        liste_annees.push_back(l);
+        if (!source.empty() && rang(champ(a, "id")) > rang(source)) apres.push_back(l);
+    }
     const std::vector<Json> classes = classes_de_l_annee(s, source);
     std::string classe = requete.param("classe");
     const Json* la_classe = nullptr;
@@ -525,10 +536,29 @@ Json proposition(Services& s, const Requete& requete) {
         for (const Json& p : s.lignes.referencants("periodes", "annee_scolaire", false, source))
             par_periode.push_back(interne::classement_de(s, *la_classe, champ(p, "id")));
         const moyenne_generale::Classement annee = moyenne_generale::annee(par_periode);
-        const long long ordre = ordre_du_niveau(s, *la_classe);
-        const auto classe_de_niveau = [&](long long o) -> const Json* {
+        // The receiving class: of the same level for a repeating pupil, else of the next level of
+        // the same cycle (none past its last level); where that level has streams, of the pupil's.
+        const Json niveau = s.lignes.lire("niveaux", champ(*la_classe, "niveau")).value_or(Json::object());
+        std::string suivant;
+        long long ordre_suivant = 0;
+        for (const Json& n : s.lignes.toutes("niveaux"))
+            if (champ(n, "cycle") == champ(niveau, "cycle") && entier(n, "ordre") > entier(niveau, "ordre") &&
+                (suivant.empty() || entier(n, "ordre") < ordre_suivant)) {
+                suivant = champ(n, "id");
+                ordre_suivant = entier(n, "ordre");
+            }
+        const std::string filiere = champ(*la_classe, "filiere");
+        const auto classe_de_niveau = [&](const std::string& niveau_vise) -> const Json* {
+            if (niveau_vise.empty()) return nullptr;
+            std::vector<const Json*> du_niveau;
+            bool filieres = false;
             for (const Json& c : classes_cible)
-                if (ordre_du_niveau(s, c) == o) return &c;
+                if (champ(c, "niveau") == niveau_vise) {
+                    du_niveau.push_back(&c);
+                    filieres = filieres || !champ(c, "filiere").empty();
+                }
+            for (const Json* c : du_niveau)
+                if (!filieres || champ(*c, "filiere") == filiere) return c;
             return nullptr;
         };
         std::vector<std::pair<std::string, Json>> rangees;
@@ -536,8 +566,10 @@ Json proposition(Services& s, const Requete& requete) {
             const Json el = s.lignes.lire("eleves", champ(i, "eleve")).value_or(Json::object());
             const auto sienne = annee.eleves.find(QString::fromStdString(champ(i, "eleve")));
             const std::optional<double> moyenne = sienne == annee.eleves.end() ? std::nullopt : sienne->second.moyenne;
+            // Without an average, no decision is proposed, nor a receiving class.
             const bool redouble = moyenne && !moyenne_generale::admis(*moyenne, bareme);
-            const Json* recoit = classe_de_niveau(redouble ? ordre : ordre + 1);
+            const Json* recoit =
+                !moyenne ? nullptr : classe_de_niveau(redouble ? champ(*la_classe, "niveau") : suivant);
             const bool deja_inscrit = deja.count(champ(i, "eleve")) > 0;
             const bool sans_classe = !recoit;
             Json sa_moyenne = nullptr;
@@ -547,7 +579,9 @@ Json proposition(Services& s, const Requete& requete) {
                                                   {"classe_actuelle_nom", texte(*la_classe, "nom")},
                                                   {"moyenne", sa_moyenne},
                                                   {"bareme", bareme},
-                                                  {"decision", redouble ? "Redouble" : "Admis"},
+                                                  {"decision", !moyenne   ? Json()
+                                                               : redouble ? Json("Redouble")
+                                                                          : Json("Admis")},
                                                   {"redouble", redouble},
                                                   {"classe_cible", recoit ? Json(champ(*recoit, "id")) : Json()},
                                                   {"deja_inscrit", deja_inscrit},
@@ -570,6 +604,7 @@ Json proposition(Services& s, const Requete& requete) {
         {"classe", classe.empty() ? Json() : Json(classe)},
         {"lignes", lignes},
         {"classes_cible", liste_cible},
+        {"annees_cible", apres},
         {"avancement", Json{{"faits", faits}, {"total", total}, {"taux", total > 0 ? faits * 100 / total : 0}}}};
 }
 
@@ -584,8 +619,9 @@ Json reconduction(Services& s, Requete& requete) {
     if (!annee_parmi(annees, source)) champs["source"] = Json::array({"Année de départ inconnue dans cette école."});
     if (!annee_parmi(annees, cible))
         champs["cible"] = Json::array({"Année d'arrivée inconnue dans cette école."});
-    else if (source == cible)
-        champs["cible"] = Json::array({"L'année d'arrivée doit différer de l'année de départ."});
+    else if (annee_parmi(annees, source) &&
+             texte(*annee_parmi(annees, cible), "date_debut") <= texte(*annee_parmi(annees, source), "date_debut"))
+        champs["cible"] = Json::array({"L'année d'arrivée doit suivre l'année de départ."});
     if (!lignes.is_array()) champs["lignes"] = Json::array({"Une liste de lignes est attendue."});
     if (!champs.empty()) throw refus::champs(std::move(champs));
     std::set<std::string> deja = inscrits_en(s, cible);
@@ -600,11 +636,13 @@ Json reconduction(Services& s, Requete& requete) {
             ++ignores;  // an unknown line
             continue;
         }
-        // The decision lands on the enrolment the pupil leaves, whether or not he is enrolled now.
+        // The decision lands on the enrolment the pupil leaves, whether or not he is enrolled now;
+        // a line without one writes none.
         const std::string resultat = texte(l, "resultat") == "redouble" ? "redouble"
                                      : texte(l, "resultat") == "exclu"  ? "exclu"
+                                     : texte(l, "resultat").empty()     ? ""
                                                                         : "admis";
-        if (texte(*i, "resultat") != resultat) {
+        if (!resultat.empty() && texte(*i, "resultat") != resultat) {
             Json depart = *i;
             depart["resultat"] = resultat;
             interne::ecrire(s, "inscriptions", std::move(depart));

@@ -254,8 +254,12 @@ std::string en_mots(const Formule& f, const std::string& sur) {
                                "absent n'a pas de note ; arrondi à deux décimales";
     const std::string nom = f.nom.toStdString();
     if (!f.blocs) return nom + " : moyenne de toutes les notes de la période, " + commun + ".";
-    return nom + " : " + std::to_string(f.poids_cc) + " % contrôle continu (interrogations et devoirs) + " +
-           std::to_string(f.poids_epreuve) +
+    // The weights are said as their shares of the whole: 1 and 2 read 33 % and 67 %, whole
+    // percents whose sum is 100.
+    const long long somme = static_cast<long long>(f.poids_cc) + f.poids_epreuve;
+    const long long part_cc = (200LL * f.poids_cc + somme) / (2 * somme);
+    return nom + " : " + std::to_string(part_cc) + " % contrôle continu (interrogations et devoirs) + " +
+           std::to_string(100 - part_cc) +
            " % épreuve (compositions et examens) ; chaque part est la moyenne de ses notes, " + commun +
            " ; une part sans note laisse toute la place à l'autre.";
 }

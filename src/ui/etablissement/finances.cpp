@@ -3,6 +3,7 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "catalogue/ressources.h"
+#include "regles/compta/grand_livre.h"
 #include "regles/series/series.h"
 #include "regles/series/series_periode.h"
 #include "socle/monnaie.h"
@@ -14,6 +15,7 @@
 
 #include <QDate>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -91,24 +93,31 @@ void EcranFinances::_dessiner_depuis_le_miroir(const ecran::Demande& demande) {
     };
 
     QString titre = QStringLiteral("Trésorerie : entrées, sorties, solde");
-    // The treasury runs over the school year viewed (the open ones when none is chosen), from its
-    // first month to its last, on that year's own entries (its opening entry carries the years
-    // before).
+    // The treasury runs over the school year viewed (the open ones when none is chosen) on the
+    // entries that belong to it, from its first month to its last, widened to the first and last
+    // of those entries (a year's enrolment receipts often come before its first day); its opening
+    // entry carries the years before.
+    const std::vector<Json> toutes = lister(QStringLiteral("ecritures"));
     std::optional<QDate> debut, fin;
+    QSet<QString> choisies;
     for (const Json& a : lignes_annees) {
         const QString id = valeurs::texte_ou_vide(a, "id");
         if (annees.isEmpty() ? valeurs::champ(a, "est_active") != true : !annees.contains(id)) continue;
-        const QDate d = QDate::fromString(valeurs::texte_ou_vide(a, "date_debut").left(10), Qt::ISODate);
-        const QDate f = QDate::fromString(valeurs::texte_ou_vide(a, "date_fin").left(10), Qt::ISODate);
-        if (!d.isValid() || !f.isValid()) continue;
-        if (!debut || d < *debut) debut = d;
-        if (!fin || f > *fin) fin = f;
+        const auto [d, f] = ::grand_livre::periode_de(a, toutes);
+        if (!d || !f) continue;
+        choisies.insert(id);
+        if (!debut || *d < *debut) debut = d;
+        if (!fin || *f > *fin) fin = f;
     }
-    series::Donnees tresorerie =
-        debut && fin && *debut <= *fin
-            ? series::livre_tresorerie_de_la_periode(
-                  series::ecritures_de_la_periode(lister(QStringLiteral("ecritures")), debut, fin), *debut, *fin)
-            : series::tresorerie_cumulee(lister(QStringLiteral("ecritures")), 12, jour);
+    std::vector<Json> de_l_annee;
+    for (const Json& e : toutes) {
+        const QString annee = valeurs::texte_ou_vide(e, "annee_scolaire");
+        if (annee.isEmpty() || choisies.contains(annee)) de_l_annee.push_back(e);
+    }
+    series::Donnees tresorerie = debut && fin && *debut <= *fin
+                                     ? series::livre_tresorerie_de_la_periode(
+                                           series::ecritures_de_la_periode(de_l_annee, debut, fin), *debut, *fin)
+                                     : series::tresorerie_cumulee(toutes, 12, jour);
     if (tresorerie.vide()) {
         tresorerie = series::solde_cumule(lister(QStringLiteral("pieces-comptables")), 12, jour);
         titre = QStringLiteral("Recettes, dépenses, solde cumulé");

@@ -201,7 +201,9 @@ void EcranPassage::peupler(const ecran::Demande& demande_) {
         ~Retour() { drapeau = false; }
     } retour{en_cours_};
     _remplir(choix_source, liste(charge, "annees"), valeurs::champ(charge, "source"), "libelle");
-    _remplir(choix_cible, liste(charge, "annees"), valeurs::champ(charge, "cible"), "libelle");
+    // Only a year after the one the pupils leave receives them.
+    _remplir(choix_cible, charge.contains("annees_cible") ? liste(charge, "annees_cible") : liste(charge, "annees"),
+             valeurs::champ(charge, "cible"), "libelle");
     _remplir(choix_classe_, liste(charge, "classes"), valeurs::champ(charge, "classe"), "nom");
     en_cours_ = false;
     _dessiner();
@@ -223,7 +225,11 @@ void EcranPassage::_dessiner() {
     const Json& accueil = liste(charge, "classes_cible");
     const Json& progres = valeurs::objet_ou_vide(valeurs::champ(charge, "avancement"));
     const Json cible = annee_cible(charge);
-    if (valeurs::vide(valeurs::champ(charge, "source")) || cible.empty()) {
+    if (!valeurs::vide(valeurs::champ(charge, "source")) && cible.empty() && choix_cible->count() == 0) {
+        preciser(QStringLiteral("Aucune année scolaire après ") + choix_source->currentText() +
+                 QStringLiteral(" : créez celle qui accueille ses élèves."));
+        avancement->setText(QStringLiteral("Il faut deux années scolaires : créez celle qui accueille."));
+    } else if (valeurs::vide(valeurs::champ(charge, "source")) || cible.empty()) {
         preciser(QStringLiteral("Choisissez l'année de départ et l'année d'accueil."));
         avancement->setText(QStringLiteral("Il faut deux années scolaires : créez celle qui accueille."));
     } else {
@@ -295,8 +301,11 @@ void EcranPassage::_dessiner() {
 
         auto* decision = new QComboBox;
         for (const auto& [code, libelle] : DECISIONS) decision->addItem(libelle, code);
+        // A pupil without an average has no decision proposed: the person gives one.
         decision->setCurrentIndex(
-            decision->findData(vrai(l, "redouble") ? QStringLiteral("redouble") : QStringLiteral("admis")));
+            valeurs::vide(valeurs::champ(l, "decision"))
+                ? -1
+                : decision->findData(vrai(l, "redouble") ? QStringLiteral("redouble") : QStringLiteral("admis")));
         decision->setAccessibleName(QStringLiteral("Décision de ") + texte(l, "eleve_nom"));
         auto* recoit = new QComboBox;
         recoit->addItem(QStringLiteral("— aucune —"), QString());

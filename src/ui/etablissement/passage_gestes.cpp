@@ -204,8 +204,7 @@ std::vector<Json> EcranPassage::choisies() const {
         if (!boite || !boite->isChecked()) continue;
         const auto* decision = qobject_cast<QComboBox*>(tableau->cellWidget(r, DECISION));
         const auto* recoit = qobject_cast<QComboBox*>(tableau->cellWidget(r, ACCUEIL));
-        QString resultat = decision ? decision->currentData().toString() : QString();
-        if (resultat.isEmpty()) resultat = QStringLiteral("admis");
+        const QString resultat = decision ? decision->currentData().toString() : QString();
         const QString classe = recoit ? recoit->currentData().toString() : QString();
         const Json& inscription = valeurs::champ(toutes[static_cast<std::size_t>(r)], "inscription");
         lignes.push_back(Json{{"inscription", inscription},
@@ -220,6 +219,21 @@ void EcranPassage::reconduire() {
     if (lignes.empty()) {
         dire(QStringLiteral("Cochez au moins un élève."), QStringLiteral("alerte"));
         return;
+    }
+    // A pupil ticked into a class without a decision (he has no average) waits for one.
+    const Json& toutes = liste(charge, "lignes");
+    for (int r = 0; r < std::min(static_cast<int>(toutes.size()), MAX_LIGNES); ++r) {
+        const QCheckBox* boite = _case(r);
+        const auto* decision = qobject_cast<QComboBox*>(tableau->cellWidget(r, DECISION));
+        const auto* recoit = qobject_cast<QComboBox*>(tableau->cellWidget(r, ACCUEIL));
+        if (boite && boite->isChecked() && decision && decision->currentIndex() < 0 && recoit &&
+            !recoit->currentData().toString().isEmpty()) {
+            dire(QStringLiteral("Choisissez la décision de ") +
+                     texte(toutes[static_cast<std::size_t>(r)], "eleve_nom") +
+                     QStringLiteral(" : il n'a pas de moyenne."),
+                 QStringLiteral("alerte"));
+            return;
+        }
     }
     const Json cible = annee_cible(charge);
     const long long n = static_cast<long long>(lignes.size());
