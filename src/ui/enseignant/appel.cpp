@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace appel {
 
@@ -266,9 +267,10 @@ void EcranAppel::relire() {
     const std::optional<ClasseBreve> c = classe();
     if (!c) return;
     const QString j = jour();
-    // Another class or day chosen: the statuses marked on the roll call on show wait as its
-    // draft, given back when the person comes back to it.
-    if (appel && (c->identifiant != classe_montree_ || j != jour_montre_)) _garder_le_brouillon_de_l_appel_montre();
+    // The statuses marked on the roll call on show wait as its draft, given back when that roll
+    // call is read again (at once for the same class and day, else when the person comes back
+    // to it); only a reload the person confirmed lets them go.
+    if (appel && !std::exchange(laisser_les_statuts_, false)) _garder_le_brouillon_de_l_appel_montre();
     appel.reset();
     classe_montree_ = c->identifiant;
     jour_montre_ = j;
@@ -605,7 +607,9 @@ bool EcranAppel::relire_la_page() {
                                QStringLiteral("Des statuts marqués ne sont pas clôturés : actualiser quand même ?"),
                                QStringLiteral("Actualiser sans clôturer")))
             return;
+        laisser_les_statuts_ = true;
         recharger();
+        laisser_les_statuts_ = false;
     });
     return true;
 }

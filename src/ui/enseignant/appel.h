@@ -119,6 +119,7 @@ private:
     QString classe_montree_;
     QString jour_montre_;
     void _garder_le_brouillon_de_l_appel_montre();
+    bool laisser_les_statuts_ = false;  // a reload confirmed without closing
     // Online, the pupils of each class of the list not kept today, read and kept for offline.
     void _garder_les_classes();
 

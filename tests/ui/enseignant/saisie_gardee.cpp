@@ -236,8 +236,8 @@ TEST(SaisieGardee, UneNoteTapeeSurvitAuChangementDEvaluationEtDeClasse) {
     }
 }
 
-// A status marked on the roll call, then another class (by the chooser) or another day (typed in
-// « Jour »), then back: the status is on its pupil again, not closed, and nothing was sent.
+// A status marked on the roll call, then another class (by the chooser) or another day (by the
+// arrows of « Jour »), then back: the status is on its pupil again, not closed, and nothing was sent.
 TEST(SaisieGardee, UnStatutMarqueSurvitAuChangementDeClasseEtDeJour) {
     for (const bool par_le_jour : {false, true}) {
         SCOPED_TRACE(par_le_jour ? "jour" : "classe");
@@ -264,19 +264,18 @@ TEST(SaisieGardee, UnStatutMarqueSurvitAuChangementDeClasseEtDeJour) {
                                                                       : ecran->appel->lignes.at(1).statut);
         ASSERT_FALSE(ecran->travail_non_envoye().isEmpty());
 
-        const auto changer_de_jour = [&](const QDate& d) {
+        // The day moved by the arrows of « Jour » (its day section readied by a click).
+        const auto changer_de_jour = [&](Qt::Key fleche) {
             QLineEdit* ligne = ecran->choix_jour->findChild<QLineEdit*>();
             QTest::mouseClick(ligne, Qt::LeftButton, Qt::NoModifier, QPoint(8, ligne->height() / 2));
-            taper(d.toString(u"dd/MM/yyyy"));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), fleche);
             QApplication::processEvents();
         };
         if (par_le_jour) {
-            const QDate d = QDate::fromString(jour, Qt::ISODate);
-            changer_de_jour(d.addDays(-1));
+            changer_de_jour(Qt::Key_Down);
             ASSERT_TRUE(attendre([&] { return ecran->jour() != jour; }));
             EXPECT_TRUE(ecran->travail_non_envoye().isEmpty());
-            changer_de_jour(d);
+            changer_de_jour(Qt::Key_Up);
         } else {
             ASSERT_GE(ecran->choix_classe_->count(), 2);
             const int depart = ecran->choix_classe_->currentIndex();
