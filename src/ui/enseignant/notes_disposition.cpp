@@ -35,6 +35,8 @@ public:
         noms_->horizontalHeader()->hide();
         noms_->verticalHeader()->hide();
         noms_->setFrameShape(QFrame::NoFrame);
+        // Drawn as a part of the grid: no frame nor rounded corner of a table of its own.
+        noms_->setStyleSheet(QStringLiteral("QTableView#BandeDesNoms { border: none; border-radius: 0; }"));
         noms_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         noms_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         noms_->setVerticalScrollMode(verticalScrollMode());

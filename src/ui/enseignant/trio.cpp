@@ -71,7 +71,9 @@ void Trio::peupler(api::client::ClientApi* client_, cache::Cache* cache_,
     en_cours_ = false;
     if (!classes.isEmpty()) {
         const int rang = classe_choisie.isEmpty() ? -1 : choix_classe->findData(classe_choisie);
+        en_cours_ = true;
         choix_classe->setCurrentIndex(rang < 0 ? 0 : rang);
+        en_cours_ = false;
         _sur_classe();
         return;
     }

@@ -118,15 +118,34 @@ TEST(SaisieGardee, F5GardeLeChoixEtLeFocusSurLeMemeEleve) {
     ASSERT_NE(ecran, nullptr);
     trio::Trio* trio = ecran->trio;
     notes::PanneauSaisie& saisie = *ecran->saisie;
-    // The last class, the last subject it offers, then the last evaluation that takes marks.
+    // A class other than the first (one offering several subjects when there is one), its last
+    // subject, a period other than the one it starts on, then the last evaluation that takes marks.
     ASSERT_GE(trio->classes.size(), 2);
-    ASSERT_TRUE(parcours::choisir(trio->choix_classe, static_cast<int>(trio->classes.size()) - 1));
-    ASSERT_TRUE(attendre([&] { return trio->choix_classe->currentIndex() == trio->classes.size() - 1; }));
+    for (int c = static_cast<int>(trio->classes.size()) - 1; c >= 1; --c) {
+        ASSERT_TRUE(parcours::choisir(trio->choix_classe, c));
+        ASSERT_TRUE(attendre([&] { return trio->choix_classe->currentIndex() == c; }));
+        if (trio->matieres.size() > 1) break;
+    }
     if (trio->matieres.size() > 1) {
         ASSERT_TRUE(parcours::choisir(trio->choix_matiere, static_cast<int>(trio->matieres.size()) - 1));
     }
-    ASSERT_TRUE(attendre([&] { return saisie.liste->rowCount() > 0; }));
-    ASSERT_GE(ouvrir_une_evaluation_modifiable(saisie), 0);
+    // A period whose evaluations take marks: another one first, else the one it started on.
+    const int periode_de_depart = trio->choix_periode->currentIndex();
+    int ligne = -1;
+    for (int p = 0; p < trio->periodes.size() && ligne < 0; ++p) {
+        if (p == periode_de_depart) continue;
+        ASSERT_TRUE(parcours::choisir_au_clavier(trio->choix_periode, p));
+        ASSERT_TRUE(attendre([&] { return trio->choix_periode->currentIndex() == p; }));
+        if (saisie.liste->rowCount() > 0) ligne = ouvrir_une_evaluation_modifiable(saisie);
+    }
+    if (ligne < 0 && trio->choix_periode->currentIndex() != periode_de_depart) {
+        ASSERT_TRUE(parcours::choisir_au_clavier(trio->choix_periode, periode_de_depart));
+        ASSERT_TRUE(attendre([&] { return trio->choix_periode->currentIndex() == periode_de_depart; }));
+    }
+    if (ligne < 0) {
+        ASSERT_TRUE(attendre([&] { return saisie.liste->rowCount() > 0; }));
+        ASSERT_GE(ouvrir_une_evaluation_modifiable(saisie), 0);
+    }
     const QString classe = trio->classe()->identifiant, matiere = trio->matiere()->identifiant,
                   periode = trio->periode()->identifiant, evaluation = saisie.ouverte;
     ASSERT_NE(classe, trio->classes.first().identifiant);
