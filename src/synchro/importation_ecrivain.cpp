@@ -86,7 +86,9 @@ Reponse Ecrivain::operator()(const Ecriture& ecriture) {
     geste.ressource = ressource;
     geste.objet = ecriture.objet;
     geste.creation = creation;
-    geste.essayer = !hors_ligne_;
+    // A server known silent (the window says it is offline) is not waited on line after line: the
+    // lines are queued at once, and leave with the queue when it answers again.
+    geste.essayer = !hors_ligne_ && !client_.liaison_perdue();
 
     api::envoi::Resultat resultat;
     try {

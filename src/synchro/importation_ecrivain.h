@@ -35,7 +35,7 @@ public:
     Ecrire fonction();
 
     // True once one write of this writer was kept for later: every later one is queued without
-    // trying the network.
+    // trying the network (as every write is while the client knows its link lost).
     bool hors_ligne() const { return hors_ligne_; }
 
 private:

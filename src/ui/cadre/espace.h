@@ -555,6 +555,9 @@ private:
     void _sur_veille(bool repondu);
     Minuterie _minuterie_veille = minuterie_de_veille();
     int _generation_veille = 0;
+    // Answers the workspace's own client got, and their count when the idle question left.
+    int _reponses_entendues = 0;
+    int _reponses_a_la_veille = 0;
     int _delai_sonde_ms = 0;
     int _generation_sonde = 0;
     QPointer<QThread> _fil_sonde{};

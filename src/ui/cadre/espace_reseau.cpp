@@ -1,9 +1,11 @@
 // The workspace's link state followed both ways. Offline at once when a request of its own
 // client gets no answer (or a synchronisation ends without one), or when, online and idle, the
-// same light question asked every VEILLE_MS (4 s after the last answer) gets none; back online
-// by itself when a light probe of the instance's public discovery address, asked on a thread of
-// its own with a growing delay (2 s, doubling up to 6 s, started again from the first step by the
-// system's reachability signal when the system has one), gets its first answer; the return then
+// same light question asked every VEILLE_MS (4 s after the last answer) gets none while the
+// workspace's own requests got none either (a loaded instance answering them slowly is there);
+// back online by itself when a light probe of the instance's public discovery address, asked on
+// a thread of its own with a growing delay (2 s, doubling up to 6 s, started again from the first
+// step by the system's reachability signal when the system has one) and waiting for its answer as
+// long as an ordinary request does, gets its first answer; the return then
 // asks for one synchronisation, which the anti-bounce holds back only RETOUR_APRES_MS after the
 // previous start. Each change of state is one log line.
 #include "ui/cadre/espace.h"
@@ -93,6 +95,7 @@ void Espace::_veiller() {
         _armer_la_veille();
         return;
     }
+    _reponses_a_la_veille = _reponses_entendues;
     auto* fil = new sonde::FilDeSonde(client->copie());
     chargement::garder(fil);
     connect(fil, &sonde::FilDeSonde::fini, this, &Espace::_sur_veille);
@@ -103,7 +106,9 @@ void Espace::_veiller() {
 void Espace::_sur_veille(bool repondu) {
     _fil_sonde.clear();
     if (!_etait_en_ligne) return;
-    if (repondu) {
+    // The workspace's own requests got answers while the question was out: the instance is
+    // there, only slow to answer (loaded), and is not taken as gone.
+    if (repondu || _reponses_entendues != _reponses_a_la_veille) {
         _armer_la_veille();
         return;
     }
@@ -147,6 +152,7 @@ void Espace::_poser_liaison(bool en_ligne) {
 }
 
 void Espace::sur_liaison(bool repondu) {
+    if (repondu) ++_reponses_entendues;
     // An answer to the workspace's own request tells the link: the idle question moves back.
     if (repondu && _etait_en_ligne) _armer_la_veille();
     if (repondu == _etait_en_ligne) return;
@@ -164,7 +170,7 @@ void Espace::_armer_la_sonde() {
 
 void Espace::_sonder() {
     if (_etait_en_ligne || !client || chargement::en_cours(_fil_sonde)) return;
-    auto* fil = new sonde::FilDeSonde(client->copie());
+    auto* fil = new sonde::FilDeSonde(client->copie(), sonde::DELAI_RETOUR_SECONDES);
     chargement::garder(fil);
     connect(fil, &sonde::FilDeSonde::fini, this, &Espace::_sur_sonde);
     _fil_sonde = fil;

@@ -11,12 +11,12 @@ int delai_suivant(int delai) {
     return delai >= DELAI_MAX_MS / 2 ? DELAI_MAX_MS : std::min(DELAI_MAX_MS, delai * 2);
 }
 
-bool sonder(api::client::ClientApi& client) {
+bool sonder(api::client::ClientApi& client, double lecture) {
     api::client::Delais delais;
     delais.connexion = DELAI_CONNEXION_SECONDES;
-    delais.lecture = DELAI_LECTURE_SECONDES;
-    delais.ecriture = DELAI_LECTURE_SECONDES;
-    delais.attente = DELAI_LECTURE_SECONDES;
+    delais.lecture = lecture;
+    delais.ecriture = lecture;
+    delais.attente = lecture;
     client.poser_delais(delais);
     api::client::Appel appel;
     appel.avec_jeton = false;
@@ -32,12 +32,12 @@ bool sonder(api::client::ClientApi& client) {
     }
 }
 
-FilDeSonde::FilDeSonde(api::client::ClientApi client) : client_(std::move(client)) {
+FilDeSonde::FilDeSonde(api::client::ClientApi client, double lecture) : client_(std::move(client)), lecture_(lecture) {
     setObjectName(QStringLiteral("mirevo-sonde"));
 }
 
 void FilDeSonde::executer() {
-    const bool repondu = sonder(client_);
+    const bool repondu = sonder(client_, lecture_);
     client_.fermer();
     Q_EMIT fini(repondu);
 }

@@ -21,25 +21,30 @@ inline constexpr int DELAI_MAX_MS = 6000;
 inline constexpr int VEILLE_MS = 4000;
 // The public address asked, under the API root.
 inline const QString CHEMIN = QStringLiteral("/marque/");
-// Time-outs of the question: short, since the answer is only "someone is there".
+// Time-outs of the idle question: short, since the answer is only "someone is there".
 inline constexpr double DELAI_CONNEXION_SECONDES = 3.0;
 inline constexpr double DELAI_LECTURE_SECONDES = 4.0;
+// The question that waits for the instance's return waits for its answer as long as any ordinary
+// request does: a loaded instance that answers slowly is heard back, instead of being taken as
+// gone for as long as it stays loaded (a silent one answers as soon as it wakes).
+inline constexpr double DELAI_RETOUR_SECONDES = api::client::DELAI_SECONDES;
 
 // The delay after `delai`: twice as long, never beyond DELAI_MAX_MS; PREMIER_DELAI_MS for a
 // delay that is not positive.
 int delai_suivant(int delai);
 
-// Asks once, on the calling thread, with `client` (a copy of its own): true when the instance
-// answered with a status below 500 (it is there and speaks), false without answer.
-bool sonder(api::client::ClientApi& client);
+// Asks once, on the calling thread, with `client` (a copy of its own), waiting `lecture` seconds
+// at most for the answer: true when the instance answered with a status below 500 (it is there
+// and speaks), false without answer.
+bool sonder(api::client::ClientApi& client, double lecture = DELAI_LECTURE_SECONDES);
 
 // One question on its own thread; `fini(repondu)` is delivered queued to the receivers. Created
 // without parent and handed to the kept-thread registry, like every background thread.
 class FilDeSonde : public journal::FilSurveille {
     Q_OBJECT
 public:
-    // `client`: the copy the thread uses, moved in.
-    explicit FilDeSonde(api::client::ClientApi client);
+    // `client`: the copy the thread uses, moved in; `lecture`: how long the answer is waited for.
+    explicit FilDeSonde(api::client::ClientApi client, double lecture = DELAI_LECTURE_SECONDES);
 
 Q_SIGNALS:
     void fini(bool repondu);
@@ -49,6 +54,7 @@ protected:
 
 private:
     api::client::ClientApi client_;
+    double lecture_;
 };
 
 }  // namespace sonde

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace appel {
 
@@ -266,6 +267,13 @@ void EcranAppel::relire() {
     const std::optional<ClasseBreve> c = classe();
     if (!c) return;
     const QString j = jour();
+    // The statuses marked on the roll call on show wait as its draft, given back when that roll
+    // call is read again (at once for the same class and day, else when the person comes back
+    // to it); only a reload the person confirmed lets them go.
+    if (appel && !std::exchange(laisser_les_statuts_, false)) _garder_le_brouillon_de_l_appel_montre();
+    appel.reset();
+    classe_montree_ = c->identifiant;
+    jour_montre_ = j;
     // What was said of the class before is not said of this one.
     dire(QString());
     bouton_cloturer->setToolTip(QString());
@@ -325,13 +333,14 @@ QString chemin_du_brouillon(const QString& classe, const QString& jour) {
 }
 }  // namespace
 
-void EcranAppel::garder_en_brouillon() {
-    const std::optional<ClasseBreve> c = classe();
-    if (!c || !cache || !client || !_statuts_non_clotures()) return;
+void EcranAppel::garder_en_brouillon() { _garder_le_brouillon_de_l_appel_montre(); }
+
+void EcranAppel::_garder_le_brouillon_de_l_appel_montre() {
+    if (!appel || classe_montree_.isEmpty() || !cache || !client || !_statuts_non_clotures()) return;
     Json marques = Json::array();
     for (const LigneAppel& l : lignes())
         marques.push_back(Json{{"eleve", json::utf8(l.eleve)}, {"statut", json::utf8(l.statut)}});
-    cache->poser(client->racine(), chemin_du_brouillon(c->identifiant, jour()), Json{{"lignes", marques}},
+    cache->poser(client->racine(), chemin_du_brouillon(classe_montree_, jour_montre_), Json{{"lignes", marques}},
                  client->ecole);
 }
 
@@ -357,8 +366,7 @@ void EcranAppel::_reprendre_le_brouillon(const QString& classe_, const QString& 
     // Taken back: the statuses are on screen, where the close question and the next end see them.
     cache->poser(client->racine(), chemin, Json::object(), client->ecole);
     if (_statuts_non_clotures())
-        dire(QStringLiteral("Brouillon repris : des statuts marqués avant l'arrêt du poste ne sont pas encore "
-                            "clôturés."),
+        dire(QStringLiteral("Brouillon repris : des statuts marqués plus tôt ne sont pas encore clôturés."),
              QStringLiteral("alerte"));
 }
 
@@ -599,7 +607,9 @@ bool EcranAppel::relire_la_page() {
                                QStringLiteral("Des statuts marqués ne sont pas clôturés : actualiser quand même ?"),
                                QStringLiteral("Actualiser sans clôturer")))
             return;
+        laisser_les_statuts_ = true;
         recharger();
+        laisser_les_statuts_ = false;
     });
     return true;
 }

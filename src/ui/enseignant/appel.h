@@ -79,7 +79,7 @@ public:
     // Statuses marked and not closed are typed work not sent.
     QString travail_non_envoye() const override;
     // Statuses marked and not closed are kept as the draft of that class and day, taken back on
-    // screen the next time that roll call is read.
+    // screen the next time that roll call is read (after a restart, or a change of class or day).
     void garder_en_brouillon() override;
 
     std::optional<api::etablissement::ClasseBreve> classe() const;
@@ -115,6 +115,11 @@ private:
     // not closed), and the draft forgotten.
     void _reprendre_le_brouillon(const QString& classe, const QString& jour);
     bool _lu_sans_reseau = false;
+    // The class and the day of the roll call on show, and its draft kept under them.
+    QString classe_montree_;
+    QString jour_montre_;
+    void _garder_le_brouillon_de_l_appel_montre();
+    bool laisser_les_statuts_ = false;  // a reload confirmed without closing
     // Online, the pupils of each class of the list not kept today, read and kept for offline.
     void _garder_les_classes();
 

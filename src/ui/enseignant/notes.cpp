@@ -409,6 +409,7 @@ void PanneauSaisie::relire(const std::optional<Classe>& classe_, const std::opti
 }
 
 void PanneauSaisie::dessiner_la_liste() {
+    const bool relire_la_grille = std::exchange(relire_la_grille_, false);
     liste->setRowCount(static_cast<int>(evaluations.size()));
     for (int r = 0; r < evaluations.size(); ++r) {
         const Evaluation& e = evaluations.at(r);
@@ -442,7 +443,8 @@ void PanneauSaisie::dessiner_la_liste() {
     liste->scrollToItem(liste->item(rang, 0));
     // A selection that did not move opens nothing by itself: the previous choice's grid would
     // stay under this list. The evaluation already on screen is never reopened.
-    if (ouvertures_ == avant && evaluations.at(rang).identifiant != ouverte) ouvrir(evaluations.at(rang).identifiant);
+    if (ouvertures_ == avant && (relire_la_grille || evaluations.at(rang).identifiant != ouverte))
+        ouvrir(evaluations.at(rang).identifiant);
 }
 
 void PanneauSaisie::_sur_selection() {
@@ -457,6 +459,9 @@ void PanneauSaisie::_sur_selection() {
 
 void PanneauSaisie::ouvrir(const QString& identifiant) {
     ++ouvertures_;
+    // What was typed on the grid on show, the editor still open included, waits as its draft.
+    valider_l_edition(grille);
+    garder_la_saisie();
     courante = identifiant;
     try {
         const auto [t, provenance] = tableau_de(*ecran->client, identifiant, ecran->cache);
@@ -469,6 +474,7 @@ void PanneauSaisie::ouvrir(const QString& identifiant) {
         ouverte = identifiant;
         Q_EMIT ecran->reseau(provenance.en_ligne(), provenance.libelle());
         _dessiner_la_grille(provenance.en_ligne(), en_attente.has_value());
+        _reprendre_la_saisie(identifiant);
     } catch (const HorsLigne&) {
         vider_la_grille(GRILLE_JAMAIS_LUE);
         Q_EMIT ecran->reseau(false, ecran::AUCUNE_DONNEE);
@@ -505,6 +511,12 @@ void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
             ajustees.append(c);
             colonnes->setSectionResizeMode(c, QHeaderView::Interactive);
         }
+    // The focus stays on its pupil and its column, wherever his row is drawn now; a pupil no
+    // longer on the grid leaves no cell current, so that a key typed next lands on nobody else.
+    const QModelIndex ici = grille->currentIndex();
+    const QTableWidgetItem* sous_le_focus = ici.isValid() ? grille->item(ici.row(), 0) : nullptr;
+    const QString eleve_du_focus = sous_le_focus ? sous_le_focus->data(ROLE_ELEVE).toString() : QString();
+    valider_l_edition(grille);
     _remplissage = true;
     grille->setRowCount(static_cast<int>(tableau->lignes.size()));
     const Qt::ItemFlags lecture = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -536,6 +548,15 @@ void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
     }
     _remplissage = false;
     for (int c : ajustees) colonnes->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    if (ici.isValid()) {
+        int rang_du_focus = -1;
+        for (int r = 0; r < tableau->lignes.size() && rang_du_focus < 0; ++r)
+            if (!eleve_du_focus.isEmpty() && tableau->lignes.at(r).eleve == eleve_du_focus) rang_du_focus = r;
+        if (rang_du_focus >= 0)
+            grille->setCurrentCell(rang_du_focus, ici.column());
+        else
+            grille->setCurrentIndex(QModelIndex());
+    }
 
     QString ligne = e.titre + QStringLiteral(" · ") + (e.type_libelle.isEmpty() ? e.type_eval : e.type_libelle) +
                     QStringLiteral(" · sur ") + bareme_court(e.bareme);
@@ -781,37 +802,9 @@ void PanneauSaisie::_reprendre_l_attente() {
     if (ecran->bandeau->ton == QStringLiteral("alerte")) ecran->dire(QString());
 }
 
-void PanneauSaisie::basculer_l_absence(int rang) {
-    QTableWidgetItem* absent = rang >= 0 && rang < grille->rowCount() ? grille->item(rang, COL_ABSENT) : nullptr;
-    if (!absent || !_modifiable()) return;
-    absent->setCheckState(absent->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-}
-
-bool PanneauSaisie::effacer(int rang, int colonne) {
-    if (!_modifiable() || (colonne != COL_NOTE && colonne != COL_APPRECIATION) || rang < 0 ||
-        rang >= grille->rowCount())
-        return false;
-    QTableWidgetItem* i = grille->item(rang, colonne);
-    if (!i) return false;
-    i->setText(QString());
-    return true;
-}
-
-void PanneauSaisie::remplir(int colonne, const QString& valeur, bool seulement_vides) {
-    if (!_modifiable()) return;
-    for (int rang = 0; rang < grille->rowCount(); ++rang) {
-        QTableWidgetItem* i = grille->item(rang, colonne);
-        if (!i) continue;
-        if (colonne == COL_NOTE) {
-            const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
-            if (absent && absent->checkState() == Qt::Checked) continue;
-        }
-        if (seulement_vides && !i->text().trimmed().isEmpty()) continue;
-        i->setText(valeur);
-    }
-}
-
 void PanneauSaisie::vider_la_grille(const QString& message) {
+    valider_l_edition(grille);
+    garder_la_saisie();
     tableau.reset();
     ouverte.clear();
     lues_.clear();
@@ -989,6 +982,8 @@ EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacit
 void EcranNotes::apres_le_rejeu() { saisie->_apres_le_rejeu(); }
 
 void EcranNotes::peupler(const ecran::Demande&) {
+    // Read again, the screen stays on the choice made and reads its grid afresh.
+    saisie->relire_la_grille_ = true;
     const auto [ens, provenance] = api::enseignant::enseignement(*client, cache);
     Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
     if (ens.classes.isEmpty()) preciser(SANS_CLASSE);

@@ -150,6 +150,9 @@ public:
     QList<api::enseignant::LigneSaisie> lignes() const;
     // Whether the grid on show holds lines typed and not saved (neither sent nor queued).
     bool saisie_non_enregistree() const;
+    // The lines typed on the grid on show and not saved, kept as the draft of its evaluation
+    // (nothing when there are none): given back the next time that grid is opened.
+    void garder_la_saisie();
     // Checks the grid, then hands to the write road under "notes:<evaluation>" the lines changed
     // on this workstation, each with the state it replaces (the server's when the grid was read).
     void enregistrer();
@@ -221,6 +224,14 @@ private:
     // The lines as the server gave them when the grid was read (the base of the next write).
     QList<api::enseignant::LigneSaisie> lues_;
     void _compter();
+    // The draft of `evaluation`, if one was kept: its lines put back on the grid just drawn
+    // (still not saved), and the draft forgotten.
+    void _reprendre_la_saisie(const QString& evaluation);
+    // Without a read cache, the drafts live as long as the screen.
+    QMap<QString, Json> brouillons_;
+    // The next redraw of the list opens its evaluation's grid again even if it is on show (a
+    // reload reads it afresh).
+    bool relire_la_grille_ = false;
     QPointer<widgets::MenuContextuel> menu_grille_;
     QPointer<widgets::MenuContextuel> menu_;  // the list's last menu, replaced by the next
     int ouvertures_ = 0;                      // grids opened so far
@@ -313,6 +324,8 @@ public:
     QStringList classes() const override;
     // Marks or appreciations typed in the grid and not saved are typed work not sent.
     QString travail_non_envoye() const override;
+    // They are kept as the draft of their evaluation, given back when its grid opens again.
+    void garder_en_brouillon() override;
 
     trio::Trio* trio;
     QTabWidget* onglets;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,7 +20,36 @@ namespace {
 
 class GrilleDesNotes : public QTableWidget {
 public:
-    explicit GrilleDesNotes(QWidget* parent) : QTableWidget(0, static_cast<int>(COLONNES_GRILLE.size()), parent) {}
+    explicit GrilleDesNotes(QWidget* parent)
+        : QTableWidget(0, static_cast<int>(COLONNES_GRILLE.size()), parent),
+          noms_(new QTableView(this)) {
+        // The strip of the names over the grid's left edge while it is scrolled sideways: the same
+        // rows, their name column alone drawn from its first letter, so that a cell far right
+        // still reads beside the beginning of its pupil's name. It only paints: the mouse goes
+        // through to the grid beneath, and the keyboard stays on the grid.
+        noms_->setObjectName(QStringLiteral("BandeDesNoms"));
+        noms_->setModel(model());
+        noms_->setSelectionModel(selectionModel());
+        noms_->setFocusPolicy(Qt::NoFocus);
+        noms_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        noms_->horizontalHeader()->hide();
+        noms_->verticalHeader()->hide();
+        noms_->setFrameShape(QFrame::NoFrame);
+        // Drawn as a part of the grid: no frame nor rounded corner of a table of its own.
+        noms_->setStyleSheet(QStringLiteral("QTableView#BandeDesNoms { border: none; border-radius: 0; }"));
+        noms_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        noms_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        noms_->setVerticalScrollMode(verticalScrollMode());
+        noms_->setWordWrap(false);
+        noms_->setTextElideMode(Qt::ElideRight);
+        noms_->hide();
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, noms_->verticalScrollBar(), &QScrollBar::setValue);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { _placer_les_noms(); });
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] { _placer_les_noms(); });
+        connect(verticalHeader(), &QHeaderView::sectionResized, this,
+                [this](int rang, int, int hauteur) { noms_->setRowHeight(rang, hauteur); });
+        connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { _placer_les_noms(); });
+    }
 
     // The pupil's name stays in view while one of his cells is edited: the grid scrolls sideways
     // no further than needed to show the first part of the cell (its editor starts where the cell
@@ -56,6 +86,7 @@ protected:
         QScrollBar* barre = horizontalScrollBar();
         const int plafond = std::max(nom - std::min(nom, VU_DU_NOM), besoin);
         if (plafond < barre->maximum()) barre->setMaximum(std::max(0, plafond));
+        _placer_les_noms();
     }
 
     // A click on the cell that already has the focus opens its editor at once: the view's own
@@ -109,6 +140,30 @@ protected:
 
 private:
     bool deja_choisie_ = false;  // the press was on the cell that already had the focus
+    QTableView* noms_;
+
+    // The strip covers what is in view of the name column, and only while the grid is scrolled.
+    void _placer_les_noms() {
+        const int decalage = horizontalScrollBar()->value();
+        const int vu = columnWidth(0) - decalage;
+        if (decalage <= 0 || vu <= 0 || isColumnHidden(0)) {
+            noms_->hide();
+            return;
+        }
+        if (noms_->itemDelegate() != itemDelegate()) noms_->setItemDelegate(itemDelegate());
+        noms_->setAlternatingRowColors(alternatingRowColors());
+        for (int c = 1; c < columnCount(); ++c) noms_->setColumnHidden(c, true);
+        noms_->setColumnHidden(0, false);
+        noms_->setColumnWidth(0, vu);
+        noms_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        for (int r = 0; r < rowCount(); ++r)
+            if (noms_->rowHeight(r) != rowHeight(r)) noms_->setRowHeight(r, rowHeight(r));
+        const QRect vue = viewport()->geometry();
+        noms_->setGeometry(vue.x(), vue.y(), vu, vue.height());
+        noms_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+        noms_->show();
+        noms_->raise();
+    }
 };
 
 class SansMolette : public QObject {

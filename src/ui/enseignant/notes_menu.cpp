@@ -75,4 +75,34 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position
     return menu;
 }
 
+void PanneauSaisie::basculer_l_absence(int rang) {
+    QTableWidgetItem* absent = rang >= 0 && rang < grille->rowCount() ? grille->item(rang, COL_ABSENT) : nullptr;
+    if (!absent || !_modifiable()) return;
+    absent->setCheckState(absent->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+bool PanneauSaisie::effacer(int rang, int colonne) {
+    if (!_modifiable() || (colonne != COL_NOTE && colonne != COL_APPRECIATION) || rang < 0 ||
+        rang >= grille->rowCount())
+        return false;
+    QTableWidgetItem* i = grille->item(rang, colonne);
+    if (!i) return false;
+    i->setText(QString());
+    return true;
+}
+
+void PanneauSaisie::remplir(int colonne, const QString& valeur, bool seulement_vides) {
+    if (!_modifiable()) return;
+    for (int rang = 0; rang < grille->rowCount(); ++rang) {
+        QTableWidgetItem* i = grille->item(rang, colonne);
+        if (!i) continue;
+        if (colonne == COL_NOTE) {
+            const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
+            if (absent && absent->checkState() == Qt::Checked) continue;
+        }
+        if (seulement_vides && !i->text().trimmed().isEmpty()) continue;
+        i->setText(valeur);
+    }
+}
+
 }  // namespace notes

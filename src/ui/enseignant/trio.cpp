@@ -57,16 +57,28 @@ void Trio::peupler(api::client::ClientApi* client_, cache::Cache* cache_,
                    const QList<api::enseignant::Classe>& classes_) {
     client = client_;
     cache = cache_;
+    // Filled again (F5, a reload), the bar stays on the class, subject and period chosen.
+    const auto choisi = [](const QComboBox* c) {
+        return c->currentIndex() >= 0 ? c->currentData().toString() : QString();
+    };
+    const QString classe_choisie = choisi(choix_classe);
+    matiere_gardee_ = choisi(choix_matiere);
+    periode_gardee_ = choisi(choix_periode);
     classes = classes_;
     en_cours_ = true;
     choix_classe->clear();
     for (const auto& c : classes) choix_classe->addItem(c.nom + QStringLiteral(" · ") + c.ecole, c.identifiant);
     en_cours_ = false;
     if (!classes.isEmpty()) {
-        choix_classe->setCurrentIndex(0);
+        const int rang = classe_choisie.isEmpty() ? -1 : choix_classe->findData(classe_choisie);
+        en_cours_ = true;
+        choix_classe->setCurrentIndex(rang < 0 ? 0 : rang);
+        en_cours_ = false;
         _sur_classe();
         return;
     }
+    matiere_gardee_.clear();
+    periode_gardee_.clear();
     en_cours_ = true;
     matieres.clear();
     periodes.clear();
@@ -96,7 +108,10 @@ void Trio::_sur_classe() {
     }
     choix_matiere->clear();
     for (const auto& m : matieres) choix_matiere->addItem(m.nom, m.identifiant);
-    if (!matieres.isEmpty()) choix_matiere->setCurrentIndex(0);
+    if (!matieres.isEmpty()) {
+        const int gardee = matiere_gardee_.isEmpty() ? -1 : choix_matiere->findData(matiere_gardee_);
+        choix_matiere->setCurrentIndex(gardee < 0 ? 0 : gardee);
+    }
     choix_periode->clear();
     int active = -1;
     for (int i = 0; i < periodes.size(); ++i) {
@@ -104,7 +119,12 @@ void Trio::_sur_classe() {
         choix_periode->addItem(p.active ? p.nom + EN_COURS : p.nom, p.identifiant);
         if (p.active && active < 0) active = i;
     }
+    if (const int gardee = periode_gardee_.isEmpty() ? -1 : choix_periode->findData(periode_gardee_); gardee >= 0)
+        active = gardee;
     if (!periodes.isEmpty()) choix_periode->setCurrentIndex(active < 0 ? 0 : active);
+    // A class chosen by the person starts on its first subject and its active period.
+    matiere_gardee_.clear();
+    periode_gardee_.clear();
     en_cours_ = false;
     _disposer();
     Q_EMIT change();

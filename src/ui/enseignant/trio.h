@@ -31,9 +31,10 @@ class Trio : public QWidget {
 public:
     explicit Trio(QWidget* parent = nullptr);
 
-    // The client, the read cache (may be none) and the teacher's classes; fills from the first
-    // class, whose subjects and periods are read, then `change` once. Without a class: empty
-    // lists and `change`.
+    // The client, the read cache (may be none) and the teacher's classes; fills from the class,
+    // subject and period chosen before when the lists still hold them (else the first class, its
+    // first subject and its active period), then `change` once. Without a class: empty lists and
+    // `change`.
     void peupler(api::client::ClientApi* client, cache::Cache* cache, const QList<api::enseignant::Classe>& classes);
 
     std::optional<api::enseignant::Classe> classe() const;
@@ -68,6 +69,10 @@ private:
     void _sur_classe();
     void _sur_changement();
     bool en_cours_ = false;
+    // The subject and the period chosen before the bar was filled again, taken back if the
+    // class still offers them.
+    QString matiere_gardee_;
+    QString periode_gardee_;
 };
 
 }  // namespace trio

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -145,6 +146,14 @@ QPushButton* ajouter_bouton(const Charpente& cadre, const QString& texte, const 
         cadre.boutons->insertWidget(0, b);
     } else {
         cadre.boutons->addWidget(b);
+    }
+    // Tab walks the footer as it reads, from left to right, whatever order its buttons came in.
+    QWidget* precedent = nullptr;
+    for (int i = 0; i < cadre.boutons->count(); ++i) {
+        QWidget* w = cadre.boutons->itemAt(i)->widget();
+        if (!w) continue;
+        if (precedent) QWidget::setTabOrder(precedent, w);
+        precedent = w;
     }
     return b;
 }
@@ -288,7 +297,15 @@ void Page::keyPressEvent(QKeyEvent* evenement) {
     if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
         QWidget* focus = focusWidget();
         const bool saisie_longue = qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus);
-        const bool sur_un_bouton = qobject_cast<QAbstractButton*>(focus) != nullptr;
+        auto* bouton_ = qobject_cast<QAbstractButton*>(focus);
+        // Return on a focused push button presses it, as Space does (a box keeps Space for its tick).
+        if (bouton_ && (qobject_cast<QPushButton*>(bouton_) || qobject_cast<QToolButton*>(bouton_)) &&
+            bouton_->isEnabled() && bouton_->isVisible()) {
+            evenement->accept();
+            bouton_->click();
+            return;
+        }
+        const bool sur_un_bouton = bouton_ != nullptr;
         if (!saisie_longue && !sur_un_bouton) {
             const QList<QPushButton*> boutons_ = findChildren<QPushButton*>();
             for (QPushButton* b : boutons_) {
