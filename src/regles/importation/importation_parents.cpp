@@ -264,7 +264,8 @@ QList<Ecriture> MoteurParents::ecritures(LigneLue& ligne, const QString& action)
         Json corps = Json{{"eleves", en_json(liste)}};
         if (!fusion) {
             Json en_plus = Json::object();
-            for (const char* cle : {"profession", "quartier", "adresse"})
+            // Every field the line gives is written on the family.
+            for (const char* cle : {"email", "lien", "profession", "quartier", "adresse", "numero_wave"})
                 en_plus[cle] = json::depuis(texte_lu(ligne.donnees.value(u(cle))));
             const Json pleins = _sans_vides(en_plus);
             for (const auto& [k, v] : pleins.items()) corps[k] = v;
@@ -289,7 +290,8 @@ QList<Ecriture> MoteurParents::ecritures(LigneLue& ligne, const QString& action)
     corps["prenom"] = lu("prenom");
     corps["nom"] = lu("nom");
     corps["email"] = lu("email");
-    corps["telephone"] = json::depuis(tableur::telephone_range(texte_lu(ligne.donnees.value(u("telephone"))), connu.pays_de_l_ecole(annee)));
+    corps["telephone"] = json::depuis(
+        tableur::telephone_range(texte_lu(ligne.donnees.value(u("telephone"))), connu.pays_de_l_ecole(annee)));
     corps["lien"] = json::depuis(lien.isEmpty() ? u("tuteur") : lien);
     corps["profession"] = lu("profession");
     corps["adresse"] = lu("adresse");

@@ -6,8 +6,8 @@
 #include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
-#include <QRegularExpression>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>

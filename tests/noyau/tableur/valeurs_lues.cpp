@@ -41,8 +41,8 @@ TEST(ValeursLues, TelephonesAuFormatDeLEcole) {
     // One parent's number typed two ways is kept one way.
     EXPECT_EQ(tableur::telephone_range(tableur::telephone(Valeur{u("76401218")})),
               tableur::telephone_range(tableur::telephone(Valeur{u("+223 76 40 12 18")})));
-    // Another country prefix for the national numbers.
-    EXPECT_EQ(tableur::telephone_range(u("07133360"), u("+225")), u("+225 07 13 33 60"));
+    // Another country's form for its national numbers (ten digits in Côte d'Ivoire).
+    EXPECT_EQ(tableur::telephone_range(u("0713336085"), u("Côte d'Ivoire")), u("+225 07 13 33 60 85"));
 }
 
 TEST(ValeursLues, TitresCivilsHorsDesNoms) {
