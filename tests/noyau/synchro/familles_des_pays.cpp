@@ -102,11 +102,14 @@ struct Poste : soutien::PosteEnLigne {
         importation::MoteurEleves moteur(connu, annee);
         importation::Lecture lecture = lire(moteur, {COLONNES, rangees});
         for (const importation::LigneLue& l : lecture.lignes)
-            if (action.isEmpty())
+            if (action.isEmpty()) {
                 EXPECT_EQ(l.statut, importation::CREER) << l.numero << " " << l.message().toStdString();
+            }
         const importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction(), {}, action);
         EXPECT_EQ(file.nombre(), 0);
-        if (!action.isEmpty()) EXPECT_EQ(bilan.mis_a_jour, rangees.size()) << bilan.phrase().toStdString();
+        if (!action.isEmpty()) {
+            EXPECT_EQ(bilan.mis_a_jour, rangees.size()) << bilan.phrase().toStdString();
+        }
         QStringList ids;
         for (const importation::LigneLue& l : lecture.lignes) ids << valeurs::texte_de(l.plan, "identifiant");
         tirer();
@@ -148,7 +151,7 @@ const Nom NOMS[] = {
     {"Vve. Bamba Salimata", "Salimata", "Bamba"},
     {"El Hadj Diallo Moussa", "Moussa", "Diallo"},
     {"Elhadj Sow Ibrahima", "Ibrahima", "Sow"},
-    {"Hadj Cissé Oumar", "Oumar", "Cissé"},
+    {"Hadj Zerbo Téné", "Téné", "Zerbo"},
     {"Hadja Camara Fatoumata", "Fatoumata", "Camara"},
     {"Hadjia Barry Kadiatou", "Kadiatou", "Barry"},
     {"Dr Ouattara Lassina", "Lassina", "Ouattara"},
@@ -156,7 +159,7 @@ const Nom NOMS[] = {
     {"Me Kouamé Eric", "Eric", "Kouamé"},
     {"Mlle Aka Prisca", "Prisca", "Aka"},
     {"Monsieur El Hadj Fofana Sidiki", "Sidiki", "Fofana"},
-    {"M. Coulibaly Drissa", "Drissa", "Coulibaly"},
+    {"M. Kouadio Serge", "Serge", "Kouadio"},
     {"Madame Veuve KONATÉ Aminata", "Aminata", "Konaté"},
     {"El Mansour Adama", "Mansour Adama", "El"},
 };
@@ -204,15 +207,32 @@ TEST(FamillesDesPays, LeNomDuTuteurSurLesTroisChemins) {
             EXPECT_EQ(f[0]["nom"], NOMS[i].nom);
         }
     }
+}
 
-    // 3. The parents import: the same names, each a new parent of a pupil already there.
-    p.tirer();
-    std::vector<QString> matricules;
-    for (const QString& id : importes) {
-        for (const Json& e : p.miroir.lister(u("eleves"), p.ecole))
-            if (valeurs::texte_de(e, "id") == id) matricules.push_back(valeurs::texte_de(e, "matricule"));
+TEST(FamillesDesPays, LeNomDuParentParLImportDesParents) {
+    // The parents import: the names of the table, each the first parent of a pupil made without
+    // a guardian.
+    Poste p("Côte d'Ivoire");
+    ASSERT_FALSE(p.annee.isEmpty());
+    const qsizetype n = static_cast<qsizetype>(std::size(NOMS));
+    const QString jeton = p.instance.jeton();
+    std::vector<QString> orphelins, matricules;
+    for (int i = 0; i < n; ++i) {
+        const auto r = p.instance.appeler(u("POST"), u("/ressources/eleves/"),
+                                          Json{{"prenom", json::utf8(u("Seul%1").arg(i))},
+                                               {"nom", "Élève"},
+                                               {"sexe", "F"},
+                                               {"date_naissance", "2013-06-07"},
+                                               {"classe", json::utf8(p.classe_id)},
+                                               {"annee_scolaire", json::utf8(p.annee)},
+                                               {"ecole", json::utf8(p.ecole)}},
+                                          jeton);
+        ASSERT_TRUE(r.statut == 200 || r.statut == 201) << r.corps.toStdString();
+        orphelins.push_back(valeurs::texte_de(r.json, "id"));
+        matricules.push_back(valeurs::texte_de(r.json, "matricule"));
+        ASSERT_FALSE(matricules.back().isEmpty());
     }
-    ASSERT_EQ(static_cast<qsizetype>(matricules.size()), n);
+    p.tirer();
     importation::Connu connu(p.miroir, p.ecole);
     importation::MoteurParents moteur(connu, p.annee);
     QList<Rangee> parents;
@@ -220,18 +240,20 @@ TEST(FamillesDesPays, LeNomDuTuteurSurLesTroisChemins) {
         parents << Rangee{u(NOMS[i].ecrit), u("01 23 45 %1 %2").arg(10 + i).arg(20 + i), matricules[i]};
     importation::Lecture lecture = essai::lire(moteur, {u("nom_complet"), u("telephone"), u("enfants")}, parents);
     ASSERT_EQ(lecture.lignes.size(), n);
+    for (const importation::LigneLue& l : lecture.lignes)
+        EXPECT_EQ(l.statut, importation::CREER) << l.numero << " " << l.message().toStdString() << " " << l.doublon.toStdString();
     importation::Ecrivain ecrivain(p.client, p.file, p.miroir);
     importation::executer(moteur, lecture, ecrivain.fonction(), {}, {});
     EXPECT_EQ(p.file.nombre(), 0);
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(NOMS[i].ecrit);
-        const QString attendu = u("+225 ") + par_paires(chiffres_de(u("01 23 45 %1 %2").arg(10 + i).arg(20 + i)));
-        const std::vector<Json> f = p.familles_de(importes[i]);
-        const auto it = std::find_if(f.begin(), f.end(),
-                                     [&](const Json& x) { return valeurs::texte_de(x, "telephone") == attendu; });
-        ASSERT_NE(it, f.end()) << attendu.toStdString();
-        EXPECT_EQ((*it)["prenom"], NOMS[i].prenom);
-        EXPECT_EQ((*it)["nom"], NOMS[i].nom);
+        const std::vector<Json> f = p.familles_de(orphelins[i]);
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_EQ(f[0]["prenom"], NOMS[i].prenom);
+        EXPECT_EQ(f[0]["nom"], NOMS[i].nom);
+        // Its number in the school's form: the country's prefix, the ten digits by pairs.
+        EXPECT_EQ(f[0]["telephone"],
+                  json::utf8(u("+225 ") + par_paires(chiffres_de(u("01 23 45 %1 %2").arg(10 + i).arg(20 + i)))));
     }
 }
 
@@ -284,7 +306,9 @@ TEST(FamillesDesPays, UneFamilleParTuteurQuelleQueSoitLaGraphieDuNumero) {
         for (const QString& id : tous) EXPECT_TRUE(enfants.count(json::utf8(id))) << id.toStdString();
         // Each pupil's guardian telephone in the same form.
         for (const Json& e : soutien::toutes(p.client, u("eleves")))
-            if (tous.contains(valeurs::texte_de(e, "id"))) EXPECT_EQ(e["tuteur_telephone"], json::utf8(forme));
+            if (tous.contains(valeurs::texte_de(e, "id"))) {
+                EXPECT_EQ(e["tuteur_telephone"], json::utf8(forme));
+            }
     }
 }
 
@@ -324,5 +348,7 @@ TEST(FamillesDesPays, LeQuartierDeLaFamilleApresUneMiseAJour) {
     EXPECT_EQ(familles[0]["quartier"], "Yopougon");
     for (const QString& id : ids) EXPECT_EQ(p.familles_de(id).size(), 1u);
     for (const Json& e : soutien::toutes(p.client, u("eleves")))
-        if (ids.contains(valeurs::texte_de(e, "id"))) EXPECT_EQ(e["tuteur_quartier"], "Yopougon");
+        if (ids.contains(valeurs::texte_de(e, "id"))) {
+            EXPECT_EQ(e["tuteur_quartier"], "Yopougon");
+        }
 }
