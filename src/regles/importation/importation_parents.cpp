@@ -264,8 +264,7 @@ QList<Ecriture> MoteurParents::ecritures(LigneLue& ligne, const QString& action)
         Json corps = Json{{"eleves", en_json(liste)}};
         if (!fusion) {
             Json en_plus = Json::object();
-            // Every field the line gives is written on the family.
-            for (const char* cle : {"email", "lien", "profession", "quartier", "adresse", "numero_wave"})
+            for (const char* cle : {"profession", "quartier", "adresse"})
                 en_plus[cle] = json::depuis(texte_lu(ligne.donnees.value(u(cle))));
             const Json pleins = _sans_vides(en_plus);
             for (const auto& [k, v] : pleins.items()) corps[k] = v;

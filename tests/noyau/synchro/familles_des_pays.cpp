@@ -241,7 +241,8 @@ TEST(FamillesDesPays, LeNomDuParentParLImportDesParents) {
     importation::Lecture lecture = essai::lire(moteur, {u("nom_complet"), u("telephone"), u("enfants")}, parents);
     ASSERT_EQ(lecture.lignes.size(), n);
     for (const importation::LigneLue& l : lecture.lignes)
-        EXPECT_EQ(l.statut, importation::CREER) << l.numero << " " << l.message().toStdString() << " " << l.doublon.toStdString();
+        EXPECT_EQ(l.statut, importation::CREER)
+            << l.numero << " " << l.message().toStdString() << " " << l.doublon.toStdString();
     importation::Ecrivain ecrivain(p.client, p.file, p.miroir);
     importation::executer(moteur, lecture, ecrivain.fonction(), {}, {});
     EXPECT_EQ(p.file.nombre(), 0);
