@@ -163,7 +163,7 @@ TEST(EnfantXlsPortes, AucuneAutrePorteVersUnAutreProcessusDansLesDeuxPhases) {
         ASSERT_TRUE(mots.contains(u("filtre=oui"))) << ligne.toStdString();
         EXPECT_TRUE(mots.contains(u(c.lu))) << ligne.toStdString();
         // Under the first filter (« 1. ») and under the second, each call fails.
-        for (const QString phase : {u("1."), QString()})
+        for (const QString& phase : {u("1."), QString()})
             for (const char* appel : APPELS)
                 EXPECT_TRUE(mots.contains(phase + QString::fromLatin1(appel) + u("=refus")))
                     << phase.toStdString() << appel << " : " << ligne.toStdString();

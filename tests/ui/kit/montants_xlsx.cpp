@@ -41,9 +41,9 @@ Classeur lire(const QByteArray& octets) {
     Classeur c;
     const tableur::Archive archive(octets);
     const QString feuille = QString::fromUtf8(tableur::_partie(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
-    static const QRegularExpression CELLULE(QStringLiteral(R"(<c r="([A-Z]+[0-9]+)"([^>]*?)(/>|>(.*?)</c>))"));
-    static const QRegularExpression STYLE(QStringLiteral(R"(\ss="([0-9]+)")"));
-    static const QRegularExpression VALEUR(QStringLiteral(R"(<v>([^<]*)</v>)"));
+    static const QRegularExpression CELLULE(QStringLiteral(R"re(<c r="([A-Z]+[0-9]+)"([^>]*?)(/>|>(.*?)</c>))re"));
+    static const QRegularExpression STYLE(QStringLiteral(R"re(\ss="([0-9]+)")re"));
+    static const QRegularExpression VALEUR(QStringLiteral(R"re(<v>([^<]*)</v>)re"));
     for (auto it = CELLULE.globalMatch(feuille); it.hasNext();) {
         const auto m = it.next();
         const auto s = STYLE.match(m.captured(2));
@@ -52,14 +52,14 @@ Classeur lire(const QByteArray& octets) {
         if (v.hasMatch()) c.valeurs.insert(m.captured(1), v.captured(1));
     }
     const QString styles = QString::fromUtf8(tableur::_partie(archive, QStringLiteral("xl/styles.xml")));
-    static const QRegularExpression DECLARE(QStringLiteral(R"(<numFmt numFmtId="([0-9]+)" formatCode="([^"]*)")"));
+    static const QRegularExpression DECLARE(QStringLiteral(R"re(<numFmt numFmtId="([0-9]+)" formatCode="([^"]*)")re"));
     for (auto it = DECLARE.globalMatch(styles); it.hasNext();) {
         const auto m = it.next();
         c.formats_declares.insert(m.captured(1).toInt(), m.captured(2));
     }
     const qsizetype debut = styles.indexOf(QStringLiteral("<cellXfs"));
     const qsizetype fin = styles.indexOf(QStringLiteral("</cellXfs>"));
-    static const QRegularExpression XF(QStringLiteral(R"(<xf numFmtId="([0-9]+)")"));
+    static const QRegularExpression XF(QStringLiteral(R"re(<xf numFmtId="([0-9]+)")re"));
     for (auto it = XF.globalMatch(styles.mid(debut, fin - debut)); it.hasNext();)
         c.formats_des_styles << it.next().captured(1).toInt();
     return c;
