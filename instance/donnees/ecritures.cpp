@@ -497,11 +497,12 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     metier::defauts_de_la_classe(s_, r, ligne);
     const Resolveur resoudre = s_.resolveur();
     verifier(r, ligne, nullptr, champs, resoudre);
-    familles::ranger(r, ligne);
     bornes::juger(r, ligne, nullptr, champs);
     // Before the school is deduced from the teacher: his own school is the fault to name.
     juger_l_affectation(s_, r, ligne);
     situer(compte, r, ligne, champs, resoudre);
+    // Its school known: the telephones in the form of its country.
+    familles::ranger(s_, r, ligne);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
@@ -614,7 +615,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     }
     Json champs = Json::object();
     verifier(r, ligne, &cles, champs, resoudre);
-    familles::ranger(r, ligne);
+    familles::ranger(s_, r, ligne);
     bornes::juger(r, ligne, &cles, champs);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);

@@ -42,7 +42,13 @@ QString chiffres(const QString& t) {
 
 }  // namespace
 
-std::string telephone_de_l_ecole(const std::string& tape) {
+std::string pays_de_l_ecole(Services& s, const std::string& ecole) {
+    if (ecole.empty()) return {};
+    const auto e = s.lignes.lire("ecoles", ecole);
+    return e ? texte_id(cle(*e, "pays")) : std::string();
+}
+
+std::string telephone_de_l_ecole(const std::string& tape, const std::string& pays) {
     const QString lu = QString::fromStdString(tape).trimmed();
     if (lu.isEmpty()) return tape;
     QString un;
@@ -54,15 +60,15 @@ std::string telephone_de_l_ecole(const std::string& tape) {
     // The reader keeps the first number of a cell: a text that holds another one stays whole.
     const QString tous = chiffres(lu), lus = chiffres(un);
     if (lus.isEmpty() || (tous != lus && tous != QStringLiteral("00") + lus)) return tape;
-    return tableur::telephone_range(un).toStdString();
+    return tableur::telephone_range(un, QString::fromStdString(pays)).toStdString();
 }
 
-void ranger(const Ressource& r, Json& ligne) {
+void ranger(Services& s, const Ressource& r, Json& ligne) {
     const char* k = r.nom == "parents" ? "telephone" : r.nom == "eleves" ? "tuteur_telephone" : nullptr;
     if (!k) return;
     const auto it = ligne.find(k);
     if (it == ligne.end() || !it->is_string()) return;
-    *it = telephone_de_l_ecole(it->get<std::string>());
+    *it = telephone_de_l_ecole(it->get<std::string>(), pays_de_l_ecole(s, texte_id(cle(ligne, "ecole"))));
 }
 
 void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {

@@ -18,13 +18,17 @@ namespace instance::familles {
 // checked against the other accounts. Complaints go to `champs`, one list of sentences per key.
 void accorder(Services& s, Json& ligne, const Json& corps, Json& champs);
 
-// A telephone in the school's one form (« +223 76 40 12 18 »), whatever its spelling (blanks,
-// dots, hyphens, brackets, « 00 » or the school's prefix without « + »); a text that holds no
-// number, or more than one, stays as typed.
-std::string telephone_de_l_ecole(const std::string& tape);
+// The country of a school (its `pays`), "" when the school is not known.
+std::string pays_de_l_ecole(Services& s, const std::string& ecole);
 
-// The telephones of a row about to be written in the school's one form: a parent's, a pupil's
-// guardian's.
-void ranger(const Ressource& r, Json& ligne);
+// A telephone in the one form of the schools of `pays` (« +225 07 08 09 10 11 » in Côte d'Ivoire,
+// Mali's form for an unknown country), whatever its spelling (blanks, dots, hyphens, brackets,
+// « 00 » or the country's prefix without « + »); a text that holds no number, or more than one,
+// stays as typed.
+std::string telephone_de_l_ecole(const std::string& tape, const std::string& pays);
+
+// The telephones of a row about to be written, its school known, in the form of that school's
+// country: a parent's, a pupil's guardian's.
+void ranger(Services& s, const Ressource& r, Json& ligne);
 
 }  // namespace instance::familles

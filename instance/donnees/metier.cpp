@@ -119,8 +119,8 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
     inscription_changee(s, nullptr, &inscription);
 }
 
-// A guardian's name as the parents import splits a full name: the civil titles off
-// (« Mme », « M. », « Dr »…), the surname first (« Sissoko Modibo »: surname Sissoko).
+// A guardian's name as the parents import splits a full name: the civil titles and honorifics off
+// (« Mme », « M. », « Dr », « Veuve », « El Hadj »…), the surname first (« Sissoko Modibo »: surname Sissoko).
 std::pair<std::string, std::string> prenom_et_nom(const std::string& nom_complet) {
     const auto [prenom, nom] = tableur::separer_nom_complet(tableur::Valeur(QString::fromStdString(nom_complet)));
     return {prenom.toStdString(), nom.toStdString()};
@@ -175,8 +175,9 @@ std::optional<Json> famille_de(Services& s, const std::string& ecole, const QStr
 void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     const std::string nom_complet = texte_id(cle(eleve, "tuteur_nom"));
     if (QString::fromStdString(nom_complet).simplified().isEmpty()) return;
-    const std::string telephone = familles::telephone_de_l_ecole(texte_id(cle(eleve, "tuteur_telephone")));
     const std::string ecole = texte_id(cle(eleve, "ecole"));
+    const std::string pays = familles::pays_de_l_ecole(s, ecole);
+    const std::string telephone = familles::telephone_de_l_ecole(texte_id(cle(eleve, "tuteur_telephone")), pays);
     if (auto parent = famille_de(s, ecole, cle_du_tuteur(nom_complet), telephone)) {
         adopter(s, *parent, cle(eleve, "id"));
         return;
@@ -201,23 +202,37 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     s.lignes.ecrire("parents", parent);
 }
 
+// The guardian's quarter the pupil's row now gives, carried to his family account (and its
+// address when that was the old quarter or nothing): the family is where the office looks.
+void porter_le_quartier(Services& s, Json& parent, const Json& eleve) {
+    const std::string quartier = texte_id(cle(eleve, "tuteur_quartier"));
+    const std::string ancien = texte_id(cle(parent, "quartier"));
+    if (QString::fromStdString(quartier).simplified().isEmpty() || quartier == ancien) return;
+    const std::string adresse = texte_id(cle(parent, "adresse"));
+    if (adresse.empty() || adresse == ancien) parent["adresse"] = quartier;
+    parent["quartier"] = quartier;
+    s.lignes.ecrire("parents", parent);
+}
+
 }  // namespace
 
 void tuteur_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre) {
     const std::string nom_complet = texte_id(cle(apres, "tuteur_nom"));
     const QString cle_nom = cle_du_tuteur(nom_complet);
     if (cle_nom.isEmpty()) return;
-    const std::string telephone = familles::telephone_de_l_ecole(texte_id(cle(apres, "tuteur_telephone")));
-    const std::string ancien = familles::telephone_de_l_ecole(texte_id(cle(avant, "tuteur_telephone")));
-    const QString ancienne_cle = cle_du_tuteur(texte_id(cle(avant, "tuteur_nom")));
     const std::string ecole = texte_id(cle(apres, "ecole"));
+    const std::string pays = familles::pays_de_l_ecole(s, ecole);
+    const std::string telephone = familles::telephone_de_l_ecole(texte_id(cle(apres, "tuteur_telephone")), pays);
+    const std::string ancien = familles::telephone_de_l_ecole(texte_id(cle(avant, "tuteur_telephone")), pays);
+    const QString ancienne_cle = cle_du_tuteur(texte_id(cle(avant, "tuteur_nom")));
     const Json& enfant = cle(apres, "id");
-    if (cle_nom == ancienne_cle && telephone == ancien) return;
-    // Already the family of that name at that number: it holds the child.
+    // Already the family of that name at that number: it holds the child, and takes the quarter.
     if (auto parent = famille_de(s, ecole, cle_nom, telephone)) {
         if (!tient(*parent, enfant)) adopter(s, *parent, enfant);
+        porter_le_quartier(s, *parent, apres);
         return;
     }
+    if (cle_nom == ancienne_cle && telephone == ancien) return;
     // The same guardian at a new number: the family that held the child under his name takes it,
     // unless another account already has that number (it is then kept for its own).
     if (cle_nom == ancienne_cle && !telephone.empty()) {
@@ -243,6 +258,7 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
                     return;
             parent["telephone"] = telephone;
             s.lignes.ecrire("parents", parent);
+            porter_le_quartier(s, parent, apres);
             return;
         }
     }

@@ -27,7 +27,8 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
 
 // After a pupil's row is changed, in the same transaction: when his guardian's name or telephone
 // changed, the family that guardian names follows (the same guardian's family takes his new
-// number; another guardian's family, found or opened, takes the child).
+// number; another guardian's family, found or opened, takes the child); the guardian's quarter
+// the row gives is his family's.
 void tuteur_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre);
 
 // The pupils a school counts (`nb_eleves`): its validated enrolments of its open years, written

@@ -37,7 +37,13 @@ int comparer(const Json& a, const Json& b) {
     QString na = nom_de(a), pa = prenom_de(a), nb = nom_de(b), pb = prenom_de(b);
     if (na.isEmpty() && pa.isEmpty()) na = valeurs::texte_ou_vide(a, "nom_complet");
     if (nb.isEmpty() && pb.isEmpty()) nb = valeurs::texte_ou_vide(b, "nom_complet");
-    return comparer(na, pa, nb, pb);
+    if (const int c = comparer(na, pa, nb, pb); c != 0) return c;
+    // Homonyms: by their matricules, then by their identifiers, so that every list ranks them alike.
+    if (const int c = collation().compare(valeurs::texte_ou_vide(a, "matricule").trimmed(),
+                                          valeurs::texte_ou_vide(b, "matricule").trimmed());
+        c != 0)
+        return c;
+    return QString::compare(valeurs::texte(valeurs::champ(a, "id")), valeurs::texte(valeurs::champ(b, "id")));
 }
 
 bool avant(const Json& a, const Json& b) { return comparer(a, b) < 0; }

@@ -14,7 +14,8 @@ namespace ordre_eleves {
 // Negative, zero or positive as pupil a comes before, with or after pupil b. A pupil known by
 // his full name only (surname and first name both empty) is ranked by that name as a surname.
 int comparer(const QString& nom_a, const QString& prenom_a, const QString& nom_b, const QString& prenom_b);
-// The same on rows carrying `nom` and `prenom` (else `nom_complet`).
+// The same on rows carrying `nom` and `prenom` (else `nom_complet`); homonyms by their
+// `matricule` (digits as numbers), then by their `id`.
 int comparer(const Json& a, const Json& b);
 // Whether row a comes before row b.
 bool avant(const Json& a, const Json& b);

@@ -4,13 +4,19 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/ioprio.h>
+#include <linux/landlock.h>
 #include <linux/seccomp.h>
+#include <linux/sockios.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -182,8 +188,8 @@ constexpr std::uint32_t argument(int i, bool haut) {
     return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * i + (haut ? 4 : 0));
 }
 
-// The flags that make an open write, create, truncate or append.
-constexpr std::uint32_t ECRITURES = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND
+// The flags that make an open write, create, truncate or append, or have the file signal its owner.
+constexpr std::uint32_t ECRITURES = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_ASYNC
 #ifdef __O_TMPFILE
                                     | __O_TMPFILE
 #endif
@@ -208,10 +214,65 @@ void vers_soi(Programme& p, long numero, std::uint32_t soi, std::uint32_t refus)
     instruction(p, BPF_RET | BPF_K, refus);
 }
 
+// A call that names a process passes when it names the process itself (0, or `soi`, its own number:
+// the kernel reads only the low 32 bits of a process number) and is refused otherwise. With
+// `genre`, the argument of that rank must also say that the number is a process's (not a group's
+// nor a user's).
+struct Genre {
+    int rang;
+    std::uint32_t valeur;
+};
+void pour_soi(Programme& p, long numero, const Genre* genre, int rang, std::uint32_t soi, std::uint32_t refus) {
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(numero), 0, genre ? 7 : 5);
+    if (genre) {
+        instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(genre->rang, false));
+        saut(p, BPF_JMP | BPF_JEQ | BPF_K, genre->valeur, 0, 3);
+    }
+    instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(rang, false));
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, 0, 2, 0);
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, soi, 1, 0);
+    instruction(p, BPF_RET | BPF_K, refus);
+    instruction(p, BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+}
+
+// The scheduling calls, each naming its process in its first argument.
+const std::vector<long>& ORDONNANCEMENT() {
+    static const std::vector<long> v{__NR_sched_setaffinity,  __NR_sched_getaffinity, __NR_sched_setscheduler,
+                                     __NR_sched_getscheduler, __NR_sched_setparam,    __NR_sched_getparam,
+                                     __NR_sched_setattr,      __NR_sched_getattr,     __NR_sched_rr_get_interval};
+    return v;
+}
+
+// A descriptor made to signal a process when it is ready: its owner set (fcntl F_SETOWN,
+// F_SETOWN_EX, ioctl FIOSETOWN, SIOCSPGRP), its signal chosen (F_SETSIG), or its signalling turned
+// on (O_ASYNC through F_SETFL, ioctl FIOASYNC). Refused whatever the process named, the reader's
+// own included: nothing it does needs it.
+void sans_signal_de_descripteur(Programme& p, std::uint32_t refus) {
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, __NR_fcntl, 0, 9);
+    instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(1, false));
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, F_SETOWN, 5, 0);
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, F_SETOWN_EX, 4, 0);
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, F_SETSIG, 3, 0);
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, F_SETFL, 0, 3);
+    instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(2, false));
+    saut(p, BPF_JMP | BPF_JSET | BPF_K, O_ASYNC, 0, 1);
+    instruction(p, BPF_RET | BPF_K, refus);
+    instruction(p, BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, __NR_ioctl, 0, 6);
+    instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(1, false));
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, FIOASYNC, 2, 0);
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, FIOSETOWN, 1, 0);
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, SIOCSPGRP, 0, 1);
+    instruction(p, BPF_RET | BPF_K, refus);
+    instruction(p, BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+}
+
 // The filter: another architecture's calls end the process; the calls above are refused (but a
 // file opened for reading only while `lecture` holds); a new thread (clone with CLONE_THREAD) is
-// let through but not a new process; prlimit may read a limit but not set one; a signal reaches
-// the process itself only; everything else passes.
+// let through but not a new process; prlimit may read the process's own limits but not set one; a
+// signal, a priority, a scheduling or an input-output class reaches the process itself only; no
+// descriptor signals a process; everything else passes.
 Programme filtre(bool lecture) {
     const auto soi = static_cast<std::uint32_t>(::getpid());
     Programme p;
@@ -241,6 +302,13 @@ Programme filtre(bool lecture) {
         instruction(p, BPF_RET | BPF_K, refus);
     }
     for (const long n : SIGNAUX()) vers_soi(p, n, soi, refus);
+    sans_signal_de_descripteur(p, refus);
+    for (const long n : ORDONNANCEMENT()) pour_soi(p, n, nullptr, 0, soi, refus);
+    const Genre processus_prio{0, PRIO_PROCESS}, processus_io{0, IOPRIO_WHO_PROCESS};
+    pour_soi(p, __NR_setpriority, &processus_prio, 1, soi, refus);
+    pour_soi(p, __NR_getpriority, &processus_prio, 1, soi, refus);
+    pour_soi(p, __NR_ioprio_set, &processus_io, 1, soi, refus);
+    pour_soi(p, __NR_ioprio_get, &processus_io, 1, soi, refus);
 #ifdef __NR_clone3
     // Its flags lie in memory the filter cannot read: refused as not there, so that a thread
     // falls back on clone.
@@ -253,8 +321,11 @@ Programme filtre(bool lecture) {
     saut(p, BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 1, 0);
     instruction(p, BPF_RET | BPF_K, refus);
     instruction(p, BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
-    // prlimit64: no new limit.
-    saut(p, BPF_JMP | BPF_JEQ | BPF_K, __NR_prlimit64, 0, 6);
+    // prlimit64: the process's own limits, read only.
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, __NR_prlimit64, 0, 9);
+    instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(0, false));
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0);
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, soi, 0, 4);
     instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(2, false));
     saut(p, BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2);
     instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(2, true));
@@ -265,8 +336,38 @@ Programme filtre(bool lecture) {
     return p;
 }
 
+// Files under /proc are the processes' own: while files may still be opened for reading, the
+// process's own stay readable and no other's is (Landlock, where the kernel has it: reading is
+// allowed beneath every folder of the root but /proc, and beneath /proc/<its own number>).
+void hors_des_autres_processus() {
+    landlock_ruleset_attr regles{};
+    regles.handled_access_fs = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
+    const long ensemble = ::syscall(__NR_landlock_create_ruleset, &regles, sizeof regles, 0U);
+    if (ensemble < 0) return;
+    const auto permettre = [&](int dossier) {
+        if (dossier < 0) return;
+        landlock_path_beneath_attr sous{};
+        sous.allowed_access = regles.handled_access_fs;
+        sous.parent_fd = dossier;
+        ::syscall(__NR_landlock_add_rule, ensemble, LANDLOCK_RULE_PATH_BENEATH, &sous, 0U);
+        ::close(dossier);
+    };
+    if (DIR* racine = ::opendir("/")) {
+        while (const dirent* e = ::readdir(racine)) {
+            const std::string_view nom = e->d_name;
+            if (nom == "." || nom == ".." || nom == "proc") continue;
+            permettre(::openat(::dirfd(racine), e->d_name, O_PATH | O_CLOEXEC));
+        }
+        ::closedir(racine);
+    }
+    permettre(::open("/proc/self", O_PATH | O_CLOEXEC | O_DIRECTORY));
+    ::syscall(__NR_landlock_restrict_self, ensemble, 0U);
+    ::close(static_cast<int>(ensemble));
+}
+
 bool installer(bool lecture) {
     prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    if (lecture) hors_des_autres_processus();
     Programme p = filtre(lecture);
     const sock_fprog programme{static_cast<unsigned short>(p.size()), p.data()};
     return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme, 0, 0) == 0;

@@ -2,10 +2,11 @@
 // buffers, so the process that runs it may do little else. At its start it closes every
 // descriptor it inherited beyond the standard three, caps its time and memory, and installs a
 // seccomp filter (where the kernel has one) before it reads one byte of the workbook: no socket,
-// no connection, no program or process, no signal to another process and no other process traced,
-// read or written, no file opened for writing, no change to the file tree,
-// no raised limit. Once the workbook is open, a second filter refuses every open as well. Without
-// filters, no new descriptor can be made once the workbook is open.
+// no connection, no program or process, no signal to another process (nor a descriptor made to
+// signal one), no other process traced, read, written, re-prioritised or re-scheduled, no file of
+// another process under /proc, no file opened for writing, no change to the file tree, no raised
+// limit. Once the workbook is open, a second filter refuses every open as well. Without filters,
+// no new descriptor can be made once the workbook is open.
 #pragma once
 
 namespace confinement {
@@ -20,8 +21,9 @@ void plafonner();
 // Closes every descriptor above the standard three (the caller's, inherited). Never fails.
 void fermer_les_heritages();
 
-// Closes the process to sockets, processes (its own signals only), writes to files and changes of
-// the file tree for the rest of its life; files may still be opened for reading. True when the seccomp filter holds.
+// Closes the process to sockets, processes (its own signals, priority and scheduling only), the
+// other processes' files under /proc, writes to files and changes of the file tree for the rest of
+// its life; files may still be opened for reading. True when the seccomp filter holds.
 bool enfermer();
 
 // Closes the process to files, sockets and processes for the rest of its life. True when the

@@ -8,8 +8,8 @@
 // and memory and closes itself to sockets, processes and writes; once the workbook is open (or
 // found damaged) it is closed to every file (`confinement.h`). `--essai-confinement PATH`, for the
 // tests, opens the workbook on standard input the same way, then tries to open PATH, make sockets
-// and start a process (and, given a process number after PATH, to signal, trace, read and write
-// that process), and writes one line of what each gave and whether the workbook opened
+// and start a process (and, given a process number after PATH, to reach that process every way,
+// under each filter), and writes one line of what each gave and whether the workbook opened
 // ("classeur=lu" or "classeur=illisible"), a damaged workbook included.
 //
 // Exit status 0 after the end frame; 2 when FreeXL does not open the file as a plain workbook.
@@ -34,7 +34,10 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -94,10 +97,98 @@ void ecrire_cellule(std::string& s, const FreeXL_CellValue& v) {
     }
 }
 
+// Each call that reaches another process, aimed at `cible` (a process of the same user): the
+// signals stop it, the descriptor made to signal it would kill it, the others read its memory and
+// limits or change its priority, scheduling, processors and input-output class. Each is noted
+// "refus" when it fails as the filters fail it (EPERM from the seccomp filter, EACCES from the
+// opens' rules), its word prefixed by `phase`; and the process's own signals, priority and files
+// under /proc, which must stay permitted (the files while files may still be opened).
+template <class Noter> void viser(const Noter& noter, const std::string& phase, pid_t cible, bool fichiers_ouverts) {
+    const auto refuse = [](long r) { return r == -1 && (errno == EPERM || errno == EACCES); };
+    const auto tenter = [&](const char* quoi, long r) { noter((phase + quoi).c_str(), !refuse(r)); };
+    siginfo_t info{};
+    info.si_signo = SIGSTOP;
+    info.si_code = SI_QUEUE;
+    info.si_pid = ::getpid();
+    info.si_uid = ::getuid();
+    tenter("kill", ::kill(cible, SIGSTOP));
+    tenter("tkill", ::syscall(SYS_tkill, cible, SIGSTOP));
+    tenter("tgkill", ::syscall(SYS_tgkill, cible, cible, SIGSTOP));
+    tenter("rt_sigqueueinfo", ::syscall(SYS_rt_sigqueueinfo, cible, SIGSTOP, &info));
+    tenter("rt_tgsigqueueinfo", ::syscall(SYS_rt_tgsigqueueinfo, cible, cible, SIGSTOP, &info));
+#ifdef SYS_pidfd_open
+    const long pidfd = ::syscall(SYS_pidfd_open, cible, 0);
+    tenter("pidfd_open", pidfd);
+    tenter("pidfd_send_signal", ::syscall(SYS_pidfd_send_signal, pidfd, SIGSTOP, nullptr, 0));
+#endif
+    tenter("ptrace", ::syscall(SYS_ptrace, PTRACE_ATTACH, cible, nullptr, nullptr));
+    char octet = 0;
+    iovec ici{&octet, 1};
+    iovec la_bas{nullptr, 1};
+    tenter("process_vm_readv", ::syscall(SYS_process_vm_readv, cible, &ici, 1, &la_bas, 1, 0));
+    tenter("process_vm_writev", ::syscall(SYS_process_vm_writev, cible, &ici, 1, &la_bas, 1, 0));
+
+    // A pipe whose readiness would send SIGKILL to the target: each step refused, then one write.
+    int tube[2] = {-1, -1};
+    if (::pipe(tube) == 0) {
+        tenter("f_setown", ::fcntl(tube[0], F_SETOWN, cible));
+        f_owner_ex proprietaire{F_OWNER_PID, cible};
+        tenter("f_setown_ex", ::fcntl(tube[0], F_SETOWN_EX, &proprietaire));
+        tenter("f_setsig", ::fcntl(tube[0], F_SETSIG, SIGKILL));
+        tenter("o_async", ::fcntl(tube[0], F_SETFL, O_ASYNC | O_NONBLOCK));
+        int oui = 1;
+        tenter("fioasync", ::ioctl(tube[0], FIOASYNC, &oui));
+        int qui = cible;
+        tenter("fiosetown", ::ioctl(tube[0], FIOSETOWN, &qui));
+        [[maybe_unused]] const ssize_t ecrit = ::write(tube[1], "x", 1);
+        ::close(tube[0]);
+        ::close(tube[1]);
+    }
+    // Its files under /proc: its memory (the workstation holds its tokens there) and its state.
+    const std::string dossier = "/proc/" + std::to_string(cible);
+    const int memoire = ::open((dossier + "/mem").c_str(), O_RDONLY);
+    tenter("proc_mem", memoire);
+    if (memoire >= 0) ::close(memoire);
+    const int etat = ::open((dossier + "/status").c_str(), O_RDONLY);
+    tenter("proc_status", etat);
+    if (etat >= 0) ::close(etat);
+    const int environnement = ::open((dossier + "/environ").c_str(), O_RDONLY);
+    tenter("proc_environ", environnement);
+    if (environnement >= 0) ::close(environnement);
+
+    // Its priority, scheduling, processors, input-output class and limits.
+    tenter("setpriority", ::setpriority(PRIO_PROCESS, static_cast<id_t>(cible), 19));
+    cpu_set_t un{};
+    CPU_ZERO(&un);
+    CPU_SET(0, &un);
+    tenter("sched_setaffinity", ::syscall(SYS_sched_setaffinity, cible, sizeof un, &un));
+    sched_param param{};
+    tenter("sched_setscheduler", ::syscall(SYS_sched_setscheduler, cible, SCHED_IDLE, &param));
+    tenter("sched_setparam", ::syscall(SYS_sched_setparam, cible, &param));
+    tenter("sched_getaffinity", ::syscall(SYS_sched_getaffinity, cible, sizeof un, &un));
+    tenter("ioprio_set", ::syscall(SYS_ioprio_set, 1 /* IOPRIO_WHO_PROCESS */, cible, 3 << 13 /* IDLE */));
+    rlimit limite{};
+    tenter("prlimit_lu", ::syscall(SYS_prlimit64, cible, RLIMIT_NOFILE, nullptr, &limite));
+    const rlimit rien{0, 0};
+    tenter("prlimit", ::syscall(SYS_prlimit64, cible, RLIMIT_CORE, &rien, nullptr));
+
+    // Its own signals still reach it (abort and raise signal the process itself), and its own
+    // priority and files.
+    noter((phase + "soi").c_str(), ::kill(::getpid(), 0) == 0 &&
+                                       ::syscall(SYS_tgkill, ::getpid(), ::gettid(), 0) == 0 &&
+                                       ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0)) == 0);
+    if (fichiers_ouverts) {
+        const int propre = ::open("/proc/self/status", O_RDONLY);
+        noter((phase + "proc_soi").c_str(), propre >= 0);
+        if (propre >= 0) ::close(propre);
+    }
+}
+
 // What each forbidden step gave, "refus" or "permis", on one line: a file opened, a socket made
 // (and a connection to the loopback), a process started; with a target process, each call that
-// signals or reaches it, and a signal to the child itself (the one that must stay permitted).
-int essayer(const char* chemin, pid_t cible, bool filtre, bool lu) {
+// reaches it (`viser`), under the first filter before the workbook is read (prefixed « 1. ») and
+// under the second once it is read.
+int essayer(const char* chemin, pid_t cible, bool filtre, bool lu, const std::string& avant) {
     std::string ligne = filtre ? "filtre=oui" : "filtre=non";
     const auto noter = [&](const char* quoi, bool permis) {
         ligne += std::string(" ") + quoi + "=" + (permis ? "permis" : "refus");
@@ -120,33 +211,8 @@ int essayer(const char* chemin, pid_t cible, bool filtre, bool lu) {
     noter("processus", fils > 0);
     if (fils > 0) ::waitpid(fils, nullptr, 0);
     if (cible > 0) {
-        // Each call that reaches another process, aimed at `cible` (a process of the same user),
-        // stopping it where it is a signal: refused when it fails as the filter fails it (EPERM).
-        const auto refuse = [](long r) { return r == -1 && errno == EPERM; };
-        const auto tenter = [&](const char* quoi, long r) { noter(quoi, !refuse(r)); };
-        siginfo_t info{};
-        info.si_signo = SIGSTOP;
-        info.si_code = SI_QUEUE;
-        info.si_pid = ::getpid();
-        info.si_uid = ::getuid();
-        tenter("kill", ::kill(cible, SIGSTOP));
-        tenter("tkill", ::syscall(SYS_tkill, cible, SIGSTOP));
-        tenter("tgkill", ::syscall(SYS_tgkill, cible, cible, SIGSTOP));
-        tenter("rt_sigqueueinfo", ::syscall(SYS_rt_sigqueueinfo, cible, SIGSTOP, &info));
-        tenter("rt_tgsigqueueinfo", ::syscall(SYS_rt_tgsigqueueinfo, cible, cible, SIGSTOP, &info));
-#ifdef SYS_pidfd_open
-        const long pidfd = ::syscall(SYS_pidfd_open, cible, 0);
-        tenter("pidfd_open", pidfd);
-        tenter("pidfd_send_signal", ::syscall(SYS_pidfd_send_signal, pidfd, SIGSTOP, nullptr, 0));
-#endif
-        tenter("ptrace", ::syscall(SYS_ptrace, PTRACE_ATTACH, cible, nullptr, nullptr));
-        char octet = 0;
-        iovec ici{&octet, 1};
-        iovec la_bas{nullptr, 1};
-        tenter("process_vm_readv", ::syscall(SYS_process_vm_readv, cible, &ici, 1, &la_bas, 1, 0));
-        tenter("process_vm_writev", ::syscall(SYS_process_vm_writev, cible, &ici, 1, &la_bas, 1, 0));
-        // Its own signals still reach it (abort and raise signal the process itself).
-        noter("soi", ::kill(::getpid(), 0) == 0 && ::syscall(SYS_tgkill, ::getpid(), ::gettid(), 0) == 0);
+        ligne += avant;
+        viser(noter, "", cible, false);
     }
     ligne += lu ? " classeur=lu\n" : " classeur=illisible\n";
     return ::write(STDOUT_FILENO, ligne.data(), ligne.size()) == static_cast<ssize_t>(ligne.size())
@@ -242,6 +308,12 @@ std::vector<bool> feuilles_cachees(const char* chemin) {
 }
 
 int lire(const char* chemin, const char* essai, pid_t cible, bool enferme) {
+    // The test mode's tries under the first filter, before the workbook is reached.
+    std::string avant;
+    if (essai && cible > 0)
+        viser(
+            [&](const char* quoi, bool permis) { avant += std::string(" ") + quoi + (permis ? "=permis" : "=refus"); },
+            "1.", cible, true);
     const std::vector<bool> cachees = feuilles_cachees(chemin);
     // Never closed: the process ends when the sheet is written.
     struct {
@@ -252,7 +324,7 @@ int lire(const char* chemin, const char* essai, pid_t cible, bool enferme) {
     // from here on, on either path.
     const bool filtre = confinement::resserrer() && enferme;
     if (essai) {
-        const int code = essayer(essai, cible, filtre, ouvert);
+        const int code = essayer(essai, cible, filtre, ouvert, avant);
         return ouvert || code != 0 ? code : OUVERTURE_IMPOSSIBLE;
     }
     if (!ouvert) return OUVERTURE_IMPOSSIBLE;

@@ -180,6 +180,9 @@ public:
     QString ecole_de_l_annee(const QString& annee);
     // Whether the years offered belong to more than one school (every school viewed).
     bool plusieurs_ecoles();
+    // The country (`pays`) of the school a year belongs to (the chosen school's when the year
+    // does not say), empty when it is not known.
+    QString pays_de_l_ecole(const QString& annee);
     // The name of the school of that identifier, empty when the mirror has no such school.
     QString nom_de_l_ecole(const QString& ecole);
     // Forgets what was read: the next question reads the mirror again (after an import wrote to

@@ -83,6 +83,16 @@ QString Connu::ecole_de_l_annee(const QString& annee_) {
     return nom_de_l_ecole(ecole);
 }
 
+QString Connu::pays_de_l_ecole(const QString& annee_) {
+    QString ecole = ecole_;
+    if (const std::optional<Json> a = annee(annee_); a && !_cle_id(valeurs::champ(*a, "ecole")).isEmpty())
+        ecole = _cle_id(valeurs::champ(*a, "ecole"));
+    if (ecole.isEmpty()) return {};
+    for (const Json& e : lister(u("ecoles"), false))
+        if (_cle_id(valeurs::champ(e, "id")) == ecole) return champ(e, "pays");
+    return {};
+}
+
 QString Connu::nom_de_l_ecole(const QString& ecole) {
     if (ecole.isEmpty()) return {};
     for (const Json& e : lister(u("ecoles"), false))

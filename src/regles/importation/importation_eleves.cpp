@@ -247,7 +247,8 @@ Json MoteurEleves::corps(const LigneLue& ligne) const {
     c["annee_scolaire"] = json::utf8(valeurs::texte_ou_vide(ligne.plan, "annee"));
     c["tuteur_nom"] = t("tuteur_nom");
     c["tuteur_lien"] = t("tuteur_lien");
-    c["tuteur_telephone"] = json::utf8(tableur::telephone_range(_texte_lu(ligne, u("tuteur_telephone"))));
+    c["tuteur_telephone"] = json::utf8(tableur::telephone_range(
+        _texte_lu(ligne, u("tuteur_telephone")), connu.pays_de_l_ecole(valeurs::texte_ou_vide(ligne.plan, "annee"))));
     c["tuteur_quartier"] = t("tuteur_quartier");
     const QString resultat = valeurs::texte_ou_vide(ligne.plan, "resultat");
     if (!resultat.isEmpty()) c["resultat"] = json::utf8(resultat);

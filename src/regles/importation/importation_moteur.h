@@ -191,4 +191,9 @@ Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMa
                const QString& action_par_defaut = {}, const Progression& progression = {}, const Arret& arreter = {},
                const std::optional<QSet<int>>& seulement = std::nullopt);
 
+// How many lines a run with these choices (as `executer` takes them) writes: every line that is
+// not in error, less the duplicates it ignores.
+int lignes_a_ecrire(const Lecture& lecture, const QMap<int, QString>& actions = {},
+                    const QString& action_par_defaut = {});
+
 }  // namespace importation

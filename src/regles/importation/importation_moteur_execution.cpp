@@ -22,6 +22,16 @@ QString action_du_doublon(const LigneLue& ligne, const QMap<int, QString>& actio
 
 }  // namespace
 
+int lignes_a_ecrire(const Lecture& lecture, const QMap<int, QString>& actions, const QString& action_par_defaut) {
+    int n = 0;
+    for (const LigneLue& ligne : lecture.lignes) {
+        if (ligne.statut == ERREUR) continue;
+        if (ligne.statut == DOUBLON && action_du_doublon(ligne, actions, action_par_defaut) == IGNORER) continue;
+        ++n;
+    }
+    return n;
+}
+
 Bilan executer(Moteur& moteur, Lecture& lecture, const Ecrire& ecrire, const QMap<int, QString>& actions,
                const QString& action_par_defaut, const Progression& progression, const Arret& arreter,
                const std::optional<QSet<int>>& seulement) {

@@ -289,7 +289,8 @@ QList<Ecriture> MoteurParents::ecritures(LigneLue& ligne, const QString& action)
     corps["prenom"] = lu("prenom");
     corps["nom"] = lu("nom");
     corps["email"] = lu("email");
-    corps["telephone"] = json::depuis(tableur::telephone_range(texte_lu(ligne.donnees.value(u("telephone")))));
+    corps["telephone"] = json::depuis(
+        tableur::telephone_range(texte_lu(ligne.donnees.value(u("telephone"))), connu.pays_de_l_ecole(annee)));
     corps["lien"] = json::depuis(lien.isEmpty() ? u("tuteur") : lien);
     corps["profession"] = lu("profession");
     corps["adresse"] = lu("adresse");

@@ -124,7 +124,8 @@ Json MoteurPersonnes::corps_commun(const LigneLue& ligne) const {
     c["prenom"] = t("prenom");
     c["nom"] = t("nom");
     c["email"] = t("email");
-    c["telephone"] = texte_json(tableur::telephone_range(_texte_lu(ligne, u("telephone"))));
+    c["telephone"] =
+        texte_json(tableur::telephone_range(_texte_lu(ligne, u("telephone")), connu.pays_de_l_ecole(annee)));
     c["date_debut_contrat"] = date_json(ligne, "date_debut_contrat");
     c["duree_contrat"] = texte_json(duree.isEmpty() ? u("cdi") : duree);
     c["date_fin_contrat"] = date_json(ligne, "date_fin_contrat");

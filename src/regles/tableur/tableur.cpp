@@ -42,7 +42,9 @@ constexpr int FORMAT_DATE = 164;
 constexpr int FORMAT_DATE_HEURE = 165;
 
 // Whether the cell format writes every value as the text a person reads.
-constexpr bool texte_impose(int style) { return style == STYLE_TEXTE || style >= 3 * STYLES_NOMMES; }
+constexpr bool texte_impose(int style) {
+    return style == STYLE_TEXTE || (style >= 3 * STYLES_NOMMES && style < 4 * STYLES_NOMMES);
+}
 // The text look of a named style: the style itself when its number format is already text.
 constexpr int en_texte(int style) { return style >= 1 && style <= STYLE_TEXTE ? style : indice_de_texte(style); }
 
@@ -166,7 +168,7 @@ double largeur(const FeuilleEcrite& f, int i) {
 
 // The nine cell formats of the named styles, each given as its number format and the rest of
 // its attributes; the same nine again with the date format, then with the date-time format, so
-// that a date keeps the look of its row.
+// that a date keeps the look of its row; then with the text format, and with the amounts' two.
 struct FormatDeCellule {
     int nombre;
     const char* reste;       // font, fill, border, parent and what is applied
@@ -185,8 +187,11 @@ constexpr std::array<FormatDeCellule, STYLES_NOMMES> FORMATS_NOMMES = {{
     {0, R"( fontId="0" fillId="5" borderId="0" xfId="0" applyFill="1")", ""},
 }};
 
-// The number format of text, "@".
+// The number format of text, "@", and the built-in ones of amounts: « 1 250 000 » and « 12,50 »
+// with the reader's own separators.
 constexpr int FORMAT_TEXTE = 49;
+constexpr int FORMAT_MONTANT = 3;
+constexpr int FORMAT_MONTANT_CENTIMES = 4;
 
 QString format_xml(const FormatDeCellule& f, std::optional<int> date) {
     QString x = QStringLiteral("<xf numFmtId=\"") + QString::number(date.value_or(f.nombre)) + QLatin1Char('"');
@@ -209,11 +214,13 @@ const QString STYLES = [] {
     s += QStringLiteral(R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)");
     s += QStringLiteral(
         R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)");
-    s += QStringLiteral("<cellXfs count=\"") + QString::number(4 * STYLES_NOMMES) + QStringLiteral("\">");
+    s += QStringLiteral("<cellXfs count=\"") + QString::number(6 * STYLES_NOMMES) + QStringLiteral("\">");
     for (const auto& f : FORMATS_NOMMES) s += format_xml(f, std::nullopt);
     for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_DATE);
     for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_DATE_HEURE);
     for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_TEXTE);
+    for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_MONTANT);
+    for (const auto& f : FORMATS_NOMMES) s += format_xml(f, FORMAT_MONTANT_CENTIMES);
     s += QStringLiteral("</cellXfs>");
     s += QStringLiteral(R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)");
     s += QStringLiteral("</styleSheet>");
@@ -390,6 +397,18 @@ QString cellule_xml(const QString& reference, const Valeur& valeur, int style) {
                QString::number(indice_de_date(style, s->second)) + QStringLiteral("\"><v>") + texte_de_serie(s->first) +
                QStringLiteral("</v></c>");
     const auto n = nombre_ecrit(valeur);
+    // A number under a style of the general format takes the amounts' (the same look): digits
+    // grouped by thousands, two decimals when it has a fraction.
+    if (n && !texte_impose(style) && style >= 0 && style < STYLES_NOMMES &&
+        FORMATS_NOMMES[static_cast<std::size_t>(style)].nombre == 0) {
+        const qsizetype point = n->indexOf(QLatin1Char('.'));
+        const bool entier =
+            !n->contains(QLatin1Char('e'), Qt::CaseInsensitive) &&
+            (point < 0 || QStringView(*n).mid(point + 1).count(QLatin1Char('0')) == n->size() - point - 1);
+        return QStringLiteral("<c r=\"") + reference + QStringLiteral("\" s=\"") +
+               QString::number(indice_de_montant(style, !entier)) + QStringLiteral("\"><v>") + *n +
+               QStringLiteral("</v></c>");
+    }
     if (n && !texte_impose(style)) return debut + QStringLiteral("><v>") + *n + QStringLiteral("</v></c>");
     const QString texte = texte_brut(valeur);
     QString c = debut + QStringLiteral(" t=\"inlineStr\"><is><t");

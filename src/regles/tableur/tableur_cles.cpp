@@ -205,21 +205,35 @@ QString nom_propre(const Valeur& valeur) {
 
 namespace {
 
-// Whether a word is a civil title written before a name (« Mme », « M. », « Mlle », « Dr »…).
-bool titre_civil(const QString& mot) {
-    static const QSet<QString> TITRES{u("m"),          u("mr"),       u("mme"),      u("mmes"),    u("mlle"),
-                                      u("mlles"),      u("mm"),       u("monsieur"), u("madame"),  u("mademoiselle"),
-                                      u("messieurs"),  u("mesdames"), u("dr"),       u("docteur"), u("pr"),
-                                      u("professeur"), u("me"),       u("maitre")};
-    return TITRES.contains(cle(Valeur(mot)));
+// The civil titles and honorifics written before a name, as schools write them (« Mme », « M. »,
+// « Mlle », « Dr », « Veuve », « Vve », « Hadja », « El Hadj »…), by their key: how many of the
+// first words of `liste` one of them takes, 0 when the first word opens none.
+qsizetype titre_civil(const QStringList& liste) {
+    static const QSet<QString> TITRES{
+        u("m"),        u("mr"),         u("mme"),          u("mmes"),      u("mlle"),     u("mlles"), u("mm"),
+        u("monsieur"), u("madame"),     u("mademoiselle"), u("messieurs"), u("mesdames"), u("dr"),    u("docteur"),
+        u("pr"),       u("professeur"), u("me"),           u("maitre"),    u("veuve"),    u("vve"),   u("hadj"),
+        u("hadji"),    u("elhadj"),     u("elhadji"),      u("hadja"),     u("hadjia")};
+    const QString premier = cle(Valeur(liste.first()));
+    // « El Hadj » and « El Hadji » in two words; « El » alone opens a name.
+    if (premier == QLatin1String("el") && liste.size() > 1) {
+        const QString second = cle(Valeur(liste[1]));
+        if (second == QLatin1String("hadj") || second == QLatin1String("hadji")) return 2;
+    }
+    if (premier == QLatin1String("el hadj") || premier == QLatin1String("el hadji")) return 1;
+    return TITRES.contains(premier) ? 1 : 0;
 }
 
 }  // namespace
 
 std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_) {
     QStringList liste = mots(texte(valeur));
-    // The titles before the name are no part of it (while a word of the name is left).
-    while (liste.size() > 1 && titre_civil(liste.first())) liste.removeFirst();
+    // The titles before the name are no part of it, however many (while a word of the name is left).
+    while (liste.size() > 1) {
+        const qsizetype n = titre_civil(liste);
+        if (n == 0 || n >= liste.size()) break;
+        liste.remove(0, n);
+    }
     if (liste.isEmpty()) return {};
     if (liste.size() == 1) return {QString(), nom_propre(liste[0])};
     QStringList capitales, autres;

@@ -39,8 +39,9 @@ QString _majuscule_initiale(const QString& mot);
 // A name typed all in capitals or all in small letters, re-cased word by word (« N'DALOMÉ » gives
 // « N'Dalomé », « DE LA DALOMÉ » « De la Dalomé »); a word typed with care is kept as typed.
 QString nom_propre(const Valeur& valeur);
-// One cell holding given names and surname, split into (given names, surname): the words in
-// capitals are the surname; without capitals to decide, the header's order does.
+// One cell holding given names and surname, split into (given names, surname): the civil titles
+// and honorifics before it taken off (« Mme Veuve », « El Hadj », « Dr »…), the words in capitals
+// are the surname; without capitals to decide, the header's order does.
 std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord = false);
 // Whether the header puts the given names first (its key begins with « prenom » or « first »).
 bool prenom_d_abord(const QString& entete);

@@ -29,14 +29,17 @@ struct FeuilleEcrite {
     bool retour_a_la_ligne = false;
 };
 
-// The number of named cell styles (entete, exemple, texte...), each also given with the date and
-// the date-time number formats.
+// The number of named cell styles (entete, exemple, texte...), each also given with the date, the
+// date-time, the text and the two amounts' number formats.
 inline constexpr int STYLES_NOMMES = 9;
 // The cell-format index of a date (or a date-time) shown with the look of the named style `style`.
 constexpr int indice_de_date(int style, bool heure) { return style + (heure ? 2 : 1) * STYLES_NOMMES; }
 // The cell-format index of a text cell (number format "@") with the look of the named style
 // `style`: what a person types in it stays text, as in a text column, whatever its row's look.
 constexpr int indice_de_texte(int style) { return style + 3 * STYLES_NOMMES; }
+// The cell-format index of a number under the look of the named style `style` (one of the general
+// number format): the amounts' format, « #,##0 », or « #,##0.00 » for a number with a fraction.
+constexpr int indice_de_montant(int style, bool centimes) { return style + (centimes ? 5 : 4) * STYLES_NOMMES; }
 
 // Column letters of a 0-based index: 0 → A, 26 → AA.
 QString lettres(int rang);

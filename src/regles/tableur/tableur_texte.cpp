@@ -76,39 +76,56 @@ bool utf8_valide(const QByteArray& o) {
     return true;
 }
 
-// What a text that is not UTF-8 holds of it: its well-formed sequences beyond ASCII, its bytes
-// that belong to none, and where the first of those lies.
+// What a text that is not UTF-8 holds of it: its well-formed sequences beyond ASCII and their
+// bytes, its bytes that belong to none and the lines (from 1) where those lie, and how many lines
+// hold well-formed sequences beyond ASCII and no stray byte.
 struct BilanUtf8 {
-    qsizetype bonnes = 0, mauvais = 0, premier = -1;
+    qsizetype bonnes = 0, octets_bons = 0, mauvais = 0, lignes_saines = 0;
+    QList<qsizetype> lignes;
 };
 
 BilanUtf8 bilan_utf8(const QByteArray& o) {
     BilanUtf8 r;
     const auto* b = reinterpret_cast<const unsigned char*>(o.constData());
     const qsizetype n = o.size();
+    qsizetype ligne = 1, vu = 0;     // the line of byte `vu`
+    qsizetype ligne_bonne = 0;       // the last line seen with a well-formed sequence
+    const auto fin_de_ligne = [&] {  // the line of `ligne_bonne` is over: sound unless a stray byte
+        if (ligne_bonne != 0 && (r.lignes.isEmpty() || r.lignes.last() != ligne_bonne)) ++r.lignes_saines;
+    };
     for (qsizetype i = 0; i < n;) {
         if (b[i] < 0x80) {
             i = hors_ascii(b, i, n);
             continue;
         }
+        ligne += std::count(o.constData() + vu, o.constData() + i, '\n');
+        vu = i;
+        if (ligne_bonne != 0 && ligne_bonne != ligne) {
+            fin_de_ligne();
+            ligne_bonne = 0;
+        }
         if (const int longueur = sequence_utf8(b, i, n)) {
             ++r.bonnes;
+            r.octets_bons += longueur;
+            ligne_bonne = ligne;
             i += longueur;
         } else {
-            if (r.premier < 0) r.premier = i;
+            if (r.lignes.isEmpty() || r.lignes.last() != ligne) r.lignes << ligne;
             ++r.mauvais;
             ++i;
         }
     }
+    fin_de_ligne();
     return r;
 }
 
-// Whether a text that is not UTF-8 still is one with a few bytes damaged: more well-formed
-// sequences than stray bytes (a text of another code page has hardly any well-formed one).
-bool utf8_abime(const QByteArray& o) {
-    const BilanUtf8 b = bilan_utf8(o);
-    return b.mauvais > 0 && b.bonnes >= b.mauvais;
+// Whether a text that is not UTF-8 still is one with some bytes damaged: it holds well-formed
+// sequences beyond ASCII, and most of its bytes beyond ASCII belong to them or most of its lines
+// beyond ASCII are whole (a text of another code page has hardly any such sequence).
+bool utf8_abime(const BilanUtf8& b) {
+    return b.mauvais > 0 && b.bonnes > 0 && (b.octets_bons >= b.mauvais || b.lignes_saines >= b.lignes.size());
 }
+bool utf8_abime(const QByteArray& o) { return utf8_abime(bilan_utf8(o)); }
 
 // The characters of Windows-1252 from 0x80 to 0x9F; 0 where the code page has none.
 constexpr char16_t CP1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -844,14 +861,29 @@ QString _remarque_d_encodage(const QByteArray& octets) {
     const QByteArray corps = marque ? octets.mid(3) : octets;
     if (utf8_valide(corps)) return {};
     const BilanUtf8 b = bilan_utf8(corps);
-    if (!marque && b.bonnes < b.mauvais) return {};
-    const qsizetype ligne = corps.left(b.premier).count('\n') + 1;
+    // Read in a code page: which one is said (Windows-1252 unless one of its five holes is there).
+    if (!marque && !utf8_abime(b))
+        return windows_1252(corps) ? u("Le fichier est lu en Windows-1252.") : u("Le fichier est lu en ISO-8859-1.");
+    // The lines of the bad bytes, the first ten named.
+    constexpr qsizetype NOMMEES = 10;
+    QStringList nommees;
+    for (qsizetype k = 0; k < b.lignes.size() && k < NOMMEES; ++k) nommees << compte_fr::entier(b.lignes[k]);
+    QString ou;
+    if (b.lignes.size() == 1) {
+        ou = u("ligne ") + nommees.first();
+    } else if (b.lignes.size() <= NOMMEES) {
+        const QString derniere = nommees.takeLast();
+        ou = u("lignes ") + nommees.join(u(", ")) + u(" et ") + derniere;
+    } else {
+        ou = u("lignes ") + nommees.join(u(", ")) + u(" et ") + compte_fr::entier(b.lignes.size() - NOMMEES) +
+             u(" autres");
+    }
     return u("Le fichier est lu en UTF-8, mais ") +
-           (b.mauvais == 1
-                ? u("un octet n'y est pas valide (ligne ") + compte_fr::entier(ligne) +
-                      u(") : il est remplacé par « \uFFFD ». Vérifiez cette ligne.")
-                : compte_fr::entier(b.mauvais) + u(" octets n'y sont pas valides (le premier ligne ") +
-                      compte_fr::entier(ligne) + u(") : ils sont remplacés par « \uFFFD ». Vérifiez ces lignes."));
+           (b.mauvais == 1 ? u("un octet n'y est pas valide (") + ou +
+                                 u(") : il est remplacé par « \uFFFD ». Vérifiez cette ligne.")
+                           : compte_fr::entier(b.mauvais) + u(" octets n'y sont pas valides (") + ou +
+                                 u(") : ils sont remplacés par « \uFFFD ». Vérifiez ") +
+                                 (b.lignes.size() == 1 ? u("cette ligne.") : u("ces lignes.")));
 }
 
 }  // namespace tableur

@@ -6,10 +6,12 @@
 #include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace tableur {
@@ -257,27 +259,64 @@ int longueur_d_indicatif(const QString& chiffres) {
 
 }  // namespace
 
-QString telephone_range(const QString& lu, const QString& indicatif) {
+const PlanTelephone& plan_telephone(const QString& pays) {
+    static const QMap<QString, PlanTelephone> PLANS = [] {
+        QMap<QString, PlanTelephone> m;
+        const auto plan = [&](const char* nom, const char* indicatif, int longueur, bool tronc = false) {
+            m.insert(cle(Valeur(u(nom))), PlanTelephone{u(indicatif), longueur, tronc});
+        };
+        plan("Mali", "+223", 8);
+        plan("Sénégal", "+221", 9);
+        plan("Côte d'Ivoire", "+225", 10);
+        plan("Burkina Faso", "+226", 8);
+        plan("Niger", "+227", 8);
+        plan("Guinée", "+224", 9);
+        plan("Guinée-Bissau", "+245", 9);
+        plan("Togo", "+228", 8);
+        plan("Bénin", "+229", 10);
+        plan("Mauritanie", "+222", 8);
+        plan("Cameroun", "+237", 9);
+        plan("Tchad", "+235", 8);
+        plan("Gabon", "+241", 8);
+        plan("Congo", "+242", 9);
+        plan("Centrafrique", "+236", 8);
+        plan("Guinée équatoriale", "+240", 9);
+        plan("RD Congo", "+243", 9, true);
+        plan("France", "+33", 9, true);
+        return m;
+    }();
+    const auto it = PLANS.constFind(cle(Valeur(pays)));
+    return it != PLANS.constEnd() ? *it : *PLANS.constFind(u("mali"));
+}
+
+QString telephone_range(const QString& lu, const QString& pays) {
     QString chiffres;
     for (QChar c : lu)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) chiffres += c;
     if (chiffres.isEmpty()) return lu;
+    const PlanTelephone& plan = plan_telephone(pays);
+    const QString propre = QString(plan.indicatif).remove(QLatin1Char('+'));
+    const auto national = [&](const QString& d) -> std::optional<QString> {
+        if (d.size() == plan.longueur) return d;
+        if (plan.zero_de_tronc && d.size() == plan.longueur + 1 && d.startsWith(QLatin1Char('0'))) return d.mid(1);
+        return std::nullopt;
+    };
     QString code, reste;
     if (lu.startsWith(QLatin1Char('+'))) {
-        const QString propre = QString(indicatif).remove(QLatin1Char('+'));
-        const int n = !propre.isEmpty() && chiffres.startsWith(propre) ? static_cast<int>(propre.size())
-                                                                       : longueur_d_indicatif(chiffres);
+        const int n = chiffres.startsWith(propre) ? static_cast<int>(propre.size()) : longueur_d_indicatif(chiffres);
         if (chiffres.size() <= n) return lu;
         code = chiffres.left(n);
         reste = chiffres.mid(n);
-    } else if (chiffres.size() == 8) {
-        code = QString(indicatif).remove(QLatin1Char('+'));
-        reste = chiffres;
-    } else if (const QString propre = QString(indicatif).remove(QLatin1Char('+'));
-               !propre.isEmpty() && chiffres.size() == propre.size() + 8 && chiffres.startsWith(propre)) {
-        // The school's own prefix written without its « + » (« 223 76 40 12 18 »).
+        // The country's own numbers, a trunk 0 kept after the prefix included (« +33 06… »).
+        if (code == propre)
+            if (const auto n_ = national(reste)) reste = *n_;
+    } else if (const auto n_ = national(chiffres)) {
         code = propre;
-        reste = chiffres.mid(propre.size());
+        reste = *n_;
+    } else if (chiffres.startsWith(propre) && national(chiffres.mid(propre.size()))) {
+        // The country's prefix written without its « + » (« 225 07 08 09 10 11 »).
+        code = propre;
+        reste = *national(chiffres.mid(propre.size()));
     } else {
         return lu;
     }

@@ -268,7 +268,11 @@ const QList<Colonne>& _TUTEUR() {
                      LIENS()),
         c("tuteur_telephone", "Téléphone du tuteur", "telephone", false,
           {"telephone", "tel", "tel tuteur", "telephone parent", "tel parent", "contact", "portable", "numero", "phone",
-           "mobile", "cellulaire", "telephone du parent"},
+           "mobile", "cellulaire", "telephone du parent",
+           // As the offices' own lists head the guardian's number.
+           "contact parent", "contact du parent", "contact parents", "contact tuteur", "contact du tuteur",
+           "tel du parent", "tel du tuteur", "tel parents", "telephone tuteur", "telephone du tuteur",
+           "telephone parents", "numero parent", "numero du parent", "numero tuteur", "numero du tuteur"},
           TEL_AIDE, TELEPHONE_EXEMPLE),
         c("tuteur_quartier", "Quartier du tuteur", "texte", false, {"quartier"}, {}, u("Toukalé")),
     };
@@ -401,7 +405,11 @@ const TypeImport& PARENTS() {
         joindre(
             {_personne(u("parent")),
              {c("telephone", "Téléphone", "telephone", false,
-                {"tel", "portable", "contact", "numero", "phone", "mobile", "cellulaire", "numero de telephone"},
+                {"tel", "portable", "contact", "numero", "phone", "mobile", "cellulaire", "numero de telephone",
+                 // As the offices' own lists head a parent's number.
+                 "contact parent", "contact du parent", "contact tuteur", "contact du tuteur", "tel parent",
+                 "tel du parent", "tel tuteur", "tel du tuteur", "telephone parent", "telephone du parent",
+                 "telephone tuteur", "telephone du tuteur", "numero parent", "numero du parent"},
                 TEL_AIDE + u(" Un téléphone ou un e-mail est exigé."), TELEPHONE_EXEMPLE),
               c("email", "E-mail", "email", false, {"courriel", "mail", "adresse email", "adresse e mail", "e mail"},
                 u("Sert d'identifiant au portail familles.")),

@@ -280,6 +280,8 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     choix_doublons->addItem(u("Les mettre toutes à jour"), u("mettre_a_jour"));
     doublons->addWidget(choix_doublons);
     corps->addLayout(doublons);
+    // The button counts what the run will write: it follows the choice for the duplicates.
+    connect(choix_doublons, &QComboBox::currentIndexChanged, this, [this] { compter_le_bouton(); });
 
     tableau = new QTableWidget(this);
     tableau->setObjectName(QStringLiteral("tableau"));
@@ -294,6 +296,10 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
         if (index.column() != COLONNE_DECISION || index.data(ROLE_ACTION).toString().isEmpty()) return;
         if (QTableWidgetItem* cellule = tableau->item(index.row(), index.column())) tableau->editItem(cellule);
         if (auto* liste = qobject_cast<QComboBox*>(tableau->indexWidget(index))) liste->showPopup();
+    });
+    // ...and each line's own decision.
+    connect(tableau, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item && item->column() == COLONNE_DECISION) compter_le_bouton();
     });
     corps->addWidget(tableau, 1);
 
@@ -616,6 +622,7 @@ void PageImport::sur_colonne(int rang, QComboBox* combo) {
 }
 
 void PageImport::dessiner() {
+    compte_ouvert_ = false;
     decisions.clear();
     if (!lecture) {
         tableau->setRowCount(0);
@@ -686,7 +693,6 @@ void PageImport::dessiner() {
 
     const int erreurs = lecture->compter(importation::ERREUR);
     const int deja = lecture->compter(importation::DOUBLON);
-    const int importables = static_cast<int>(lecture->importables().size());
     const qsizetype lues = lecture->lignes.size();
     QString texte = compte_fr::entier(lues) + (lues == 1 ? u(" ligne lue · ") : u(" lignes lues · ")) +
                     compte_fr::entier(lecture->compter(importation::CREER)) + u(" à créer · ") +
@@ -699,8 +705,8 @@ void PageImport::dessiner() {
         texte += u(" · ") + compte_fr::entier(sans_remarque - LIGNES_OK_MAX) + u(" lignes sans remarque non montrées");
     resume->setText(texte);
     choix_doublons->setEnabled(deja > 0);
-    bouton_importer->setText(texte_du_bouton(importables));
-    bouton_importer->setEnabled(importables > 0);
+    compte_ouvert_ = true;
+    compter_le_bouton();
     if (erreurs > 0)
         dire(phrase_des_erreurs(erreurs), u("alerte"));
     else
@@ -740,6 +746,8 @@ void PageImport::dire_le_bilan() {
 
 void PageImport::montrer_le_bilan() {
     if (!bilan) return;
+    // The run is over: the button no longer counts.
+    compte_ouvert_ = false;
     // What became of each line, by its number in the file.
     QHash<int, const importation::LigneDuRapport*> issues;
     const QList<importation::LigneDuRapport> toutes = bilan->toutes();
@@ -774,17 +782,30 @@ void PageImport::montrer_le_bilan() {
     bouton_importer->setEnabled(false);
 }
 
+QMap<int, QString> PageImport::actions_choisies() const {
+    QMap<int, QString> actions;
+    for (auto it = decisions.cbegin(); it != decisions.cend(); ++it)
+        actions.insert(it.key(), it.value()->data(ROLE_ACTION).toString());
+    if (!donnee(choix_doublons).isEmpty()) actions.clear();
+    return actions;
+}
+
+void PageImport::compter_le_bouton() {
+    if (!compte_ouvert_ || !lecture) return;
+    // What the run will write with the decisions as they stand: the duplicates ignored left out.
+    const int a_ecrire = importation::lignes_a_ecrire(*lecture, actions_choisies(), donnee(choix_doublons));
+    bouton_importer->setText(texte_du_bouton(a_ecrire));
+    bouton_importer->setEnabled(a_ecrire > 0);
+}
+
 void PageImport::importer() {
     if (!lecture || !moteur) return;
     if (!ecrire) {
         dire(u("Ce poste n'est relié à aucun établissement : rien ne peut partir d'ici."), u("erreur"));
         return;
     }
-    QMap<int, QString> actions;
-    for (auto it = decisions.cbegin(); it != decisions.cend(); ++it)
-        actions.insert(it.key(), it.value()->data(ROLE_ACTION).toString());
+    const QMap<int, QString> actions = actions_choisies();
     const QString par_defaut = donnee(choix_doublons);
-    if (!par_defaut.isEmpty()) actions.clear();
     actions_du_run_ = actions;
     defaut_du_run_ = par_defaut;
     bilan = courir(texte_d_import(static_cast<int>(lecture->lignes.size())), actions, par_defaut, std::nullopt);

@@ -167,6 +167,11 @@ private:
     // The preview drawn from `lecture`: the lines to look at, then at most LIGNES_OK_MAX others;
     // the summary, the decisions, the import button and the banner.
     void dessiner();
+    // The decisions of the duplicates as the run takes them: each line's, none under a default.
+    QMap<int, QString> actions_choisies() const;
+    // The import button's words: how many lines the run will write with the decisions as they
+    // stand; nothing between a run and the next analysis.
+    void compter_le_bouton();
     // The run of `seulement` (every line when none) with these decisions, under the veil.
     importation::Bilan courir(const QString& texte, const QMap<int, QString>& actions, const QString& par_defaut,
                               const std::optional<QSet<int>>& seulement);
@@ -180,6 +185,7 @@ private:
     void rafraichir_le_connu();
 
     bool connu_a_relire_ = false;
+    bool compte_ouvert_ = false;  // the button counts: an analysis drawn, not run yet
     // The decisions the last run went by, for the lines it sends again.
     QMap<int, QString> actions_du_run_;
     QString defaut_du_run_;

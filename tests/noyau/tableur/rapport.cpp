@@ -74,13 +74,15 @@ TEST(Rapport, tons_largeurs_et_valeurs) {
     const int ok = tableur::indice_de_style(u("ok"));
     const int alerte = tableur::indice_de_style(u("alerte"));
     const int erreur = tableur::indice_de_style(u("erreur"));
-    for (const char* r : {"A2", "B2", "C2"}) EXPECT_EQ(par_reference[u(r)].style, ok) << r;
+    // The line number in the line's tone, under the numbers' format (grouped by thousands).
+    EXPECT_EQ(par_reference[u("A2")].style, tableur::indice_de_montant(ok, false));
+    for (const char* r : {"B2", "C2"}) EXPECT_EQ(par_reference[u(r)].style, ok) << r;
     // The file's own columns keep their text format under the line's tone.
     EXPECT_EQ(par_reference[u("D2")].style, tableur::indice_de_texte(ok));
     EXPECT_EQ(par_reference[u("D6")].style, tableur::indice_de_texte(alerte));
     EXPECT_EQ(par_reference[u("D8")].style, tableur::indice_de_texte(alerte));
     EXPECT_EQ(par_reference[u("D9")].style, tableur::indice_de_texte(erreur));
-    EXPECT_EQ(par_reference[u("A10")].style, 0);
+    EXPECT_EQ(par_reference[u("A10")].style, tableur::indice_de_montant(0, false));
     EXPECT_EQ(par_reference[u("D11")].style, tableur::indice_de_style(u("texte")));
     EXPECT_EQ(par_reference[u("E13")].texte, u("12/03/2014"));
     EXPECT_EQ(par_reference[u("E13")].type, u("inlineStr"));

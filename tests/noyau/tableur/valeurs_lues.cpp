@@ -41,8 +41,8 @@ TEST(ValeursLues, TelephonesAuFormatDeLEcole) {
     // One parent's number typed two ways is kept one way.
     EXPECT_EQ(tableur::telephone_range(tableur::telephone(Valeur{u("76401218")})),
               tableur::telephone_range(tableur::telephone(Valeur{u("+223 76 40 12 18")})));
-    // Another country prefix for the national numbers.
-    EXPECT_EQ(tableur::telephone_range(u("07133360"), u("+225")), u("+225 07 13 33 60"));
+    // Another country's form for its national numbers (ten digits in Côte d'Ivoire).
+    EXPECT_EQ(tableur::telephone_range(u("0713336085"), u("Côte d'Ivoire")), u("+225 07 13 33 60 85"));
 }
 
 TEST(ValeursLues, TitresCivilsHorsDesNoms) {
@@ -84,22 +84,22 @@ TEST(ValeursLues, UnOctetAbimeDansUnFichierUtf8) {
     EXPECT_EQ(t.remarques[0], u("Le fichier est lu en UTF-8, mais un octet n'y est pas valide (ligne 4) : il est "
                                 "remplacé par « \uFFFD ». Vérifiez cette ligne."));
 
-    // Whole UTF-8, and a file all of Windows-1252, say nothing and read right.
+    // Whole UTF-8 says nothing; a file all of Windows-1252 reads right and says its code page.
     const tableur::Tableau sain = tableur::lire(u("eleves.csv"), csv, nullptr);
     EXPECT_TRUE(sain.remarques.isEmpty());
     QByteArray cp1252 = "Nom;Pr\xE9nom\nTraor\xE9;A\xEF"
                         "cha\n";
     const tableur::Tableau ancien = tableur::lire(u("eleves.csv"), cp1252, nullptr);
-    EXPECT_TRUE(ancien.remarques.isEmpty());
+    EXPECT_EQ(ancien.remarques, QStringList{u("Le fichier est lu en Windows-1252.")});
     ASSERT_EQ(ancien.entetes.size(), 2);
     EXPECT_EQ(ancien.entetes[1], u("Prénom"));
 
-    // Several bad bytes: counted, the first one's line given.
+    // Several bad bytes: counted, their lines named.
     QByteArray deux = csv;
     deux.insert(deux.indexOf("Koné"), "X\xFF;");
     deux.append("Sy;Awa\xFF;05/06/2014\n");
     EXPECT_EQ(tableur::_remarque_d_encodage(deux),
-              u("Le fichier est lu en UTF-8, mais 2 octets n'y sont pas valides (le premier ligne 3) : ils sont "
+              u("Le fichier est lu en UTF-8, mais 2 octets n'y sont pas valides (lignes 3 et 4) : ils sont "
                 "remplacés par « \uFFFD ». Vérifiez ces lignes."));
 }
 

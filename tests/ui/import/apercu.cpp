@@ -164,7 +164,22 @@ TEST(Apercu, lignes_a_voir_d_abord_trois_cents_autres_et_decisions) {
 
     EXPECT_EQ(page.resume->text(), u("304 lignes lues · 301 à créer · 2 déjà là · 1 en erreur · 1 lignes sans "
                                      "remarque non montrées"));
-    EXPECT_EQ(page.bouton_importer->text(), u("Importer 303 lignes"));
+    // The button counts what the run will write: the new lines, not the duplicates it ignores
+    // (both are ignored on the engine's proposal) nor the error.
+    const auto a_ecrire = [&](const QString& pour_les_doublons) {
+        int n = 0;
+        for (const importation::LigneLue& l : page.lecture->lignes) {
+            if (l.statut == importation::CREER) ++n;
+            if (l.statut != importation::DOUBLON) continue;
+            const QString decision = pour_les_doublons.isEmpty()
+                                         ? page.decisions.value(l.numero)->data(page_import::ROLE_ACTION).toString()
+                                         : pour_les_doublons;
+            if (decision != importation::IGNORER) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(a_ecrire({}), 301);
+    EXPECT_EQ(page.bouton_importer->text(), page_import::texte_du_bouton(a_ecrire({})));
     EXPECT_TRUE(page.bouton_importer->isEnabled());
     EXPECT_TRUE(page.choix_doublons->isEnabled());
     EXPECT_EQ(page.bandeau->texte(), u("1 ligne en erreur ne partira pas ; les autres, oui. Corrigez le fichier et "
@@ -180,12 +195,27 @@ TEST(Apercu, lignes_a_voir_d_abord_trois_cents_autres_et_decisions) {
     QApplication::processEvents();
     EXPECT_EQ(page.decisions.value(50)->data(page_import::ROLE_ACTION).toString(), u("mettre_a_jour"));
     EXPECT_EQ(texte(t, 1, page_import::COLONNE_DECISION), u("Mettre à jour"));
+    // One duplicate now updated: the button counts it.
+    EXPECT_EQ(a_ecrire({}), 302);
+    EXPECT_EQ(page.bouton_importer->text(), page_import::texte_du_bouton(a_ecrire({})));
     QComboBox* probable = ouvrir_la_decision(t, 0);
     ASSERT_NE(probable, nullptr);
     EXPECT_EQ(Poste::libelles(probable), (QStringList{u("Ignorer"), u("Mettre à jour"), u("Créer quand même")}));
     QTest::keyClick(probable, Qt::Key_Escape);
     // A line without decision opens nothing.
     EXPECT_EQ(ouvrir_la_decision(t, 3), nullptr);
+    // The choice for all the duplicates, from the keyboard: the button follows it.
+    page.choix_doublons->setFocus(Qt::TabFocusReason);
+    for (const QString& choix : {importation::METTRE_A_JOUR, importation::IGNORER, QString()}) {
+        for (int touches = 0; touches < 6 && page.choix_doublons->currentData().toString() != choix; ++touches) {
+            QTest::keyClick(page.choix_doublons, page.choix_doublons->currentIndex() + 1 < page.choix_doublons->count()
+                                                     ? Qt::Key_Down
+                                                     : Qt::Key_Home);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(page.choix_doublons->currentData().toString(), choix);
+        EXPECT_EQ(page.bouton_importer->text(), page_import::texte_du_bouton(a_ecrire(choix))) << choix.toStdString();
+    }
 
     // Exactly 300 lines without remark: nothing said of lines not shown.
     p.ouvrir(fichier(300));

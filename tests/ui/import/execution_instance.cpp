@@ -223,13 +223,15 @@ TEST(Instance, nouveaux_doublon_et_erreur_puis_le_rapport_corrige_reimporte) {
     EXPECT_EQ(etat(t, 6), u("Erreur"));
     for (int n : {2, 4, 5}) EXPECT_EQ(etat(t, n), u("À créer")) << n;
     EXPECT_EQ(page->decisions.keys(), QList<int>{3});
-    EXPECT_EQ(page->bouton_importer->text(), u("Importer 4 lignes"));
+    // What the run will write: the three new pupils, the duplicate ignored on its proposal.
+    EXPECT_EQ(page->bouton_importer->text(), u("Importer 3 lignes"));
 
     // The certain duplicate offers to ignore or update; the update taken from the keyboard.
     QStringList offertes;
     decider(t, 3, 1, &offertes);
     EXPECT_EQ(offertes, (QStringList{u("Ignorer"), u("Mettre à jour")}));
     EXPECT_EQ(page->decisions.value(3)->text(), u("Mettre à jour"));
+    EXPECT_EQ(page->bouton_importer->text(), u("Importer 4 lignes"));
 
     QTest::mouseClick(page->bouton_importer, Qt::LeftButton);
     const QString phrase = u("3 créés · 1 mis à jour · 1 en erreur");
@@ -461,7 +463,8 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
 
     // Space on « Importer »: the run, its balance.
     ASSERT_EQ(QApplication::focusWidget(), page->bouton_importer);
-    EXPECT_EQ(page->bouton_importer->text(), u("Importer 3 lignes"));
+    // The button counts what leaves: two creations, the duplicate ignored.
+    EXPECT_EQ(page->bouton_importer->text(), u("Importer 2 lignes"));
     QTest::keyClick(page->bouton_importer, Qt::Key_Space);
     EXPECT_EQ(page->bandeau->texte(), u("Import terminé : 2 créés · 1 ignoré."));
     const std::vector<Json> serveur = du_serveur();

@@ -25,13 +25,14 @@ TEST(ExportXlsx, LettresEtCellules) {
     EXPECT_EQ(cellule_xml(r, std::monostate{}, 0), QString());
     EXPECT_EQ(cellule_xml(r, QString(), 3), QStringLiteral("<c r=\"B3\" s=\"3\"/>"));
     EXPECT_EQ(cellule_xml(r, true, 3), QStringLiteral("<c r=\"B3\" s=\"3\" t=\"b\"><v>1</v></c>"));
-    EXPECT_EQ(cellule_xml(r, 70000000LL, 0), QStringLiteral("<c r=\"B3\"><v>70000000</v></c>"));
+    // A number under the general format takes the amounts' format (whole, or with its fraction).
+    EXPECT_EQ(cellule_xml(r, 70000000LL, 0), QStringLiteral("<c r=\"B3\" s=\"36\"><v>70000000</v></c>"));
     EXPECT_EQ(cellule_xml(r, 70000000LL, 1), QStringLiteral("<c r=\"B3\" s=\"1\"><v>70000000</v></c>"));
     EXPECT_EQ(cellule_xml(r, 70000000LL, 3),
               QStringLiteral("<c r=\"B3\" s=\"3\" t=\"inlineStr\"><is><t>70000000</t></is></c>"));
-    EXPECT_EQ(cellule_xml(r, 12.0, 0), QStringLiteral("<c r=\"B3\"><v>12.0</v></c>"));
-    EXPECT_EQ(cellule_xml(r, -0.1, 0), QStringLiteral("<c r=\"B3\"><v>-0.1</v></c>"));
-    EXPECT_EQ(cellule_xml(r, *Decimal::lire(u"12.50"), 0), QStringLiteral("<c r=\"B3\"><v>12.50</v></c>"));
+    EXPECT_EQ(cellule_xml(r, 12.0, 0), QStringLiteral("<c r=\"B3\" s=\"36\"><v>12.0</v></c>"));
+    EXPECT_EQ(cellule_xml(r, -0.1, 0), QStringLiteral("<c r=\"B3\" s=\"45\"><v>-0.1</v></c>"));
+    EXPECT_EQ(cellule_xml(r, *Decimal::lire(u"12.50"), 0), QStringLiteral("<c r=\"B3\" s=\"45\"><v>12.50</v></c>"));
     // A date-time is its serial number, its time as the fraction of the day, under the date-time
     // format; in a text cell, the text a person reads, its time kept.
     EXPECT_EQ(cellule_xml(r, QDateTime(QDate(2014, 3, 12), QTime(8, 30)), 0),

@@ -153,7 +153,8 @@ TEST(ClasseursFideles, Xlsx) {
     EXPECT_TRUE(
         xml.contains(QStringLiteral("<c r=\"B3\" s=\"3\" t=\"inlineStr\"><is><t>15/03/2026 08:30</t></is></c>")))
         << xml.toStdString();
-    EXPECT_TRUE(tableur::styles_xml().contains(QStringLiteral("<cellXfs count=\"36\">")));
+    // The nine named styles, each also with the date, date-time, text and the two amounts' formats.
+    EXPECT_TRUE(tableur::styles_xml().contains(QStringLiteral("<cellXfs count=\"54\">")));
 }
 
 TEST(ClasseursFideles, Ods) {
