@@ -93,7 +93,7 @@ struct Cahier : ::testing::Test {
 
     QString sous_titre() const { return ecran->entete->sous_titre->text(); }
     QString cellule(int r, int c) const {
-        return ecran->tableau->item(r, c) ? ecran->tableau->item(r, c)->text() : QString();
+        return ecran->tableau->item(r, c) ? soutien::texte_de_cellule(ecran->tableau, r, c) : QString();
     }
     // The class taken from the chooser by the keyboard.
     void choisir(const QString& classe) {

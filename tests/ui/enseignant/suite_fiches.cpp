@@ -62,7 +62,7 @@ TEST(SuiteFiches, LEnseignantOuvreLaFicheDUnEleveDeMesClasses) {
     ui::classes::EcranClasses* ecran = ouvrir_mes_classes(*poste.espace);
     ASSERT_NE(ecran, nullptr);
     ASSERT_TRUE(ecran->ouvre_les_fiches());
-    QTableWidget* t = ecran->tableau;
+    auto* t = ecran->tableau;
 
     // A double click on the first pupil.
     const api::enseignant::Eleve premier = ecran->eleves.at(0);

@@ -146,7 +146,7 @@ TEST(SuiteFichesListes, DeLAppel) {
     ASSERT_TRUE(usage::ouvrir_le_code(*poste.espace, QStringLiteral("appel")));
     auto* ecran = qobject_cast<appel::EcranAppel*>(poste.espace->pages->currentWidget());
     ASSERT_NE(ecran, nullptr);
-    QTableWidget* t = ecran->tableau;
+    auto* t = ecran->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() >= 3; }));
     QApplication::processEvents();
     const auto ligne = [&](int r) {

@@ -126,7 +126,7 @@ TEST(SuiteNotes, A1024Sur600ToutSeLitEntier) {
     QTabBar* barre = ecran->onglets->tabBar();
     QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(1).center());
     ASSERT_EQ(ecran->onglets->currentIndex(), 1);
-    QTableWidget* moyennes_ = ecran->moyennes->tableau;
+    auto* moyennes_ = ecran->moyennes->tableau;
     ASSERT_TRUE(attendre([&] { return moyennes_->rowCount() > 0; }));
     QApplication::processEvents();
     const QRect table(moyennes_->mapTo(fenetre, QPoint(0, 0)), moyennes_->size());

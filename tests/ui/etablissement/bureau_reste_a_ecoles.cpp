@@ -58,7 +58,7 @@ TEST(BureauResteAEcoles, LesListesDesDeuxEcolesDisentLEcoleDeChaqueLigne) {
         ASSERT_TRUE(ouvrir_le_code(e, code));
         auto* r = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
         ASSERT_NE(r, nullptr);
-        QTableWidget* t = r->tableau;
+        auto* t = r->tableau;
         ASSERT_TRUE(attendre([&] { return t->rowCount() > 1; }));
         const int c = colonne_titree(t, QStringLiteral("École"));
         ASSERT_GE(c, 0);

@@ -5,6 +5,7 @@
 // « Chapitres » of a programme open with the list right under the breadcrumb and their hours shown.
 #include "ui/ressource/caisse_commun.h"
 
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/etablissement/relance.h"
 #include "ui/etablissement/saisie_ecriture.h"
@@ -29,7 +30,7 @@ TEST(BureauResteBPages, UnMontantTapeResteSeulEtLAvertissementNeBougePasLaGrille
     ASSERT_TRUE(attendre([&] { return (p = saisie_montree(e)) != nullptr; }));
     QPointer<NouvelleEcriture> garde(p);
     QApplication::processEvents();
-    QTableWidget* t = p->tableau;
+    auto* t = p->tableau;
     const QPoint grille = t->mapTo(t->window(), QPoint(0, 0));
     const QRect cellule = t->visualItemRect(t->item(0, saisie_ecriture::COL_DEBIT));
     EXPECT_TRUE(p->bandeau->isHidden());
@@ -39,7 +40,7 @@ TEST(BureauResteBPages, UnMontantTapeResteSeulEtLAvertissementNeBougePasLaGrille
     QTest::keyClicks(clavier(), QStringLiteral("5000"));
     QTest::keyClick(clavier(), Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(t->item(0, saisie_ecriture::COL_DEBIT)->text(), QStringLiteral("5000"));
+    EXPECT_EQ(soutien::texte_de_cellule(t, 0, saisie_ecriture::COL_DEBIT), QStringLiteral("5000"));
 
     // The check warns (one line is no entry), below the lines: the grid stayed where it was.
     ASSERT_FALSE(p->bandeau->isHidden());

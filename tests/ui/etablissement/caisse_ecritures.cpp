@@ -39,7 +39,7 @@ void taper_la_ligne(NouvelleEcriture* p, int rang, int compte, const QString& li
     const auto taper = [p, rang](int colonne, const QString& texte) {
         if (texte.isEmpty()) return;
         p->tableau->scrollToItem(p->tableau->item(rang, colonne));
-        QTableWidget* t = p->tableau;
+        auto* t = p->tableau;
         cliquer_ou_est_la_souris(t->viewport(), t->visualItemRect(t->item(rang, colonne)).center());
         QTest::keyClicks(clavier(), texte);
         QTest::keyClick(clavier(), Qt::Key_Tab);

@@ -36,7 +36,7 @@ QStringList textes_de(QWidget* carte) {
 // The days on which the account of balance row `rang` moved, through the ledger's own thread.
 std::set<QString> jours_du_compte(ui::grand_livre::EcranGrandLivre& ecran, int rang) {
     std::set<QString> jours;
-    QTableWidget* t = ecran.tableau;
+    auto* t = ecran.tableau;
     t->scrollToItem(t->item(rang, 0));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(t->item(rang, 0)).center());
     QApplication::processEvents();

@@ -42,7 +42,7 @@ TEST(ListeAuClavier, TabMontreLaPremiereLigneEtLesFlechesEtEntreePartentDElle) {
     ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
     auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     ASSERT_NE(eleves, nullptr);
-    QTableWidget* t = eleves->tableau;
+    auto* t = eleves->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 3; }));
 
     // From the search field, Tab reaches the list: its first row is chosen and seen.

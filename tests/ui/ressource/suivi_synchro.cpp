@@ -40,7 +40,7 @@ TEST(BureauSuiviSynchro, UnVersementDUnAutrePosteParaitApresUneSynchronisation) 
     ASSERT_TRUE(ouvrir_du_volet(e, QStringLiteral("Encaissements")));
     auto* ecran = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     ASSERT_NE(ecran, nullptr) << "the payments list is a resource screen";
-    QTableWidget* t = ecran->tableau;
+    auto* t = ecran->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 1; })) << "the demo school has payments";
     // A row chosen by a click, to find it chosen after the redraw.
     const QString choisie = t->item(1, 1) ? t->item(1, 1)->text() : QString();
