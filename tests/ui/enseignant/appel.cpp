@@ -142,7 +142,7 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     for (int i = 0; i < e->tableau->rowCount() && rang < 0; ++i)
         if (statut(*e, i)->currentData().toString() == QLatin1String("present")) rang = i;
     ASSERT_GE(rang, 0);
-    e->tableau->scrollToItem(e->tableau->item(rang, 0));
+    e->tableau->scrollTo(e->tableau->model()->index(rang, 0));
     ASSERT_TRUE(soutien::choisir_au_clavier(statut(*e, rang), 2));
     const QString eleve = e->lignes().at(rang).eleve;
     const QString nom = e->classe()->nom;

@@ -22,8 +22,7 @@ using parcours::cliquer;
 
 QStringList noms_du_tableau(const appel::EcranAppel& e) {
     QStringList r;
-    for (int i = 0; i < e.tableau->rowCount(); ++i)
-        r << (e.tableau->item(i, 0) ? soutien::texte_de_cellule(e.tableau, i, 0) : QString());
+    for (int i = 0; i < e.tableau->rowCount(); ++i) r << soutien::texte_de_cellule(e.tableau, i, 0);
     return r;
 }
 

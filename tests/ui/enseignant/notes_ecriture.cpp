@@ -24,7 +24,7 @@ using notes::COL_NOTE;
 using parcours::attendre;
 
 void cliquer_cellule(QTableWidget* t, int r, int c) {
-    t->scrollToItem(t->item(r, c));
+    t->scrollTo(t->model()->index(r, c));
     const QRect rect = t->visualRect(t->model()->index(r, c));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QApplication::processEvents();

@@ -4,6 +4,7 @@
 // records of the pupils he teaches and the lessons of his classes, and refuses him the rest.
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/lectures_demo.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/classes.h"
@@ -30,7 +31,7 @@ ui::classes::EcranClasses* ouvrir_mes_classes(espace::Espace& e) {
 
 // The centre of the cell (`ligne`, 0) in the table's viewport.
 QPoint centre(QTableWidget* t, int ligne) {
-    t->scrollToItem(t->item(ligne, 0));
+    t->scrollTo(t->model()->index(ligne, 0));
     return t->visualRect(t->model()->index(ligne, 0)).center();
 }
 

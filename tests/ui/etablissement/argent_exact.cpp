@@ -209,9 +209,8 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
     ASSERT_TRUE(attendre([&] { return impayes->tableau->rowCount() > 0; }, 60000));
     std::map<QString, long long> listes;
     for (int r = 0; r < impayes->tableau->rowCount(); ++r)
-        if (impayes->tableau->item(r, 0) && impayes->tableau->item(r, 4))
-            listes[soutien::texte_de_cellule(impayes->tableau, r, 0)] +=
-                chiffres(soutien::texte_de_cellule(impayes->tableau, r, 4));
+        listes[soutien::texte_de_cellule(impayes->tableau, r, 0)] +=
+            chiffres(soutien::texte_de_cellule(impayes->tableau, r, 4));
     for (const auto& [eleve, reste] : a.reste)
         EXPECT_EQ(listes[a.nom.at(eleve)], reste) << a.nom.at(eleve).toStdString();
 

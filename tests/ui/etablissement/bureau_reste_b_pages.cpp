@@ -32,7 +32,7 @@ TEST(BureauResteBPages, UnMontantTapeResteSeulEtLAvertissementNeBougePasLaGrille
     QApplication::processEvents();
     auto* t = p->tableau;
     const QPoint grille = t->mapTo(t->window(), QPoint(0, 0));
-    const QRect cellule = t->visualItemRect(t->item(0, saisie_ecriture::COL_DEBIT));
+    const QRect cellule = t->visualRect(t->model()->index(0, saisie_ecriture::COL_DEBIT));
     EXPECT_TRUE(p->bandeau->isHidden());
 
     // A click on the debit cell of the first line, « 5000 » and Return, as a person types it.
@@ -46,7 +46,7 @@ TEST(BureauResteBPages, UnMontantTapeResteSeulEtLAvertissementNeBougePasLaGrille
     ASSERT_FALSE(p->bandeau->isHidden());
     EXPECT_EQ(p->bandeau->texte(), QStringLiteral("Une écriture comporte au moins deux lignes."));
     EXPECT_EQ(t->mapTo(t->window(), QPoint(0, 0)), grille);
-    EXPECT_EQ(t->visualItemRect(t->item(0, saisie_ecriture::COL_DEBIT)), cellule);
+    EXPECT_EQ(t->visualRect(t->model()->index(0, saisie_ecriture::COL_DEBIT)), cellule);
     const QPoint bandeau = p->bandeau->mapTo(t->window(), QPoint(0, 0));
     EXPECT_GT(bandeau.y(), grille.y() + t->height() - 1);
 

@@ -69,7 +69,7 @@ TEST(BureauResteBValeurs, LesListesEcriventUnChoixParSonLibelle) {
         ASSERT_GE(k, 0);
         QSet<QString> vus;
         for (int l = 0; l < ecran->tableau->rowCount(); ++l) {
-            const QString t = ecran->tableau->item(l, k) ? soutien::texte_de_cellule(ecran->tableau, l, k) : QString();
+            const QString t = soutien::texte_de_cellule(ecran->tableau, l, k);
             EXPECT_FALSE(c.codes.contains(t)) << t.toStdString();
             EXPECT_TRUE(c.libelles.contains(t)) << t.toStdString();
             vus.insert(t);
@@ -87,8 +87,7 @@ TEST(BureauResteBValeurs, LeGrandLivreDitSesJoursCommeAilleurs) {
     ASSERT_TRUE(attendre([&] { return livre->tableau->rowCount() > 0; }));
     int caisse = -1;
     for (int l = 0; l < livre->tableau->rowCount() && caisse < 0; ++l)
-        if (livre->tableau->item(l, 0) && soutien::texte_de_cellule(livre->tableau, l, 0) == QLatin1String("571"))
-            caisse = l;
+        if (soutien::texte_de_cellule(livre->tableau, l, 0) == QLatin1String("571")) caisse = l;
     ASSERT_GE(caisse, 0);
     cliquer_la_ligne(livre->tableau, caisse);
     ASSERT_TRUE(attendre([&] { return livre->tableau_fil->rowCount() > 0; }));

@@ -154,7 +154,7 @@ TEST(ConfigurationEtapes, les_cellules_et_le_sous_titre_d_une_vue_servie) {
         SCOPED_TRACE(r);
         const auto& a = attendu[r];
         EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 0), a.titre);
-        EXPECT_EQ(e.tableau->item(r, 0)->font().weight(), QFont::DemiBold);
+        EXPECT_EQ(e.tableau->model()->index(r, 0).data(Qt::FontRole).value<QFont>().weight(), QFont::DemiBold);
         EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 1), a.etat);
         EXPECT_EQ(soutien::cellule_lue(e.tableau, r, 1).ton, a.ton);
         EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 2), a.detail);
@@ -183,7 +183,7 @@ TEST(ConfigurationEtapes, une_etape_n_ouvre_rien) {
     ASSERT_EQ(e.tableau->rowCount(), 4);
     QSignalSpy ressources(&e, &ui::etablissement::EcranTableau::ouvrir_ressource);
     QSignalSpy entrees(&e, &EcranConfiguration::ouvrir_entree);
-    const QPoint ici = e.tableau->visualItemRect(e.tableau->item(1, 0)).center();
+    const QPoint ici = e.tableau->visualRect(e.tableau->model()->index(1, 0)).center();
     QTest::mouseClick(e.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
     QTest::mouseDClick(e.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
     QTest::keyClick(e.tableau, Qt::Key_Return);

@@ -168,13 +168,13 @@ TEST(Notifications, sous_titre_cellules_et_bouton_tout_selon_ce_que_l_instance_s
     EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, 0), QStringLiteral("●"));
     EXPECT_EQ(soutien::cellule_lue(e->tableau, 0, 0).ton, QStringLiteral("accent"));
     EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, 1), QStringLiteral("10 janv. 2026, 08:30"));
-    EXPECT_TRUE(e->tableau->item(0, 2)->font().bold());
+    EXPECT_TRUE(soutien::cellule_lue(e->tableau, 0, 2).fort);
     EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, 3), QStringLiteral("À propos de Non lue"));
     EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, 4), QStringLiteral("Système"));
     EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 1, 0), QString());
     EXPECT_TRUE(soutien::cellule_lue(e->tableau, 1, 0).ton.isEmpty());
     EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 1, 1), QStringLiteral("9 janv. 2026, 17:05"));
-    EXPECT_FALSE(e->tableau->item(1, 2)->font().bold());
+    EXPECT_FALSE(soutien::cellule_lue(e->tableau, 1, 2).fort);
     EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 1, 4), QStringLiteral("paiement"));  // no label: the code
 }
 

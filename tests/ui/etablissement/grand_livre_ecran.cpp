@@ -150,7 +150,7 @@ struct Poste {
     QString sous_titre() const { return ecran->entete->sous_titre->text(); }
     QStringList colonne(QTableWidget* t, int c) const {
         QStringList r;
-        for (int i = 0; i < t->rowCount(); ++i) r << (t->item(i, c) ? soutien::texte_de_cellule(t, i, c) : QString());
+        for (int i = 0; i < t->rowCount(); ++i) r << soutien::texte_de_cellule(t, i, c);
         return r;
     }
     QStringList numeros() const { return colonne(ecran->tableau, 0); }

@@ -61,7 +61,7 @@ TEST(LectureImpayes, une_grande_ecole_donne_ses_totaux_et_garde_l_ordre_de_l_ins
         EXPECT_NE(soutien::texte_de_cellule(e.tableau, r, 3), valeurs::texte_de(l, "date_limite"));
         const long long jours = valeurs::entier_ou(l["jours_retard"], -1);
         EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 5), QString::number(jours) + QStringLiteral(" j"));
-        EXPECT_EQ(e.tableau->item(r, 5)->data(::tableau::ROLE_TON).toString(),
+        EXPECT_EQ(soutien::cellule_lue(e.tableau, r, 5).ton,
                   jours >= 30 ? QStringLiteral("erreur") : QStringLiteral("alerte"));
         (jours >= 30 ? grave : recent) = true;
         EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 4),
@@ -167,7 +167,7 @@ TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_l
     soutien::cliquer_la_ligne(e.tableau, 0);
     ASSERT_TRUE(e.bouton->isEnabled());
     EXPECT_EQ(essai_impayes::entree_active(e, 1, QStringLiteral("Encaisser")), std::optional<bool>(false));
-    EXPECT_EQ(e.tableau->currentRow(), 1);
+    EXPECT_EQ(e.tableau->currentIndex().row(), 1);
     EXPECT_EQ(e.retour->text(), EcranImpayes::SANS_MOIS);
     EXPECT_EQ(essai_impayes::entree_active(e, 0, QStringLiteral("Encaisser")), std::optional<bool>(true));
     EXPECT_EQ(essai_impayes::entree_active(e, 2, QStringLiteral("Encaisser")), std::optional<bool>(false));

@@ -193,8 +193,7 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
     EXPECT_EQ(lu[0], titres);
     for (int r = 0; r < 12; ++r) {
         QStringList montre;
-        for (const int c : ecrites)
-            montre << (e->tableau->item(r, c) ? soutien::texte_de_cellule(e->tableau, r, c) : QString());
+        for (const int c : ecrites) montre << soutien::texte_de_cellule(e->tableau, r, c);
         EXPECT_EQ(lu[r + 1], montre) << r;
     }
     EXPECT_EQ(lu[1][3], QStringLiteral("Féminin"));

@@ -165,7 +165,7 @@ TEST(ApercuSeul, choix_cartes_bouton_et_lignes) {
     EXPECT_EQ(soutien::cellule_lue(page.tableau, 0, 6).ton, "ok");
 
     // A right click below the lines opens no menu; on a line, the copy entries.
-    const QRect derniere = page.tableau->visualItemRect(page.tableau->item(1, 0));
+    const QRect derniere = page.tableau->visualRect(page.tableau->model()->index(1, 0));
     const auto clic_droit = [&](QPoint ici) {
         QContextMenuEvent evenement(QContextMenuEvent::Mouse, ici, page.tableau->viewport()->mapToGlobal(ici));
         QApplication::sendEvent(page.tableau->viewport(), &evenement);

@@ -162,7 +162,7 @@ TEST(PaieInstance, enseignant_a_l_heure) {
     // No PDF with a teacher's rights: the menu keeps the detail and leaves the PDF out.
     p.cliquer_la_ligne(0);
     std::unique_ptr<widgets::MenuContextuel> menu(
-        e.menu_contextuel(e.tableau->visualItemRect(e.tableau->item(0, 0)).center()));
+        e.menu_contextuel(e.tableau->visualRect(e.tableau->model()->index(0, 0)).center()));
     EXPECT_TRUE(menu->entree("Voir le détail"));
     EXPECT_FALSE(menu->entree("Voir la fiche PDF"));
     EXPECT_FALSE(e.executer_commande(QStringLiteral("pdf")));
@@ -275,7 +275,7 @@ TEST(PaieInstance, pdf_d_un_enseignant_qui_en_a_le_droit) {
     ASSERT_GT(e.tableau->rowCount(), 1);
     p.cliquer_la_ligne(1);
     // A right click on the row, its menu's « Voir la fiche PDF » taken by the arrows.
-    const QPoint ici = e.tableau->visualItemRect(e.tableau->item(1, 0)).center();
+    const QPoint ici = e.tableau->visualRect(e.tableau->model()->index(1, 0)).center();
     QContextMenuEvent clic_droit(QContextMenuEvent::Mouse, ici, e.tableau->viewport()->mapToGlobal(ici));
     QCoreApplication::sendEvent(e.tableau->viewport(), &clic_droit);
     const QList<widgets::MenuContextuel*> menus = e.findChildren<widgets::MenuContextuel*>();
