@@ -79,7 +79,7 @@ TEST(SuiteFiches, LEnseignantOuvreLaFicheDUnEleveDeMesClasses) {
     // A click on the second pupil, then Return.
     const api::enseignant::Eleve second = ecran->eleves.at(1);
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre(t, 1));
-    ASSERT_EQ(t->currentRow(), 1);
+    ASSERT_EQ(t->currentIndex().row(), 1);
     QTest::keyClick(t, Qt::Key_Return);
     f = fiche_chargee(*ecran, second.nom_complet);
     ASSERT_NE(f, nullptr) << "aucune fiche pour " << second.nom_complet.toStdString();

@@ -83,7 +83,7 @@ void trois_gestes(QTableWidget* t, int colonne, const QPointer<fiche::FicheEleve
     {
         SCOPED_TRACE("Entrée");
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre(t, 1, colonne));
-        ASSERT_EQ(t->currentRow(), 1);
+        ASSERT_EQ(t->currentIndex().row(), 1);
         QTest::keyClick(t, Qt::Key_Return);
         verifier_et_fermer(fiche_chargee(tenue, ligne(1)), ligne(1));
     }
