@@ -189,6 +189,8 @@ void EcranTableau::montrer(const QString& phrase, const ecran::Demande& d,
             cellules->push_back(std::holds_alternative<tableau::Cellule>(v) ? std::get<tableau::Cellule>(v)
                                                                             : tableau::Cellule{std::get<QString>(v)});
         }
+    // The cells are written in the table's font of the moment, as its style sheet set it.
+    tableau->modele()->poser_police(tableau->font());
     if (!lignes.empty())
         tableau->modele()->aligner_entete(std::vector<tableau::Cellule>(cellules->begin(), cellules->begin() + n));
     tableau->modele()->remplacer(std::move(cellules));

@@ -342,6 +342,8 @@ void EcranRessource::_dessiner_tableau() {
     // for these columns and types, are shown where they are, in the drawing's order; otherwise
     // the shown rows' cells are made here.
     const size_t n = static_cast<size_t>(cols.size());
+    // The cells are written in the table's font of the moment, as its style sheet set it.
+    tableau->modele()->poser_police(tableau->font());
     const Preparees* pretes = _cellules_de_toutes ? &*_cellules_de_toutes : nullptr;
     bool toutes_de_toutes = _origine_des_lignes && _origine_des_lignes->size() == lignes.size();
     if (toutes_de_toutes)
