@@ -50,8 +50,8 @@ QString attendu(const ae::Configuration& c) {
 }
 
 // The row of the table whose first cell reads `titre`; -1 when none does.
-int rang_de(const QTableWidget* t, const QString& titre) {
-    for (int r = 0; r < t->rowCount(); ++r)
+int rang_de(const QTableView* t, const QString& titre) {
+    for (int r = 0; r < soutien::lignes_du_tableau(t); ++r)
         if (soutien::texte_de_cellule(t, r, 0) == titre) return r;
     return -1;
 }

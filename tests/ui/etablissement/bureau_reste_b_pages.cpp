@@ -121,8 +121,6 @@ TEST(BureauResteBPages, LesChapitresSOuvrentSousLeFilDArianeAvecLeursHeures) {
     ASSERT_GE(heures, 0);
     EXPECT_FALSE(page->ecran->tableau->isColumnHidden(heures));
     for (int l = 0; l < page->ecran->tableau->rowCount(); ++l) {
-        QTableWidgetItem* it = page->ecran->tableau->item(l, heures);
-        ASSERT_NE(it, nullptr);
-        EXPECT_FALSE(it->text().isEmpty()) << l;
+        EXPECT_FALSE(soutien::texte_de_cellule(page->ecran->tableau, l, heures).isEmpty()) << l;
     }
 }

@@ -290,8 +290,7 @@ TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
     bool vue = false;
     for (int r = 0; r < p.ecran->tableau->rowCount(); ++r)
         for (int c = 0; c < p.ecran->tableau->columnCount(); ++c)
-            if (p.ecran->tableau->item(r, c) &&
-                soutien::texte_de_cellule(p.ecran->tableau, r, c) == QLatin1String("Saisie du soir"))
+            if (soutien::texte_de_cellule(p.ecran->tableau, r, c) == QLatin1String("Saisie du soir"))
                 vue = vue || soutien::cellule_lue(p.ecran->tableau, r, 0).infobulle == ressource::A_ENVOYER;
     EXPECT_TRUE(vue);
 
