@@ -19,9 +19,9 @@ using namespace parcours;
 namespace {
 
 // The row of the visible table that shows `texte` in a cell, -1 when none does.
-int rang_montrant(QTableWidget* t, const QString& texte) {
-    for (int l = 0; l < t->rowCount(); ++l)
-        for (int c = 0; c < t->columnCount(); ++c)
+int rang_montrant(QTableView* t, const QString& texte) {
+    for (int l = 0; l < t->model()->rowCount(); ++l)
+        for (int c = 0; c < t->model()->columnCount(); ++c)
             if (soutien::texte_de_cellule(t, l, c) == texte) return l;
     return -1;
 }
