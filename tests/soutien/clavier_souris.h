@@ -3,6 +3,8 @@
 // For widget tests only (needs the application and Qt Test).
 #pragma once
 
+#include "ui/kit/tableau.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -10,19 +12,28 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
+
+#include "ui/kit/tableau.h"
 #include <QTest>
 #include <QWidget>
 
 namespace soutien {
 
-// The text of a table cell, empty where the cell holds no item.
-inline QString texte_de_cellule(const QTableWidget* t, int r, int c) {
-    return t->item(r, c) ? t->item(r, c)->text() : QString();
+// How a table cell reads to a person (its text, badge tone, alignment, hover text), through the
+// view's model: the same reading for a table of items and a list over a model.
+inline tableau::CelluleLue cellule_lue(const QAbstractItemView* t, int r, int c) {
+    return tableau::lire_la_cellule(t, r, c);
 }
 
+// The text of a table cell, empty where there is none.
+inline QString texte_de_cellule(const QAbstractItemView* t, int r, int c) { return cellule_lue(t, r, c).texte; }
+
+// The rows a table shows.
+inline int lignes_du_tableau(const QAbstractItemView* t) { return t && t->model() ? t->model()->rowCount() : 0; }
+
 // A click in the middle of a table cell, scrolled into view first, then the events it led to.
-inline void cliquer_cellule(QTableWidget* t, int r, int c) {
-    t->scrollToItem(t->item(r, c));
+inline void cliquer_cellule(QTableView* t, int r, int c) {
+    t->scrollTo(t->model()->index(r, c));
     const QRect rect = t->visualRect(t->model()->index(r, c));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QApplication::processEvents();

@@ -150,7 +150,7 @@ inline int rang_de_la_ligne(const ressource::EcranRessource& liste, const QStrin
 
 // The first visible cell of the table row `rang` of a list.
 inline QModelIndex premiere_cellule(const ressource::EcranRessource& liste, int rang) {
-    QTableWidget* t = liste.tableau;
+    tableau::Vue* t = liste.tableau;
     int colonne = 0;
     while (colonne < t->columnCount() && t->isColumnHidden(colonne)) ++colonne;
     return t->model()->index(rang, colonne);
@@ -161,7 +161,7 @@ inline QModelIndex premiere_cellule(const ressource::EcranRessource& liste, int 
 inline QWidget* ouvrir_la_ligne(espace::Espace& e, ressource::EcranRessource& liste, const QString& id) {
     const int rang = rang_de_la_ligne(liste, id);
     if (rang < 0) return nullptr;
-    QTableWidget* t = liste.tableau;
+    QTableView* t = liste.tableau;
     const QModelIndex index = premiere_cellule(liste, rang);
     cliquer_la_cellule(t, index);
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualRect(index).center());

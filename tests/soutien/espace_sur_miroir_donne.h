@@ -81,8 +81,8 @@ struct EspaceSurMiroirDonne {
 // The pupil's record of row `rang` of a list the workspace shows, opened as a person opens it: a
 // click on the row, then a double click; the record once it holds the server's answer (its
 // instalments), nullptr when none came within `ms`.
-inline fiche::FicheEleve* ouvrir_la_fiche_du_rang(espace::Espace& e, QTableWidget* liste, int rang, int ms = 20000) {
-    if (!attendre([&] { return liste->rowCount() > rang; }, ms)) return nullptr;
+inline fiche::FicheEleve* ouvrir_la_fiche_du_rang(espace::Espace& e, QTableView* liste, int rang, int ms = 20000) {
+    if (!attendre([&] { return liste->model()->rowCount() > rang; }, ms)) return nullptr;
     const QModelIndex index = liste->model()->index(rang, 1);
     liste->scrollTo(index);
     const QPoint ici = liste->visualRect(index).center();

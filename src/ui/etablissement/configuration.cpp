@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPushButton>
@@ -162,7 +163,9 @@ EcranConfiguration::EcranConfiguration(api::client::ClientApi* client_, const ca
     // The doors have no fold: on a short screen the steps' first rows come first, the doors below.
     poser_vue_d_ensemble(zone_portes, nullptr, std::nullopt, true);
     // The step the arrows reach stays in the body's view.
-    connect(tableau, &QTableWidget::currentCellChanged, this, [this](int rang, int colonne) {
+    connect(tableau->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& courant) {
+        const int rang = courant.row();
+        const int colonne = courant.column();
         if (rang < 0) return;
         const QRect r = tableau->visualRect(tableau->model()->index(rang, std::max(colonne, 0)));
         const QPoint centre = tableau->viewport()->mapTo(contenu, r.center());

@@ -13,8 +13,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -95,10 +96,10 @@ EcranTableau::EcranTableau(Reglages reglages_, api::client::ClientApi* client_, 
     : ecran::EcranMetier(reglages_.titre, client_, capacites_, cache_, parent),
       reglages(std::move(reglages_)) {
     champ = _fabriquer_champ();
-    tableau = new QTableWidget(0, static_cast<int>(reglages.colonnes.size()), this);
+    tableau = new tableau::Vue(this);
     tableau::habiller(tableau, reglages.colonnes, reglages.etire);
-    connect(tableau, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });
-    connect(tableau, &QTableWidget::doubleClicked, this, [this](const QModelIndex& i) { ouvrir_ligne(i.row()); });
+    connect(tableau->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { _sur_selection(); });
+    connect(tableau, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ouvrir_ligne(i.row()); });
     widgets::clavier_du_tableau(
         tableau, [this] { _ouvrir_la_choisie(); }, [this](const QPoint& p) { _sur_clic_droit(p); });
 }
@@ -173,27 +174,26 @@ QString EcranTableau::compte_rendu(qsizetype affichees, long long total, const e
 void EcranTableau::montrer(const QString& phrase, const ecran::Demande& d,
                            const std::vector<std::vector<Valeur>>& lignes) {
     preciser(!phrase.isEmpty() ? phrase : d.filtree() ? reglages.vide_cherche : reglages.vide);
-    tableau->setRowCount(static_cast<int>(lignes.size()));
-    for (std::size_t rang = 0; rang < lignes.size(); ++rang) {
-        const std::vector<Valeur>& cases = lignes[rang];
-        if (rang == 0) {
-            std::vector<tableau::Cellule> modele;
-            for (const Valeur& v : cases)
-                modele.push_back(std::holds_alternative<tableau::Cellule>(v)
-                                     ? std::get<tableau::Cellule>(v)
-                                     : tableau::Cellule{.texte = std::get<QString>(v)});
-            tableau::aligner_entete(tableau, modele);
-        }
-        for (std::size_t colonne = 0; colonne < cases.size(); ++colonne) {
+    // Every row's cells in one record, handed to the view in one step: it makes nothing for the
+    // rows it does not paint.
+    const std::size_t n = reglages.colonnes.size();
+    auto cellules = std::make_shared<std::vector<tableau::Cellule>>();
+    cellules->reserve(lignes.size() * n);
+    for (const std::vector<Valeur>& cases : lignes)
+        for (std::size_t colonne = 0; colonne < n; ++colonne) {
+            if (colonne >= cases.size()) {
+                cellules->emplace_back();
+                continue;
+            }
             const Valeur& v = cases[colonne];
-            if (std::holds_alternative<tableau::Cellule>(v))
-                tableau::poser_cellule(tableau, static_cast<int>(rang), static_cast<int>(colonne),
-                                       std::get<tableau::Cellule>(v));
-            else
-                tableau::poser_cellule(tableau, static_cast<int>(rang), static_cast<int>(colonne),
-                                       std::get<QString>(v));
+            cellules->push_back(std::holds_alternative<tableau::Cellule>(v) ? std::get<tableau::Cellule>(v)
+                                                                            : tableau::Cellule{std::get<QString>(v)});
         }
-    }
+    // The cells are written in the table's font of the moment, as its style sheet set it.
+    tableau->modele()->poser_police(tableau->font());
+    if (!lignes.empty())
+        tableau->modele()->aligner_entete(std::vector<tableau::Cellule>(cellules->begin(), cellules->begin() + n));
+    tableau->modele()->remplacer(std::move(cellules));
 }
 
 void EcranTableau::_ouvrir_la_choisie() {

@@ -25,7 +25,6 @@
 class QComboBox;
 class QLineEdit;
 class QPoint;
-class QTableWidget;
 class QTimer;
 
 namespace widgets {
@@ -106,7 +105,8 @@ public:
     std::optional<QSet<QString>> ouvrables{};
     QLineEdit* champ = nullptr;
     QComboBox* filtre = nullptr;
-    QTableWidget* tableau = nullptr;
+    // The list, over the model of its rows' cells.
+    tableau::Vue* tableau = nullptr;
 
     ecran::Demande demande() const override;
     QLineEdit* champ_de_recherche() const override { return champ; }

@@ -17,7 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUuid>
 
 namespace ui::etablissement {
@@ -206,7 +206,7 @@ void EcranImpayes::gestes_de_ligne(widgets::MenuContextuel* menu, int, const Imp
 }
 
 std::optional<Impaye> EcranImpayes::_ligne_choisie() const {
-    const int rang = tableau->currentRow();
+    const int rang = tableau->currentIndex().row();
     if (rang < 0 || rang >= static_cast<int>(lignes.size())) return std::nullopt;
     return lignes[static_cast<std::size_t>(rang)];
 }

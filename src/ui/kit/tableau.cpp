@@ -408,43 +408,43 @@ QList<int> colonnes_serrees(const QObject* tableau) {
     return sortie;
 }
 
-int lignes_mesurees(const QTableWidget* t) { return std::min(t->rowCount(), LIGNES_MESUREES); }
+int lignes_de(const QTableView* t) { return t->model() ? t->model()->rowCount() : 0; }
+int colonnes_de(const QTableView* t) { return t->model() ? t->model()->columnCount() : 0; }
 
-// The width below which a cell's column never goes: a date or a telephone number, which read
-// only whole. Kept in the cell by the writer.
-constexpr int ROLE_ENTIERE = Qt::UserRole + 44;
+int lignes_mesurees(const QTableView* t) { return std::min(lignes_de(t), LIGNES_MESUREES); }
 
-int largeur_des_widgets(QTableWidget* t, int colonne) {
+int largeur_des_widgets(QTableView* t, int colonne) {
     const QFont police = widgets::police_pastille(t->font());
     int plancher = 0;
     const bool serrable = t->property(PROPRIETE_ENTETES_SERRABLES).toBool();
     for (int rang = 0; rang < lignes_mesurees(t); ++rang) {
-        const QTableWidgetItem* item = t->item(rang, colonne);
-        if (!item) continue;
-        const int declaree = item->data(ROLE_LARGEUR).toInt();
-        if (!serrable) plancher = std::max(plancher, item->data(ROLE_ENTIERE).toInt());
+        const QModelIndex i = t->model()->index(rang, colonne);
+        const int declaree = i.data(ROLE_LARGEUR).toInt();
+        if (!serrable) plancher = std::max(plancher, i.data(ROLE_ENTIERE).toInt());
+        const QString texte = i.data(Qt::DisplayRole).toString();
         if (declaree != 0) {
             plancher = std::max(plancher, declaree);
-        } else if (!item->data(ROLE_TON).toString().isEmpty() && !item->text().isEmpty()) {
-            plancher = std::max(plancher, widgets::largeur_pastille(item->text(), police, false) + 2 * MARGE_SERREE);
+        } else if (!i.data(ROLE_TON).toString().isEmpty() && !texte.isEmpty()) {
+            plancher = std::max(plancher, widgets::largeur_pastille(texte, police, false) + 2 * MARGE_SERREE);
         }
     }
     return plancher;
 }
 
-int pastille_la_plus_large(QTableWidget* t, int colonne) {
+int pastille_la_plus_large(QTableView* t, int colonne) {
     const QFont police = widgets::police_pastille(t->font());
     int large = 0;
     for (int rang = 0; rang < lignes_mesurees(t); ++rang) {
-        const QTableWidgetItem* item = t->item(rang, colonne);
-        if (!item || item->data(ROLE_TON).toString().isEmpty() || item->text().isEmpty()) continue;
-        large = std::max(large, widgets::largeur_pastille(item->text(), police));
+        const QModelIndex i = t->model()->index(rang, colonne);
+        const QString texte = i.data(Qt::DisplayRole).toString();
+        if (i.data(ROLE_TON).toString().isEmpty() || texte.isEmpty()) continue;
+        large = std::max(large, widgets::largeur_pastille(texte, police));
     }
     return large;
 }
 
-int largeur_disponible(QTableWidget* t) {
-    const int lignes = t->rowCount() * t->verticalHeader()->defaultSectionSize();
+int largeur_disponible(QTableView* t) {
+    const int lignes = lignes_de(t) * t->verticalHeader()->defaultSectionSize();
     const int utile = t->height() - t->horizontalHeader()->height();
     return largeur_utile(t->viewport()->width(), lignes, utile, t->verticalScrollBar()->isVisible(),
                          t->verticalScrollBar()->sizeHint().width());
@@ -452,7 +452,7 @@ int largeur_disponible(QTableWidget* t) {
 
 // The table behind a guard, or null once it is gone or being destroyed: its own destructor
 // deletes its model, whose last signals still reach the fitting.
-QTableWidget* vivant(const QPointer<QObject>& garde) { return qobject_cast<QTableWidget*>(garde.data()); }
+QTableView* vivant(const QPointer<QObject>& garde) { return qobject_cast<QTableView*>(garde.data()); }
 
 // Whether the mouse button went down on the header itself, and is still down: a section resized
 // then is resized by hand. A press elsewhere (the panel's row that opened the screen) is not.
@@ -467,7 +467,7 @@ public:
     bool presse = false;
 };
 
-void sur_reglage(QTableWidget* t, int colonne) {
+void sur_reglage(QTableView* t, int colonne) {
     if (!t) return;
     if (t->property(PROPRIETE_AJUSTEMENT).toBool()) return;
     if (t->horizontalHeader()->sectionResizeMode(colonne) != QHeaderView::Interactive) return;
@@ -584,14 +584,12 @@ Cellule cellule_pour(const QString& cle, const Json& valeur, const QString& type
 
 // --- Writing cells and dressing tables ---
 
-void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
+namespace {
+
+// What every dressed table shares, once its columns are there.
+void dresser(QTableView* t, int colonnes, int etire) {
     // The arrows move between cells; Tab leaves the table for the next control.
     t->setTabKeyNavigation(false);
-    t->setColumnCount(static_cast<int>(colonnes.size()));
-    QStringList etiquettes;
-    for (const QString& c : colonnes) etiquettes << c.toUpper();
-    t->setHorizontalHeaderLabels(etiquettes);
-
     // The theme's sheet draws the sections in this very font (it sets no size of its own): the
     // widths are measured, and the labels elided, with the font they are drawn in.
     QFont police_entete(t->font());
@@ -612,7 +610,7 @@ void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->horizontalHeader()->setStretchLastSection(false);
     t->horizontalHeader()->setHighlightSections(false);
-    for (int c = 0; c < colonnes.size(); ++c) {
+    for (int c = 0; c < colonnes; ++c) {
         t->horizontalHeader()->setSectionResizeMode(c,
                                                     c == etire ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     }
@@ -628,11 +626,31 @@ void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
     new Ajusteur(t, etire);
 }
 
+QStringList en_capitales(const QStringList& colonnes) {
+    QStringList etiquettes;
+    for (const QString& c : colonnes) etiquettes << c.toUpper();
+    return etiquettes;
+}
+
+}  // namespace
+
+void habiller(QTableWidget* t, const QStringList& colonnes, int etire) {
+    t->setColumnCount(static_cast<int>(colonnes.size()));
+    t->setHorizontalHeaderLabels(en_capitales(colonnes));
+    dresser(t, static_cast<int>(colonnes.size()), etire);
+}
+
+void habiller(Vue* t, const QStringList& colonnes, int etire) {
+    t->modele()->poser_colonnes(en_capitales(colonnes));
+    t->modele()->poser_police(t->font());
+    dresser(t, static_cast<int>(colonnes.size()), etire);
+}
+
 void poser_cellule(QTableWidget* t, int rang, int colonne, const QString& valeur) {
     poser_cellule(t, rang, colonne, Cellule{valeur});
 }
 
-PolicesDesCellules::PolicesDesCellules(const QTableWidget* t)
+PolicesDesCellules::PolicesDesCellules(const QWidget* t)
     : base(t->font()),
       chiffres(t->font()),
       fort(t->font()),
@@ -860,34 +878,35 @@ int largeur_utile(int viewport, int hauteur_lignes, int hauteur_utile, bool barr
 
 // --- Column fitting: on a table ---
 
-std::pair<int, bool> largeur_du_contenu(QTableWidget* t, int colonne) {
+std::pair<int, bool> largeur_du_contenu(QTableView* t, int colonne) {
     int largeur = 0;
     bool fixe = false;
-    if (const QTableWidgetItem* entete = t->horizontalHeaderItem(colonne))
-        largeur = QFontMetrics(t->horizontalHeader()->font()).horizontalAdvance(entete->text());
+    if (!t->model()) return {MARGE_COLONNE, false};
+    if (const QString entete = t->model()->headerData(colonne, Qt::Horizontal).toString(); !entete.isEmpty())
+        largeur = QFontMetrics(t->horizontalHeader()->font()).horizontalAdvance(entete);
     for (int rang = 0; rang < lignes_mesurees(t); ++rang) {
-        const QTableWidgetItem* item = t->item(rang, colonne);
-        if (!item) continue;
-        const int declaree = item->data(ROLE_LARGEUR).toInt();
+        const QModelIndex item = t->model()->index(rang, colonne);
+        if (!item.isValid()) continue;
+        const int declaree = item.data(ROLE_LARGEUR).toInt();
         if (declaree != 0) {
             fixe = true;
             largeur = std::max(largeur, declaree - MARGE_COLONNE);
         }
-        const QString texte = item->text();
+        const QString texte = item.data(Qt::DisplayRole).toString();
         if (texte.isEmpty()) {
-            const bool vignette = (item->data(ROLE_FIXE).toBool() && !item->icon().isNull()) ||
-                                  !item->data(ROLE_IMAGE).toString().isEmpty() ||
-                                  !item->data(ROLE_INITIALES).toString().isEmpty();
+            const bool vignette = (item.data(ROLE_FIXE).toBool() && a_une_decoration(item.data(Qt::DecorationRole))) ||
+                                  !item.data(ROLE_IMAGE).toString().isEmpty() ||
+                                  !item.data(ROLE_INITIALES).toString().isEmpty();
             if (vignette) return {std::max(LARGEUR_VIGNETTE, largeur + 2 * MARGE), true};
             continue;
         }
-        if (!item->data(ROLE_TON).toString().isEmpty()) {
+        if (!item.data(ROLE_TON).toString().isEmpty()) {
             fixe = true;
             largeur = std::max(largeur, widgets::largeur_pastille(texte, widgets::police_pastille(t->font())));
             continue;
         }
-        if (item->data(ROLE_FIXE).toBool()) fixe = true;
-        const QVariant police = item->data(Qt::FontRole);
+        if (item.data(ROLE_FIXE).toBool()) fixe = true;
+        const QVariant police = item.data(Qt::FontRole);
         const QFont f = police.isValid() ? police.value<QFont>() : t->font();
         largeur = std::max(largeur, QFontMetrics(f).horizontalAdvance(texte));
     }
@@ -908,12 +927,12 @@ int largeur_de_l_entete(const QTableView* t, int colonne) {
     return largeur;
 }
 
-QList<int> ajuster(QTableWidget* t, int etire) {
-    const int n = t->columnCount();
+QList<int> ajuster(QTableView* t, int etire) {
+    const int n = colonnes_de(t);
     if (n == 0) return {};
     t->setProperty(PROPRIETE_AJUSTEMENT, true);
     struct Fin {
-        QTableWidget* t;
+        QTableView* t;
         ~Fin() { t->setProperty(PROPRIETE_AJUSTEMENT, false); }
     } fin{t};
     QHeaderView* entete = t->horizontalHeader();
@@ -972,7 +991,7 @@ QList<int> ajuster(QTableWidget* t, int etire) {
     return QList<int>(largeurs.begin(), largeurs.end());
 }
 
-void surveiller_les_reglages(QTableWidget* t) {
+void surveiller_les_reglages(QTableView* t) {
     QWidget* entete = t->horizontalHeader()->viewport();
     if (!entete->findChild<PressionSurLEntete*>(QString(), Qt::FindDirectChildrenOnly))
         entete->installEventFilter(new PressionSurLEntete(entete));
@@ -981,16 +1000,11 @@ void surveiller_les_reglages(QTableWidget* t) {
                      [garde](int colonne, int, int) { sur_reglage(vivant(garde), colonne); });
 }
 
-Ajusteur::Ajusteur(QTableWidget* t, int etire) : QObject(t), tableau_(t), etire_(etire), minuterie_(new QTimer(this)) {
+Ajusteur::Ajusteur(QTableView* t, int etire) : QObject(t), tableau_(t), etire_(etire), minuterie_(new QTimer(this)) {
     minuterie_->setSingleShot(true);
     minuterie_->setInterval(0);
     connect(minuterie_, &QTimer::timeout, this, &Ajusteur::ajuster);
-    QAbstractItemModel* modele = t->model();
-    connect(modele, &QAbstractItemModel::rowsInserted, this, &Ajusteur::plus_tard);
-    connect(modele, &QAbstractItemModel::rowsRemoved, this, &Ajusteur::plus_tard);
-    connect(modele, &QAbstractItemModel::dataChanged, this, &Ajusteur::plus_tard);
-    connect(modele, &QAbstractItemModel::modelReset, this, &Ajusteur::plus_tard);
-    connect(modele, &QAbstractItemModel::layoutChanged, this, &Ajusteur::plus_tard);
+    if (QAbstractItemModel* modele = t->model()) suivre(modele);
     t->installEventFilter(this);
 }
 
@@ -1000,16 +1014,24 @@ bool Ajusteur::eventFilter(QObject* objet, QEvent* evenement) {
     return false;
 }
 
+void Ajusteur::suivre(QAbstractItemModel* modele) {
+    connect(modele, &QAbstractItemModel::rowsInserted, this, &Ajusteur::plus_tard);
+    connect(modele, &QAbstractItemModel::rowsRemoved, this, &Ajusteur::plus_tard);
+    connect(modele, &QAbstractItemModel::dataChanged, this, &Ajusteur::plus_tard);
+    connect(modele, &QAbstractItemModel::modelReset, this, &Ajusteur::plus_tard);
+    connect(modele, &QAbstractItemModel::layoutChanged, this, &Ajusteur::plus_tard);
+}
+
 void Ajusteur::plus_tard() {
-    QTableWidget* t = vivant(tableau_);
+    QTableView* t = vivant(tableau_);
     if (!t || t->property(PROPRIETE_REGLE_A_LA_MAIN).toBool()) return;
     minuterie_->start();
 }
 
 void Ajusteur::ajuster() {
-    QTableWidget* t = vivant(tableau_);
+    QTableView* t = vivant(tableau_);
     if (!t || t->property(PROPRIETE_REGLE_A_LA_MAIN).toBool()) return;
-    if (t->rowCount() == 0 || t->columnCount() == 0 || t->viewport()->width() <= 0) return;
+    if (lignes_de(t) == 0 || colonnes_de(t) == 0 || t->viewport()->width() <= 0) return;
     tableau::ajuster(t, etire_);
 }
 

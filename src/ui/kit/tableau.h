@@ -6,8 +6,11 @@
 
 #include "socle/json.h"
 
+#include <QAbstractTableModel>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,11 +19,13 @@
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
-class QTableView;
 class QTableWidget;
 class QTimer;
 
@@ -32,6 +37,9 @@ inline constexpr int ROLE_FIXE = Qt::UserRole + 2;        // the column keeps it
 inline constexpr int ROLE_IMAGE = Qt::UserRole + 41;      // address of the cell's picture (text)
 inline constexpr int ROLE_INITIALES = Qt::UserRole + 42;  // letters of the avatar (text)
 inline constexpr int ROLE_LARGEUR = Qt::UserRole + 43;    // width of a widget placed in the cell
+// The width below which a cell's column never goes: a date or a telephone number, which read
+// only whole.
+inline constexpr int ROLE_ENTIERE = Qt::UserRole + 44;
 
 // --- Geometry, in pixels ---
 inline constexpr int MARGE = 10;             // inner inset of a cell's badge or avatar
@@ -130,7 +138,7 @@ void poser_cellule(QTableWidget* tableau, int rang, int colonne, const Cellule& 
 void poser_cellule(QTableWidget* tableau, int rang, int colonne, const QString& valeur);
 // The fonts a table's cells are written in, made once for a whole drawing of its rows.
 struct PolicesDesCellules {
-    explicit PolicesDesCellules(const QTableWidget* tableau);
+    explicit PolicesDesCellules(const QWidget* tableau);
     QFont base, chiffres, fort;
     QFontMetrics mesure_base, mesure_fort;
 };
@@ -142,9 +150,90 @@ void aligner_entete(QTableWidget* tableau, const std::vector<Cellule>& cellules)
 
 // The sentence a table shows in its middle while it has no row (why it is empty); an empty
 // sentence shows nothing. It follows the rows added or removed afterwards by itself.
-void dire_si_vide(QTableWidget* tableau, const QString& phrase);
+void dire_si_vide(QTableView* tableau, const QString& phrase);
 // The sentence shown, empty when the table shows none.
-QString phrase_du_vide(const QTableWidget* tableau);
+QString phrase_du_vide(const QTableView* tableau);
+
+// --- A table of many rows: cells held once, handed to the view when it paints ---
+
+// The cells of a list's rows, row after row, and the order the view shows them in: a sort or a
+// filter changes only the order, a new reading replaces both in one step. The model answers the
+// view's questions about a cell (its text, alignment, font, tone, picture) from the cell record
+// when the view asks; nothing is made for the rows the view does not paint.
+class ModeleDeCellules : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The cells, `colonnes` per row, shared with whoever made them (the reading thread's copy).
+    using Cellules = std::shared_ptr<const std::vector<Cellule>>;
+
+    explicit ModeleDeCellules(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The column titles, as the header shows them; the rows are let go.
+    void poser_colonnes(const QStringList& titres);
+    void poser_titre(int colonne, const QString& titre);
+    // Each header label aligned like its column's cells in `premiere` (one row): right above a number.
+    void aligner_entete(const std::vector<Cellule>& premiere);
+    // The fonts the cells are written in, from the view's.
+    void poser_police(const QFont& base);
+    // Shows the rows of `cellules` listed in `rangs`, in that order (every row when `rangs` is
+    // none), in one step: the view is told once.
+    void remplacer(Cellules cellules, std::optional<std::vector<size_t>> rangs = std::nullopt);
+    // Lets every row go.
+    void vider();
+    // The cell at a shown position, null outside.
+    const Cellule* cellule(int rang, int colonne) const;
+    // The picture and the hover text of a shown cell (kept until the next replacement).
+    void poser_icone(int rang, int colonne, const QIcon& icone);
+    void poser_infobulle(int rang, int colonne, const QString& texte);
+    // Whether the model holds any cell (shown or not): false once the rows are let go.
+    bool tient_des_lignes() const { return cellules_ && !cellules_->empty(); }
+
+private:
+    qint64 cle(int rang, int colonne) const { return static_cast<qint64>(rang) * colonnes_ + colonne; }
+    QStringList titres_;
+    std::vector<Qt::Alignment> alignements_;
+    int colonnes_ = 0;
+    Cellules cellules_;
+    std::optional<std::vector<size_t>> rangs_;
+    QHash<qint64, QIcon> icones_;
+    QHash<qint64, QString> infobulles_;
+    QFont base_, chiffres_, fort_;
+};
+
+// The view of a list of many rows over its own model of cells.
+class Vue : public QTableView {
+    Q_OBJECT
+public:
+    explicit Vue(QWidget* parent = nullptr);
+    ModeleDeCellules* modele() const { return modele_; }
+    int rowCount() const { return modele_->rowCount(); }
+    int columnCount() const { return modele_->columnCount(); }
+
+private:
+    ModeleDeCellules* modele_;
+};
+
+// Dresses a list over its model as `habiller` dresses a table of items.
+void habiller(Vue* tableau, const QStringList& colonnes, int etire = 0);
+
+// How one cell of any table reads to a person: its text, its badge's tone, its alignment, its
+// hover text and whether it shows a picture, read through the view's model as the view reads them.
+struct CelluleLue {
+    QString texte;
+    QString ton;
+    Qt::Alignment alignement;
+    QString infobulle;
+    bool image = false;
+    bool fort = false;
+};
+CelluleLue lire_la_cellule(const QAbstractItemView* tableau, int rang, int colonne);
+// The title of a column as the header shows it.
+QString titre_de_la_colonne(const QAbstractItemView* tableau, int colonne);
 
 // --- Cell painter ---
 
@@ -178,29 +267,31 @@ private:
 // Fits every visible column: measured widths within bounds, room left over shared among text
 // columns (the stretched one triple), room lacking taken first from text columns. Marks the
 // columns whose badges are drawn tight. Returns one width per column (0 for a hidden one).
-QList<int> ajuster(QTableWidget* tableau, int etire = 0);
+QList<int> ajuster(QTableView* tableau, int etire = 0);
 // What a column needs (insets included, except for a picture column) and whether it keeps its width.
-std::pair<int, bool> largeur_du_contenu(QTableWidget* tableau, int colonne);
+std::pair<int, bool> largeur_du_contenu(QTableView* tableau, int colonne);
 // The width a column's header label needs whole: its text in the header's font, the insets, and
 // the sort arrow's room on the sorted column. A column is never fitted narrower.
 int largeur_de_l_entete(const QTableView* tableau, int colonne);
 // Whether the text of a cell is drawn cut in a cell `largeur` pixels wide.
 bool texte_coupe(const QString& texte, const QFont& police, int largeur);
 // Stops the automatic fitting of a table for good once the user resizes a column by hand.
-void surveiller_les_reglages(QTableWidget* tableau);
+void surveiller_les_reglages(QTableView* tableau);
 
 // Fits a dressed table once per turn of the event loop after each fill, resize or show, until a
 // column is resized by hand. Child of its table.
 class Ajusteur : public QObject {
     Q_OBJECT
 public:
-    Ajusteur(QTableWidget* tableau, int etire);
+    Ajusteur(QTableView* tableau, int etire);
     bool eventFilter(QObject* objet, QEvent* evenement) override;
     int etire() const { return etire_; }
 
     // Slots: a model signal, a resize or a show asks for a fitting; the timer runs it.
     void plus_tard();
     void ajuster();
+    // Follows the signals of a model the table is given.
+    void suivre(QAbstractItemModel* modele);
 
 private:
     QPointer<QObject> tableau_;  // read through vivant(): null once the table is being destroyed

@@ -5,7 +5,7 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace tableau {
 
@@ -17,7 +17,7 @@ const char* const NOM = "PhraseDuVide";
 // Keeps the label over the middle of the viewport and shown only while there is no row.
 class Vide : public QLabel {
 public:
-    Vide(QTableWidget* t) : QLabel(t->viewport()), table_(t) {
+    Vide(QTableView* t) : QLabel(t->viewport()), table_(t) {
         setObjectName(QString::fromLatin1(NOM));
         setProperty("role", QStringLiteral("discret"));
         setAlignment(Qt::AlignCenter);
@@ -25,14 +25,21 @@ public:
         setTextFormat(Qt::PlainText);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         t->viewport()->installEventFilter(this);
-        QAbstractItemModel* m = t->model();
+        suivre_le_modele(t->model());
+    }
+
+    // The model's rows are followed; a model given afterwards is followed as well.
+    void suivre_le_modele(QAbstractItemModel* m) {
+        if (!m || m == suivi_) return;
+        suivi_ = m;
         connect(m, &QAbstractItemModel::rowsInserted, this, [this] { suivre(); });
         connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { suivre(); });
         connect(m, &QAbstractItemModel::modelReset, this, [this] { suivre(); });
     }
 
     void suivre() {
-        const bool montre = !text().isEmpty() && table_->rowCount() == 0;
+        suivre_le_modele(table_->model());
+        const bool montre = !text().isEmpty() && (!table_->model() || table_->model()->rowCount() == 0);
         if (montre) {
             const QRect r = parentWidget()->rect().adjusted(24, 16, -24, -16);
             setGeometry(r.left(), r.top(), std::max(0, r.width()), std::max(0, std::min(r.height(), 120)));
@@ -47,11 +54,12 @@ protected:
     }
 
 private:
-    QTableWidget* table_;
+    QTableView* table_;
+    QAbstractItemModel* suivi_ = nullptr;
 };
 
 // The label a table's viewport holds, found by its type.
-Vide* vide_de(const QTableWidget* t) {
+Vide* vide_de(const QTableView* t) {
     for (QObject* enfant : t->viewport()->children())
         if (auto* vide = dynamic_cast<Vide*>(enfant)) return vide;
     return nullptr;
@@ -59,7 +67,7 @@ Vide* vide_de(const QTableWidget* t) {
 
 }  // namespace
 
-void dire_si_vide(QTableWidget* t, const QString& phrase) {
+void dire_si_vide(QTableView* t, const QString& phrase) {
     if (!t) return;
     Vide* vide = vide_de(t);
     if (!vide) {
@@ -70,7 +78,7 @@ void dire_si_vide(QTableWidget* t, const QString& phrase) {
     vide->suivre();
 }
 
-QString phrase_du_vide(const QTableWidget* t) {
+QString phrase_du_vide(const QTableView* t) {
     if (!t) return {};
     const QLabel* vide = vide_de(t);
     return vide && vide->isVisibleTo(t->viewport()) ? vide->text() : QString();

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringMatcher>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -328,88 +327,59 @@ void EcranRessource::_trier(std::vector<Json>& lignes, std::vector<size_t>* suiv
 
 void EcranRessource::_dessiner_tableau() {
     const ressources::Paires& cols = colonnes();
-    tableau->setUpdatesEnabled(false);
-    struct Remise {
-        QTableWidget* t;
-        ~Remise() { t->setUpdatesEnabled(true); }
-    } remise{tableau};
     // The widths are fitted below, from the first rows: the header must not size its sections to
     // their whole content first, column after column, over thousands of rows.
     if (!tableau->property(tableau::PROPRIETE_REGLE_A_LA_MAIN).toBool())
         tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // A new drawing chooses no row: the selection state follows through the table's signal.
     tableau->clearSelection();
-    tableau->clearContents();
-    tableau->setRowCount(static_cast<int>(lignes.size()));
-    // The cells are written without a signal each: the view learns of them all at once below.
-    QAbstractItemModel* modele = tableau->model();
-    // Made in place: a temporary copied into the optional gave the signals back at once, and
-    // every cell then told the view and the fitting of itself.
-    struct Silence {
-        explicit Silence(QAbstractItemModel* m_) : m(m_), avant(m_->blockSignals(true)) {}
-        Silence(const Silence&) = delete;
-        Silence& operator=(const Silence&) = delete;
-        ~Silence() { m->blockSignals(avant); }
-        QAbstractItemModel* m;
-        bool avant;
-    };
-    std::optional<Silence> silence;
-    silence.emplace(modele);
-    std::vector<tableau::Cellule> premiere;
     QStringList a_chercher;
     _cellules_d_image.clear();
     _vignettes_a_poser.clear();
     std::vector<QString> types;
     for (const auto& [cle, titre] : cols) types.push_back(_types.value(cle));
-    // The cells made beside the window by the load for the rows of `toutes` among these, when they
-    // were made for these columns and types; the other rows' made here.
+    // The cells made beside the window by the load for the rows of `toutes`, when they were made
+    // for these columns and types, are shown where they are, in the drawing's order; otherwise
+    // the shown rows' cells are made here.
     const size_t n = static_cast<size_t>(cols.size());
-    std::vector<tableau::Cellule> faites;
+    // The cells are written in the table's font of the moment, as its style sheet set it.
+    tableau->modele()->poser_police(tableau->font());
     const Preparees* pretes = _cellules_de_toutes ? &*_cellules_de_toutes : nullptr;
-    if (!pretes || !_origine_des_lignes || _origine_des_lignes->size() != lignes.size() ||
-        _cellules_pour != toutes.data() || pretes->colonnes != cols || pretes->types != types ||
-        pretes->cellules.size() != toutes.size() * n) {
-        faites = cellules_de(lignes, cols, types, ressource.libelle_ligne);
-    } else {
-        std::vector<std::string> cles;
-        for (const auto& [cle, titre] : cols) cles.push_back(cle.toStdString());
-        faites.reserve(lignes.size() * n);
-        for (size_t r = 0; r < lignes.size(); ++r) {
-            const size_t o = (*_origine_des_lignes)[r];
-            if (o < toutes.size()) {
-                const auto debut = pretes->cellules.begin() + static_cast<std::ptrdiff_t>(o * n);
-                faites.insert(faites.end(), debut, debut + static_cast<std::ptrdiff_t>(n));
-            } else {
-                ajouter_cellules(faites, lignes[r], cols, cles, types, ressource.libelle_ligne);
+    bool toutes_de_toutes = _origine_des_lignes && _origine_des_lignes->size() == lignes.size();
+    if (toutes_de_toutes)
+        for (const size_t o : *_origine_des_lignes)
+            if (o >= toutes.size()) {
+                toutes_de_toutes = false;
+                break;
             }
-        }
+    if (pretes && pretes->cellules && toutes_de_toutes && _cellules_pour == toutes.data() && pretes->colonnes == cols &&
+        pretes->types == types && pretes->cellules->size() == toutes.size() * n) {
+        tableau->modele()->remplacer(pretes->cellules, *_origine_des_lignes);
+    } else {
+        tableau->modele()->remplacer(std::make_shared<const std::vector<tableau::Cellule>>(
+            cellules_de(lignes, cols, types, ressource.libelle_ligne)));
     }
-    const tableau::PolicesDesCellules polices(tableau);
+    tableau::ModeleDeCellules* modele = tableau->modele();
+    std::vector<tableau::Cellule> premiere;
     for (int r = 0; r < static_cast<int>(lignes.size()); ++r) {
         const Json& ligne = lignes[static_cast<size_t>(r)];
-        for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
-            const tableau::Cellule& cellule = faites[static_cast<size_t>(r) * n + static_cast<size_t>(c)];
-            tableau::poser_cellule(tableau, r, c, cellule, polices);
-            if (!cellule.image.isEmpty()) {
-                _cellules_d_image[cellule.image].append({r, c});
-                // The first rows' pictures now, the others' read from disk a slice at a time.
-                if (r >= VIGNETTES_TOUT_DE_SUITE) {
-                    _vignettes_a_poser.push_back({r, c, cellule.image});
-                } else if (const std::optional<QPixmap> p = _vignettes()->vignette(cellule.image)) {
-                    if (QTableWidgetItem* item = tableau->item(r, c)) item->setIcon(QIcon(*p));
-                } else {
-                    a_chercher << cellule.image;
-                }
+        for (int c = 0; c < static_cast<int>(n); ++c) {
+            const tableau::Cellule* cellule = modele->cellule(r, c);
+            if (!cellule) continue;
+            if (r == 0) premiere.push_back(*cellule);
+            if (cellule->image.isEmpty()) continue;
+            _cellules_d_image[cellule->image].append({r, c});
+            // The first rows' pictures now, the others' read from disk a slice at a time.
+            if (r >= VIGNETTES_TOUT_DE_SUITE) {
+                _vignettes_a_poser.push_back({r, c, cellule->image});
+            } else if (const std::optional<QPixmap> p = _vignettes()->vignette(cellule->image)) {
+                modele->poser_icone(r, c, QIcon(*p));
+            } else {
+                a_chercher << cellule->image;
             }
-            if (r == 0) premiere.push_back(cellule);
         }
-        if (valeurs::champ(ligne, "_local") == true)
-            if (QTableWidgetItem* item = tableau->item(r, 0)) item->setToolTip(A_ENVOYER);
+        if (valeurs::champ(ligne, "_local") == true) modele->poser_infobulle(r, 0, A_ENVOYER);
     }
-    silence.reset();
-    if (!lignes.empty() && !cols.isEmpty())
-        Q_EMIT modele->dataChanged(
-            modele->index(0, 0), modele->index(static_cast<int>(lignes.size()) - 1, static_cast<int>(cols.size()) - 1));
     if (!a_chercher.isEmpty() && client) _vignettes()->demander(a_chercher);
     if (!_vignettes_a_poser.empty()) {
         if (!_minuteur_vignettes) {
@@ -419,7 +389,7 @@ void EcranRessource::_dessiner_tableau() {
         }
         _minuteur_vignettes->start();
     }
-    if (!premiere.empty()) tableau::aligner_entete(tableau, premiere);
+    if (!premiere.empty()) modele->aligner_entete(premiere);
     _masquer_les_vignettes_vides();
     _masquer_l_ecole();
     _ajuster();
@@ -467,14 +437,14 @@ vignettes::Vignettes* EcranRessource::_vignettes() {
 }
 
 void EcranRessource::_poser_l_icone(int r, int c, const QString& adresse, const QIcon& icone) {
-    QTableWidgetItem* item = tableau->item(r, c);
-    if (!item || item->data(tableau::ROLE_IMAGE).toString() != adresse) return;
+    tableau::ModeleDeCellules* modele = tableau->modele();
+    const tableau::Cellule* cellule = modele->cellule(r, c);
+    if (!cellule || cellule->image != adresse) return;
     // A picture changes no width: the cell is painted again, the table is not fitted again.
-    QAbstractItemModel* modele = tableau->model();
     const bool avant = modele->blockSignals(true);
-    item->setIcon(icone);
+    modele->poser_icone(r, c, icone);
     modele->blockSignals(avant);
-    tableau->viewport()->update(tableau->visualItemRect(item));
+    tableau->viewport()->update(tableau->visualRect(modele->index(r, c)));
 }
 
 void EcranRessource::_poser_des_vignettes() {

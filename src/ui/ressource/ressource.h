@@ -39,7 +39,6 @@ class QHBoxLayout;
 class QIcon;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QTimer;
 
 namespace formulaire {
@@ -251,9 +250,18 @@ public:
     CarteGeo* carte_positions = nullptr;
     Rangee* carte_graphique = nullptr;
     widgets::BarreOutils* barre;
-    QTableWidget* tableau;
-    QTableWidget* table;  // the same table, under its older name
+    // The list: a view over the model of the shown rows' cells.
+    tableau::Vue* tableau;
+    tableau::Vue* table;  // the same table, under its older name
     // The identifiers of the selected rows' table rows are read through `lignes`.
+
+    // --- Rows let go once left ---
+    // Of the resource screens the workspace shows one at a time, the last ones left keep their
+    // rows (this many, besides the one on show); an older one lets them go and reads them again
+    // from the mirror when it is shown again.
+    static constexpr int ECRANS_QUITTES_GARDES = 2;
+    // Whether the screen let its rows go since its last reading.
+    bool lignes_laissees() const { return lignes_laissees_; }
 
     // What the screen asked of the mirror since it was built: reads of lists, counts and single rows.
     struct Lectures {
@@ -271,6 +279,8 @@ protected:
     void peupler(const ecran::Demande& demande) override;
     void _sur_selection() override;
     void resizeEvent(QResizeEvent* evenement) override;
+    void showEvent(QShowEvent* evenement) override;
+    void hideEvent(QHideEvent* evenement) override;
 
     // What a screen built on this one redraws or narrows in its own way.
     // The years to read; none means every year (a child page reads a whole history).
@@ -286,6 +296,10 @@ private:
     friend class PageDesEnfants;
 
     // --- Reading the mirror ---
+    // Lets every row go (on the reading thread), and reads them again at the next showing;
+    // nothing while a load, a gesture, a form or a page over the screen needs them.
+    void _laisser_les_lignes();
+    bool lignes_laissees_ = false;
     std::vector<Json> _par_eleve(const ecran::Demande& demande);
     void _remplir_les_periodes(const QString& ecole);
     // The rows with the labels of the references they lack, read through `m` (the window's mirror,
@@ -413,7 +427,7 @@ private:
     // and types they were made with. Taken (or dropped) by the filtering that follows the load.
     struct Preparees {
         std::vector<Json> lignes;
-        std::vector<tableau::Cellule> cellules;
+        tableau::ModeleDeCellules::Cellules cellules;
         ressources::Paires colonnes;
         std::vector<QString> types;
     };

@@ -15,9 +15,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -192,14 +192,14 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
             corps->addWidget(carte_graphique);
     }
 
-    tableau = new QTableWidget(contenu);
+    tableau = new tableau::Vue(contenu);
     table = tableau;
     tableau->setObjectName(QStringLiteral("TableRessource"));
     QStringList titres;
     for (const auto& [cle, titre] : colonnes()) titres << titre;
     tableau::habiller(tableau, titres, _colonne_etiree());
-    connect(tableau, &QTableWidget::itemSelectionChanged, this, [this] { _sur_selection(); });
-    connect(tableau, &QTableWidget::doubleClicked, this, [this] { _double_clic(); });
+    connect(tableau->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { _sur_selection(); });
+    connect(tableau, &QTableView::doubleClicked, this, [this] { _double_clic(); });
     widgets::clavier_du_tableau(
         tableau, [this] { _double_clic(); }, [this](const QPoint& p) { _sur_clic_droit(p); });
     tableau->horizontalHeader()->setSectionsClickable(true);

@@ -19,7 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace ressource {
 
@@ -55,7 +55,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
         for (const QModelIndex& i : tableau->selectionModel()->selectedRows())
             if (i.row() < static_cast<int>(lignes.size()))
                 choisies.insert(valeurs::texte_de(lignes[static_cast<size_t>(i.row())], "id"));
-        if (const int r = tableau->currentRow(); r >= 0 && r < static_cast<int>(lignes.size()))
+        if (const int r = tableau->currentIndex().row(); r >= 0 && r < static_cast<int>(lignes.size()))
             courante = valeurs::texte_de(lignes[static_cast<size_t>(r)], "id");
     }
     _peupler(demande);
@@ -82,6 +82,7 @@ void EcranRessource::peupler(const ecran::Demande& demande) {
 
 void EcranRessource::_peupler(const ecran::Demande& demande) {
     demande_chargee_ = demande;
+    lignes_laissees_ = false;
     ++_numero_de_chargement;
     textes_toutes_prets_ = textes_completes_prets_ = false;
     _preparees.reset();
@@ -90,7 +91,7 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     if (!miroir) {
         toutes.clear();
         lignes.clear();
-        tableau->setRowCount(0);
+        tableau->modele()->vider();
         preciser(SANS_MIROIR);
         return;
     }
@@ -156,7 +157,8 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
             r.preparees.colonnes = cadre.colonnes;
             r.preparees.types = cadre.types;
             if (sans_recherche) r.preparees.lignes = r.lignes;
-            r.preparees.cellules = cellules_de(r.lignes, cadre.colonnes, cadre.types, libelle);
+            r.preparees.cellules = std::make_shared<const std::vector<tableau::Cellule>>(
+                cellules_de(r.lignes, cadre.colonnes, cadre.types, libelle));
             // A reading that fails counts as no row, until the next load.
             for (const QString& nom : voulues) {
                 try {

@@ -26,7 +26,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUuid>
 
 #include <climits>

@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace ressource {
 
@@ -44,8 +43,6 @@ void EcranRessource::_basculer_le_detail(bool detail) {
     filtres.clear();
     if (bouton_tout_voir) bouton_tout_voir->hide();
     tri = detail ? tri_du_catalogue(ressource) : std::pair<QString, bool>{QString(), false};
-    tableau->clear();
-    tableau->setRowCount(0);
     QStringList titres;
     for (const auto& [cle, titre] : colonnes()) titres << titre;
     tableau::habiller(tableau, titres, _colonne_etiree());
@@ -127,8 +124,8 @@ void EcranRessource::_filtrer_par(const QString& cle, int colonne, const std::op
         filtres.erase(cle);
     const ressources::Paires& cols = colonnes();
     if (colonne >= 0 && colonne < cols.size())
-        if (QTableWidgetItem* titre = tableau->horizontalHeaderItem(colonne))
-            titre->setText((filtres.count(cle) ? QStringLiteral("● ") : QString()) + cols[colonne].second.toUpper());
+        tableau->modele()->poser_titre(colonne, (filtres.count(cle) ? QStringLiteral("● ") : QString()) +
+                                                    cols[colonne].second.toUpper());
     if (bouton_tout_voir) bouton_tout_voir->setVisible(!filtres.empty());
     _filtrer(recherche->text());
 }
@@ -141,7 +138,7 @@ void EcranRessource::retirer_les_filtres() {
         filtres.erase(cle);
         for (int c = 0; c < cols.size(); ++c) {
             if (cols[c].first != cle) continue;
-            if (QTableWidgetItem* titre = tableau->horizontalHeaderItem(c)) titre->setText(cols[c].second.toUpper());
+            tableau->modele()->poser_titre(c, cols[c].second.toUpper());
             break;
         }
     }

@@ -13,7 +13,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <functional>
 #include <utility>

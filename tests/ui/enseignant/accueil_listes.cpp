@@ -7,6 +7,7 @@
 #include "soutien/banc_des_parcours.h"
 
 #include "socle/compte_fr.h"
+#include "soutien/clavier_souris.h"
 #include "ui/enseignant/accueil.h"
 #include "ui/enseignant/classes.h"
 #include "ui/etablissement/listes_bureau.h"
@@ -92,8 +93,8 @@ TEST(ParcoursBureauListes, UnEleveTrouveParSonNomPuisSaClasseSOuvreDUnDoubleClic
 
     // A pupil of the list, and the first four letters of his last name typed into the search.
     const int rang = std::min(4, avant - 1);
-    const QString nom = liste->tableau->item(rang, 0)->text();
-    const QString classe = liste->tableau->item(rang, 2)->text();
+    const QString nom = soutien::texte_de_cellule(liste->tableau, rang, 0);
+    const QString classe = soutien::texte_de_cellule(liste->tableau, rang, 2);
     const QString identifiant = liste->affichees[static_cast<std::size_t>(rang)].identifiant;
     const QString frappe = parcours::sans_accents(nom.section(QLatin1Char(' '), -1)).left(4);
     ASSERT_GE(frappe.size(), 2) << nom.toStdString();
@@ -102,7 +103,7 @@ TEST(ParcoursBureauListes, UnEleveTrouveParSonNomPuisSaClasseSOuvreDUnDoubleClic
     QTest::keyClicks(liste->champ, frappe);
     const auto lignes_montrees = [&] {
         QStringList noms;
-        for (int r = 0; r < liste->tableau->rowCount(); ++r) noms << liste->tableau->item(r, 0)->text();
+        for (int r = 0; r < liste->tableau->rowCount(); ++r) noms << soutien::texte_de_cellule(liste->tableau, r, 0);
         return noms;
     };
     ASSERT_TRUE(attendre([&] { return liste->tableau->rowCount() < avant && lignes_montrees().contains(nom); }))
@@ -116,7 +117,7 @@ TEST(ParcoursBureauListes, UnEleveTrouveParSonNomPuisSaClasseSOuvreDUnDoubleClic
     ASSERT_TRUE(attendre([&] {
         if (liste->tableau->rowCount() == 0 || !lignes_montrees().contains(nom)) return false;
         for (int r = 0; r < liste->tableau->rowCount(); ++r)
-            if (liste->tableau->item(r, 2)->text() != classe) return false;
+            if (soutien::texte_de_cellule(liste->tableau, r, 2) != classe) return false;
         return true;
     })) << classe.toStdString();
 
@@ -126,10 +127,10 @@ TEST(ParcoursBureauListes, UnEleveTrouveParSonNomPuisSaClasseSOuvreDUnDoubleClic
     for (int r = 0; r < liste->tableau->rowCount(); ++r)
         if (liste->affichees[static_cast<std::size_t>(r)].identifiant == identifiant) ici = r;
     ASSERT_GE(ici, 0);
-    QTableWidget* t = liste->tableau;
-    t->scrollToItem(t->item(ici, 0));
+    tableau::Vue* t = liste->tableau;
+    t->scrollTo(t->model()->index(ici, 0));
     // A double click as the window system delivers it to a widget: a click, then the second press.
-    const QPoint centre = t->visualItemRect(t->item(ici, 0)).center();
+    const QPoint centre = t->visualRect(t->model()->index(ici, 0)).center();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_TRUE(attendre([&] { return liste->bandeau->texte() == ui::etablissement::NON_OUVRABLE; }))

@@ -142,7 +142,7 @@ TEST(AppelInstance, l_enseignant_ferme_l_appel_en_ligne_puis_sans_reseau) {
     for (int i = 0; i < e->tableau->rowCount() && rang < 0; ++i)
         if (statut(*e, i)->currentData().toString() == QLatin1String("present")) rang = i;
     ASSERT_GE(rang, 0);
-    e->tableau->scrollToItem(e->tableau->item(rang, 0));
+    e->tableau->scrollTo(e->tableau->model()->index(rang, 0));
     ASSERT_TRUE(soutien::choisir_au_clavier(statut(*e, rang), 2));
     const QString eleve = e->lignes().at(rang).eleve;
     const QString nom = e->classe()->nom;
@@ -255,7 +255,7 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     e->charger();
     ASSERT_EQ(e->tableau->rowCount(), 2) << e->bandeau->texte().toStdString() << " | "
                                          << e->entete->sous_titre->text().toStdString();
-    EXPECT_EQ(e->tableau->item(1, appel::COL_NOTE)->text(), QStringLiteral("Absence justifiée"));
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 1, appel::COL_NOTE), QStringLiteral("Absence justifiée"));
     EXPECT_EQ(e->compte->text(), QStringLiteral("1 présent · 1 retard"));
 
     // A refusal: its detail after "L'établissement a répondu : ", nothing queued, marks kept.
@@ -325,12 +325,12 @@ TEST_F(Brut, un_refus_une_reponse_sans_appel_et_la_lecture_sans_reseau) {
     poste.reseau.clear();
     soutien::prendre(hors_ligne->choix_classe_, 1, hors_ligne.get());
     ASSERT_EQ(hors_ligne->tableau->rowCount(), 3);
-    EXPECT_EQ(hors_ligne->tableau->item(0, 0)->text(), QStringLiteral("Adam"));
+    EXPECT_EQ(soutien::texte_de_cellule(hors_ligne->tableau, 0, 0), QStringLiteral("Adam"));
     const std::pair<QString, QString> attendus[] = {{QStringLiteral("Adam"), QStringLiteral("present")},
                                                     {QStringLiteral("Bintou"), QStringLiteral("retard")},
                                                     {QStringLiteral("Zoé"), QStringLiteral("absent")}};
     for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(hors_ligne->tableau->item(r, 0)->text(), attendus[r].first);
+        EXPECT_EQ(soutien::texte_de_cellule(hors_ligne->tableau, r, 0), attendus[r].first);
         EXPECT_EQ(statut(*hors_ligne, r)->currentData().toString(), attendus[r].second) << r;
     }
     m.retirer(QStringLiteral("absences"),

@@ -8,6 +8,7 @@
 
 #include "api/enseignant.h"
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/jours_de_classe.h"
 #include "ui/enseignant/appel.h"
 #include "ui/enseignant/notes.h"
@@ -86,7 +87,7 @@ TEST(BulletinsAppel, l_instance_dit_combien_de_retards_et_d_absences_l_appel_a_c
 }
 
 void cliquer_cellule(QTableWidget* t, int r, int c) {
-    t->scrollToItem(t->item(r, c));
+    t->scrollTo(t->model()->index(r, c));
     const QRect rect = t->visualRect(t->model()->index(r, c));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QApplication::processEvents();
@@ -108,10 +109,10 @@ TEST(BulletinsGrille, une_note_gardee_en_12_5_se_lit_12_50_et_repart_telle_quell
             if (saisie.tableau->lignes[i].valeur == QLatin1String("12.5")) douze = i;
     }
     ASSERT_GE(douze, 0) << "the demo teacher's draft holds a mark kept as 12.5";
-    EXPECT_EQ(saisie.grille->item(douze, notes::COL_NOTE)->text(), QStringLiteral("12,50"));
+    EXPECT_EQ(soutien::texte_de_cellule(saisie.grille, douze, notes::COL_NOTE), QStringLiteral("12,50"));
     // Every other mark of the grid with its two decimals too.
     for (int i = 0; i < saisie.grille->rowCount(); ++i) {
-        const QString t = saisie.grille->item(i, notes::COL_NOTE)->text();
+        const QString t = soutien::texte_de_cellule(saisie.grille, i, notes::COL_NOTE);
         if (!t.isEmpty()) {
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+,\\d\\d$")).match(t).hasMatch()) << i;
         }

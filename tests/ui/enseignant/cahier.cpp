@@ -92,14 +92,14 @@ struct Cahier : ::testing::Test {
     void ouvrir() { ASSERT_EQ(poste.ouvrir_le_code<EcranCahier>(QStringLiteral("cahier")), ecran); }
 
     QString sous_titre() const { return ecran->entete->sous_titre->text(); }
-    QString cellule(int r, int c) const {
-        return ecran->tableau->item(r, c) ? ecran->tableau->item(r, c)->text() : QString();
-    }
+    QString cellule(int r, int c) const { return soutien::texte_de_cellule(ecran->tableau, r, c); }
     // The class taken from the chooser by the keyboard.
     void choisir(const QString& classe) {
         soutien::prendre(ecran->selecteur_classe, ecran->selecteur_classe->findData(classe), poste.espace.get());
     }
-    QPoint centre(int rang) const { return ecran->tableau->visualItemRect(ecran->tableau->item(rang, 1)).center(); }
+    QPoint centre(int rang) const {
+        return ecran->tableau->visualRect(ecran->tableau->model()->index(rang, 1)).center();
+    }
     // « Exporter » clicked.
     void exporter() { soutien::cliquer(ecran->bouton_exporter); }
 };
@@ -195,7 +195,7 @@ TEST_F(Cahier, une_seance_s_ouvre_au_double_clic_et_a_l_entree_et_le_menu_du_cli
     EXPECT_EQ(ouvertures.size(), 2);
 
     // Below the last row: the two entries of the screen only. On a row: open, then the copies.
-    const QRect derniere = ecran->tableau->visualItemRect(ecran->tableau->item(11, 0));
+    const QRect derniere = ecran->tableau->visualRect(ecran->tableau->model()->index(11, 0));
     std::unique_ptr<widgets::MenuContextuel> dessous(ecran->menu_contextuel(QPoint(5, derniere.bottom() + 20)));
     EXPECT_EQ(dessous->libelles(), (QStringList{"Exporter le cahier…", "Actualiser"}));
     EXPECT_FALSE(dessous->actions().first()->isSeparator());

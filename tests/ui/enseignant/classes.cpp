@@ -46,7 +46,7 @@ QString sous_titre(const EcranClasses& e) { return e.entete->sous_titre->text();
 QString titre(const EcranClasses& e) { return e.entete->titre->text(); }
 QStringList colonne(const QTableWidget* t, int c) {
     QStringList textes;
-    for (int r = 0; r < t->rowCount(); ++r) textes << (t->item(r, c) ? t->item(r, c)->text() : QString());
+    for (int r = 0; r < t->rowCount(); ++r) textes << soutien::texte_de_cellule(t, r, c);
     return textes;
 }
 

@@ -3,6 +3,7 @@
 // groups, and only the chosen class's report cards of the term are read whole, at the opening and
 // at a term taken from the keyboard.
 #include "gestes_conseil.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/poste_d_ecriture.h"
 #include "soutien/traces_sql.h"
 #include "ui/enseignant/conseil.h"
@@ -71,7 +72,7 @@ TEST(ConseilLectures, SeuleLaClasseChoisieEstLueEntiere) {
     EXPECT_EQ(page.choix_classe->currentText(), QStringLiteral("Classe 107"));
     EXPECT_EQ(libelles(page.choix_periode), (QStringList{"Trimestre 1", "Trimestre 2"}));
     ASSERT_EQ(page.tableau->rowCount(), ELEVES);
-    EXPECT_EQ(page.tableau->item(0, conseil::ELEVE)->text(), QStringLiteral("Élève 0"));
+    EXPECT_EQ(soutien::texte_de_cellule(page.tableau, 0, conseil::ELEVE), QStringLiteral("Élève 0"));
     // Only those cards read whole (every card of the school, 720, before).
     EXPECT_EQ(a_l_ouverture, ELEVES);
 

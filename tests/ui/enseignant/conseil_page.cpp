@@ -3,6 +3,7 @@
 // the state line, read-only rules, saving offline and online line by line, the typed words kept
 // on a refused line, and the question before closing over unsaved lines.
 #include "gestes_conseil.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/poste_d_ecriture.h"
 #include "ui/enseignant/conseil.h"
 #include "ui/kit/modale.h"
@@ -102,11 +103,11 @@ TEST_F(Conseil, les_choix_les_lignes_et_l_etat) {
     PageConseil& sur_c1 = *ouverte_c1;
     ASSERT_EQ(sur_c1.tableau->rowCount(), 4);
     QStringList ordre;
-    for (int i = 0; i < 4; ++i) ordre << sur_c1.tableau->item(i, conseil::ELEVE)->text();
+    for (int i = 0; i < 4; ++i) ordre << soutien::texte_de_cellule(sur_c1.tableau, i, conseil::ELEVE);
     EXPECT_EQ(ordre, (QStringList{"Awa Sow", "Moussa Keïta", "Zoé Diarra", "Éric Ba"}));
-    EXPECT_EQ(sur_c1.tableau->item(3, conseil::RANG)->text(), QStringLiteral("—"));
-    EXPECT_EQ(sur_c1.tableau->item(0, conseil::MOYENNE)->text(), QStringLiteral("12,50"));
-    EXPECT_EQ(sur_c1.tableau->item(0, conseil::PROPOSITION)->toolTip(),
+    EXPECT_EQ(soutien::texte_de_cellule(sur_c1.tableau, 3, conseil::RANG), QStringLiteral("—"));
+    EXPECT_EQ(soutien::texte_de_cellule(sur_c1.tableau, 0, conseil::MOYENNE), QStringLiteral("12,50"));
+    EXPECT_EQ(soutien::cellule_lue(sur_c1.tableau, 0, conseil::PROPOSITION).infobulle,
               QStringLiteral("Appréciation proposée : Bon travail"));
     EXPECT_EQ(sur_c1.etat->text(), QStringLiteral("4 élèves · rien de modifié"));
     EXPECT_TRUE(sur_c1.bouton_enregistrer->isVisible() || !sur_c1.isVisible());
@@ -227,7 +228,7 @@ TEST_F(Conseil, enregistrer_sans_reseau_puis_avec_un_refus) {
               QStringLiteral(
                   "2 bulletins enregistrés · 1 refusé par l'établissement : Éric Ba : La période est verrouillée."));
     EXPECT_EQ(poste.file.nombre(), 0);
-    EXPECT_EQ(enligne.tableau->item(3, conseil::APPRECIATION)->text(), QStringLiteral("Absent"));
+    EXPECT_EQ(soutien::texte_de_cellule(enligne.tableau, 3, conseil::APPRECIATION), QStringLiteral("Absent"));
     EXPECT_EQ(enligne.etat->text(), QStringLiteral("4 élèves · 1 ligne modifiée, à enregistrer"));
 }
 

@@ -83,8 +83,9 @@ void comparer(const conseil::PageConseil& page, const attendues::Classe& a, cons
     ASSERT_EQ(page.tableau->rowCount(), static_cast<int>(noms.size()));
     std::multiset<std::tuple<QString, QString, QString>> montre, attendu;
     for (int r = 0; r < page.tableau->rowCount(); ++r)
-        montre.insert({page.tableau->item(r, conseil::ELEVE)->text(), page.tableau->item(r, conseil::MOYENNE)->text(),
-                       page.tableau->item(r, conseil::RANG)->text()});
+        montre.insert({soutien::texte_de_cellule(page.tableau, r, conseil::ELEVE),
+                       soutien::texte_de_cellule(page.tableau, r, conseil::MOYENNE),
+                       soutien::texte_de_cellule(page.tableau, r, conseil::RANG)});
     for (const auto& [eleve, nom] : noms) {
         const auto el = a.eleves.find(eleve);
         ASSERT_NE(el, a.eleves.end()) << nom.toStdString();

@@ -4,13 +4,13 @@
 // rebuilds both, and a move to another week lays the agenda out and paints it again.
 #include "emploi_f5.h"
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
 #include "ui/enseignant/emploi.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -24,11 +24,11 @@ struct Peintures : QObject {
     }
 };
 
-// The cells of the table, by their place: the very items it holds.
-std::vector<const QTableWidgetItem*> cellules(const QTableWidget* t) {
-    std::vector<const QTableWidgetItem*> r;
+// The cells of the table, by their place: the very cell records its model holds.
+std::vector<const tableau::Cellule*> cellules(const tableau::Vue* t) {
+    std::vector<const tableau::Cellule*> r;
     for (int l = 0; l < t->rowCount(); ++l)
-        for (int c = 0; c < t->columnCount(); ++c) r.push_back(t->item(l, c));
+        for (int c = 0; c < t->columnCount(); ++c) r.push_back(t->modele()->cellule(l, c));
     return r;
 }
 
@@ -46,7 +46,7 @@ TEST(EmploiF5SansRien, UnF5SansChangementNeRedessineRien) {
     ecran->agenda->installEventFilter(&peintures);
     const std::vector<Json> montres = ecran->agenda->creneaux;
     const Json* posees = ecran->agenda->creneaux.data();
-    const std::vector<const QTableWidgetItem*> avant = cellules(ecran->tableau);
+    const std::vector<const tableau::Cellule*> avant = cellules(ecran->tableau);
     for (int fois = 0; fois < 2; ++fois) {
         SCOPED_TRACE(fois);
         ASSERT_TRUE(emploi_f5::actualiser(e, *ecran));
@@ -67,8 +67,8 @@ TEST(EmploiF5SansRien, UnF5SansChangementNeRedessineRien) {
     bool dans_la_table = false;
     for (int l = 0; l < ecran->tableau->rowCount(); ++l)
         for (int c = 0; c < ecran->tableau->columnCount(); ++c)
-            if (const QTableWidgetItem* i = ecran->tableau->item(l, c))
-                dans_la_table = dans_la_table || i->text() == QStringLiteral("Salle redessinée");
+            dans_la_table =
+                dans_la_table || soutien::texte_de_cellule(ecran->tableau, l, c) == QStringLiteral("Salle redessinée");
     EXPECT_TRUE(dans_la_table);
     poste.demo.miroir->poser(QStringLiteral("creneaux"), std::vector<Json>{*original});
     ASSERT_TRUE(emploi_f5::actualiser(e, *ecran));

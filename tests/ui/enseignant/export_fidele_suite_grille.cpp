@@ -56,7 +56,7 @@ TEST(FideleGrille, CopierLaGrilleCopieChaqueRangeeEtLaColonneAbsent) {
     ASSERT_EQ(widgets::lignes_choisies(grille), QList<int>{1});
 
     QApplication::clipboard()->clear();
-    const QPoint ici = grille->visualItemRect(grille->item(1, COL_ABSENT)).center();
+    const QPoint ici = grille->visualRect(grille->model()->index(1, COL_ABSENT)).center();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         // No right click reaches the offscreen display: the menu the grid builds there, shown where
         // the click would be and its entry taken by the arrows and Return.
@@ -88,7 +88,7 @@ TEST(FideleGrille, CopierLaGrilleCopieChaqueRangeeEtLaColonneAbsent) {
     for (int c = 0; c < grille->columnCount(); ++c) {
         if (grille->isColumnHidden(c)) continue;
         colonnes << c;
-        titres << grille->horizontalHeaderItem(c)->text();
+        titres << tableau::titre_de_la_colonne(grille, c);
     }
     EXPECT_EQ(lignes[0], titres.join(QLatin1Char('\t')));
     const qsizetype ou_absent = colonnes.indexOf(COL_ABSENT);

@@ -4,6 +4,7 @@
 // first name under the French collation, as the demo instance lists them too.
 #include "ui/ressource/jours_banc.h"
 
+#include "soutien/clavier_souris.h"
 #include "ui/enseignant/appel.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
@@ -21,8 +22,7 @@ using parcours::cliquer;
 
 QStringList noms_du_tableau(const appel::EcranAppel& e) {
     QStringList r;
-    for (int i = 0; i < e.tableau->rowCount(); ++i)
-        r << (e.tableau->item(i, 0) ? e.tableau->item(i, 0)->text() : QString());
+    for (int i = 0; i < e.tableau->rowCount(); ++i) r << soutien::texte_de_cellule(e.tableau, i, 0);
     return r;
 }
 

@@ -194,7 +194,7 @@ TEST_P(NotesRejeuHorsLigne, seules_les_notes_changees_partent_et_le_conflit_se_r
     EXPECT_EQ(texte(grille, rang_de(grille, x), COL_NOTE), QStringLiteral("19,00"));
     EXPECT_EQ(texte(grille, rang_de(grille, a), COL_NOTE), QStringLiteral("7,50"));
     EXPECT_EQ(texte(grille, rang_de(grille, c), COL_NOTE), QStringLiteral("11,00"));
-    EXPECT_EQ(grille->item(rang_de(grille, c), COL_NOTE)->data(tableau::ROLE_TON).toString(), QStringLiteral("alerte"));
+    EXPECT_EQ(soutien::cellule_lue(grille, rang_de(grille, c), COL_NOTE).ton, QStringLiteral("alerte"));
     EXPECT_FALSE(grille->item(rang_de(grille, a), COL_NOTE)->data(tableau::ROLE_TON).isValid());
     const QString bandeau = texte_du_bandeau(saisie);
     EXPECT_TRUE(bandeau.contains(QStringLiteral("11,00 « Revu (direction) » sur le serveur"))) << bandeau.toStdString();

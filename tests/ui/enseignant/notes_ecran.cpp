@@ -265,7 +265,7 @@ TEST_F(Notes, les_moyennes_du_serveur_avec_sa_formule_et_rien_de_l_ancien_choix)
     ASSERT_EQ(ecran->onglets->currentWidget(), ecran->moyennes);
     const auto [c, m, p] = trio().courant();
     const Moyennes servies = moyennes_de(*client, *c, *m, *p).first;
-    QTableWidget* t = ecran->moyennes->tableau;
+    auto* t = ecran->moyennes->tableau;
     ASSERT_EQ(t->rowCount(), servies.lignes.size());
     ASSERT_GT(t->rowCount(), 0);
     EXPECT_EQ(ecran->moyennes->precision->text(),

@@ -5,6 +5,7 @@
 #include "ui/enseignant/notes.h"
 
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/poste_d_ecriture.h"
@@ -23,7 +24,7 @@ using notes::COL_NOTE;
 using parcours::attendre;
 
 void cliquer_cellule(QTableWidget* t, int r, int c) {
-    t->scrollToItem(t->item(r, c));
+    t->scrollTo(t->model()->index(r, c));
     const QRect rect = t->visualRect(t->model()->index(r, c));
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     QApplication::processEvents();
@@ -65,7 +66,7 @@ TEST(NotesEcriture, une_note_tapee_se_lit_aussitot_comme_la_grille_les_ecrit) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QApplication::processEvents();
         QApplication::processEvents();
-        EXPECT_EQ(grille->item(rang, COL_NOTE)->text(), QString::fromUtf8(t.lue));
+        EXPECT_EQ(soutien::texte_de_cellule(grille, rang, COL_NOTE), QString::fromUtf8(t.lue));
         ++rang;
     }
 }
@@ -106,10 +107,10 @@ TEST(NotesEcriture, le_conseil_ecrit_chaque_moyenne_avec_deux_decimales) {
     conseil::PageConseil page(ecran, QStringLiteral("c1"), QStringLiteral("t1"));
     ASSERT_EQ(page.tableau->rowCount(), static_cast<int>(std::size(cas)));
     for (int r = 0; r < page.tableau->rowCount(); ++r) {
-        const QString nom = page.tableau->item(r, conseil::ELEVE)->text();
+        const QString nom = soutien::texte_de_cellule(page.tableau, r, conseil::ELEVE);
         const std::size_t i = nom.mid(6).toULongLong();
         SCOPED_TRACE(nom.toStdString());
-        EXPECT_EQ(page.tableau->item(r, conseil::MOYENNE)->text(), QString::fromUtf8(cas[i].second));
+        EXPECT_EQ(soutien::texte_de_cellule(page.tableau, r, conseil::MOYENNE), QString::fromUtf8(cas[i].second));
     }
 }
 
@@ -132,7 +133,7 @@ TEST(NotesEcriture, le_conseil_de_l_instance_ecrit_ses_moyennes_en_francais) {
     const QRegularExpression francaise(QStringLiteral("^\\d+,\\d\\d$"));
     int lues = 0;
     for (int r = 0; r < page.tableau->rowCount(); ++r) {
-        const QString moyenne = page.tableau->item(r, conseil::MOYENNE)->text();
+        const QString moyenne = soutien::texte_de_cellule(page.tableau, r, conseil::MOYENNE);
         if (moyenne.isEmpty()) continue;
         ++lues;
         EXPECT_TRUE(francaise.match(moyenne).hasMatch()) << moyenne.toStdString();

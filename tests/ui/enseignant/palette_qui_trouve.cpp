@@ -53,7 +53,7 @@ TEST(PaletteQuiTrouve, UnSautMontreSaLigneQuelleQueSoitLaRechercheLaissee) {
     ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
     auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     ASSERT_NE(eleves, nullptr);
-    QTableWidget* t = eleves->tableau;
+    auto* t = eleves->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 6; }));
     ASSERT_GT(eleves->lignes.size(), 6u);
     const Json premier = eleves->lignes.front();

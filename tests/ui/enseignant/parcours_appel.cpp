@@ -209,7 +209,7 @@ TEST(ParcoursAppelTab, de_la_table_tab_passe_par_chaque_statut_puis_par_les_bout
             ASSERT_EQ(rang_du_focus(*e), i) << (au_clavier() ? au_clavier()->metaObject()->className() : "aucun");
             // The row of the status in hand is the table's current one, and in sight.
             auto* choix = e->tableau->cellWidget(i, appel::COL_STATUT);
-            EXPECT_EQ(e->tableau->currentRow(), i);
+            EXPECT_EQ(e->tableau->currentIndex().row(), i);
             EXPECT_TRUE(e->tableau->viewport()->rect().contains(choix->geometry())) << i;
         }
         taper(Qt::Key_Tab);

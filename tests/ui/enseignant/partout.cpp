@@ -10,6 +10,7 @@
 
 #include "soutien/impression.h"
 
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/ressource_sur_miroir.h"
 #include "ui/enseignant/conseil.h"
@@ -202,9 +203,9 @@ void partout(const char* nom_classe, double sur) {
             std::map<QString, std::pair<QString, QString>> au_conseil;  // pupil's name -> average, rank
             double avant = 1e9;
             for (int r = 0; r < conseil.tableau->rowCount(); ++r) {
-                const QString m = conseil.tableau->item(r, conseil::MOYENNE)->text();
-                au_conseil[conseil.tableau->item(r, conseil::ELEVE)->text()] = {
-                    m, conseil.tableau->item(r, conseil::RANG)->text()};
+                const QString m = soutien::texte_de_cellule(conseil.tableau, r, conseil::MOYENNE);
+                au_conseil[soutien::texte_de_cellule(conseil.tableau, r, conseil::ELEVE)] = {
+                    m, soutien::texte_de_cellule(conseil.tableau, r, conseil::RANG)};
                 const double v = QString(m).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
                 EXPECT_LE(v, avant) << "line " << r;
                 avant = v;

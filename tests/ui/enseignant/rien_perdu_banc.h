@@ -88,7 +88,7 @@ struct Questions {
 inline bool marquer(appel::EcranAppel& ecran, int ligne, int rang) {
     auto* choix = qobject_cast<QComboBox*>(ecran.tableau->cellWidget(ligne, appel::COL_STATUT));
     if (!choix) return false;
-    ecran.tableau->scrollToItem(ecran.tableau->item(ligne, 0));
+    ecran.tableau->scrollTo(ecran.tableau->model()->index(ligne, 0));
     return parcours::choisir_au_clavier(choix, rang);
 }
 

@@ -58,7 +58,7 @@ void patienter(int ms) {
     boucle.exec();
 }
 
-QString texte(QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
+QString texte(QTableWidget* t, int r, int c) { return t->item(r, c) ? soutien::texte_de_cellule(t, r, c) : QString(); }
 
 QStringList entrees(const widgets::MenuContextuel* menu) {
     QStringList r;

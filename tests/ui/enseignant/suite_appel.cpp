@@ -4,6 +4,7 @@
 // and the class chosen stays; after a fresh sign-in where only the grades were used, the roll call
 // of a class never opened is taken offline; a roll call empty offline fills by itself once the
 // network is back.
+#include "soutien/clavier_souris.h"
 #include "soutien/jours_de_classe.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/appel.h"
@@ -26,7 +27,7 @@ using parcours::cliquer;
 bool marquer(appel::EcranAppel& ecran, int ligne, int rang) {
     auto* choix = qobject_cast<QComboBox*>(ecran.tableau->cellWidget(ligne, appel::COL_STATUT));
     if (!choix) return false;
-    ecran.tableau->scrollToItem(ecran.tableau->item(ligne, 0));
+    ecran.tableau->scrollTo(ecran.tableau->model()->index(ligne, 0));
     return parcours::choisir_au_clavier(choix, rang);
 }
 

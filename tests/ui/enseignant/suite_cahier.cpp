@@ -36,7 +36,7 @@ std::map<QString, std::map<QString, QString>> validees_par_classe(const std::vec
 // « Fait en classe » cell.
 std::map<QString, QString> montrees(const ui::cahier::EcranCahier& ecran) {
     std::map<QString, QString> r;
-    const QTableWidget* t = ecran.tableau;
+    const auto* t = ecran.tableau;
     for (int i = 0; i < t->rowCount() && i < ecran.pages.size(); ++i)
         r[ecran.pages.at(i).identifiant] = t->item(i, 4) ? t->item(i, 4)->text() : QString();
     return r;

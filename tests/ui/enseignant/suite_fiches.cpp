@@ -4,6 +4,7 @@
 // records of the pupils he teaches and the lessons of his classes, and refuses him the rest.
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/lectures_demo.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/classes.h"
@@ -30,7 +31,7 @@ ui::classes::EcranClasses* ouvrir_mes_classes(espace::Espace& e) {
 
 // The centre of the cell (`ligne`, 0) in the table's viewport.
 QPoint centre(QTableWidget* t, int ligne) {
-    t->scrollToItem(t->item(ligne, 0));
+    t->scrollTo(t->model()->index(ligne, 0));
     return t->visualRect(t->model()->index(ligne, 0)).center();
 }
 
@@ -62,7 +63,7 @@ TEST(SuiteFiches, LEnseignantOuvreLaFicheDUnEleveDeMesClasses) {
     ui::classes::EcranClasses* ecran = ouvrir_mes_classes(*poste.espace);
     ASSERT_NE(ecran, nullptr);
     ASSERT_TRUE(ecran->ouvre_les_fiches());
-    QTableWidget* t = ecran->tableau;
+    auto* t = ecran->tableau;
 
     // A double click on the first pupil.
     const api::enseignant::Eleve premier = ecran->eleves.at(0);
@@ -78,7 +79,7 @@ TEST(SuiteFiches, LEnseignantOuvreLaFicheDUnEleveDeMesClasses) {
     // A click on the second pupil, then Return.
     const api::enseignant::Eleve second = ecran->eleves.at(1);
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre(t, 1));
-    ASSERT_EQ(t->currentRow(), 1);
+    ASSERT_EQ(t->currentIndex().row(), 1);
     QTest::keyClick(t, Qt::Key_Return);
     f = fiche_chargee(*ecran, second.nom_complet);
     ASSERT_NE(f, nullptr) << "aucune fiche pour " << second.nom_complet.toStdString();

@@ -53,7 +53,7 @@ void verifier_et_fermer(fiche::FicheEleve* f, const Ligne& qui) {
 }
 
 QPoint centre(QTableWidget* t, int rang, int colonne) {
-    t->scrollToItem(t->item(rang, colonne));
+    t->scrollTo(t->model()->index(rang, colonne));
     return t->visualRect(t->model()->index(rang, colonne)).center();
 }
 
@@ -83,7 +83,7 @@ void trois_gestes(QTableWidget* t, int colonne, const QPointer<fiche::FicheEleve
     {
         SCOPED_TRACE("Entrée");
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre(t, 1, colonne));
-        ASSERT_EQ(t->currentRow(), 1);
+        ASSERT_EQ(t->currentIndex().row(), 1);
         QTest::keyClick(t, Qt::Key_Return);
         verifier_et_fermer(fiche_chargee(tenue, ligne(1)), ligne(1));
     }
@@ -117,8 +117,8 @@ TEST(SuiteFichesListes, DeLaGrilleDeNotes) {
     ASSERT_TRUE(attendre([&] { return grille->rowCount() >= 4; }));
     QApplication::processEvents();
     const auto ligne = [&](int r) {
-        return Ligne{grille->item(r, 0)->data(notes::ROLE_ELEVE).toString(), grille->item(r, 0)->text(),
-                     grille->item(r, 1)->text()};
+        return Ligne{grille->item(r, 0)->data(notes::ROLE_ELEVE).toString(), soutien::texte_de_cellule(grille, r, 0),
+                     soutien::texte_de_cellule(grille, r, 1)};
     };
     trois_gestes(
         grille, 0, saisie.fiche, ligne, [&] { return essai::acces(saisie).menu_grille_().data(); },
@@ -146,12 +146,12 @@ TEST(SuiteFichesListes, DeLAppel) {
     ASSERT_TRUE(usage::ouvrir_le_code(*poste.espace, QStringLiteral("appel")));
     auto* ecran = qobject_cast<appel::EcranAppel*>(poste.espace->pages->currentWidget());
     ASSERT_NE(ecran, nullptr);
-    QTableWidget* t = ecran->tableau;
+    auto* t = ecran->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() >= 3; }));
     QApplication::processEvents();
     const auto ligne = [&](int r) {
         const api::enseignant::LigneAppel& l = ecran->appel->lignes.at(r);
-        EXPECT_EQ(t->item(r, 0)->text(), l.nom_complet);
+        EXPECT_EQ(soutien::texte_de_cellule(t, r, 0), l.nom_complet);
         return Ligne{l.eleve, l.nom_complet, l.matricule};
     };
     trois_gestes(

@@ -3,6 +3,7 @@
 // evaluations in view, the choosers' texts whole, « Enregistrer les notes » clear of the floating
 // search button; Tab walks the cells one changes, never a name or a matricule; the wheel over the
 // tab bar leaves « Saisie » on show.
+#include "soutien/clavier_souris.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/moyennes.h"
 #include "ui/enseignant/notes.h"
@@ -88,10 +89,10 @@ TEST(SuiteNotes, A1024Sur600ToutSeLitEntier) {
     QTableWidget* grille = saisie.grille;
     int notees = 0;
     for (int r = 0; r < grille->rowCount(); ++r) {
-        if (grille->item(r, notes::COL_NOTE)->text().isEmpty()) continue;
+        if (soutien::texte_de_cellule(grille, r, notes::COL_NOTE).isEmpty()) continue;
         ++notees;
         EXPECT_TRUE(cellule_entiere(grille, r, notes::COL_NOTE))
-            << "row " << r << " « " << grille->item(r, notes::COL_NOTE)->text().toStdString() << " » in "
+            << "row " << r << " « " << soutien::texte_de_cellule(grille, r, notes::COL_NOTE).toStdString() << " » in "
             << grille->columnWidth(notes::COL_NOTE) << " px from " << grille->columnViewportPosition(notes::COL_NOTE)
             << " in " << grille->viewport()->width();
     }
@@ -126,7 +127,7 @@ TEST(SuiteNotes, A1024Sur600ToutSeLitEntier) {
     QTabBar* barre = ecran->onglets->tabBar();
     QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(1).center());
     ASSERT_EQ(ecran->onglets->currentIndex(), 1);
-    QTableWidget* moyennes_ = ecran->moyennes->tableau;
+    auto* moyennes_ = ecran->moyennes->tableau;
     ASSERT_TRUE(attendre([&] { return moyennes_->rowCount() > 0; }));
     QApplication::processEvents();
     const QRect table(moyennes_->mapTo(fenetre, QPoint(0, 0)), moyennes_->size());
@@ -182,7 +183,8 @@ TEST(SuiteNotes, TabNeSArreteNiSurLeNomNiSurLeMatriculeEtLaMoletteNeChangePasDOn
     }
     // Each mark taken, written as the grid writes marks.
     for (int r = 0; r < tapees.size(); ++r)
-        EXPECT_EQ(grille->item(r, notes::COL_NOTE)->text(), tapees.at(r) + QStringLiteral(",00")) << "row " << r;
+        EXPECT_EQ(soutien::texte_de_cellule(grille, r, notes::COL_NOTE), tapees.at(r) + QStringLiteral(",00"))
+            << "row " << r;
 
     // Shift+Tab from a mark goes back to the pupil before's appreciation.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
@@ -192,7 +194,7 @@ TEST(SuiteNotes, TabNeSArreteNiSurLeNomNiSurLeMatriculeEtLaMoletteNeChangePasDOn
 
     // From the last pupil's appreciation, Tab leaves the grid.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // the open editor closes
-    grille->scrollToItem(grille->item(n - 1, notes::COL_APPRECIATION));
+    grille->scrollTo(grille->model()->index(n - 1, notes::COL_APPRECIATION));
     const QRect derniere = grille->visualRect(grille->model()->index(n - 1, notes::COL_APPRECIATION));
     QTest::mouseClick(grille->viewport(), Qt::LeftButton, Qt::NoModifier, derniere.center());
     ASSERT_EQ(grille->currentRow(), n - 1);
@@ -307,6 +309,6 @@ TEST(SuiteNotes, ApresLeRejeuNiLeBandeauNiLaLigneNAttendentPlus) {
     ASSERT_EQ(poste.espace->pages->currentWidget(), ecran);
     EXPECT_TRUE(attendre([&] { return !saisie.entete->text().contains(notes::EN_ATTENTE); }, 5000))
         << saisie.entete->text().toStdString();
-    EXPECT_EQ(grille->item(0, notes::COL_NOTE)->text(), QStringLiteral("11,00"));
-    EXPECT_EQ(grille->item(1, notes::COL_NOTE)->text(), QStringLiteral("9,00"));
+    EXPECT_EQ(soutien::texte_de_cellule(grille, 0, notes::COL_NOTE), QStringLiteral("11,00"));
+    EXPECT_EQ(soutien::texte_de_cellule(grille, 1, notes::COL_NOTE), QStringLiteral("9,00"));
 }

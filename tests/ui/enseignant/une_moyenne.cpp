@@ -5,6 +5,7 @@
 // list on the pupil's class and term.
 #include "soutien/banc_des_parcours.h"
 
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/soutien.h"
 #include "ui/enseignant/conseil.h"
@@ -51,7 +52,7 @@ TEST(BureauUneMoyenne, LaFicheSonGraphiqueLeBulletinEtLeConseilDisentLaMemeMoyen
     ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
     auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     ASSERT_NE(eleves, nullptr);
-    QTableWidget* t = eleves->tableau;
+    auto* t = eleves->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
     const std::vector<Json> bulletins = lignes_du_serveur(QStringLiteral("bulletins"));
 
@@ -138,9 +139,9 @@ TEST(BureauUneMoyenne, LaFicheSonGraphiqueLeBulletinEtLeConseilDisentLaMemeMoyen
     ASSERT_TRUE(choisir_au_clavier(page->choix_periode, page->choix_periode->findData(texte_de(bulletin, "periode"))));
     int ligne = -1;
     for (int r = 0; r < page->tableau->rowCount(); ++r)
-        if (page->tableau->item(r, conseil::ELEVE)->text() == texte_de(bulletin, "eleve_nom")) ligne = r;
+        if (soutien::texte_de_cellule(page->tableau, r, conseil::ELEVE) == texte_de(bulletin, "eleve_nom")) ligne = r;
     ASSERT_GE(ligne, 0);
-    EXPECT_EQ(nombre_ecrit(page->tableau->item(ligne, conseil::MOYENNE)->text()), moyenne);
-    EXPECT_EQ(nombre_ecrit(page->tableau->item(ligne, conseil::RANG)->text()), static_cast<double>(rang));
+    EXPECT_EQ(nombre_ecrit(soutien::texte_de_cellule(page->tableau, ligne, conseil::MOYENNE)), moyenne);
+    EXPECT_EQ(nombre_ecrit(soutien::texte_de_cellule(page->tableau, ligne, conseil::RANG)), static_cast<double>(rang));
     page->fermer();
 }

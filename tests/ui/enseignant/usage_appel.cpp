@@ -4,6 +4,7 @@
 // class not opened that day is taken offline from the pupils kept when his classes were read, then
 // reaches the server once the network is back.
 #include "reglages.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/jours_de_classe.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/appel.h"
@@ -26,7 +27,7 @@ using parcours::cliquer;
 bool marquer(appel::EcranAppel& ecran, int ligne, int rang) {
     auto* choix = qobject_cast<QComboBox*>(ecran.tableau->cellWidget(ligne, appel::COL_STATUT));
     if (!choix) return false;
-    ecran.tableau->scrollToItem(ecran.tableau->item(ligne, 0));
+    ecran.tableau->scrollTo(ecran.tableau->model()->index(ligne, 0));
     return parcours::choisir_au_clavier(choix, rang);
 }
 

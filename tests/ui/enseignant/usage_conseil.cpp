@@ -2,6 +2,7 @@
 // The class council as the head opens it on the whole of his schools, from the report cards'
 // button: each term listed once, the page opened on a class with its pupils, in rank order (the
 // demo instance writes ranks as « 1er », « 9e »).
+#include "soutien/clavier_souris.h"
 #include "soutien/postes_des_commandes.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/conseil.h"
@@ -64,10 +65,10 @@ TEST(UsageConseil, SurToutLePerimetreChaquePeriodeUneFoisEtLaClasseEnOrdreDeRang
         }
     }
     ASSERT_FALSE(premier.isEmpty()) << "the demo instance ranks the pupils of a stopped term";
-    EXPECT_EQ(page->tableau->item(0, conseil::ELEVE)->text(), premier);
+    EXPECT_EQ(soutien::texte_de_cellule(page->tableau, 0, conseil::ELEVE), premier);
     int avant = 0;
     for (int i = 0; i < page->tableau->rowCount(); ++i) {
-        const int n = chiffres(page->tableau->item(i, conseil::RANG)->text());
+        const int n = chiffres(soutien::texte_de_cellule(page->tableau, i, conseil::RANG));
         if (n < 0) continue;  // the unranked come last
         EXPECT_GE(n, avant) << "row " << i;
         avant = n;

@@ -2,6 +2,7 @@
 // The grades screen on a 1366×768 screen: the evaluation list shows each title, type and date
 // whole, the date in French; a grid saved offline says it waits for the network, and says so no
 // more once the rail's button has sent it. The notifications' « Quand » reads in French.
+#include "soutien/clavier_souris.h"
 #include "soutien/postes_des_commandes.h"
 #include "ui/cadre/usage_banc.h"
 #include "ui/enseignant/notes.h"
@@ -62,13 +63,14 @@ TEST(UsageNotes, LaListeDesEvaluationsTientEnEntierEtDateEnFrancais) {
     const QRegularExpression francaise(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
     for (int r = 0; r < liste->rowCount(); ++r) {
         SCOPED_TRACE(r);
-        const QString date = liste->item(r, 2)->text();
+        const QString date = soutien::texte_de_cellule(liste, r, 2);
         EXPECT_TRUE(francaise.match(date).hasMatch()) << date.toStdString();
         EXPECT_TRUE(QDate::fromString(date, QStringLiteral("dd/MM/yyyy")).isValid()) << date.toStdString();
         for (int c : {0, 1, 2})
             EXPECT_TRUE(entier(liste, r, c))
-                << "column " << c << " « " << liste->item(r, c)->text().toStdString() << " », " << liste->columnWidth(c)
-                << " px from " << liste->columnViewportPosition(c) << " in " << liste->viewport()->width();
+                << "column " << c << " « " << soutien::texte_de_cellule(liste, r, c).toStdString() << " », "
+                << liste->columnWidth(c) << " px from " << liste->columnViewportPosition(c) << " in "
+                << liste->viewport()->width();
     }
 }
 
@@ -101,7 +103,7 @@ TEST(UsageNotes, UneGrilleEnvoyeeNAttendPlusLeReseau) {
     ASSERT_TRUE(attendre([&] { return poste.file->nombre() == 0 && poste.espace->bouton_synchro->isEnabled(); }));
     ASSERT_TRUE(attendre([&] { return !saisie.entete->text().contains(QStringLiteral("en attente")); }, 5000))
         << saisie.entete->text().toStdString();
-    EXPECT_EQ(saisie.grille->item(0, notes::COL_NOTE)->text(), QStringLiteral("13,00"));
+    EXPECT_EQ(soutien::texte_de_cellule(saisie.grille, 0, notes::COL_NOTE), QStringLiteral("13,00"));
 }
 
 TEST(UsageNotifications, QuandEnFrancais) {
@@ -111,7 +113,7 @@ TEST(UsageNotifications, QuandEnFrancais) {
     ASSERT_TRUE(usage::ouvrir_le_code(*e, QStringLiteral("notifications")));
     auto* ecran = qobject_cast<ui::etablissement::EcranNotifications*>(e->pages->currentWidget());
     ASSERT_NE(ecran, nullptr);
-    QTableWidget* t = ecran->tableau;
+    tableau::Vue* t = ecran->tableau;
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
     // What the server says of each, in the order the screen lists them.
@@ -127,6 +129,6 @@ TEST(UsageNotifications, QuandEnFrancais) {
         const QString voulu = QString::number(d.date().day()) + QLatin1Char(' ') + MOIS.at(d.date().month() - 1) +
                               QLatin1Char(' ') + QString::number(d.date().year()) + QStringLiteral(", ") +
                               d.time().toString(QStringLiteral("HH:mm"));
-        EXPECT_EQ(t->item(r, 1)->text(), voulu);
+        EXPECT_EQ(soutien::texte_de_cellule(t, r, 1), voulu);
     }
 }

@@ -8,6 +8,7 @@
 #include "ui/etablissement/listes_bureau.h"
 
 #include "api/client.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
@@ -51,8 +52,8 @@ TEST(AbsencesBrut, le_sous_titre_dit_les_comptes_du_serveur) {
     EXPECT_EQ(sous_titre(e), QStringLiteral("240 absences · 3 justificatifs à traiter · 1 devoir à rendre · les 200 "
                                             "plus récentes sont affichées"));
     ASSERT_EQ(e.tableau->rowCount(), 200);
-    EXPECT_EQ(e.tableau->item(0, 0)->text(), QStringLiteral("Élève 1"));
-    EXPECT_EQ(e.tableau->item(0, 2)->text(), QStringLiteral("10 janv. 2026"));
+    EXPECT_EQ(soutien::texte_de_cellule(e.tableau, 0, 0), QStringLiteral("Élève 1"));
+    EXPECT_EQ(soutien::texte_de_cellule(e.tableau, 0, 2), QStringLiteral("10 janv. 2026"));
 
     // No row, but homework due: an empty table under the counts.
     Brut devoirs(Json{{"absences", Json::array()}, {"total", 0}, {"a_traiter", 0}, {"devoirs_a_rendre", 2}});
@@ -183,8 +184,8 @@ TEST(AbsencesInstance, la_liste_du_compte_de_vie_scolaire) {
     EXPECT_TRUE(sous_titre(e).startsWith(QString::number(vie.total) + QStringLiteral(" absences")));
     ASSERT_EQ(e.tableau->rowCount(), vie.lignes.size());
     for (int r = 0; r < vie.lignes.size(); ++r) {
-        EXPECT_EQ(e.tableau->item(r, 0)->text(), vie.lignes[r].eleve);
-        EXPECT_EQ(e.tableau->item(r, 2)->text(), date_courte(vie.lignes[r].date));
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 0), vie.lignes[r].eleve);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 2), date_courte(vie.lignes[r].date));
     }
     ASSERT_FALSE(reseau.empty());
     EXPECT_EQ(reseau.back(), (std::pair{true, QString()}));

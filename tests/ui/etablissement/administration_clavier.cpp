@@ -144,7 +144,7 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     for (int r = 0; r < conf->tableau->rowCount(); ++r) {
         touche(r == 0 ? Qt::Key_Home : Qt::Key_Down, r == 0 ? Qt::ControlModifier : Qt::NoModifier);
         SCOPED_TRACE(r);
-        ASSERT_EQ(conf->tableau->currentRow(), r);
+        ASSERT_EQ(conf->tableau->currentIndex().row(), r);
         const QRect ligne = conf->tableau->visualRect(conf->tableau->model()->index(r, 0));
         const QRect vue = conf->tableau->viewport()->visibleRegion().boundingRect();
         EXPECT_TRUE(vue.contains(ligne.center())) << ligne.y() << " " << vue.y() << " " << vue.height();
@@ -152,11 +152,11 @@ TEST(Clavier, les_portes_de_l_administration_et_de_la_configuration) {
     touche(Qt::Key_Home, Qt::ControlModifier);
     touche(Qt::Key_Down);
     touche(Qt::Key_Down);
-    const int rang = conf->tableau->currentRow();
+    const int rang = conf->tableau->currentIndex().row();
     EXPECT_EQ(rang, 2);
     touche(Qt::Key_Return);
     EXPECT_EQ(p.e->ecran_courant(), conf);
-    EXPECT_EQ(conf->tableau->currentRow(), rang);
+    EXPECT_EQ(conf->tableau->currentIndex().row(), rang);
     les_portes_au_clavier(conf, conf->cartes, p.e->bouton_flottant);
 
     // Back to "Coefficients" from the last door, and Space opens the coefficients' screen.

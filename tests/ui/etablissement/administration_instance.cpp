@@ -12,6 +12,7 @@
 #include "api/envoi.h"
 #include "api/etablissement.h"
 #include "api/instance.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/gestes_bureau.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/postes_des_commandes.h"
@@ -49,9 +50,9 @@ QString attendu(const ae::Configuration& c) {
 }
 
 // The row of the table whose first cell reads `titre`; -1 when none does.
-int rang_de(const QTableWidget* t, const QString& titre) {
-    for (int r = 0; r < t->rowCount(); ++r)
-        if (t->item(r, 0) && t->item(r, 0)->text() == titre) return r;
+int rang_de(const QTableView* t, const QString& titre) {
+    for (int r = 0; r < soutien::lignes_du_tableau(t); ++r)
+        if (soutien::texte_de_cellule(t, r, 0) == titre) return r;
     return -1;
 }
 
@@ -60,10 +61,11 @@ void comparer(const EcranConfiguration& e, const ae::Configuration& c) {
     for (int r = 0; r < e.tableau->rowCount(); ++r) {
         const ae::Etape& s = c.etapes[r];
         SCOPED_TRACE(s.titre.toStdString());
-        EXPECT_EQ(e.tableau->item(r, 0)->text(), s.titre);
-        EXPECT_EQ(e.tableau->item(r, 1)->text(), s.fait ? QStringLiteral("Fait") : QStringLiteral("À faire"));
-        EXPECT_EQ(e.tableau->item(r, 2)->text(), s.detail.isEmpty() ? s.explication : s.detail);
-        EXPECT_EQ(e.tableau->item(r, 3)->text(),
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 0), s.titre);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 1),
+                  s.fait ? QStringLiteral("Fait") : QStringLiteral("À faire"));
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 2), s.detail.isEmpty() ? s.explication : s.detail);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 3),
                   s.bloquant ? QStringLiteral("Indispensable") : QStringLiteral("Confort"));
     }
     EXPECT_EQ(sous_titre(e), attendu(c));
@@ -96,7 +98,7 @@ TEST(ConfigurationDemo, les_etapes_de_l_instance_et_des_conges_supprimes) {
     const QString conges = QStringLiteral("Vacances et jours fériés");
     const int r = rang_de(e.tableau, conges);
     ASSERT_GE(r, 0);
-    ASSERT_EQ(e.tableau->item(r, 1)->text(), QStringLiteral("Fait"));
+    ASSERT_EQ(soutien::texte_de_cellule(e.tableau, r, 1), QStringLiteral("Fait"));
 
     // Every holiday of the open year, deleted through the write road.
     const QString ouverte = soutien::id(soutien::annees_de(*client, client->ecole).first["id"]);
@@ -121,9 +123,9 @@ TEST(ConfigurationDemo, les_etapes_de_l_instance_et_des_conges_supprimes) {
     EXPECT_EQ(apres.faites, avant.faites - 1);
     const int s = rang_de(e.tableau, conges);
     ASSERT_GE(s, 0);
-    EXPECT_EQ(e.tableau->item(s, 1)->text(), QStringLiteral("À faire"));
-    EXPECT_EQ(e.tableau->item(s, 1)->data(tableau::ROLE_TON).toString(), QStringLiteral("alerte"));
-    EXPECT_EQ(e.tableau->item(s, 3)->text(), QStringLiteral("Confort"));
+    EXPECT_EQ(soutien::texte_de_cellule(e.tableau, s, 1), QStringLiteral("À faire"));
+    EXPECT_EQ(soutien::cellule_lue(e.tableau, s, 1).ton, QStringLiteral("alerte"));
+    EXPECT_EQ(soutien::texte_de_cellule(e.tableau, s, 3), QStringLiteral("Confort"));
     file.fermer();
 }
 

@@ -10,6 +10,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
+#include "soutien/clavier_souris.h"
 #include "soutien/ecole_autre_argent.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "ui/etablissement/grand_livre.h"
@@ -129,7 +130,7 @@ std::pair<QTableWidget*, int> table_avec(QWidget* racine, const QString& titre, 
 long long somme_de_la_colonne(QTableWidget* t, int c) {
     long long s = 0;
     for (int r = 0; r < t->rowCount(); ++r)
-        if (t->item(r, c)) s += chiffres(t->item(r, c)->text());
+        if (t->item(r, c)) s += chiffres(soutien::texte_de_cellule(t, r, c));
     return s;
 }
 
@@ -208,8 +209,8 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
     ASSERT_TRUE(attendre([&] { return impayes->tableau->rowCount() > 0; }, 60000));
     std::map<QString, long long> listes;
     for (int r = 0; r < impayes->tableau->rowCount(); ++r)
-        if (impayes->tableau->item(r, 0) && impayes->tableau->item(r, 4))
-            listes[impayes->tableau->item(r, 0)->text()] += chiffres(impayes->tableau->item(r, 4)->text());
+        listes[soutien::texte_de_cellule(impayes->tableau, r, 0)] +=
+            chiffres(soutien::texte_de_cellule(impayes->tableau, r, 4));
     for (const auto& [eleve, reste] : a.reste)
         EXPECT_EQ(listes[a.nom.at(eleve)], reste) << a.nom.at(eleve).toStdString();
 

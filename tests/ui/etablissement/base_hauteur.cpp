@@ -7,6 +7,7 @@
 #include "ui/kit/base_mesures.h"
 
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/ressource/ressource.h"
@@ -137,7 +138,7 @@ TEST(HauteurClavier, UneLigneAtteinteAuClavierEstEnVue) {
     if (!ecran->bouton_graphique->isChecked()) QTest::mouseClick(ecran->bouton_graphique, Qt::LeftButton);
     tourner(150);
     ASSERT_TRUE(deplie(ecran));
-    QTableWidget* t = ecran->tableau;
+    auto* t = ecran->tableau;
     ASSERT_FALSE(en_vue(t->viewport()).contains(QRect(t->viewport()->mapTo(t->window(), QPoint(0, 0)), QSize(4, 60))))
         << "le tableau commence déjà sur le premier écran : rien à faire défiler";
     QTest::mouseClick(ecran->recherche, Qt::LeftButton);
@@ -159,8 +160,7 @@ TEST(HauteurClavier, UneLigneAtteinteAuClavierEstEnVue) {
     const int rang = t->currentIndex().row();
     ASSERT_GE(rang, 0);
     QStringList cellules;
-    for (int c = 0; c < t->columnCount(); ++c)
-        if (QTableWidgetItem* item = t->item(rang, c)) cellules << item->text();
+    for (int c = 0; c < t->columnCount(); ++c) cellules << soutien::texte_de_cellule(t, rang, c);
     QTest::keyClick(t, Qt::Key_Return);
     fiche::FicheEleve* f = nullptr;
     ASSERT_TRUE(attendre([&] {

@@ -9,6 +9,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/instance.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
@@ -175,9 +176,9 @@ TEST_F(Bureau, les_ecoles_sans_barre_comptent_des_ecoles) {
     ASSERT_EQ(e.tableau->rowCount(), lues.size());
     EXPECT_EQ(sous_titre(e), QString::number(total) + QStringLiteral(" écoles"));
     for (int r = 0; r < lues.size(); ++r) {
-        EXPECT_EQ(e.tableau->item(r, 0)->text(), lues[r].nom);
-        EXPECT_EQ(e.tableau->item(r, 6)->text(), QString::number(lues[r].eleves));
-        EXPECT_EQ(e.tableau->item(r, 8)->text(), QString::number(lues[r].enseignants));
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 0), lues[r].nom);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 6), QString::number(lues[r].eleves));
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 8), QString::number(lues[r].enseignants));
     }
     // Offline and nothing kept (no cache): the sentence, the rows kept.
     relais.coupe = true;
@@ -217,7 +218,7 @@ TEST_F(Bureau, familles_et_enseignants_cherchent_chez_le_serveur) {
         EXPECT_EQ(e.champ->placeholderText(), c.chercher);
         ASSERT_TRUE(listes::lire(e));
         ASSERT_EQ(e.tableau->rowCount(), c.lignes);
-        EXPECT_EQ(e.tableau->item(0, 0)->text(), c.premier);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, 0, 0), c.premier);
         const QString phrase = QString::number(c.total) + QLatin1Char(' ') + c.unite;
         EXPECT_TRUE(sous_titre(e).startsWith(phrase)) << sous_titre(e).toStdString();
 
@@ -240,7 +241,7 @@ TEST_F(Bureau, familles_et_enseignants_cherchent_chez_le_serveur) {
         ASSERT_TRUE(listes::attendre([&] { return e.bandeau->texte() == ecran::RECHERCHE_HORS_LIGNE; }))
             << e.bandeau->texte().toStdString();
         EXPECT_EQ(e.tableau->rowCount(), c.lignes);
-        EXPECT_EQ(e.tableau->item(0, 0)->text(), c.premier);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, 0, 0), c.premier);
         e.hide();
     }
 }

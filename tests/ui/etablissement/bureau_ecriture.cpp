@@ -9,6 +9,7 @@
 #include "soutien/banc_des_parcours.h"
 
 #include "soutien/acces/pages.h"
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/saisie_ecriture.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
@@ -44,8 +45,8 @@ NouvelleEcriture* ouvrir_la_saisie(espace::Espace& e, bool choisir_l_ecole = tru
 
 // Clicks the cell (`rang`, `colonne`) of the lines' table and types `texte` into it, then Tab.
 void taper_dans_la_cellule(QTableWidget* t, int rang, int colonne, const QString& texte) {
-    t->scrollToItem(t->item(rang, colonne));
-    cliquer_ou_est_la_souris(t->viewport(), t->visualItemRect(t->item(rang, colonne)).center());
+    t->scrollTo(t->model()->index(rang, colonne));
+    cliquer_ou_est_la_souris(t->viewport(), t->visualRect(t->model()->index(rang, colonne)).center());
     QTest::keyClicks(clavier(), texte);
     QTest::keyClick(clavier(), Qt::Key_Tab);
 }

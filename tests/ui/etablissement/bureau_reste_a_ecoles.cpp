@@ -6,6 +6,7 @@
 // period list tells each school's « 2026-2027 » apart by the school's name.
 #include "ui/ressource/caisse_commun.h"
 
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/grand_livre.h"
 #include "ui/ressource/ressource.h"
 
@@ -19,10 +20,9 @@ using namespace caisse;
 namespace {
 
 // The column of that header (written in capitals), -1 when none.
-int colonne_titree(QTableWidget* t, const QString& titre) {
-    for (int c = 0; c < t->columnCount(); ++c)
-        if (t->horizontalHeaderItem(c) && t->horizontalHeaderItem(c)->text().compare(titre, Qt::CaseInsensitive) == 0)
-            return c;
+int colonne_titree(QTableView* t, const QString& titre) {
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        if (tableau::titre_de_la_colonne(t, c).compare(titre, Qt::CaseInsensitive) == 0) return c;
     return -1;
 }
 
@@ -58,7 +58,7 @@ TEST(BureauResteAEcoles, LesListesDesDeuxEcolesDisentLEcoleDeChaqueLigne) {
         ASSERT_TRUE(ouvrir_le_code(e, code));
         auto* r = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
         ASSERT_NE(r, nullptr);
-        QTableWidget* t = r->tableau;
+        auto* t = r->tableau;
         ASSERT_TRUE(attendre([&] { return t->rowCount() > 1; }));
         const int c = colonne_titree(t, QStringLiteral("École"));
         ASSERT_GE(c, 0);
@@ -70,10 +70,10 @@ TEST(BureauResteAEcoles, LesListesDesDeuxEcolesDisentLEcoleDeChaqueLigne) {
         QMap<QString, QSet<QString>> ecoles_du_nom;
         int doublons = 0;
         for (int l = 0; l < t->rowCount(); ++l) {
-            const QString ecole = t->item(l, c) ? t->item(l, c)->text() : QString();
+            const QString ecole = soutien::texte_de_cellule(t, l, c);
             EXPECT_TRUE(ecoles.values().contains(ecole)) << ecole.toStdString();
             vues.insert(ecole);
-            const QString nom = t->item(l, etiquette) ? t->item(l, etiquette)->text() : QString();
+            const QString nom = soutien::texte_de_cellule(t, l, etiquette);
             const auto avant = ecoles_du_nom.value(nom).size();
             ecoles_du_nom[nom].insert(ecole);
             if (ecoles_du_nom[nom].size() > avant && avant > 0) ++doublons;

@@ -5,6 +5,7 @@
 // « Chapitres » of a programme open with the list right under the breadcrumb and their hours shown.
 #include "ui/ressource/caisse_commun.h"
 
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/etablissement/relance.h"
 #include "ui/etablissement/saisie_ecriture.h"
@@ -29,9 +30,9 @@ TEST(BureauResteBPages, UnMontantTapeResteSeulEtLAvertissementNeBougePasLaGrille
     ASSERT_TRUE(attendre([&] { return (p = saisie_montree(e)) != nullptr; }));
     QPointer<NouvelleEcriture> garde(p);
     QApplication::processEvents();
-    QTableWidget* t = p->tableau;
+    auto* t = p->tableau;
     const QPoint grille = t->mapTo(t->window(), QPoint(0, 0));
-    const QRect cellule = t->visualItemRect(t->item(0, saisie_ecriture::COL_DEBIT));
+    const QRect cellule = t->visualRect(t->model()->index(0, saisie_ecriture::COL_DEBIT));
     EXPECT_TRUE(p->bandeau->isHidden());
 
     // A click on the debit cell of the first line, « 5000 » and Return, as a person types it.
@@ -39,13 +40,13 @@ TEST(BureauResteBPages, UnMontantTapeResteSeulEtLAvertissementNeBougePasLaGrille
     QTest::keyClicks(clavier(), QStringLiteral("5000"));
     QTest::keyClick(clavier(), Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(t->item(0, saisie_ecriture::COL_DEBIT)->text(), QStringLiteral("5000"));
+    EXPECT_EQ(soutien::texte_de_cellule(t, 0, saisie_ecriture::COL_DEBIT), QStringLiteral("5000"));
 
     // The check warns (one line is no entry), below the lines: the grid stayed where it was.
     ASSERT_FALSE(p->bandeau->isHidden());
     EXPECT_EQ(p->bandeau->texte(), QStringLiteral("Une écriture comporte au moins deux lignes."));
     EXPECT_EQ(t->mapTo(t->window(), QPoint(0, 0)), grille);
-    EXPECT_EQ(t->visualItemRect(t->item(0, saisie_ecriture::COL_DEBIT)), cellule);
+    EXPECT_EQ(t->visualRect(t->model()->index(0, saisie_ecriture::COL_DEBIT)), cellule);
     const QPoint bandeau = p->bandeau->mapTo(t->window(), QPoint(0, 0));
     EXPECT_GT(bandeau.y(), grille.y() + t->height() - 1);
 
@@ -120,8 +121,6 @@ TEST(BureauResteBPages, LesChapitresSOuvrentSousLeFilDArianeAvecLeursHeures) {
     ASSERT_GE(heures, 0);
     EXPECT_FALSE(page->ecran->tableau->isColumnHidden(heures));
     for (int l = 0; l < page->ecran->tableau->rowCount(); ++l) {
-        QTableWidgetItem* it = page->ecran->tableau->item(l, heures);
-        ASSERT_NE(it, nullptr);
-        EXPECT_FALSE(it->text().isEmpty()) << l;
+        EXPECT_FALSE(soutien::texte_de_cellule(page->ecran->tableau, l, heures).isEmpty()) << l;
     }
 }

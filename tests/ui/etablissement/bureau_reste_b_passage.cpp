@@ -65,7 +65,7 @@ TEST(BureauResteBPassage, ToutCocherSeulementQuandUneCaseResteACocher) {
     // The right-click menu of a row, every box ticked: « Tout décocher », not « Tout cocher ». The
     // offscreen platform sends no right click: the menu the row builds, shown there and its entry
     // taken by the arrows and Return.
-    const QPoint ligne = ecran->tableau->visualItemRect(ecran->tableau->item(0, 1)).center();
+    const QPoint ligne = ecran->tableau->visualRect(ecran->tableau->model()->index(0, 1)).center();
     // Shown, the menu deletes itself once it closes.
     QPointer<widgets::MenuContextuel> menu(ecran->menu_contextuel(ligne));
     EXPECT_FALSE(menu->libelles().contains(QStringLiteral("Tout cocher"))) << menu->libelles().join(u'|').toStdString();

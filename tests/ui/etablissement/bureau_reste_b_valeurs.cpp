@@ -8,6 +8,7 @@
 #include "ui/ressource/caisse_commun.h"
 
 #include "catalogue/ressources.h"
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/grand_livre.h"
 #include "ui/etablissement/rentabilite.h"
 #include "ui/etablissement/simulateur.h"
@@ -68,7 +69,7 @@ TEST(BureauResteBValeurs, LesListesEcriventUnChoixParSonLibelle) {
         ASSERT_GE(k, 0);
         QSet<QString> vus;
         for (int l = 0; l < ecran->tableau->rowCount(); ++l) {
-            const QString t = ecran->tableau->item(l, k) ? ecran->tableau->item(l, k)->text() : QString();
+            const QString t = soutien::texte_de_cellule(ecran->tableau, l, k);
             EXPECT_FALSE(c.codes.contains(t)) << t.toStdString();
             EXPECT_TRUE(c.libelles.contains(t)) << t.toStdString();
             vus.insert(t);
@@ -86,13 +87,13 @@ TEST(BureauResteBValeurs, LeGrandLivreDitSesJoursCommeAilleurs) {
     ASSERT_TRUE(attendre([&] { return livre->tableau->rowCount() > 0; }));
     int caisse = -1;
     for (int l = 0; l < livre->tableau->rowCount() && caisse < 0; ++l)
-        if (livre->tableau->item(l, 0) && livre->tableau->item(l, 0)->text() == QLatin1String("571")) caisse = l;
+        if (soutien::texte_de_cellule(livre->tableau, l, 0) == QLatin1String("571")) caisse = l;
     ASSERT_GE(caisse, 0);
     cliquer_la_ligne(livre->tableau, caisse);
     ASSERT_TRUE(attendre([&] { return livre->tableau_fil->rowCount() > 0; }));
     static const QRegularExpression jour(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
     for (int l = 0; l < livre->tableau_fil->rowCount(); ++l) {
-        const QString t = livre->tableau_fil->item(l, 0)->text();
+        const QString t = soutien::texte_de_cellule(livre->tableau_fil, l, 0);
         EXPECT_TRUE(jour.match(t).hasMatch()) << t.toStdString();
     }
 }

@@ -7,6 +7,7 @@
 #include "ui/ressource/caisse_commun.h"
 
 #include "api/client.h"
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/saisie_ecriture.h"
 #include "ui/ressource/ressource.h"
 
@@ -38,9 +39,9 @@ void taper_la_ligne(NouvelleEcriture* p, int rang, int compte, const QString& li
     ASSERT_TRUE(choisir(choix, compte)) << choix->currentText().toStdString();
     const auto taper = [p, rang](int colonne, const QString& texte) {
         if (texte.isEmpty()) return;
-        p->tableau->scrollToItem(p->tableau->item(rang, colonne));
-        QTableWidget* t = p->tableau;
-        cliquer_ou_est_la_souris(t->viewport(), t->visualItemRect(t->item(rang, colonne)).center());
+        p->tableau->scrollTo(p->tableau->model()->index(rang, colonne));
+        auto* t = p->tableau;
+        cliquer_ou_est_la_souris(t->viewport(), t->visualRect(t->model()->index(rang, colonne)).center());
         QTest::keyClicks(clavier(), texte);
         QTest::keyClick(clavier(), Qt::Key_Tab);
     };

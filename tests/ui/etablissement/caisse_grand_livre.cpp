@@ -76,7 +76,7 @@ TEST(CaisseGrandLivre, LesFraisDeChaqueAnneeEgalentCeQueLAnneeAEncaisse) {
 
         // The fee accounts as the table shows them, and the footer beside the rows.
         long long frais = 0, debiteurs = 0, crediteurs = 0;
-        QTableWidget* t = livre->tableau;
+        auto* t = livre->tableau;
         for (int l = 0; l < t->rowCount(); ++l) {
             const QString numero = t->item(l, 0)->text();
             const long long debit = francs_de(t->item(l, 2)->text()), credit = francs_de(t->item(l, 3)->text());

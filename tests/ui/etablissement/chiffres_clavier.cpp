@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "socle/monnaie.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/theme_pose.h"
 #include "ui/etablissement/blocs.h"
 
@@ -66,9 +67,9 @@ TEST(BlocsAuClavier, ChaqueTableauSAtteintAvecTabEtSeLitEnFrancais) {
     EXPECT_TRUE(echeancier->tableau->hasFocus());
 
     EXPECT_TRUE(terrain_->sous_titre->text().contains(QStringLiteral("jeudi 12 mars")));
-    EXPECT_EQ(echeancier->tableau->item(0, 1)->text(), QStringLiteral("12 500 F"));
-    EXPECT_EQ(echeancier->tableau->item(0, 2)->text(), QStringLiteral("10 875 F"));
-    EXPECT_EQ(echeancier->tableau->item(0, 3)->text(), QStringLiteral("87 %"));
+    EXPECT_EQ(soutien::texte_de_cellule(echeancier->tableau, 0, 1), QStringLiteral("12 500 F"));
+    EXPECT_EQ(soutien::texte_de_cellule(echeancier->tableau, 0, 2), QStringLiteral("10 875 F"));
+    EXPECT_EQ(soutien::texte_de_cellule(echeancier->tableau, 0, 3), QStringLiteral("87 %"));
     EXPECT_FALSE(terrain_->sous_titre->text().contains(QStringLiteral("2026-03-12")));
 }
 

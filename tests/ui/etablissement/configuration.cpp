@@ -8,6 +8,7 @@
 // loads it on opening and reads it again on F5; its doors are clicked.
 #include "ui/etablissement/configuration.h"
 
+#include "soutien/clavier_souris.h"
 #include "soutien/serveur_json.h"
 #include "ui/kit/portes.h"
 #include "ui/kit/tableau.h"
@@ -138,7 +139,7 @@ TEST(ConfigurationEtapes, les_cellules_et_le_sous_titre_d_une_vue_servie) {
     EXPECT_EQ(sous_titre(e), QStringLiteral("Les Filaos · 2025-2026 · 5 étapes sur 9 — 56 % · prochaine : Classes de "
                                             "l'année"));
     QStringList entetes;
-    for (int c = 0; c < e.tableau->columnCount(); ++c) entetes << e.tableau->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < e.tableau->columnCount(); ++c) entetes << tableau::titre_de_la_colonne(e.tableau, c);
     EXPECT_EQ(entetes.join('|').toLower(), QStringLiteral("étape|état|détail|portée"));
     const struct {
         QString titre, etat, ton, detail, portee;
@@ -152,12 +153,12 @@ TEST(ConfigurationEtapes, les_cellules_et_le_sous_titre_d_une_vue_servie) {
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
         const auto& a = attendu[r];
-        EXPECT_EQ(e.tableau->item(r, 0)->text(), a.titre);
-        EXPECT_EQ(e.tableau->item(r, 0)->font().weight(), QFont::DemiBold);
-        EXPECT_EQ(e.tableau->item(r, 1)->text(), a.etat);
-        EXPECT_EQ(e.tableau->item(r, 1)->data(tableau::ROLE_TON).toString(), a.ton);
-        EXPECT_EQ(e.tableau->item(r, 2)->text(), a.detail);
-        EXPECT_EQ(e.tableau->item(r, 3)->text(), a.portee);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 0), a.titre);
+        EXPECT_EQ(e.tableau->model()->index(r, 0).data(Qt::FontRole).value<QFont>().weight(), QFont::DemiBold);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 1), a.etat);
+        EXPECT_EQ(soutien::cellule_lue(e.tableau, r, 1).ton, a.ton);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 2), a.detail);
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 3), a.portee);
     }
     // No card shows a figure, whatever the view.
     for (const auto* c : std::as_const(e.cartes)) EXPECT_EQ(portes::chiffre(c), std::nullopt);
@@ -182,7 +183,7 @@ TEST(ConfigurationEtapes, une_etape_n_ouvre_rien) {
     ASSERT_EQ(e.tableau->rowCount(), 4);
     QSignalSpy ressources(&e, &ui::etablissement::EcranTableau::ouvrir_ressource);
     QSignalSpy entrees(&e, &EcranConfiguration::ouvrir_entree);
-    const QPoint ici = e.tableau->visualItemRect(e.tableau->item(1, 0)).center();
+    const QPoint ici = e.tableau->visualRect(e.tableau->model()->index(1, 0)).center();
     QTest::mouseClick(e.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
     QTest::mouseDClick(e.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
     QTest::keyClick(e.tableau, Qt::Key_Return);

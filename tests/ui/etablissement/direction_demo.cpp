@@ -161,7 +161,7 @@ TEST_F(DirectionDemo, LeCompteDirectionSansDroitComptable) {
     // Today's lessons of the first school: each point is a check-in with a position, inside the
     // enclosure (ok) or outside it (erreur); a check-in without position and a slot without any
     // have a row and no point.
-    const QTableWidget* t = e->terrain->tableau;
+    const auto* t = e->terrain->tableau;
     ASSERT_GT(t->rowCount(), 0);
     QHash<QString, QString> etats;
     for (int r = 0; r < t->rowCount(); ++r)
@@ -324,7 +324,7 @@ TEST_F(DirectionDemo, AuClavierEnMilleVingtQuatreSurSixCents) {
     ASSERT_EQ(c.size(), 5u);
     EXPECT_TRUE(c[3].valeur.endsWith(QStringLiteral(" F")));
     EXPECT_TRUE(c[4].valeur.endsWith(QStringLiteral(" %")));
-    const QTableWidget* t = e->echeancier->tableau;
+    const auto* t = e->echeancier->tableau;
     EXPECT_TRUE(t->item(0, 1)->text().endsWith(QStringLiteral(" F")));
     EXPECT_TRUE(t->item(0, 3)->text().endsWith(QStringLiteral(" %")));
 }

@@ -48,7 +48,7 @@ TEST(BlocEcheancier, LesTonsDesTauxEtLeGrasDesEcheancesEchues) {
     b.montrer({Echeance{"Inscription", 100000, 87000, 87, true}, Echeance{"sept. 26", 50000, 45000, 90, true},
                Echeance{"oct. 26", 50000, 25000, 50, true}, Echeance{"nov. 26", 50000, 24500, 49, true},
                Echeance{"déc. 26", 50000, 50000, 100, false}});
-    const QTableWidget* t = b.tableau;
+    const auto* t = b.tableau;
     ASSERT_EQ(t->rowCount(), 5);
     struct Cas {
         int rang;

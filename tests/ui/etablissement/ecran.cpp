@@ -11,6 +11,7 @@
 
 #include "api/client.h"
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_brut.h"
@@ -163,18 +164,18 @@ TEST(Notifications, sous_titre_cellules_et_bouton_tout_selon_ce_que_l_instance_s
     ASSERT_EQ(e->tableau->rowCount(), 2);
     EXPECT_EQ(e->tableau->columnCount(), 5);
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(e->tableau->horizontalHeaderItem(c)->text().toUpper(), EcranNotifications::COLONNES()[c].toUpper());
-    EXPECT_EQ(e->tableau->item(0, 0)->text(), QStringLiteral("●"));
-    EXPECT_EQ(e->tableau->item(0, 0)->data(tableau::ROLE_TON).toString(), QStringLiteral("accent"));
-    EXPECT_EQ(e->tableau->item(0, 1)->text(), QStringLiteral("10 janv. 2026, 08:30"));
-    EXPECT_TRUE(e->tableau->item(0, 2)->font().bold());
-    EXPECT_EQ(e->tableau->item(0, 3)->text(), QStringLiteral("À propos de Non lue"));
-    EXPECT_EQ(e->tableau->item(0, 4)->text(), QStringLiteral("Système"));
-    EXPECT_EQ(e->tableau->item(1, 0)->text(), QString());
-    EXPECT_TRUE(e->tableau->item(1, 0)->data(tableau::ROLE_TON).toString().isEmpty());
-    EXPECT_EQ(e->tableau->item(1, 1)->text(), QStringLiteral("9 janv. 2026, 17:05"));
-    EXPECT_FALSE(e->tableau->item(1, 2)->font().bold());
-    EXPECT_EQ(e->tableau->item(1, 4)->text(), QStringLiteral("paiement"));  // no label: the code
+        EXPECT_EQ(tableau::titre_de_la_colonne(e->tableau, c).toUpper(), EcranNotifications::COLONNES()[c].toUpper());
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, 0), QStringLiteral("●"));
+    EXPECT_EQ(soutien::cellule_lue(e->tableau, 0, 0).ton, QStringLiteral("accent"));
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, 1), QStringLiteral("10 janv. 2026, 08:30"));
+    EXPECT_TRUE(soutien::cellule_lue(e->tableau, 0, 2).fort);
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, 3), QStringLiteral("À propos de Non lue"));
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, 4), QStringLiteral("Système"));
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 1, 0), QString());
+    EXPECT_TRUE(soutien::cellule_lue(e->tableau, 1, 0).ton.isEmpty());
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 1, 1), QStringLiteral("9 janv. 2026, 17:05"));
+    EXPECT_FALSE(soutien::cellule_lue(e->tableau, 1, 2).fort);
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 1, 4), QStringLiteral("paiement"));  // no label: the code
 }
 
 TEST(Notifications, le_double_clic_marque_lue_puis_ouvre_l_eleve_du_lien) {
@@ -210,7 +211,7 @@ TEST(Notifications, le_double_clic_marque_lue_puis_ouvre_l_eleve_du_lien) {
     EXPECT_TRUE(servies(p->client)[absence.toStdString()]);
     ASSERT_EQ(p->ouverts.size(), 1u);
     EXPECT_EQ(p->ouverts[0], (std::pair{QStringLiteral("eleves"), eleve}));
-    EXPECT_EQ(e->tableau->item(0, 0)->text(), QString());
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, 0), QString());
     EXPECT_EQ(e->entete->sous_titre->text(), QStringLiteral("3 notifications · 0 non lue"));
     EXPECT_FALSE(e->bouton_tout->isEnabled());
     EXPECT_TRUE(p->file.file().empty());
@@ -278,7 +279,7 @@ TEST(Notifications, sans_instance_les_gestes_restent_sur_le_poste_puis_sont_rejo
     EXPECT_FALSE(p->etats.back().first);  // then the cache's age
     EXPECT_EQ(p->changements, 1);
     EXPECT_EQ(p->identifiants(), QStringList{QStringLiteral("lue:") + une});
-    EXPECT_EQ(e->tableau->item(rang, 0)->text(), QString());
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, rang, 0), QString());
     const QString apres_une = QString::number(total) + QStringLiteral(" notifications · ") +
                               QString::number(avant - 1) +
                               (avant - 1 > 1 ? QStringLiteral(" non lues") : QStringLiteral(" non lue"));
@@ -379,7 +380,7 @@ TEST(Notifications, refus_clic_droit_identifiant_encode_et_lue_sans_envoi) {
     EXPECT_EQ(brut.envoyes()[0], QByteArray("/api/v1/notifications/%2E%2E/lue/"));
     // Refused: still unread, nothing queued, the server's sentence in the banner.
     EXPECT_FALSE(e->lignes[1].lue);
-    EXPECT_EQ(e->tableau->item(1, 0)->text(), QStringLiteral("●"));
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 1, 0), QStringLiteral("●"));
     EXPECT_TRUE(p.file.file().empty());
     EXPECT_EQ(p.changements, 0);
     EXPECT_EQ(e->bandeau->texte(), QStringLiteral("L'établissement a répondu : Vous ne pouvez pas faire ça"));

@@ -28,7 +28,7 @@ constexpr QSize TRES_HAUTE(1366, 2600);
 
 // What a screen shows above its table, in the order it built it, and the table.
 struct Disposition {
-    QTableWidget* tableau = nullptr;
+    QTableView* tableau = nullptr;
     QList<QWidget*> blocs;
 };
 
@@ -83,7 +83,7 @@ void verifier(espace::Espace& e, const Cas& cas) {
     const Disposition d = cas.lire(ecran);
     ASSERT_NE(d.tableau, nullptr);
     ASSERT_FALSE(d.blocs.isEmpty());
-    ASSERT_TRUE(attendre([&] { return d.tableau->rowCount() > 0; }));
+    ASSERT_TRUE(attendre([&] { return d.tableau->model()->rowCount() > 0; }));
     tourner(150);
 
     EXPECT_TRUE(petits_ecrans::lignes_en_vue(ecran).isEmpty())

@@ -11,6 +11,7 @@
 
 #include "api/client.h"
 #include "socle/monnaie.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/soutien.h"
 #include "stockage/cache.h"
 #include "ui/api/listes_relais.h"
@@ -90,7 +91,7 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
     ASSERT_GT(total, 200);
     EXPECT_EQ(e.tableau->rowCount(), 200);
     EXPECT_EQ(sous_titre(e), QString::number(total) + QStringLiteral(" inscrits — 200 affichés, affinez la recherche"));
-    EXPECT_EQ(e.tableau->item(0, 0)->text(), lues.first().nom_complet);
+    EXPECT_EQ(soutien::texte_de_cellule(e.tableau, 0, 0), lues.first().nom_complet);
     relais.adresses.clear();
 
     // A class chosen: one read with the class, no refill; every row of that class.
@@ -105,7 +106,7 @@ TEST_F(Eleves, menu_des_classes_par_ecole_et_classe_abandonnee_au_changement_d_e
     EXPECT_TRUE(relais.vers(QStringLiteral("/classes-etablissement/")).isEmpty());
     ASSERT_GT(e.tableau->rowCount(), 0);
     const QString nom_classe = tout.at(rang_choisi).section(api::etablissement::SEPARATEUR, 0, 0);
-    for (int r = 0; r < e.tableau->rowCount(); ++r) EXPECT_EQ(e.tableau->item(r, 2)->text(), nom_classe);
+    for (int r = 0; r < e.tableau->rowCount(); ++r) EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 2), nom_classe);
     EXPECT_TRUE(sous_titre(e).endsWith(QStringLiteral(" inscrits")));
     relais.adresses.clear();
 
@@ -164,13 +165,13 @@ TEST_F(Eleves, une_lettre_n_envoie_pas_de_terme_et_hors_ligne_la_classe_garde_le
     ASSERT_TRUE(listes::attendre([&] { return !e.en_chargement(); }));
     const int lignes = e.tableau->rowCount();
     ASSERT_GT(lignes, 0);
-    const QString premiere = e.tableau->item(0, 0)->text();
+    const QString premiere = soutien::texte_de_cellule(e.tableau, 0, 0);
     relais.coupe = true;
     ASSERT_TRUE(listes::lire(e));
     EXPECT_EQ(e.bandeau->texte(),
               QStringLiteral("La recherche demande le réseau. Effacez-la pour retrouver la dernière liste connue."));
     EXPECT_EQ(e.tableau->rowCount(), lignes);
-    EXPECT_EQ(e.tableau->item(0, 0)->text(), premiere);
+    EXPECT_EQ(soutien::texte_de_cellule(e.tableau, 0, 0), premiere);
     EXPECT_FALSE(e.servi.has_value());
 }
 
@@ -189,7 +190,7 @@ TEST_F(Eleves, hors_ligne_sans_recherche_la_liste_gardee_et_son_age) {
     const int lignes = e.tableau->rowCount();
 
     relais.coupe = true;
-    e.tableau->setRowCount(0);  // what is shown now can only come from the kept copy
+    e.tableau->modele()->vider();  // what is shown now can only come from the kept copy
     ASSERT_TRUE(listes::lire(e));
     ASSERT_TRUE(e.servi.has_value()) << e.bandeau->texte().toStdString();
     EXPECT_EQ(e.tableau->rowCount(), lignes);

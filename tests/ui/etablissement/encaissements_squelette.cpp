@@ -163,7 +163,7 @@ TEST_F(Squelette, double_clic_vers_l_espace_ou_la_phrase_quand_la_fiche_ne_s_ouv
     actualiser(e);
     ASSERT_EQ(e.tableau->rowCount(), 3);
     EXPECT_EQ(sous_titre(e), QStringLiteral("3 lignes"));
-    EXPECT_EQ(e.tableau->item(0, 0)->text(), QStringLiteral("e1"));
+    EXPECT_EQ(soutien::texte_de_cellule(e.tableau, 0, 0), QStringLiteral("e1"));
     std::vector<std::pair<QString, QVariantMap>> ouvertures;
     QObject::connect(&e, &EcranTableau::ouvrir_ressource,
                      [&](const QString& r, const QVariantMap& d) { ouvertures.emplace_back(r, d); });

@@ -4,6 +4,7 @@
 // are not among the listed teachers shown by name, and left as they are by a save; the counts and
 // the closing sentences in French.
 #include "equipe_pedagogique_poste.h"
+#include "soutien/clavier_souris.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -72,7 +73,7 @@ TEST(EquipeLecture, la_classe_ses_matieres_ses_titulaires_et_les_absents_de_la_l
                                   QString::number(tenues.size()) + " tenues");
     ASSERT_EQ(e.tableau->rowCount(), static_cast<int>(programme.size()));
     for (int r = 0; r + 1 < e.tableau->rowCount(); ++r)
-        EXPECT_LE(e.tableau->item(r, 0)->text(), e.tableau->item(r + 1, 0)->text());
+        EXPECT_LE(soutien::texte_de_cellule(e.tableau, r, 0), soutien::texte_de_cellule(e.tableau, r + 1, 0));
     // Each held subject names its holder; the head teacher is the class's.
     int montrees = 0;
     for (int r = 0; r < e.tableau->rowCount(); ++r) {

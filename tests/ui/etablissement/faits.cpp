@@ -220,7 +220,7 @@ TEST(RentabiliteFaits, LeSeuilDeRentabilite) {
 
 TEST(RentabiliteFaits, LeTableauDesClasses) {
     Banc b(reponse());
-    QTableWidget* t = b.ecran->tableau;
+    auto* t = b.ecran->tableau;
     ASSERT_EQ(t->columnCount(), 7);
     QStringList entetes;
     for (int c = 0; c < t->columnCount(); ++c) entetes << t->horizontalHeaderItem(c)->text();

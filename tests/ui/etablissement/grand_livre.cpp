@@ -7,6 +7,7 @@
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "soutien/attente.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 #include "ui/etablissement/grand_livre.h"
@@ -36,9 +37,10 @@ QStringList textes_de(QWidget* carte) {
 // The days on which the account of balance row `rang` moved, through the ledger's own thread.
 std::set<QString> jours_du_compte(ui::grand_livre::EcranGrandLivre& ecran, int rang) {
     std::set<QString> jours;
-    QTableWidget* t = ecran.tableau;
-    t->scrollToItem(t->item(rang, 0));
-    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(t->item(rang, 0)).center());
+    auto* t = ecran.tableau;
+    t->scrollTo(t->model()->index(rang, 0));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      t->visualRect(t->model()->index(rang, 0)).center());
     QApplication::processEvents();
     for (const auto& m : ecran.fil) jours.insert(m.date);
     return jours;

@@ -7,6 +7,7 @@
 #include "ui/ressource/caisse_commun.h"
 
 #include "api/etablissement.h"
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/grand_livre.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/ressource/ressource.h"
@@ -41,8 +42,9 @@ std::pair<long long, long long> soldes_du_livre(espace::Espace& e, bool synchron
     attendre([&] { return livre->tableau->rowCount() > 0; });
     long long caisse = 0, mensualites = 0;
     for (int l = 0; l < livre->tableau->rowCount(); ++l) {
-        const QString numero = livre->tableau->item(l, 0)->text();
-        const long long net = francs(livre->tableau->item(l, 2)->text()) - francs(livre->tableau->item(l, 3)->text());
+        const QString numero = soutien::texte_de_cellule(livre->tableau, l, 0);
+        const long long net = francs(soutien::texte_de_cellule(livre->tableau, l, 2)) -
+                              francs(soutien::texte_de_cellule(livre->tableau, l, 3));
         if (numero == QLatin1String("571")) caisse += net;
         if (numero == QLatin1String("7061")) mensualites += net;
     }

@@ -150,7 +150,7 @@ struct Poste {
     QString sous_titre() const { return ecran->entete->sous_titre->text(); }
     QStringList colonne(QTableWidget* t, int c) const {
         QStringList r;
-        for (int i = 0; i < t->rowCount(); ++i) r << (t->item(i, c) ? t->item(i, c)->text() : QString());
+        for (int i = 0; i < t->rowCount(); ++i) r << soutien::texte_de_cellule(t, i, c);
         return r;
     }
     QStringList numeros() const { return colonne(ecran->tableau, 0); }
@@ -158,7 +158,7 @@ struct Poste {
     QPoint centre(QTableWidget* t, int r) const { return t->visualRect(t->model()->index(r, 1)).center(); }
     // A click on the row of account `numero` (with `touches` held).
     void cliquer(const QString& numero, Qt::KeyboardModifiers touches = Qt::NoModifier) const {
-        QTableWidget* t = ecran->tableau;
+        auto* t = ecran->tableau;
         t->scrollTo(t->model()->index(rang(numero), 1));
         QTest::mouseClick(t->viewport(), Qt::LeftButton, touches, centre(t, rang(numero)));
         QApplication::processEvents();
@@ -305,7 +305,7 @@ TEST(GrandLivre, montants_de_l_ecran) {
 TEST(GrandLivre, menus_et_recherche_du_compte) {
     Poste p;
     ASSERT_NE(p.ouvrir(QStringLiteral("2024-2025")), nullptr);
-    QTableWidget* t = p.ecran->tableau;
+    auto* t = p.ecran->tableau;
     const QPoint sur_411 = p.centre(t, p.rang("411"));
     widgets::MenuContextuel* menu = clic_droit(*p.ecran, t, sur_411);
     ASSERT_NE(menu, nullptr);
@@ -345,7 +345,7 @@ TEST(GrandLivre, classe_choisie_et_fil_du_compte) {
     EXPECT_EQ(p.colonne(p.ecran->tableau_fil, 4), (QStringList{"", "1 500"}));
     EXPECT_EQ(p.colonne(p.ecran->tableau_fil, 5), (QStringList{"400", ""}));
     EXPECT_EQ(p.colonne(p.ecran->tableau_fil, 6), (QStringList{"-400", "1 100"}));
-    EXPECT_EQ(p.ecran->tableau_fil->item(0, 6)->data(tableau::ROLE_TON).toString(), QStringLiteral("erreur"));
+    EXPECT_EQ(soutien::cellule_lue(p.ecran->tableau_fil, 0, 6).ton, QStringLiteral("erreur"));
 
     // The bar of class 5 clicked in the overview's chart of balances per class.
     QChartView* classes = nullptr;
@@ -398,7 +398,7 @@ TEST(GrandLivre, classe_choisie_et_fil_du_compte) {
     ASSERT_EQ(p.ecran->tableau_fil->rowCount(), 2);
     EXPECT_EQ(p.ecran->focusWidget(), p.ecran->tableau_fil);
     EXPECT_EQ(widgets::lignes_choisies(p.ecran->tableau_fil), QList<int>{0});
-    EXPECT_EQ(p.ecran->tableau_fil->item(0, 0)->text(), QStringLiteral("02/10/2024"));
+    EXPECT_EQ(soutien::texte_de_cellule(p.ecran->tableau_fil, 0, 0), QStringLiteral("02/10/2024"));
 }
 
 TEST(GrandLivre, exports) {

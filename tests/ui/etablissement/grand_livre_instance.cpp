@@ -116,7 +116,7 @@ TEST(GrandLivreInstance, chaque_ecole_du_premier_chargement_equilibre_son_livre)
             !capture.isEmpty() && ecole.id == compte.ecoles.first().id) {
             soutien::actualiser(e);
             for (int r = 0; r < ecran->tableau->rowCount(); ++r)
-                if (ecran->tableau->item(r, 0)->text() == QLatin1String("571"))
+                if (soutien::texte_de_cellule(ecran->tableau, r, 0) == QLatin1String("571"))
                     soutien::cliquer_la_cellule(ecran->tableau, ecran->tableau->model()->index(r, 1));
             QCoreApplication::processEvents();
             EXPECT_TRUE(soutien::image_au_theme_du_poste(*ecran).save(capture));

@@ -5,6 +5,7 @@
 
 #include "api/client.h"
 #include "socle/json.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/serveur_json.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/kit/tableau.h"
@@ -20,7 +21,7 @@ namespace essai_impayes {
 using Brut = soutien::ServeurJson;
 
 // The centre of row `rang` in the table's viewport.
-inline QPoint centre_de(QTableWidget* t, int rang) { return t->visualRect(t->model()->index(rang, 0)).center(); }
+inline QPoint centre_de(QTableView* t, int rang) { return t->visualRect(t->model()->index(rang, 0)).center(); }
 
 // The state of the context-menu entry that begins with `debut` on row `rang`; none when absent.
 inline std::optional<bool> entree_active(ui::etablissement::EcranImpayes& e, int rang, const QString& debut) {
@@ -32,9 +33,9 @@ inline std::optional<bool> entree_active(ui::etablissement::EcranImpayes& e, int
 }
 
 // The texts of column `colonne`, in table order.
-inline QStringList colonne(QTableWidget* t, int colonne) {
+inline QStringList colonne(QTableView* t, int colonne) {
     QStringList textes;
-    for (int r = 0; r < t->rowCount(); ++r) textes << (t->item(r, colonne) ? t->item(r, colonne)->text() : QString());
+    for (int r = 0; r < soutien::lignes_du_tableau(t); ++r) textes << soutien::texte_de_cellule(t, r, colonne);
     return textes;
 }
 

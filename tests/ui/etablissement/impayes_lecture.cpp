@@ -10,6 +10,7 @@
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/etablissement.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
@@ -54,16 +55,16 @@ TEST(LectureImpayes, une_grande_ecole_donne_ses_totaux_et_garde_l_ordre_de_l_ins
     for (int r = 0; r < e.tableau->rowCount(); ++r) {
         SCOPED_TRACE(r);
         const Json& l = rangs[static_cast<std::size_t>(r)];
-        EXPECT_EQ(e.tableau->item(r, 0)->text(), valeurs::texte_de(l, "eleve_nom"));
-        EXPECT_EQ(e.tableau->item(r, 2)->text(), valeurs::texte_de(l, "libelle"));
-        EXPECT_EQ(e.tableau->item(r, 3)->text(), date_courte(valeurs::texte_de(l, "date_limite")));
-        EXPECT_NE(e.tableau->item(r, 3)->text(), valeurs::texte_de(l, "date_limite"));
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 0), valeurs::texte_de(l, "eleve_nom"));
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 2), valeurs::texte_de(l, "libelle"));
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 3), date_courte(valeurs::texte_de(l, "date_limite")));
+        EXPECT_NE(soutien::texte_de_cellule(e.tableau, r, 3), valeurs::texte_de(l, "date_limite"));
         const long long jours = valeurs::entier_ou(l["jours_retard"], -1);
-        EXPECT_EQ(e.tableau->item(r, 5)->text(), QString::number(jours) + QStringLiteral(" j"));
-        EXPECT_EQ(e.tableau->item(r, 5)->data(::tableau::ROLE_TON).toString(),
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 5), QString::number(jours) + QStringLiteral(" j"));
+        EXPECT_EQ(soutien::cellule_lue(e.tableau, r, 5).ton,
                   jours >= 30 ? QStringLiteral("erreur") : QStringLiteral("alerte"));
         (jours >= 30 ? grave : recent) = true;
-        EXPECT_EQ(e.tableau->item(r, 4)->text(),
+        EXPECT_EQ(soutien::texte_de_cellule(e.tableau, r, 4),
                   somme(valeurs::entier_ou(l["montant"], 0)) + QLatin1Char(' ') + monnaie::symbole());
     }
     EXPECT_TRUE(grave);
@@ -145,7 +146,7 @@ TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_l
     ASSERT_EQ(e.tableau->rowCount(), 5) << e.bandeau->texte().toStdString();
     // A decimal text is read as an amount (half to even), not as 0.
     EXPECT_EQ(e.lignes[3].montant, 12500);
-    EXPECT_EQ(e.tableau->item(3, 4)->text(), QStringLiteral("12 500 ") + monnaie::symbole());
+    EXPECT_EQ(soutien::texte_de_cellule(e.tableau, 3, 4), QStringLiteral("12 500 ") + monnaie::symbole());
 
     const struct {
         int rang;
@@ -166,7 +167,7 @@ TEST(LectureImpayes, quelles_lignes_s_encaissent_et_le_menu_suit_la_ligne_sous_l
     soutien::cliquer_la_ligne(e.tableau, 0);
     ASSERT_TRUE(e.bouton->isEnabled());
     EXPECT_EQ(essai_impayes::entree_active(e, 1, QStringLiteral("Encaisser")), std::optional<bool>(false));
-    EXPECT_EQ(e.tableau->currentRow(), 1);
+    EXPECT_EQ(e.tableau->currentIndex().row(), 1);
     EXPECT_EQ(e.retour->text(), EcranImpayes::SANS_MOIS);
     EXPECT_EQ(essai_impayes::entree_active(e, 0, QStringLiteral("Encaisser")), std::optional<bool>(true));
     EXPECT_EQ(essai_impayes::entree_active(e, 2, QStringLiteral("Encaisser")), std::optional<bool>(false));

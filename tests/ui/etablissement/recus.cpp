@@ -100,10 +100,11 @@ TEST_F(Recus, sous_titre_compte_et_somme_tons_des_etats_et_capture) {
         const Json& p = servis[static_cast<std::size_t>(r)];
         SCOPED_TRACE(r);
         const QString attendu = p["statut"] == "paye" ? QStringLiteral("ok") : QStringLiteral("erreur");
-        EXPECT_EQ(e->tableau->item(r, 6)->data(tableau::ROLE_TON).toString(), attendu);
-        EXPECT_EQ(e->tableau->item(r, 6)->text(), valeurs::texte_de(p, "statut_display"));
-        EXPECT_EQ(e->tableau->item(r, 0)->text(), valeurs::texte_de(p, "numero_recu"));
-        EXPECT_EQ(e->tableau->item(r, 3)->text(), somme(valeurs::entier_ou(p["montant"], 0)) + QStringLiteral(" F"));
+        EXPECT_EQ(soutien::cellule_lue(e->tableau, r, 6).ton, attendu);
+        EXPECT_EQ(soutien::texte_de_cellule(e->tableau, r, 6), valeurs::texte_de(p, "statut_display"));
+        EXPECT_EQ(soutien::texte_de_cellule(e->tableau, r, 0), valeurs::texte_de(p, "numero_recu"));
+        EXPECT_EQ(soutien::texte_de_cellule(e->tableau, r, 3),
+                  somme(valeurs::entier_ou(p["montant"], 0)) + QStringLiteral(" F"));
     }
     // A status outside the table (the demo instance serves none) shows the server's label in the
     // warning tone.

@@ -307,10 +307,10 @@ TEST_F(RentabiliteDemo, AuClavierSeulA1024Sur600) {
     EXPECT_EQ(e->simulateur->objectif->text(), QStringLiteral("5 000 000"));
     ASSERT_TRUE(tab_jusqu_a(e->tableau));
     EXPECT_FALSE(e->tableau->visibleRegion().isEmpty());
-    const int avant = e->tableau->currentRow();
+    const int avant = e->tableau->currentIndex().row();
     QTest::keyClick(e->tableau, Qt::Key_Down);
-    EXPECT_NE(e->tableau->currentRow(), avant);
-    EXPECT_GE(e->tableau->currentRow(), 0);
+    EXPECT_NE(e->tableau->currentIndex().row(), avant);
+    EXPECT_GE(e->tableau->currentIndex().row(), 0);
     // Nothing is wider than the window.
     EXPECT_LE(e->contenu->width(), 1024);
 }

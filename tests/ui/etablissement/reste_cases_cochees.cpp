@@ -4,6 +4,7 @@
 #include "ui/ressource/caisse_commun.h"
 
 #include "soutien/attente.h"
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/passage.h"
 #include "ui/kit/theme.h"
 
@@ -67,7 +68,7 @@ TEST(BureauCasesCochees, UneCaseCocheeMontreSaCoche) {
             return cochee != nullptr;
         },
         20000));
-    ecran->tableau->scrollToItem(ecran->tableau->item(0, 1));
+    ecran->tableau->scrollTo(ecran->tableau->model()->index(0, 1));
     QApplication::processEvents();
     EXPECT_GT(points_du_trait(cochee), 4);
 

@@ -290,8 +290,8 @@ TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
     bool vue = false;
     for (int r = 0; r < p.ecran->tableau->rowCount(); ++r)
         for (int c = 0; c < p.ecran->tableau->columnCount(); ++c)
-            if (p.ecran->tableau->item(r, c) && p.ecran->tableau->item(r, c)->text() == QLatin1String("Saisie du soir"))
-                vue = vue || p.ecran->tableau->item(r, 0)->toolTip() == ressource::A_ENVOYER;
+            if (soutien::texte_de_cellule(p.ecran->tableau, r, c) == QLatin1String("Saisie du soir"))
+                vue = vue || soutien::cellule_lue(p.ecran->tableau, r, 0).infobulle == ressource::A_ENVOYER;
     EXPECT_TRUE(vue);
 
     // Back online, an entry sent at once is said saved although the older one still waits: the

@@ -6,6 +6,7 @@
 // temporary folder.
 #include "soutien/banc_des_parcours.h"
 
+#include "soutien/clavier_souris.h"
 #include "soutien/soutien.h"
 #include "soutien/theme_pose.h"
 #include "ui/etablissement/impayes.h"
@@ -23,28 +24,28 @@ using namespace parcours;
 namespace {
 
 // The cells of the visible rows whose content is wider than their column, as "row, column: text".
-QStringList cellules_coupees(QTableWidget* t) {
+QStringList cellules_coupees(QTableView* t) {
     QStringList coupees;
-    for (int c = 0; c < t->columnCount(); ++c) {
+    const QAbstractItemModel* m = t->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
         if (t->isColumnHidden(c)) continue;
         const int place = t->columnWidth(c);
-        if (const QTableWidgetItem* entete = t->horizontalHeaderItem(c)) {
-            const int w = QFontMetrics(t->horizontalHeader()->font()).horizontalAdvance(entete->text());
-            if (w + tableau::MARGE_COLONNE > place)
-                coupees << QStringLiteral("titre %1: %2").arg(c).arg(entete->text());
+        if (const QString entete = tableau::titre_de_la_colonne(t, c); !entete.isEmpty()) {
+            const int w = QFontMetrics(t->horizontalHeader()->font()).horizontalAdvance(entete);
+            if (w + tableau::MARGE_COLONNE > place) coupees << QStringLiteral("titre %1: %2").arg(c).arg(entete);
         }
-        for (int r = 0; r < t->rowCount(); ++r) {
-            const QTableWidgetItem* item = t->item(r, c);
-            if (!item || item->text().isEmpty() || t->isRowHidden(r)) continue;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const tableau::CelluleLue lue = soutien::cellule_lue(t, r, c);
+            if (lue.texte.isEmpty() || t->isRowHidden(r)) continue;
             int w = 0;
-            if (!item->data(tableau::ROLE_TON).toString().isEmpty()) {
-                w = widgets::largeur_pastille(item->text(), widgets::police_pastille(t->font())) + tableau::MARGE;
+            if (!lue.ton.isEmpty()) {
+                w = widgets::largeur_pastille(lue.texte, widgets::police_pastille(t->font())) + tableau::MARGE;
             } else {
-                const QVariant police = item->data(Qt::FontRole);
-                w = QFontMetrics(police.isValid() ? police.value<QFont>() : t->font()).horizontalAdvance(item->text()) +
+                const QVariant police = m->index(r, c).data(Qt::FontRole);
+                w = QFontMetrics(police.isValid() ? police.value<QFont>() : t->font()).horizontalAdvance(lue.texte) +
                     tableau::MARGE_COLONNE;
             }
-            if (w > place) coupees << QStringLiteral("%1, %2: %3").arg(r).arg(c).arg(item->text());
+            if (w > place) coupees << QStringLiteral("%1, %2: %3").arg(r).arg(c).arg(lue.texte);
         }
     }
     return coupees;
@@ -60,7 +61,7 @@ TEST(BureauSuiviListe, LesImpayesA1366PixelsNeCoupentAucuneCellule) {
     ASSERT_TRUE(ouvrir_du_volet(e, QStringLiteral("Impayés")));
     auto* ecran = qobject_cast<ui::etablissement::EcranImpayes*>(e.ecran_courant());
     ASSERT_NE(ecran, nullptr);
-    QTableWidget* t = ecran->tableau;
+    auto* t = ecran->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; })) << ecran->bandeau->texte().toStdString();
     // The columns are fitted once the table has its size (a queued fitting).
     for (int i = 0; i < 5; ++i) QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "soutien/acces/etablissement.h"
+#include "soutien/clavier_souris.h"
 #include "ui/etablissement/blocs.h"
 #include "ui/kit/tableau.h"
 
@@ -119,18 +120,18 @@ TEST(BlocTerrain, LesPointsLeursInfobullesEtLeTableau) {
     EXPECT_EQ(b.positions.size(), 2);
 
     // Every slot has a row, the check-in without position too.
-    const QTableWidget* t = b.tableau;
+    const auto* t = b.tableau;
     ASSERT_EQ(t->rowCount(), 4);
-    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("08:00–10:00"));
-    EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("M. Kouassi c1"));
+    EXPECT_EQ(soutien::texte_de_cellule(t, 0, 0), QStringLiteral("08:00–10:00"));
+    EXPECT_EQ(soutien::texte_de_cellule(t, 0, 1), QStringLiteral("M. Kouassi c1"));
     EXPECT_TRUE(t->item(0, 1)->font().bold());
-    EXPECT_EQ(t->item(0, 2)->text(), QStringLiteral("6e A · Maths"));
-    EXPECT_EQ(t->item(1, 2)->text(), QStringLiteral("6e A"));
-    EXPECT_EQ(t->item(0, 3)->text(), QStringLiteral("En classe"));
-    EXPECT_EQ(t->item(0, 3)->data(tableau::ROLE_TON).toString(), QStringLiteral("ok"));
-    EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("12 m"));
-    EXPECT_EQ(t->item(3, 4)->text(), QString());
-    EXPECT_EQ(t->item(3, 3)->text(), QStringLiteral("Pointé, sans position"));
+    EXPECT_EQ(soutien::texte_de_cellule(t, 0, 2), QStringLiteral("6e A · Maths"));
+    EXPECT_EQ(soutien::texte_de_cellule(t, 1, 2), QStringLiteral("6e A"));
+    EXPECT_EQ(soutien::texte_de_cellule(t, 0, 3), QStringLiteral("En classe"));
+    EXPECT_EQ(soutien::cellule_lue(t, 0, 3).ton, QStringLiteral("ok"));
+    EXPECT_EQ(soutien::texte_de_cellule(t, 0, 4), QStringLiteral("12 m"));
+    EXPECT_EQ(soutien::texte_de_cellule(t, 3, 4), QString());
+    EXPECT_EQ(soutien::texte_de_cellule(t, 3, 3), QStringLiteral("Pointé, sans position"));
     EXPECT_EQ(essai::acces(b)._identifiant_du_rang(3), QStringLiteral("c4"));  // a read
     EXPECT_EQ(t->item(2, 0)->data(Qt::UserRole).toString(), QStringLiteral("c3"));
 }
@@ -146,7 +147,7 @@ TEST(BlocTerrain, UneEcoleSansPositionCacheLaCarteEtRemplitLeTableau) {
     EXPECT_TRUE(b.sous_titre->text().endsWith(
         QStringLiteral(" — l'école n'a pas de position : posez-la dans sa fiche pour voir l'enceinte")));
     ASSERT_EQ(b.tableau->rowCount(), 1);
-    EXPECT_EQ(b.tableau->item(0, 1)->text(), QStringLiteral("M. Kouassi c1"));
+    EXPECT_EQ(soutien::texte_de_cellule(b.tableau, 0, 1), QStringLiteral("M. Kouassi c1"));
 }
 
 TEST(BlocTerrain, UnPointCliqueChoisitSaLigneEtUneLigneEclaireSonPoint) {

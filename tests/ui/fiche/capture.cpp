@@ -28,7 +28,7 @@ TEST(FicheCapture, LaFicheDUnEleveOuverteDeLEcranDesEleves) {
     ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
     auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     ASSERT_NE(eleves, nullptr);
-    QTableWidget* t = eleves->tableau;
+    auto* t = eleves->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
     fiche::FicheEleve* f = soutien::ouvrir_la_fiche_du_rang(e, t, 0);
     ASSERT_NE(f, nullptr);

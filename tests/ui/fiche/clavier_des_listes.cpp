@@ -5,6 +5,7 @@
 // Return in the identifier with both fields filled signs in, and with the password empty goes on
 // to the password.
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/poste_du_compte.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/ressource/ressource.h"
@@ -18,7 +19,7 @@ using namespace parcours;
 namespace {
 
 // The rows chosen in the table, in order.
-QList<int> choisies(const QTableWidget* t) {
+QList<int> choisies(const QTableView* t) {
     QList<int> rangs;
     for (const QModelIndex& i : t->selectionModel()->selectedRows()) rangs << i.row();
     std::sort(rangs.begin(), rangs.end());
@@ -26,10 +27,10 @@ QList<int> choisies(const QTableWidget* t) {
 }
 
 // The row's text in the first shown column of the table.
-QString texte_de_la_ligne(const QTableWidget* t, int rang) {
-    for (int c = 0; c < t->columnCount(); ++c)
-        if (!t->isColumnHidden(c) && t->item(rang, c) && !t->item(rang, c)->text().isEmpty())
-            return t->item(rang, c)->text();
+QString texte_de_la_ligne(const QTableView* t, int rang) {
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        if (!t->isColumnHidden(c) && !soutien::texte_de_cellule(t, rang, c).isEmpty())
+            return soutien::texte_de_cellule(t, rang, c);
     return {};
 }
 
@@ -42,7 +43,7 @@ TEST(ListeAuClavier, TabMontreLaPremiereLigneEtLesFlechesEtEntreePartentDElle) {
     ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
     auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     ASSERT_NE(eleves, nullptr);
-    QTableWidget* t = eleves->tableau;
+    auto* t = eleves->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 3; }));
 
     // From the search field, Tab reaches the list: its first row is chosen and seen.

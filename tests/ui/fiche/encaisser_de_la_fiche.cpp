@@ -23,7 +23,7 @@ TEST(BureauEncaisserDeLaFiche, LeFormulaireEstRempliCommeDepuisLesImpayes) {
     ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
     auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     ASSERT_NE(eleves, nullptr);
-    QTableWidget* t = eleves->tableau;
+    auto* t = eleves->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
 
     // The first pupil of the list who still owes an instalment.

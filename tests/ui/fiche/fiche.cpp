@@ -39,7 +39,7 @@ TEST(ImprimesDemoFiche, LeCertificatDelivreDeLaFicheSOuvreDansLaVisionneuse) {
     ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
     auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     ASSERT_NE(eleves, nullptr);
-    QTableWidget* t = eleves->tableau;
+    auto* t = eleves->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
 
     // The first pupil of the list whose record offers the certificate (an enrolment of an open year).

@@ -83,7 +83,7 @@ TEST(BureauRolesFiche, LaVieScolaireEtLAccueilOuvrentLaFicheDUnEleveAvecSesCarte
         ASSERT_TRUE(ouvrir_le_code(*e, QStringLiteral("r:eleves")));
         auto* eleves = qobject_cast<ressource::EcranRessource*>(e->ecran_courant());
         ASSERT_NE(eleves, nullptr);
-        QTableWidget* t = eleves->tableau;
+        auto* t = eleves->tableau;
         ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
         const QPoint ici = t->visualRect(t->model()->index(0, 1)).center();
         QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);

@@ -137,7 +137,7 @@ TEST(Apercu, lignes_a_voir_d_abord_trois_cents_autres_et_decisions) {
     PosteEcrivant p;
     p.ouvrir(fichier(301));
     page_import::PageImport& page = *p.page;
-    QTableWidget* t = page.tableau;
+    auto* t = page.tableau;
 
     // The three lines to look at, in file order, then 300 of the 301 lines without remark.
     ASSERT_EQ(t->rowCount(), 303);

@@ -218,7 +218,7 @@ TEST(Instance, nouveaux_doublon_et_erreur_puis_le_rapport_corrige_reimporte) {
     EXPECT_EQ(page->choix_type->currentText(), u("Élèves"));
     PosteImport::choisir(page, chemin);
     ASSERT_TRUE(page->lecture.has_value()) << page->bandeau->texte().toStdString();
-    QTableWidget* t = page->tableau;
+    auto* t = page->tableau;
     EXPECT_EQ(etat(t, 3), u("Déjà là"));
     EXPECT_EQ(etat(t, 6), u("Erreur"));
     for (int n : {2, 4, 5}) EXPECT_EQ(etat(t, n), u("À créer")) << n;
@@ -445,8 +445,8 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
         const QRect vu = w->visibleRegion().boundingRect();
         EXPECT_TRUE(fenetre.contains(QRect(w->mapTo(p.espace, vu.topLeft()), vu.size())))
             << k << " " << w->objectName().toStdString();
-        if (auto* t = qobject_cast<QTableWidget*>(w)) {
-            ASSERT_GT(t->rowCount(), 0);
+        if (auto* t = qobject_cast<QTableView*>(w)) {
+            ASSERT_GT(t->model()->rowCount(), 0);
             const QModelIndex courante = t->currentIndex().isValid() ? t->currentIndex() : t->model()->index(0, 0);
             const QRect cellule(t->viewport()->mapTo(t, t->visualRect(courante).topLeft()),
                                 t->visualRect(courante).size());

@@ -226,7 +226,7 @@ TEST(ImportSuite, sans_date_de_naissance_la_ligne_est_en_erreur_des_l_apercu) {
                     {u("Kane"), u("Issa"), tableur::Valeur(), tableur::Valeur(), u("M"), u("6e A")}};
     p.prendre_le_fichier(u("eleves.xlsx"), classeur(r));
     ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
-    QTableWidget* t = p.page->tableau;
+    auto* t = p.page->tableau;
     EXPECT_EQ(etat(t, 2), u("À créer"));
     EXPECT_EQ(etat(t, 3), u("Erreur"));
     EXPECT_EQ(etat(t, 3, 3), u("Date de naissance : obligatoire, et vide ici."));
@@ -322,7 +322,7 @@ TEST(ImportSuite, un_clic_sur_une_decision_la_deplie) {
     const Rangees r{ENTETES, {u("Diallo"), u("Moussa"), u("M-001"), QDate(2013, 5, 2), u("M"), u("6e A")}};
     p.prendre_le_fichier(u("eleves.xlsx"), classeur(r));
     ASSERT_TRUE(p.page->lecture.has_value()) << p.page->bandeau->texte().toStdString();
-    QTableWidget* t = p.page->tableau;
+    auto* t = p.page->tableau;
     ASSERT_EQ(etat(t, 2), u("Déjà là"));
     ASSERT_EQ(p.page->decisions.keys(), QList<int>{2});
     // One click on the cell: its list comes up unfolded.

@@ -5,6 +5,7 @@
 #include "base_mesures.h"
 
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "ui/kit/tableau.h"
 
 #include <QTableWidget>
@@ -31,8 +32,8 @@ struct Bureau {
         auto* ecran = qobject_cast<ecran::EcranMetier*>(e().ecran_courant());
         if (!ecran) return nullptr;
         attendre([&] {
-            auto* t = qobject_cast<QTableWidget*>(ecran->tableau_principal());
-            return t && t->rowCount() > 0;
+            auto* t = qobject_cast<QTableView*>(ecran->tableau_principal());
+            return t && t->model()->rowCount() > 0;
         });
         tourner(150);
         return ecran;
@@ -49,23 +50,24 @@ TEST(PetitsEcransColonnes, UneTableQuiDefileDeCoteGardeSesColonnesEntieres) {
         SCOPED_TRACE(code.toStdString());
         ecran::EcranMetier* ecran = b.ouvrir(code);
         ASSERT_NE(ecran, nullptr);
-        auto* t = qobject_cast<QTableWidget*>(ecran->tableau_principal());
+        auto* t = qobject_cast<QTableView*>(ecran->tableau_principal());
         ASSERT_NE(t, nullptr);
-        ASSERT_GT(t->rowCount(), 0);
+        ASSERT_GT(t->model()->rowCount(), 0);
         ASSERT_TRUE(t->horizontalScrollBar()->isVisible()) << "la liste tient dans la fenêtre : rien à vérifier";
         int coupees = 0;
-        for (int c = 0; c < t->columnCount(); ++c) {
+        for (int c = 0; c < t->model()->columnCount(); ++c) {
             if (t->isColumnHidden(c)) continue;
             const int besoin = std::min(tableau::largeur_du_contenu(t, c).first, tableau::LARGEUR_MAX);
             EXPECT_GE(t->columnWidth(c), std::max(besoin, tableau::largeur_de_l_entete(t, c)))
                 << t->model()->headerData(c, Qt::Horizontal).toString().toStdString();
-            for (int r = 0; r < std::min(t->rowCount(), 20); ++r) {
-                const QTableWidgetItem* item = t->item(r, c);
-                if (!item || item->text().isEmpty() || item->data(tableau::ROLE_TON).isValid()) continue;
-                const QFont police = item->data(Qt::FontRole).isValid() ? item->font() : t->font();
-                const int texte = QFontMetrics(police).horizontalAdvance(item->text()) + tableau::MARGE_COLONNE;
-                if (texte <= tableau::LARGEUR_MAX && tableau::texte_coupe(item->text(), police, t->columnWidth(c)))
-                    ++coupees;
+            for (int r = 0; r < std::min(t->model()->rowCount(), 20); ++r) {
+                const QModelIndex item = t->model()->index(r, c);
+                const QString ecrit = soutien::texte_de_cellule(t, r, c);
+                if (ecrit.isEmpty() || item.data(tableau::ROLE_TON).isValid()) continue;
+                const QFont police =
+                    item.data(Qt::FontRole).isValid() ? item.data(Qt::FontRole).value<QFont>() : t->font();
+                const int texte = QFontMetrics(police).horizontalAdvance(ecrit) + tableau::MARGE_COLONNE;
+                if (texte <= tableau::LARGEUR_MAX && tableau::texte_coupe(ecrit, police, t->columnWidth(c))) ++coupees;
             }
         }
         EXPECT_EQ(coupees, 0) << "des cellules coupées alors que la table défile de côté";

@@ -121,7 +121,7 @@ TEST(CarteDesEcrans, la_carte_des_seances_eclaire_la_ligne_du_point_clique) {
         << QToolTip::text().toStdString();
     QTest::mouseClick(c->toile, Qt::LeftButton, {}, ici);
     EXPECT_EQ(c->eclaire(), choisi->identifiant);
-    const int rang = e->tableau->currentRow();
+    const int rang = e->tableau->currentIndex().row();
     ASSERT_GE(rang, 0);
     EXPECT_EQ(e->courant, choisi->identifiant);
 }

@@ -109,7 +109,8 @@ TEST(ExportAffiche, rangs_colonnes_images_et_nombres) {
     const int sans = rang_de(*inscriptions, "i2");
     EXPECT_EQ(inscriptions->tableau_affiche(QList<int>{avec}).nombres, QSet<int>{4});
     EXPECT_EQ(inscriptions->tableau_affiche(QList<int>{sans}).nombres, QSet<int>{});
-    EXPECT_EQ(inscriptions->tableau_affiche().lignes[avec][4], inscriptions->tableau->item(avec, 4)->text());
+    EXPECT_EQ(inscriptions->tableau_affiche().lignes[avec][4],
+              soutien::texte_de_cellule(inscriptions->tableau, avec, 4));
 
     // One row per pupil exports the per-pupil columns; the detail, the catalogue's.
     auto* absences = banc.ouvrir(QStringLiteral("absences"));
@@ -192,11 +193,11 @@ TEST(ExportAffiche, format_du_filtre_extension_et_phrases) {
     EXPECT_EQ(lu[0], titres);
     for (int r = 0; r < 12; ++r) {
         QStringList montre;
-        for (const int c : ecrites) montre << (e->tableau->item(r, c) ? e->tableau->item(r, c)->text() : QString());
+        for (const int c : ecrites) montre << soutien::texte_de_cellule(e->tableau, r, c);
         EXPECT_EQ(lu[r + 1], montre) << r;
     }
     EXPECT_EQ(lu[1][3], QStringLiteral("Féminin"));
-    EXPECT_EQ(lu[1][4], e->tableau->item(0, 5)->text());
+    EXPECT_EQ(lu[1][4], soutien::texte_de_cellule(e->tableau, 0, 5));
     EXPECT_TRUE(lu[1][4].contains(QLatin1Char('/')));  // the date as it reads, not the server's
 }
 

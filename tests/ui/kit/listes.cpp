@@ -5,6 +5,7 @@
 #include "soutien/ressource_sur_miroir.h"
 
 #include "soutien/attente.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "stockage/miroir.h"
 #include "ui/kit/export.h"
@@ -74,10 +75,13 @@ TEST(FideleListes, DouzeMilleLignesExporteesDepuisUnEcranQuiEnMontreCinqMille) {
             QStringLiteral("Awa Nom") + QString::number(c.premiere).rightJustified(5, QLatin1Char('0'));
         // (QTRY_ checks report to QtTest only: under GoogleTest a bounded wait, then the check.)
         soutien::attendre(
-            [&] { return e->tableau->rowCount() == montrees && e->tableau->item(0, colonne_nom)->text() == premier; },
+            [&] {
+                return e->tableau->rowCount() == montrees &&
+                       soutien::texte_de_cellule(e->tableau, 0, colonne_nom) == premier;
+            },
             5000);
         ASSERT_EQ(e->tableau->rowCount(), montrees) << c.recherche;
-        ASSERT_EQ(e->tableau->item(0, colonne_nom)->text(), premier) << c.recherche;
+        ASSERT_EQ(soutien::texte_de_cellule(e->tableau, 0, colonne_nom), premier) << c.recherche;
 
         reponse = banc.dossier.fichier(QStringLiteral("liste-%1.csv").arg(c.attendues));
         QTest::mouseClick(e->bouton_exporter, Qt::LeftButton);

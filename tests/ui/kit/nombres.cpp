@@ -7,6 +7,7 @@
 
 #include "lecteur.h"
 #include "socle/json.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "ui/kit/export.h"
 #include "ui/kit/modale.h"
@@ -58,7 +59,8 @@ TEST(FideleNombres, MoyenneSurVingtTypeeDansChaqueForme) {
     ASSERT_GE(colonne, 0);
     // What the screen shows, by pupil.
     QMap<QString, QString> montre;
-    for (int r = 0; r < 3; ++r) montre[e->tableau->item(r, 0)->text()] = e->tableau->item(r, colonne)->text();
+    for (int r = 0; r < 3; ++r)
+        montre[soutien::texte_de_cellule(e->tableau, r, 0)] = soutien::texte_de_cellule(e->tableau, r, colonne);
     ASSERT_EQ(montre.value(QStringLiteral("Awa Nom00000")), QStringLiteral("10,81"));
     ASSERT_EQ(montre.value(QStringLiteral("Awa Nom00002")), QStringLiteral("—"));
     const QMap<QString, double> attendues = {{QStringLiteral("Awa Nom00000"), 10.81},

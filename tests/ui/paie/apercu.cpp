@@ -143,10 +143,10 @@ TEST(ApercuSeul, choix_cartes_bouton_et_lignes) {
         EXPECT_EQ(quatre.at(3)->precision->text(), c.precision);
         EXPECT_EQ(page.tableau->rowCount(), c.personnes);
     }
-    EXPECT_EQ(page.tableau->item(0, 2)->text(), "1 250 000");
-    EXPECT_EQ(page.tableau->item(0, 1)->text(), "Enseignant");
-    EXPECT_EQ(page.tableau->item(0, 6)->data(tableau::ROLE_TON).toString(), "alerte");
-    EXPECT_EQ(page.tableau->item(1, 6)->data(tableau::ROLE_TON).toString(), "alerte");
+    EXPECT_EQ(soutien::texte_de_cellule(page.tableau, 0, 2), "1 250 000");
+    EXPECT_EQ(soutien::texte_de_cellule(page.tableau, 0, 1), "Enseignant");
+    EXPECT_EQ(soutien::cellule_lue(page.tableau, 0, 6).ton, "alerte");
+    EXPECT_EQ(soutien::cellule_lue(page.tableau, 1, 6).ton, "alerte");
     EXPECT_TRUE(serveur.cibles().back().contains(QStringLiteral("/ressources/fiches-paie/apercu/?mois=%1&annee=%2")
                                                      .arg(aujourdhui.month())
                                                      .arg(page.choix_annee->value())))
@@ -158,14 +158,14 @@ TEST(ApercuSeul, choix_cartes_bouton_et_lignes) {
                         {"a_generer", 1}});
     cliquer(voir);
     ASSERT_EQ(page.tableau->rowCount(), 2);
-    EXPECT_EQ(page.tableau->item(0, 0)->text(), "—");
+    EXPECT_EQ(soutien::texte_de_cellule(page.tableau, 0, 0), "—");
     EXPECT_TRUE(page.tableau->item(0, 0)->font().bold());
-    EXPECT_EQ(page.tableau->item(0, 1)->text(), "Personnel");
-    EXPECT_EQ(page.tableau->item(1, 1)->text(), "Personnel");
-    EXPECT_EQ(page.tableau->item(0, 6)->data(tableau::ROLE_TON).toString(), "ok");
+    EXPECT_EQ(soutien::texte_de_cellule(page.tableau, 0, 1), "Personnel");
+    EXPECT_EQ(soutien::texte_de_cellule(page.tableau, 1, 1), "Personnel");
+    EXPECT_EQ(soutien::cellule_lue(page.tableau, 0, 6).ton, "ok");
 
     // A right click below the lines opens no menu; on a line, the copy entries.
-    const QRect derniere = page.tableau->visualItemRect(page.tableau->item(1, 0));
+    const QRect derniere = page.tableau->visualRect(page.tableau->model()->index(1, 0));
     const auto clic_droit = [&](QPoint ici) {
         QContextMenuEvent evenement(QContextMenuEvent::Mouse, ici, page.tableau->viewport()->mapToGlobal(ici));
         QApplication::sendEvent(page.tableau->viewport(), &evenement);

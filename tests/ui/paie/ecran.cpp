@@ -9,6 +9,7 @@
 #include "api/client.h"
 #include "socle/monnaie.h"
 #include "soutien/attente.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
@@ -91,10 +92,10 @@ struct Poste {
         const QTableWidgetItem* i = ecran->tableau->item(r, c);
         return i ? i->text() : QString();
     }
-    QString ton(int r, int c) const { return ecran->tableau->item(r, c)->data(tableau::ROLE_TON).toString(); }
+    QString ton(int r, int c) const { return soutien::cellule_lue(ecran->tableau, r, c).ton; }
     // A click on a row, as the person does, then the keyboard.
     void cliquer_la_ligne(int rang) {
-        QTableWidget* t = ecran->tableau;
+        auto* t = ecran->tableau;
         soutien::cliquer_la_cellule(t, t->model()->index(rang, 0));
     }
     QList<PageBulletin*> pages() const {
@@ -161,7 +162,7 @@ TEST(PaieInstance, enseignant_a_l_heure) {
     // No PDF with a teacher's rights: the menu keeps the detail and leaves the PDF out.
     p.cliquer_la_ligne(0);
     std::unique_ptr<widgets::MenuContextuel> menu(
-        e.menu_contextuel(e.tableau->visualItemRect(e.tableau->item(0, 0)).center()));
+        e.menu_contextuel(e.tableau->visualRect(e.tableau->model()->index(0, 0)).center()));
     EXPECT_TRUE(menu->entree("Voir le détail"));
     EXPECT_FALSE(menu->entree("Voir la fiche PDF"));
     EXPECT_FALSE(e.executer_commande(QStringLiteral("pdf")));
@@ -180,13 +181,14 @@ TEST(PaieInstance, enseignant_a_l_heure) {
     PageBulletin* page = p.pages().front();
     EXPECT_EQ(page->windowTitle(), "Bulletin de paie · " + periode);
     ASSERT_GE(page->tableau->rowCount(), 3);
-    EXPECT_EQ(page->tableau->item(0, 0)->text(), "Heures de cours");
+    EXPECT_EQ(soutien::texte_de_cellule(page->tableau, 0, 0), "Heures de cours");
     // Hours as one reads them: « 79 h 40 », « 40 h », no decimal point.
-    EXPECT_TRUE(page->tableau->item(0, 1)->text().contains(QRegularExpression(QStringLiteral("^\\d+ h( \\d\\d)?$"))))
-        << page->tableau->item(0, 1)->text().toStdString();
-    EXPECT_EQ(page->tableau->item(0, 2)->text(), "2 500");
-    EXPECT_EQ(page->tableau->item(page->tableau->rowCount() - 1, 0)->text(), "Net à payer");
-    EXPECT_EQ(page->tableau->item(page->tableau->rowCount() - 1, 3)->text(), p.cellule(0, 4));
+    EXPECT_TRUE(soutien::texte_de_cellule(page->tableau, 0, 1)
+                    .contains(QRegularExpression(QStringLiteral("^\\d+ h( \\d\\d)?$"))))
+        << soutien::texte_de_cellule(page->tableau, 0, 1).toStdString();
+    EXPECT_EQ(soutien::texte_de_cellule(page->tableau, 0, 2), "2 500");
+    EXPECT_EQ(soutien::texte_de_cellule(page->tableau, page->tableau->rowCount() - 1, 0), "Net à payer");
+    EXPECT_EQ(soutien::texte_de_cellule(page->tableau, page->tableau->rowCount() - 1, 3), p.cellule(0, 4));
     QTest::keyClick(page, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(p.pages().isEmpty());
@@ -220,7 +222,7 @@ TEST(PaieInstance, enseignant_salarie_et_reponses_d_hier) {
     p.cliquer_la_ligne(0);
     QTest::keyClick(e.tableau, Qt::Key_Return);
     ASSERT_EQ(p.pages().size(), 1);
-    EXPECT_EQ(p.pages().front()->tableau->item(0, 0)->text(), "Salaire de base");
+    EXPECT_EQ(soutien::texte_de_cellule(p.pages().front()->tableau, 0, 0), "Salaire de base");
     EXPECT_TRUE(p.pages().front()->bandeau->texte().isEmpty());
     QTest::keyClick(p.pages().front(), Qt::Key_Escape);
     ASSERT_TRUE(p.pages().isEmpty());
@@ -273,7 +275,7 @@ TEST(PaieInstance, pdf_d_un_enseignant_qui_en_a_le_droit) {
     ASSERT_GT(e.tableau->rowCount(), 1);
     p.cliquer_la_ligne(1);
     // A right click on the row, its menu's « Voir la fiche PDF » taken by the arrows.
-    const QPoint ici = e.tableau->visualItemRect(e.tableau->item(1, 0)).center();
+    const QPoint ici = e.tableau->visualRect(e.tableau->model()->index(1, 0)).center();
     QContextMenuEvent clic_droit(QContextMenuEvent::Mouse, ici, e.tableau->viewport()->mapToGlobal(ici));
     QCoreApplication::sendEvent(e.tableau->viewport(), &clic_droit);
     const QList<widgets::MenuContextuel*> menus = e.findChildren<widgets::MenuContextuel*>();

@@ -67,7 +67,7 @@ TEST_P(BureauResteARoles, ChaqueFicheOfferteSOuvreSansRefus) {
         ASSERT_TRUE(ouvrir_le_code(*e, code));
         auto* liste = qobject_cast<ressource::EcranRessource*>(e->ecran_courant());
         if (!liste || liste->ressource.fiche.isEmpty()) continue;
-        QTableWidget* t = liste->tableau;
+        auto* t = liste->tableau;
         laisser_peupler(300);
         if (t->rowCount() == 0) continue;
         SCOPED_TRACE(code.toStdString());

@@ -31,9 +31,9 @@ inline FormulaireRessource* formulaire_montre(QWidget& fenetre) {
 }
 
 // Clicks the row `rang` of a table on its first visible cell, as the mouse does.
-inline void cliquer_la_ligne(QTableWidget* t, int rang) {
+inline void cliquer_la_ligne(QTableView* t, int rang) {
     int colonne = 0;
-    while (colonne < t->columnCount() && t->isColumnHidden(colonne)) ++colonne;
+    while (colonne < t->model()->columnCount() && t->isColumnHidden(colonne)) ++colonne;
     t->scrollTo(t->model()->index(rang, colonne));
     cliquer(t->viewport(), t->visualRect(t->model()->index(rang, colonne)).center());
     QApplication::processEvents();

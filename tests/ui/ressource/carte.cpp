@@ -309,7 +309,7 @@ TEST(CarteDesSeances, le_bouton_carte_et_le_clic_sur_un_point) {
     EXPECT_FALSE(essai::acces(e->carte_positions->toile)._point_sous(ici + QPoint(60, 60)));
     cliquer(e->carte_positions->toile, ici + QPoint(3, -2));
     EXPECT_EQ(e->courant, QStringLiteral("s2"));
-    EXPECT_EQ(e->tableau->currentRow(), 1);
+    EXPECT_EQ(e->tableau->currentIndex().row(), 1);
     EXPECT_EQ(e->carte_positions->eclaire(), QStringLiteral("s2"));
     cliquer(e->carte_positions->toile, ici + QPoint(60, 60));
     EXPECT_EQ(e->courant, QStringLiteral("s2"));

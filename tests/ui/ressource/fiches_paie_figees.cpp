@@ -10,6 +10,7 @@
 #include "api/enseignant.h"
 #include "reglages.h"
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_demo.h"
 #include "soutien/selecteur_clavier.h"
@@ -88,8 +89,8 @@ TEST(FichesPaieFigees, LaPrimeSeModifieDansLAnneeOuverteEtRienDansLAnneeClose) {
                 break;
             }
         ASSERT_GE(rang, 0);
-        e->tableau->scrollToItem(e->tableau->item(rang, 0));
-        cliquer(e->tableau->viewport(), e->tableau->visualItemRect(e->tableau->item(rang, 0)).center());
+        e->tableau->scrollTo(e->tableau->model()->index(rang, 0));
+        cliquer(e->tableau->viewport(), e->tableau->visualRect(e->tableau->model()->index(rang, 0)).center());
         const QString id = e->courant;
         ASSERT_FALSE(id.isEmpty());
         const Json avant =
@@ -144,7 +145,7 @@ TEST(FichesPaieFigees, LaPrimeSeModifieDansLAnneeOuverteEtRienDansLAnneeClose) {
         ASSERT_NE(e, nullptr);
         ASSERT_TRUE(soutien::attendre([&] { return !e->en_chargement() && e->tableau->rowCount() > 0; }, 15000));
         ASSERT_GT(e->tableau->rowCount(), 0);
-        cliquer(e->tableau->viewport(), e->tableau->visualItemRect(e->tableau->item(0, 0)).center());
+        cliquer(e->tableau->viewport(), e->tableau->visualRect(e->tableau->model()->index(0, 0)).center());
         EXPECT_FALSE(e->courant.isEmpty());
         EXPECT_FALSE(e->bouton_modifier->isVisible());
         for (const auto& [action, bouton] : e->boutons_actions)

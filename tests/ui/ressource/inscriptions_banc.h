@@ -10,6 +10,7 @@
 #include "soutien/postes_des_commandes.h"
 
 #include "soutien/attente.h"
+#include "soutien/clavier_souris.h"
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/formulaire.h"
 #include "ui/ressource/ressource.h"
@@ -163,7 +164,7 @@ inline int rang_de(const selecteur::Selecteur* choix, const QString& donnee) {
 inline bool cliquer_la_ligne(ressource::EcranRessource& ecran, const QString& identifiant) {
     for (int r = 0; r < static_cast<int>(ecran.lignes.size()) && r < ecran.tableau->rowCount(); ++r) {
         if (valeurs::texte_de(ecran.lignes[static_cast<size_t>(r)], "id") != identifiant) continue;
-        ecran.tableau->scrollToItem(ecran.tableau->item(r, 0));
+        ecran.tableau->scrollTo(ecran.tableau->model()->index(r, 0));
         QApplication::processEvents();
         const QRect place = ecran.tableau->visualRect(ecran.tableau->model()->index(r, 1));
         QTest::mouseClick(ecran.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());

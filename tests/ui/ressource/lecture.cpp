@@ -7,6 +7,7 @@
 #include "regles/series/series.h"
 
 #include "soutien/acces/ressource.h"
+#include "soutien/clavier_souris.h"
 #include "ui/kit/tableau.h"
 
 #include <QComboBox>
@@ -150,7 +151,7 @@ TEST(Lecture, libelles_lus_une_fois_par_ligne_citee) {
     // The label is drawn in its column; the reference is never shown raw.
     const int colonne = 3;
     ASSERT_EQ(e->colonnes().at(colonne).first, QStringLiteral("classe_nom"));
-    EXPECT_EQ(e->tableau->item(0, colonne)->text(), QStringLiteral("6e A"));
+    EXPECT_EQ(soutien::texte_de_cellule(e->tableau, 0, colonne), QStringLiteral("6e A"));
 }
 
 TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
@@ -171,8 +172,8 @@ TEST(Lecture, lignes_a_envoyer_et_colonne_photo) {
     ASSERT_EQ(e->tableau->rowCount(), 23);
     for (int r = 0; r < 23; ++r) {
         const bool local = e->lignes[static_cast<size_t>(r)].value("_local", false);
-        EXPECT_EQ(e->tableau->item(r, 0)->toolTip(), local ? ressource::A_ENVOYER : QString()) << r;
-        EXPECT_TRUE(e->tableau->item(r, 1)->toolTip().isEmpty());
+        EXPECT_EQ(soutien::cellule_lue(e->tableau, r, 0).infobulle, local ? ressource::A_ENVOYER : QString()) << r;
+        EXPECT_TRUE(soutien::cellule_lue(e->tableau, r, 1).infobulle.isEmpty());
     }
     // No row has a photo: the column is hidden; one photo shows it, resizable by hand.
     EXPECT_TRUE(e->tableau->isColumnHidden(0));
@@ -223,7 +224,7 @@ TEST(Lecture, notes_par_eleve_et_choix_de_la_periode) {
     ASSERT_EQ(e->tableau->rowCount(), 3);
     EXPECT_EQ(sous_titre(*e), QStringLiteral("3 élèves"));
     QStringList moyennes;
-    for (int r = 0; r < 3; ++r) moyennes << e->tableau->item(r, 4)->text();
+    for (int r = 0; r < 3; ++r) moyennes << soutien::texte_de_cellule(e->tableau, r, 4);
     moyennes.sort();
     EXPECT_EQ(moyennes, (QStringList{QStringLiteral("10,00"), QStringLiteral("14,67"), QStringLiteral("—")}));
     // The chooser: the whole year, then the periods in their order; a period without a year label

@@ -5,6 +5,7 @@
 // draws from the same rows when a search is typed and erased.
 #include "socle/valeurs.h"
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/traces_sql.h"
 #include "ui/kit/tableau.h"
@@ -38,27 +39,25 @@ struct Case {
     bool operator==(const Case&) const = default;
 };
 
-std::vector<std::vector<Case>> cases_de(const QTableWidget* t) {
+// Every cell as the view reads it from the list's model, row after row.
+std::vector<std::vector<Case>> cases_de(const QTableView* t) {
     std::vector<std::vector<Case>> r;
-    for (int l = 0; l < t->rowCount(); ++l) {
+    const QAbstractItemModel* m = t->model();
+    for (int l = 0; l < m->rowCount(); ++l) {
         std::vector<Case> rang;
-        for (int c = 0; c < t->columnCount(); ++c) {
-            const QTableWidgetItem* i = t->item(l, c);
-            if (!i) {
-                Case vide;
-                vide.texte = QStringLiteral("<aucune>");
-                rang.push_back(vide);
-                continue;
-            }
-            rang.push_back(Case{.texte = i->text(),
-                                .ton = i->data(tableau::ROLE_TON).toString(),
-                                .image = i->data(tableau::ROLE_IMAGE).toString(),
-                                .initiales = i->data(tableau::ROLE_INITIALES).toString(),
-                                .fixe = i->data(tableau::ROLE_FIXE).toBool(),
-                                .famille = i->font().family(),
-                                .graisse = i->font().weight(),
-                                .alignement = i->textAlignment(),
-                                .bulle = i->toolTip()});
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QModelIndex i = m->index(l, c);
+            const QVariant police = i.data(Qt::FontRole);
+            const QFont f = police.isValid() ? police.value<QFont>() : t->font();
+            rang.push_back(Case{.texte = i.data(Qt::DisplayRole).toString(),
+                                .ton = i.data(tableau::ROLE_TON).toString(),
+                                .image = i.data(tableau::ROLE_IMAGE).toString(),
+                                .initiales = i.data(tableau::ROLE_INITIALES).toString(),
+                                .fixe = i.data(tableau::ROLE_FIXE).toBool(),
+                                .famille = f.family(),
+                                .graisse = f.weight(),
+                                .alignement = i.data(Qt::TextAlignmentRole).toInt(),
+                                .bulle = i.data(Qt::ToolTipRole).toString()});
         }
         r.push_back(std::move(rang));
     }
@@ -106,7 +105,7 @@ TEST(ListesPretes, UnChangementDEcoleNeLitAucuneListeSurLaFenetreEtDessineLesMem
         for (int c = 0; c < cols.size(); ++c) {
             if (cols[c].first != eleves->ressource.libelle_ligne) continue;
             for (size_t l = 0; l < eleves->lignes.size(); ++l)
-                ASSERT_EQ(eleves->tableau->item(static_cast<int>(l), c)->text(),
+                ASSERT_EQ(soutien::texte_de_cellule(eleves->tableau, static_cast<int>(l), c),
                           valeurs::texte_de(eleves->lignes[l], eleves->ressource.libelle_ligne.toStdString()))
                     << "row " << l;
         }

@@ -135,7 +135,7 @@ TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_d
         QStringLiteral("Nouveau — Élèves… — Exporter les 3 lignes choisies… | Exporter le tableau… | Actualiser"));
     EXPECT_EQ(widgets::lignes_choisies(e->tableau), (QList<int>{0, 1, 2}));
     // A filter (taken from a cell's menu) adds its removal.
-    ASSERT_EQ(e->tableau->item(2, 3)->text(), QStringLiteral("6e A"));
+    ASSERT_EQ(soutien::texte_de_cellule(e->tableau, 2, 3), QStringLiteral("6e A"));
     std::unique_ptr<MenuContextuel> cellule(e->menu_contextuel(centre(*e, 2, 3)));
     prendre(cellule.get(), entree(cellule.get(), QStringLiteral("Filtrer sur « 6e A »")));
     ASSERT_EQ(e->tableau->rowCount(), 3);
@@ -147,7 +147,7 @@ TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_d
     prendre(filtre.get(), entree(filtre.get(), QStringLiteral("Retirer les filtres de colonnes")));
     EXPECT_TRUE(e->filtres.empty());
     EXPECT_EQ(e->tableau->rowCount(), 5);
-    EXPECT_EQ(e->tableau->horizontalHeaderItem(3)->text(), QStringLiteral("CLASSE"));
+    EXPECT_EQ(tableau::titre_de_la_colonne(e->tableau, 3), QStringLiteral("CLASSE"));
 }
 
 TEST(MenuLigne, nouveau_dans_une_annee_close_dit_pourquoi_sans_ouvrir_de_formulaire) {
@@ -211,7 +211,7 @@ TEST(MenuLigne, filtrer_et_exclure_la_valeur_de_la_cellule) {
     ASSERT_NE(entree(menu.get(), QStringLiteral("Exclure « ") + debut + QStringLiteral("… »")), nullptr);
     prendre(menu.get(), entree(menu.get(), QStringLiteral("Filtrer sur « ") + debut + QStringLiteral("… »")));
     EXPECT_EQ(ids(), QStringList{QStringLiteral("a")});
-    EXPECT_EQ(e->tableau->horizontalHeaderItem(1)->text(), QStringLiteral("● ÉLÈVE"));
+    EXPECT_EQ(tableau::titre_de_la_colonne(e->tableau, 1), QStringLiteral("● ÉLÈVE"));
     e->retirer_les_filtres();
     // 28 characters are shown whole.
     menu.reset(e->menu_contextuel(centre(*e, rang_de("c"), 1)));
@@ -222,7 +222,7 @@ TEST(MenuLigne, filtrer_et_exclure_la_valeur_de_la_cellule) {
     prendre(menu.get(), entree(menu.get(), QStringLiteral("Filtrer sur «  »")));
     EXPECT_EQ(ids(), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
     e->retirer_les_filtres();
-    EXPECT_EQ(e->tableau->horizontalHeaderItem(2)->text(), QStringLiteral("MATRICULE"));
+    EXPECT_EQ(tableau::titre_de_la_colonne(e->tableau, 2), QStringLiteral("MATRICULE"));
 
     // "Exclure" twice on one column: both values go.
     menu.reset(e->menu_contextuel(centre(*e, rang_de("a"), 3)));
@@ -232,7 +232,7 @@ TEST(MenuLigne, filtrer_et_exclure_la_valeur_de_la_cellule) {
     prendre(menu.get(), entree(menu.get(), QStringLiteral("Exclure « 5e B »")));
     EXPECT_EQ(ids(), (QStringList{QStringLiteral("c"), QStringLiteral("f")}));
     EXPECT_EQ(e->filtres.at(QStringLiteral("classe_nom")), QSet<QString>{QStringLiteral("4e C")});
-    EXPECT_EQ(e->tableau->horizontalHeaderItem(3)->text(), QStringLiteral("● CLASSE"));
+    EXPECT_EQ(tableau::titre_de_la_colonne(e->tableau, 3), QStringLiteral("● CLASSE"));
 }
 
 TEST(MenuLigne, touches_et_entrees_lues_sur_la_barre) {

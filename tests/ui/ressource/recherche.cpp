@@ -72,7 +72,7 @@ TEST_F(Recherche, une_ligne_qui_n_est_pas_montree_donne_la_phrase_du_bandeau) {
     espace->ouvrir_la_ligne(QStringLiteral("eleves"), QStringLiteral("22"));
     EXPECT_EQ(espace->ecran_courant(), eleves);
     EXPECT_TRUE(eleves->courant.isEmpty());
-    EXPECT_TRUE(eleves->table->selectedItems().isEmpty());
+    EXPECT_TRUE(eleves->table->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(eleves->bandeau->texte(), LIGNE_ABSENTE);
     EXPECT_EQ(eleves->bandeau->ton, QStringLiteral("alerte"));
     // The same through the command of a row.

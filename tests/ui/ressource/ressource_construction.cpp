@@ -7,6 +7,7 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "stockage/config.h"
 
@@ -66,7 +67,7 @@ TEST(Construction, controles_selon_l_entree_et_rien_n_est_lu) {
     EXPECT_TRUE(notes->choix_periode->itemData(0).toString().isEmpty());
     EXPECT_FALSE(notes->bouton_detail->isChecked());
     EXPECT_EQ(notes->colonnes().size(), 7);
-    EXPECT_EQ(notes->tableau->horizontalHeaderItem(4)->text(), QStringLiteral("MOYENNE /20"));
+    EXPECT_EQ(tableau::titre_de_la_colonne(notes->tableau, 4), QStringLiteral("MOYENNE /20"));
     // The pupils: their record, their documents, their import, their actions in catalogue order.
     auto eleves = banc.ecran(QStringLiteral("eleves"));
     ASSERT_NE(eleves->bouton_fiche, nullptr);

@@ -331,9 +331,8 @@ TEST(Instance, chaque_ecran_du_catalogue_lit_le_miroir_de_la_demo) {
             for (int c = 0; c < cols.size(); ++c) {
                 const QString cle = cols[c].first;
                 const Json& brute = valeurs::champ(donnee, cle.toStdString());
-                const QTableWidgetItem* item = e->tableau->item(ligne, c);
-                ASSERT_NE(item, nullptr);
-                const QString texte = item->text();
+                ASSERT_LT(ligne, soutien::lignes_du_tableau(e->tableau));
+                const QString texte = soutien::texte_de_cellule(e->tableau, ligne, c);
                 const QString lieu = r.nom + QLatin1Char('.') + cle;
                 EXPECT_EQ(texte, tableau::cellule_pour(cle, brute, essai::acces(e)._types().value(cle)).texte)
                     << lieu.toStdString();
@@ -415,7 +414,7 @@ TEST(Instance, image_de_l_ecran_des_eleves) {
         int n = 0;
         for (const auto& places : essai::acces(eleves)._cellules_d_image())
             for (const auto& [r, c] : places)
-                if (!eleves->tableau->item(r, c)->icon().isNull()) ++n;
+                if (soutien::cellule_lue(eleves->tableau, r, c).image) ++n;
         return n;
     };
     while (avec_icone() < attendues && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -93,7 +93,7 @@ struct Regard {
         auto* e = soutien::ouvrir_la_liste_par_la_palette(espace_, ressources::trouver(u"eleves")->titre);
         if (!e) return nullptr;
         // A reload redraws the table, which first drops the chosen row: the veil is up then.
-        QObject::connect(e->tableau, &QTableWidget::itemSelectionChanged, e, [this, e] {
+        QObject::connect(e->tableau->selectionModel(), &QItemSelectionModel::selectionChanged, e, [this, e] {
             if (occupation::voile_courant()) voiles << occupation::voile_courant()->texte;
             // The row chosen again within the reload, to meet its next redraw under the veil.
             e->tableau->selectRow(0);

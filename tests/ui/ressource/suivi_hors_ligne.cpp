@@ -7,6 +7,7 @@
 
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/selecteur.h"
@@ -37,18 +38,17 @@ formulaire::FormulaireRessource* formulaire_montre(QWidget& fenetre) {
 }
 
 // The rows of the table whose column `colonne` reads `texte`.
-int rangs_montrant(QTableWidget* t, int colonne, const QString& texte) {
+int rangs_montrant(QTableView* t, int colonne, const QString& texte) {
     int n = 0;
-    for (int l = 0; l < t->rowCount(); ++l)
-        if (t->item(l, colonne) && t->item(l, colonne)->text() == texte) ++n;
+    for (int l = 0; l < soutien::lignes_du_tableau(t); ++l)
+        if (soutien::texte_de_cellule(t, l, colonne) == texte) ++n;
     return n;
 }
 
 // The column whose header reads `titre` (the headers are written in capitals).
-int colonne_titree(QTableWidget* t, const QString& titre) {
-    for (int c = 0; c < t->columnCount(); ++c)
-        if (t->horizontalHeaderItem(c) && t->horizontalHeaderItem(c)->text().compare(titre, Qt::CaseInsensitive) == 0)
-            return c;
+int colonne_titree(QTableView* t, const QString& titre) {
+    for (int c = 0; c < t->model()->columnCount(); ++c)
+        if (tableau::titre_de_la_colonne(t, c).compare(titre, Qt::CaseInsensitive) == 0) return c;
     return -1;
 }
 

@@ -6,6 +6,7 @@
 #include "soutien/banc_des_parcours.h"
 
 #include "socle/valeurs.h"
+#include "soutien/clavier_souris.h"
 #include "ui/ressource/ressource.h"
 
 #include <QAbstractItemView>
@@ -18,10 +19,10 @@ using namespace parcours;
 namespace {
 
 // The row of the visible table that shows `texte` in a cell, -1 when none does.
-int rang_montrant(QTableWidget* t, const QString& texte) {
-    for (int l = 0; l < t->rowCount(); ++l)
-        for (int c = 0; c < t->columnCount(); ++c)
-            if (t->item(l, c) && t->item(l, c)->text() == texte) return l;
+int rang_montrant(QTableView* t, const QString& texte) {
+    for (int l = 0; l < t->model()->rowCount(); ++l)
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            if (soutien::texte_de_cellule(t, l, c) == texte) return l;
     return -1;
 }
 
@@ -40,13 +41,13 @@ TEST(BureauSuiviSynchro, UnVersementDUnAutrePosteParaitApresUneSynchronisation) 
     ASSERT_TRUE(ouvrir_du_volet(e, QStringLiteral("Encaissements")));
     auto* ecran = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
     ASSERT_NE(ecran, nullptr) << "the payments list is a resource screen";
-    QTableWidget* t = ecran->tableau;
+    auto* t = ecran->tableau;
     ASSERT_TRUE(attendre([&] { return t->rowCount() > 1; })) << "the demo school has payments";
     // A row chosen by a click, to find it chosen after the redraw.
-    const QString choisie = t->item(1, 1) ? t->item(1, 1)->text() : QString();
+    const QString choisie = soutien::texte_de_cellule(t, 1, 1);
     ASSERT_FALSE(choisie.isEmpty());
     cliquer(t->viewport(), t->visualRect(t->model()->index(1, 1)).center());
-    ASSERT_EQ(t->currentRow(), 1);
+    ASSERT_EQ(t->currentIndex().row(), 1);
 
     // Another desk: its own client, its own sign-in, a payment written to the server.
     soutien::InstanceDemo& i = essai_commandes::instance();
@@ -76,5 +77,5 @@ TEST(BureauSuiviSynchro, UnVersementDUnAutrePosteParaitApresUneSynchronisation) 
     ASSERT_TRUE(attendre([&] { return e.bouton_synchro->isEnabled(); }));
     const int ou = rang_montrant(t, choisie);
     ASSERT_GE(ou, 0);
-    EXPECT_EQ(t->currentRow(), ou) << "the chosen row stays chosen";
+    EXPECT_EQ(t->currentIndex().row(), ou) << "the chosen row stays chosen";
 }

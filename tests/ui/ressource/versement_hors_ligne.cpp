@@ -8,6 +8,7 @@
 #include "api/enseignant.h"
 #include "api/recus.h"
 #include "socle/erreurs.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"
@@ -99,7 +100,7 @@ TEST(BureauVersementHorsLigne, UnVersementGardeSurLePosteMontreSonEleveSaClasseE
     ASSERT_GE(ligne, 0);
     QStringList montres;
     for (int c = 0; c < ecran->tableau->columnCount(); ++c)
-        if (QTableWidgetItem* it = ecran->tableau->item(ligne, c)) montres << it->text();
+        montres << soutien::texte_de_cellule(ecran->tableau, ligne, c);
     for (const QString& attendu :
          {texte_de(inscription, "eleve_nom"), texte_de(inscription, "classe_nom"), QStringLiteral("Espèces")})
         EXPECT_TRUE(montres.contains(attendu)) << attendu.toStdString() << " in " << montres.join('|').toStdString();

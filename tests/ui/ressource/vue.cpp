@@ -68,7 +68,7 @@ QStringList ids(const EcranRessource& e) {
 
 QStringList entetes(const EcranRessource& e) {
     QStringList l;
-    for (int c = 0; c < e.tableau->columnCount(); ++c) l << e.tableau->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < e.tableau->columnCount(); ++c) l << tableau::titre_de_la_colonne(e.tableau, c);
     return l;
 }
 
@@ -161,7 +161,7 @@ TEST(Vue, releve_par_eleve_periodes_et_bascule_du_detail) {
     // The detail: the catalogue's columns, no filter left, the catalogue's first sort, no row chosen.
     ASSERT_TRUE(soutien::prendre_la_donnee(e->choix_periode, QStringLiteral("p2")));
     ASSERT_EQ(e->colonnes()[2].first, QStringLiteral("classe_nom"));
-    ASSERT_EQ(e->tableau->item(0, 2)->text(), QStringLiteral("6e A"));
+    ASSERT_EQ(soutien::texte_de_cellule(e->tableau, 0, 2), QStringLiteral("6e A"));
     std::unique_ptr<widgets::MenuContextuel> menu(e->menu_contextuel(centre(*e, 0, 2)));
     ASSERT_TRUE(soutien::prendre_dans_le_menu(menu.get(), menu->entree(QStringLiteral("Filtrer sur « 6e A »")),
                                               QPoint(100, 100)));
@@ -309,7 +309,7 @@ TEST(Vue, filtre_de_colonne_rien_tout_et_valeurs_cachees) {
     cliquer(popup, QStringLiteral("Appliquer"));
     EXPECT_TRUE(e->lignes.empty());
     EXPECT_EQ(e->tableau->rowCount(), 0);
-    EXPECT_EQ(e->tableau->horizontalHeaderItem(classe)->text(), QStringLiteral("● CLASSE"));
+    EXPECT_EQ(tableau::titre_de_la_colonne(e->tableau, classe), QStringLiteral("● CLASSE"));
     EXPECT_EQ(sous_titre(*e), QStringLiteral("0 ligne sur 6"));
 
     // Opened again: what the filter keeps is ticked (here nothing); "Tout" lifts it.
@@ -319,7 +319,7 @@ TEST(Vue, filtre_de_colonne_rien_tout_et_valeurs_cachees) {
     cliquer(popup, QStringLiteral("Tout"));
     cliquer(popup, QStringLiteral("Appliquer"));
     EXPECT_TRUE(e->filtres.empty());
-    EXPECT_EQ(e->tableau->horizontalHeaderItem(classe)->text(), QStringLiteral("CLASSE"));
+    EXPECT_EQ(tableau::titre_de_la_colonne(e->tableau, classe), QStringLiteral("CLASSE"));
     EXPECT_EQ(e->lignes.size(), 6u);
 
     // Keeping one value through the popup, then a search: the hidden value is still listed.

@@ -9,6 +9,7 @@
 #include "ui/series/ouvert.h"
 
 #include "soutien/acces/ressource.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/stockage.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
@@ -158,7 +159,7 @@ void garder(ressource::EcranRessource& e, const QString& cle, const QSet<QString
 
 QStringList titres_des_colonnes(const ressource::EcranRessource& e) {
     QStringList t;
-    for (int c = 0; c < e.tableau->columnCount(); ++c) t << e.tableau->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < e.tableau->columnCount(); ++c) t << tableau::titre_de_la_colonne(e.tableau, c);
     return t;
 }
 

@@ -1,0 +1,104 @@
+// The rows of a resource screen left behind: the last few screens left keep theirs, so that a
+// person who goes back and forth finds his list as he left it; an older one lets them go, and
+// reads them again from the mirror when it is shown again.
+#include "ui/ressource/ressource.h"
+
+#include "stockage/miroir.h"
+#include "ui/kit/lecture.h"
+#include "ui/kit/modale.h"
+
+#include <QHideEvent>
+#include <QPointer>
+#include <QShowEvent>
+#include <QStackedWidget>
+
+#include <algorithm>
+#include <deque>
+
+namespace ressource {
+
+namespace {
+
+// The resource screens of the workspace left, the last one first.
+std::deque<QPointer<EcranRessource>>& quittes() {
+    static std::deque<QPointer<EcranRessource>> liste;
+    return liste;
+}
+
+void retirer(const EcranRessource* ecran) {
+    auto& liste = quittes();
+    liste.erase(std::remove_if(liste.begin(), liste.end(),
+                               [ecran](const QPointer<EcranRessource>& p) { return p.isNull() || p == ecran; }),
+                liste.end());
+}
+
+// The stack of the workspace's screens that holds this one, none for a screen held elsewhere
+// (the inner screen of a page, a test's own window).
+QStackedWidget* pile_de(const QWidget* ecran) { return qobject_cast<QStackedWidget*>(ecran->parentWidget()); }
+
+}  // namespace
+
+void EcranRessource::showEvent(QShowEvent* evenement) {
+    EcranMetier::showEvent(evenement);
+    retirer(this);
+}
+
+void EcranRessource::hideEvent(QHideEvent* evenement) {
+    EcranMetier::hideEvent(evenement);
+    // Hidden by the stack for another screen, not with the window (a window minimised or closed).
+    if (!isHidden() || evenement->spontaneous() || !pile_de(this)) return;
+    retirer(this);
+    auto& liste = quittes();
+    liste.push_front(this);
+    while (liste.size() > static_cast<size_t>(ECRANS_QUITTES_GARDES)) {
+        QPointer<EcranRessource> ancien = liste.back();
+        liste.pop_back();
+        if (ancien) ancien->_laisser_les_lignes();
+    }
+}
+
+void EcranRessource::_laisser_les_lignes() {
+    if (lignes_laissees_ || en_chargement() || _chargement_a_cote || gestes_ > 0 || formulaire || fiche) return;
+    if (!isHidden()) return;
+    // A page open over this screen (the council over the report cards) reads its rows.
+    if (QStackedWidget* pile = pile_de(this))
+        for (int i = 0; i < pile->count(); ++i)
+            if (auto* page = qobject_cast<modale::Page*>(pile->widget(i)); page && page->origine == this) return;
+    struct Laissees {
+        std::vector<Json> toutes, lignes;
+        std::optional<std::vector<Json>> completes;
+        std::optional<Preparees> preparees, cellules;
+        std::map<QString, std::vector<Json>> autres;
+        std::vector<QString> textes_toutes, textes_completes;
+    };
+    Laissees laissees{std::move(toutes),
+                      std::move(lignes),
+                      std::move(_toutes_completes),
+                      std::move(_preparees),
+                      std::move(_cellules_de_toutes),
+                      std::move(_autres),
+                      std::move(textes_toutes_),
+                      std::move(textes_completes_)};
+    toutes.clear();
+    lignes.clear();
+    _toutes_completes.reset();
+    _preparees.reset();
+    _cellules_de_toutes.reset();
+    _cellules_pour = nullptr;
+    _autres.clear();
+    textes_toutes_.clear();
+    textes_completes_.clear();
+    textes_toutes_prets_ = textes_completes_prets_ = false;
+    _cellules_d_image.clear();
+    _vignettes_a_poser.clear();
+    _total = 0;
+    courant.clear();
+    courants.clear();
+    tableau->modele()->vider();
+    lignes_laissees_ = true;
+    // The next showing reads again.
+    invalider();
+    if (miroir) lecture::liberer_a_cote(*miroir, std::move(laissees));
+}
+
+}  // namespace ressource
