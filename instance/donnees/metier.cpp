@@ -464,6 +464,20 @@ void passer_au_journal(Services& s, const Json& versement, bool annulation, cons
     s.lignes.ecrire("ecritures", e);
 }
 
+void versement_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre) {
+    const bool avant_paye = cle(avant, "statut") == "paye", apres_paye = cle(apres, "statut") == "paye";
+    if (avant_paye == apres_paye) return;
+    passer_au_journal(s, apres, avant_paye, resoudre);
+    if (auto i = s.lignes.lire("inscriptions", texte_id(cle(apres, "inscription")))) {
+        const long long paye =
+            cle(*i, "montant_paye").is_number_integer() ? cle(*i, "montant_paye").get<long long>() : 0;
+        const long long montant =
+            cle(apres, "montant").is_number_integer() ? cle(apres, "montant").get<long long>() : 0;
+        (*i)["montant_paye"] = std::max(0LL, avant_paye ? paye - montant : paye + montant);
+        s.lignes.ecrire("inscriptions", *i);
+    }
+}
+
 void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre) {
     if (r.nom == "encaissements" && cle(ligne, "statut") == "paye") {
         passer_au_journal(s, ligne, false, resoudre);

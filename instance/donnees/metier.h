@@ -58,4 +58,8 @@ std::optional<Json> conge_du_jour(Services& s, const Json& classe, const std::st
 // payment, dated the day of its cancellation. Nothing when the accounts are not in the plan.
 void passer_au_journal(Services& s, const Json& versement, bool annulation, const Resolveur& resoudre);
 
+// A payment whose status changed: settled no more (cancelled or paid back), its reverse entry is
+// booked and its enrolment's paid amount goes down; settled again, the other way round.
+void versement_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre);
+
 }  // namespace instance::metier
