@@ -449,7 +449,10 @@ void passer_au_journal(Services& s, const Json& versement, bool annulation, cons
     Json e{{"id", nouvel_identifiant()},
            {"journal", cle(*journal, "id")},
            {"date", jour},
-           {"libelle", (annulation ? "Annulation du versement " : "Versement ") + recu + " — " + quoi},
+           {"libelle", (!annulation                                         ? "Versement "
+                        : texte_id(cle(versement, "statut")) == "rembourse" ? "Remboursement du versement "
+                                                                            : "Annulation du versement ") +
+                           recu + " — " + quoi},
            {"reference", recu},
            {"numero_piece", prefixe + sur(plus_haut + 1, 5)},
            {"statut", "validee"},
