@@ -32,6 +32,4 @@ std::vector<long long> restes(const std::vector<long long>& dus, const std::vect
     return r;
 }
 
-bool en_retard(const QDate& echeance, const QDate& jour) { return echeance.isValid() && jour > echeance; }
-
 }  // namespace versements

@@ -3,8 +3,7 @@
 // all apply, so that every screen reads the same months as paid, partly paid or late.
 #pragma once
 
-#include <QDate>
-
+#include <cstddef>
 #include <vector>
 
 namespace versements {
@@ -20,8 +19,5 @@ std::vector<long long> mensualites(long long scolarite, long long remise, std::s
 // enrolment's settled payments), goes to the instalments still open, in their order. Their sum
 // is the enrolment's dues less its payments, never below zero.
 std::vector<long long> restes(const std::vector<long long>& dus, const std::vector<long long>& nommes, long long paye);
-
-// An instalment due on `echeance` is late from the day after: on its due day it is not yet.
-bool en_retard(const QDate& echeance, const QDate& jour);
 
 }  // namespace versements
