@@ -68,6 +68,22 @@ void juger(const Ressource& r, const Json& ligne, const Json* cles, Json& champs
         j.positif("note_sur");
         j.au_moins_zero("tarif_mensuel", MONTANT_POSITIF);
         j.au_moins_zero("frais_inscription", MONTANT_POSITIF);
+        j.au_moins_zero("capacite", CAPACITE_POSITIVE);
+    } else if (r.nom == "salles") {
+        j.au_moins_zero("capacite", CAPACITE_POSITIVE);
+    } else if (r.nom == "encaissements") {
+        if (j.touche("montant"))
+            if (const auto d = nombre(cle(ligne, "montant")); d && *d <= 0) j.plainte("montant", VERSEMENT_POSITIF);
+    } else if (r.nom == "inscriptions") {
+        j.au_moins_zero("remise", REMISE_POSITIVE);
+        // A discount beyond the schooling would leave the family owed money.
+        if ((!cles || cles->contains("remise") || cles->contains("montant_scolarite")) && !champs.contains("remise")) {
+            const auto remise = nombre(cle(ligne, "remise"));
+            const auto scolarite = nombre(cle(ligne, "montant_scolarite"));
+            if (remise && *remise > scolarite.value_or(0)) j.plainte("remise", REMISE_AU_PLUS_LA_SCOLARITE);
+        }
+    } else if (r.nom == "periodes") {
+        j.apres("date_debut", "date_fin", FIN_DE_PERIODE);
     } else if (r.nom == "cycles") {
         j.positif("bareme_defaut");
     } else if (r.nom == "seuils-passage") {

@@ -1,7 +1,8 @@
 // The settings a school's rows hold that only make sense within bounds: a marking scale, a
 // default scale, an assignment's scale and weight above nothing; a fee never below nothing; the
 // weights of a formula by blocks none below nothing and above nothing together; a school year
-// (and the first year a new school opens with) ending after it starts. Each refusal is written
+// (and the first year a new school opens with) and a period ending after they start; a capacity
+// never below nothing; a payment above nothing; a discount between nothing and the schooling. Each refusal is written
 // at its field, in the words the other field refusals use.
 #pragma once
 
@@ -21,5 +22,10 @@ inline const char* const MONTANT_POSITIF = "Un montant de 0 ou plus est attendu.
 inline const char* const POIDS_POSITIF = "Un poids de 0 ou plus est attendu.";
 inline const char* const POIDS_NULS = "Le contrôle continu et l'épreuve ne peuvent pas peser 0 ensemble.";
 inline const char* const FIN_D_ANNEE = "La fin de l'année doit suivre son début.";
+inline const char* const FIN_DE_PERIODE = "La fin de la période doit suivre son début.";
+inline const char* const CAPACITE_POSITIVE = "Une capacité de 0 ou plus est attendue.";
+inline const char* const VERSEMENT_POSITIF = "Un versement de plus de 0 est attendu.";
+inline const char* const REMISE_POSITIVE = "Une remise de 0 ou plus est attendue.";
+inline const char* const REMISE_AU_PLUS_LA_SCOLARITE = "La remise ne peut pas dépasser le montant de la scolarité.";
 
 }  // namespace instance::bornes

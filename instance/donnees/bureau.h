@@ -108,8 +108,7 @@ Caisse caisse(Services& s, const Portee& portee, const std::string& jour, bool a
 
 // The (month, year) of a school year from its first to its last month (24 at most).
 std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const std::string& fin);
-// The schooling in `n` equal months (the remainder on the last), the discount taken off the last
-// months first.
+// The schooling less the discount in `n` equal months (the remainder on the last).
 std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n);
 // The day of its month an instalment falls due.
 int jour_d_echeance();

@@ -16,6 +16,8 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <algorithm>
+
 #include <tuple>
 
 namespace instance {
@@ -186,6 +188,61 @@ std::optional<Json> classe_suivie(Services& s, const Ressource& r, const Json& a
                             Json{{"classe", Json::array({"Cette classe n'est pas de l'année de son inscription."})}});
     }
     return std::nullopt;
+}
+
+// What only makes sense against other rows: a school's acronym (its receipts are numbered with
+// it) no other school of the group has; a month's payment naming one of the billed months of its
+// enrolment's year; a period inside its school year; one weight of a subject per level and
+// stream. `cles` the keys a change sets (none: a creation). Refused at the field.
+void juger_le_sens(Services& s, const Ressource& r, const Json& ligne, const Json* cles) {
+    const auto touche = [&](const char* k) { return !cles || cles->contains(k); };
+    const std::string id = texte_id(cle(ligne, "id"));
+    if (r.nom == "ecoles" && touche("sigle")) {
+        const std::string sigle = texte_id(cle(ligne, "sigle"));
+        if (sigle.empty()) return;
+        for (const Json& e : s.lignes.toutes("ecoles"))
+            if (texte_id(cle(e, "id")) != id && texte_id(cle(e, "sigle")) == sigle)
+                throw refus::champs(
+                    Json{{"sigle", liste("Le sigle « " + sigle + " » est déjà celui de l'école « " +
+                                         texte_id(cle(e, "nom")) + " » : chaque école du groupe a le sien.")}});
+    } else if (r.nom == "encaissements" && !cles) {
+        if (texte_id(cle(ligne, "type_paiement")) != "mensualite") return;
+        const auto inscription = s.lignes.lire("inscriptions", texte_id(cle(ligne, "inscription")));
+        if (!inscription) return;
+        const auto annee = s.lignes.lire("annees-scolaires", texte_id(cle(*inscription, "annee_scolaire")));
+        if (!annee) return;
+        const Json& m = cle(ligne, "mois");
+        const Json& a = cle(ligne, "annee");
+        const auto mois =
+            bureau::mois_scolaires(texte_id(cle(*annee, "date_debut")), texte_id(cle(*annee, "date_fin")));
+        const bool facture = m.is_number_integer() && a.is_number_integer() &&
+                             std::find(mois.begin(), mois.end(),
+                                       std::pair<int, int>(static_cast<int>(m.get<long long>()),
+                                                           static_cast<int>(a.get<long long>()))) != mois.end();
+        if (!facture)
+            throw refus::champs(Json{{"mois", liste("Ce mois n'est pas un des mois facturés de l'année scolaire " +
+                                                    texte_id(cle(*annee, "libelle")) + ".")}});
+    } else if (r.nom == "periodes" && (touche("date_debut") || touche("date_fin"))) {
+        const auto annee = s.lignes.lire("annees-scolaires", texte_id(cle(ligne, "annee_scolaire")));
+        if (!annee) return;
+        const std::string debut = texte_id(cle(ligne, "date_debut")), fin = texte_id(cle(ligne, "date_fin"));
+        const std::string de = texte_id(cle(*annee, "date_debut")), a = texte_id(cle(*annee, "date_fin"));
+        const std::string phrase = "La période doit tenir dans l'année scolaire " + texte_id(cle(*annee, "libelle")) +
+                                   " (du " + de + " au " + a + ").";
+        Json champs = Json::object();
+        if (debut.size() == 10 && de.size() == 10 && debut < de) champs["date_debut"] = liste(phrase);
+        if (fin.size() == 10 && a.size() == 10 && fin > a) champs["date_fin"] = liste(phrase);
+        if (!champs.empty()) throw refus::champs(std::move(champs));
+    } else if (r.nom == "matieres-niveau" && (touche("matiere") || touche("niveau") || touche("filiere"))) {
+        const std::string matiere = texte_id(cle(ligne, "matiere")), niveau = texte_id(cle(ligne, "niveau"));
+        const std::string filiere = texte_id(cle(ligne, "filiere"));
+        for (const Json& l : s.lignes.referencants("matieres-niveau", "niveau", false, niveau))
+            if (texte_id(cle(l, "id")) != id && texte_id(cle(l, "niveau")) == niveau &&
+                texte_id(cle(l, "matiere")) == matiere && texte_id(cle(l, "filiere")) == filiere)
+                throw refus::champs(Json{{"matiere", liste("Cette matière a déjà son coefficient pour ce niveau" +
+                                                           std::string(filiere.empty() ? "" : " et cette filière") +
+                                                           " : modifiez la ligne existante.")}});
+    }
 }
 
 // A report card of a locked term has gone out to the families: the council no longer writes it.
@@ -513,6 +570,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     juger_le_changement(r, ligne, true);
     juger_le_modele(r, ligne);
     juger_le_jour(s_, r, ligne);
+    juger_le_sens(s_, r, ligne, nullptr);
 
     Base::Transaction t(s_.base);
     metier::avant_creation(s_, compte, r, ligne, resoudre);
@@ -630,6 +688,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     juger_le_creneau(s_, r, ligne);
     juger_l_affectation(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
+    juger_le_sens(s_, r, ligne, &cles);
     retenir(r, ligne);
     suivre_les_primes(r, avant, ligne);
     juger_le_changement(r, ligne, false);
@@ -640,6 +699,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     s_.lignes.ecrire(r.nom, ligne);
     for (const auto& [k, fichier] : fichiers) s_.lignes.poser_fichier(r.nom, id, k, fichier);
     if (r.nom == "eleves") metier::tuteur_change(s_, avant, ligne, resoudre);
+    if (r.nom == "encaissements") metier::versement_change(s_, avant, ligne, resoudre);
     propager(r, ligne);
     if (r.nom == "eleves" && texte_id(cle(ligne, "classe")) != ancienne_classe) {
         recompter(ancienne_classe);

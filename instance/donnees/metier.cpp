@@ -465,7 +465,10 @@ void passer_au_journal(Services& s, const Json& versement, bool annulation, cons
     Json e{{"id", nouvel_identifiant()},
            {"journal", cle(*journal, "id")},
            {"date", jour},
-           {"libelle", (annulation ? "Annulation du versement " : "Versement ") + recu + " — " + quoi},
+           {"libelle", (!annulation                                         ? "Versement "
+                        : texte_id(cle(versement, "statut")) == "rembourse" ? "Remboursement du versement "
+                                                                            : "Annulation du versement ") +
+                           recu + " — " + quoi},
            {"reference", recu},
            {"numero_piece", prefixe + sur(plus_haut + 1, 5)},
            {"statut", "validee"},
@@ -478,6 +481,20 @@ void passer_au_journal(Services& s, const Json& versement, bool annulation, cons
            {"ecole", cle(versement, "ecole")}};
     affichage::completer(*s.schema.trouver("ecritures"), e, resoudre);
     s.lignes.ecrire("ecritures", e);
+}
+
+void versement_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre) {
+    const bool avant_paye = cle(avant, "statut") == "paye", apres_paye = cle(apres, "statut") == "paye";
+    if (avant_paye == apres_paye) return;
+    passer_au_journal(s, apres, avant_paye, resoudre);
+    if (auto i = s.lignes.lire("inscriptions", texte_id(cle(apres, "inscription")))) {
+        const long long paye =
+            cle(*i, "montant_paye").is_number_integer() ? cle(*i, "montant_paye").get<long long>() : 0;
+        const long long montant =
+            cle(apres, "montant").is_number_integer() ? cle(apres, "montant").get<long long>() : 0;
+        (*i)["montant_paye"] = std::max(0LL, avant_paye ? paye - montant : paye + montant);
+        s.lignes.ecrire("inscriptions", *i);
+    }
 }
 
 void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre) {

@@ -56,7 +56,11 @@ std::optional<Json> conge_du_jour(Services& s, const Json& classe, const std::st
 // Books a payment in the journal, as the seed books the families' payments: the treasury of its
 // mode debited (cash 571 in « CA », mobile money 552 in « MM », bank 521 in « BQ »), the tuition
 // (7061) or enrolment fees (7062) credited. `annulation` books the reverse entry of a cancelled
-// payment, dated the day of its cancellation. Nothing when the accounts are not in the plan.
+// or paid back payment, dated the day it was. Nothing when the accounts are not in the plan.
 void passer_au_journal(Services& s, const Json& versement, bool annulation, const Resolveur& resoudre);
+
+// A payment whose status changed: settled no more (cancelled or paid back), its reverse entry is
+// booked and its enrolment's paid amount goes down; settled again, the other way round.
+void versement_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre);
 
 }  // namespace instance::metier

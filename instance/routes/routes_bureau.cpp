@@ -3,6 +3,7 @@
 #include "donnees/bureau.h"
 
 #include "donnees/lignes.h"
+#include "regles/versements.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
 #include "socle/elision.h"
@@ -61,43 +62,14 @@ std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const 
 }
 
 std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n) {
-    if (n == 0) return {};
-    const long long parts = static_cast<long long>(n);
-    std::vector<long long> montants(n, scolarite / parts);
-    montants.back() += scolarite % parts;
-    long long a_deduire = std::clamp(remise, 0LL, scolarite);
-    for (auto it = montants.rbegin(); it != montants.rend() && a_deduire > 0; ++it) {
-        const long long pris = std::min(*it, a_deduire);
-        *it -= pris;
-        a_deduire -= pris;
-    }
-    return montants;
+    return versements::mensualites(scolarite, remise, n);
 }
 
 int jour_d_echeance() { return JOUR_D_ECHEANCE; }
 
 std::vector<long long> restes_des_echeances(const std::vector<long long>& dus, const std::vector<long long>& nommes,
                                             long long paye) {
-    std::vector<long long> restes(dus.size(), 0);
-    long long pris = 0;
-    for (std::size_t k = 0; k < dus.size(); ++k) {
-        const long long du = std::max(0LL, dus[k]);
-        const long long verse = std::clamp(k < nommes.size() ? nommes[k] : 0LL, 0LL, du);
-        restes[k] = du - verse;
-        pris += verse;
-    }
-    for (long long libre = paye - pris; libre > 0;) {
-        bool pose = false;
-        for (long long& r : restes) {
-            if (r <= 0 || libre <= 0) continue;
-            const long long part = std::min(r, libre);
-            r -= part;
-            libre -= part;
-            pose = true;
-        }
-        if (!pose) break;
-    }
-    return restes;
+    return versements::restes(dus, nommes, paye);
 }
 
 long long reste_de_l_inscription(long long frais, long long scolarite, long long remise, long long paye) {
@@ -375,9 +347,9 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         int annee_debut = 0;
         temps::lire_chiffres(debut, 0, 4, annee_debut);
 
-        // The registration fee, due on the day of the enrolment, then the schooling in equal
-        // months (the remainder on the last), the discount taken off the last months first; the
-        // payments applied as on the pupil's record.
+        // The registration fee, due on the day of the enrolment, then the schooling less the
+        // discount in equal months (the remainder on the last); the payments applied as on the
+        // pupil's record. An instalment is late from the day after its due day.
         std::string le = q.texte(8).substr(0, 10);
         if (le.size() != 10) le = debut;
         const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
@@ -390,12 +362,12 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         const auto tout = paye_par_inscription.find(id);
         const std::vector<long long> restes =
             restes_des_echeances(dus, nommes, tout == paye_par_inscription.end() ? 0 : tout->second);
-        if (frais > 0 && le <= jour && restes[0] > 0) dues.push_back(Due{le, rang, 0, annee_debut, restes[0]});
+        if (frais > 0 && le < jour && restes[0] > 0) dues.push_back(Due{le, rang, 0, annee_debut, restes[0]});
         for (std::size_t k = 0; k < mois.size(); ++k) {
             const auto [m, a] = mois[k];
             std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
             const long long reste = restes[k + 1];
-            if (echeance > jour || reste <= 0) continue;
+            if (echeance >= jour || reste <= 0) continue;
             dues.push_back(Due{std::move(echeance), rang, m, a, reste});
         }
     }

@@ -42,7 +42,8 @@ std::vector<std::string> ecoles_de(const Requete& requete, std::string_view droi
     return bureau::portee(s, requete, droit, section, false).ecoles;
 }
 
-// One instalment of an enrolment: what is due, by when, and what its settled payments brought.
+// One instalment of an enrolment: what is due, by when, and what the enrolment's settled
+// payments cover of it once applied by the cash desk's rule.
 struct Echeance {
     std::string type;  // "inscription", "mensualite"
     int mois = 0, annee = 0;
@@ -64,21 +65,22 @@ std::map<std::tuple<std::string, int, int>, long long> payes_de(Services& s, con
     return payes;
 }
 
-// The schedule of an enrolment in its school year, by the cash desk's rules.
-std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Json& annee, bool avec_frais) {
+// The schedule of an enrolment in its school year: the registration fees (when they are some),
+// then each billed month, every payment applied to it as the unpaid list applies them.
+std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Json& annee) {
     std::vector<Echeance> lignes;
     const auto payes = payes_de(s, champ(inscription, "id"));
+    long long tout = 0;
+    for (const auto& [cle, montant] : payes) tout += montant;
     const auto paye = [&](const std::string& type, int m, int a) {
         const auto it = payes.find({type, m, a});
         return it == payes.end() ? 0LL : it->second;
     };
     const std::string debut = texte(annee, "date_debut");
     const long long frais = entier(inscription, "frais_inscription");
-    if (avec_frais && frais > 0) {
-        std::string le = texte(inscription, "date_inscription").substr(0, 10);
-        if (le.size() != 10) le = debut;
-        lignes.push_back({"inscription", 0, 0, "Frais d'inscription", le, frais, paye("inscription", 0, 0)});
-    }
+    std::string le = texte(inscription, "date_inscription").substr(0, 10);
+    if (le.size() != 10) le = debut;
+    lignes.push_back({"inscription", 0, 0, "Frais d'inscription", le, frais, paye("inscription", 0, 0)});
     const auto mois = bureau::mois_scolaires(debut, texte(annee, "date_fin"));
     const long long scolarite = entier(inscription, "montant_scolarite");
     const std::vector<long long> montants = bureau::mensualites(scolarite, entier(inscription, "remise"), mois.size());
@@ -88,14 +90,22 @@ std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Jso
                           std::to_string(a) + "-" + deux(m) + "-" + deux(bureau::jour_d_echeance()), montants[k],
                           paye("mensualite", m, a)});
     }
+    std::vector<long long> dus, nommes;
+    for (const Echeance& e : lignes) {
+        dus.push_back(e.du);
+        nommes.push_back(e.verse);
+    }
+    const std::vector<long long> restes = bureau::restes_des_echeances(dus, nommes, tout);
+    for (std::size_t k = 0; k < lignes.size(); ++k) lignes[k].verse = std::max(0LL, lignes[k].du) - restes[k];
+    if (frais <= 0) lignes.erase(lignes.begin());
     return lignes;
 }
 
-// The state code of an instalment on `jour`.
+// The state code of an instalment on `jour`: late from the day after its due day.
 std::string etat_de(const Echeance& e, const std::string& jour) {
     if (e.verse >= e.du) return "soldee";
     if (e.verse > 0) return "partielle";
-    return e.date_limite <= jour ? "retard" : "a_venir";
+    return e.date_limite < jour ? "retard" : "a_venir";
 }
 
 Json annee_de(Services& s, const Json& inscription) {
@@ -231,9 +241,9 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
             {"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
         const char* const libelles[][2] = {
             {"soldee", "Soldée"}, {"partielle", "Partielle"}, {"retard", "En retard"}, {"a_venir", "À venir"}};
-        // Each payment counted whole in the instalment it names; what is left, the enrolment's
+        // Each instalment with what the payments cover of it; what is left, the enrolment's
         // dues less all its settled payments.
-        const std::vector<Echeance> siennes = echeancier(s, *courante, an, true);
+        const std::vector<Echeance> siennes = echeancier(s, *courante, an);
         long long du_total = 0, paye_total = 0;
         for (const auto& [cle, montant] : payes_de(s, champ(*courante, "id"))) paye_total += montant;
         for (const Echeance& ech : siennes) du_total += ech.du;
@@ -358,7 +368,7 @@ Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& 
             Json{{"libelle", std::string(MOIS_COURTS[m - 1]) + " " + std::to_string(a)},
                  {"mois", m},
                  {"annee", a},
-                 {"echu", std::to_string(a) + "-" + deux(m) + "-" + deux(bureau::jour_d_echeance()) <= jour}});
+                 {"echu", std::to_string(a) + "-" + deux(m) + "-" + deux(bureau::jour_d_echeance()) < jour}});
     std::vector<std::pair<std::string, Json>> eleves;
     for (const Json& i : s.lignes.referencants("inscriptions", "classe", false, champ(classe, "id"))) {
         if (champ(i, "classe") != champ(classe, "id") || texte(i, "statut") != "validee") continue;
@@ -368,18 +378,10 @@ Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& 
         long long du = 0, verse = 0, en_retard = 0;
         for (const auto& [cle, montant] : payes_de(s, champ(i, "id"))) verse += montant;
         Json ses_mois = Json::array();
-        const std::vector<Echeance> siennes = echeancier(s, i, an, true);
-        std::vector<long long> dus, nommes;
-        for (const Echeance& e : siennes) {
-            dus.push_back(e.du);
-            nommes.push_back(e.verse);
-        }
-        const std::vector<long long> restes = bureau::restes_des_echeances(dus, nommes, verse);
-        for (std::size_t k = 0; k < siennes.size(); ++k) {
-            const Echeance& e = siennes[k];
+        for (const Echeance& e : echeancier(s, i, an)) {
             const std::string etat = etat_de(e, jour);
-            // Overdue: due by today and not covered by the pupil's payments.
-            if (restes[k] > 0 && e.date_limite <= jour) ++en_retard;
+            // Overdue: due before today and not covered by the pupil's payments.
+            if (etat == "retard" || (etat == "partielle" && e.date_limite < jour)) ++en_retard;
             du += e.du;
             if (e.type != "mensualite") continue;
             ses_mois.push_back(

@@ -298,7 +298,8 @@ struct Echeance {
     long long taux = 0;  // per cent, not bounded
     bool echu = false;
 };
-// Registration fees, then each billed month: expected, collected, rate, due.
+// Registration fees, then each billed month: expected, and what the payments cover of it once
+// applied to each enrolment's instalments by the cash desk's rule; rate, due.
 std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Lignes& encaissements, const Json& annee,
                                             std::optional<QDate> aujourdhui = std::nullopt);
 
@@ -394,7 +395,7 @@ template <class Colonnes, class Eleves> Donnees paiements_de_la_classe(const Col
 // The pupil's schedule as the server sent it: due beside paid, instalment by instalment.
 Donnees echeancier_de_la_fiche(const Lignes& echeances);
 // The same rebuilt from the mirror for one enrolment: registration fees, then each billed month
-// with the payments that name it.
+// with what its payments cover of it.
 Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& versements, const Json& annee,
                                     std::optional<QDate> aujourdhui = std::nullopt);
 // The pupil's general average on 20, period after period ("T1 25-26"): the term's average of the

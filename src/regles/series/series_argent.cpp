@@ -4,6 +4,7 @@
 
 #include "regles/compta/grand_livre.h"
 #include "regles/series/series_interne.h"
+#include "regles/versements.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace series {
@@ -381,40 +383,52 @@ std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Li
     const auto mois = mois_de_scolarite(annee);
     std::vector<Echeance> echeances;
     if (mois.empty()) return echeances;
+    std::map<std::pair<long long, long long>, std::size_t> rang_du_mois;  // (month, year) -> its instalment
+    for (std::size_t k = 0; k < mois.size(); ++k) rang_du_mois.emplace(mois[k], k + 1);
 
-    double frais = 0.0, scolarite = 0.0;
-    for (const Json* i : validees) {
-        frais += _nombre(valeurs::champ(*i, "frais_inscription"));
-        scolarite += _nombre(valeurs::champ(*i, "montant_scolarite")) - _nombre(valeurs::champ(*i, "remise"));
-    }
-    // The floor of the quotient, exact on whole totals: -10 over three months is -4 a month.
-    const auto n = static_cast<long long>(mois.size());
-    double par_mois_ = std::floor(scolarite / static_cast<double>(n));
-    if (scolarite == std::trunc(scolarite) && std::fabs(scolarite) < 9e15) {
-        const auto total = static_cast<long long>(scolarite);
-        long long q = total / n;
-        if (total % n != 0 && total < 0) --q;
-        par_mois_ = static_cast<double>(q);
-    }
-
-    double inscription = 0.0;
-    std::map<std::pair<long long, long long>, double> par_echeance;  // (month, year)
+    // Each enrolment's payments: what names each of its instalments, and all of them.
+    struct Payes {
+        std::vector<long long> nommes;
+        long long tout = 0;
+    };
+    std::unordered_map<std::string, Payes> payes;
+    const auto entier = [](const Json& v) {
+        const double x = std::trunc(_nombre(v));
+        return std::fabs(x) < 9e15 ? static_cast<long long>(x) : 0LL;
+    };
     for (const Json& p : encaissements) {
         if (!est(valeurs::champ(p, "statut"), "paye")) continue;
         const Json& ins = valeurs::champ(p, "inscription");
         if (valeurs::vide(ins)) continue;
-        if (ins.is_string() ? !identifiants.contains(ins.get_ref<const std::string&>())
-                            : !identifiants.contains(octets(ins)))
-            continue;
-        const double montant = _nombre(valeurs::champ(p, "montant"));
+        const std::string id = octets(ins);
+        if (!identifiants.contains(id)) continue;
+        Payes& siens = payes[id];
+        if (siens.nommes.empty()) siens.nommes.assign(mois.size() + 1, 0);
+        const long long montant = entier(valeurs::champ(p, "montant"));
+        siens.tout += montant;
         if (est(valeurs::champ(p, "type_paiement"), "inscription")) {
-            inscription += montant;
+            siens.nommes[0] += montant;
             continue;
         }
-        const double m = std::trunc(_nombre(valeurs::champ(p, "mois"))),
-                     a = std::trunc(_nombre(valeurs::champ(p, "annee")));
-        if (std::fabs(m) > 1e9 || std::fabs(a) > 1e9) continue;
-        par_echeance[{static_cast<long long>(m), static_cast<long long>(a)}] += montant;
+        const auto r = rang_du_mois.find({entier(valeurs::champ(p, "mois")), entier(valeurs::champ(p, "annee"))});
+        if (r != rang_du_mois.end()) siens.nommes[r->second] += montant;
+    }
+
+    // Every enrolment's dues, its payments applied by the cash desk's rule, summed instalment by
+    // instalment.
+    std::vector<double> attendus(mois.size() + 1, 0.0), encaisses(mois.size() + 1, 0.0);
+    for (const Json* i : validees) {
+        std::vector<long long> dus{entier(valeurs::champ(*i, "frais_inscription"))};
+        for (long long m : versements::mensualites(entier(valeurs::champ(*i, "montant_scolarite")),
+                                                   entier(valeurs::champ(*i, "remise")), mois.size()))
+            dus.push_back(m);
+        const auto siens = payes.find(octets(valeurs::champ(*i, "id")));
+        const std::vector<long long> restes =
+            siens == payes.end() ? dus : versements::restes(dus, siens->second.nommes, siens->second.tout);
+        for (std::size_t k = 0; k < dus.size(); ++k) {
+            attendus[k] += static_cast<double>(dus[k]);
+            encaisses[k] += static_cast<double>(std::max(0LL, dus[k]) - restes[k]);
+        }
     }
     auto echeance = [](QString libelle, double attendu, double encaisse, bool echu) {
         long long taux = 0;
@@ -424,12 +438,11 @@ std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Li
             taux = 100;
         return Echeance{std::move(libelle), attendu, encaisse, taux, echu};
     };
-    echeances.push_back(echeance(QStringLiteral("Inscription"), frais, inscription, true));
-    for (const auto& [m, a] : mois) {
-        const auto trouve = par_echeance.find({m, a});
-        const double encaisse = trouve == par_echeance.end() ? 0.0 : trouve->second;
+    echeances.push_back(echeance(QStringLiteral("Inscription"), attendus[0], encaisses[0], true));
+    for (std::size_t k = 0; k < mois.size(); ++k) {
+        const auto [m, a] = mois[k];
         const bool echu = std::pair(a, m) <= std::pair(jour.year(), jour.month());
-        echeances.push_back(echeance(libelle_mois(a, m), par_mois_, encaisse, echu));
+        echeances.push_back(echeance(libelle_mois(a, m), attendus[k + 1], encaisses[k + 1], echu));
     }
     return echeances;
 }

@@ -45,11 +45,13 @@ using soutien::VIE_SCOLAIRE;
 std::pair<long long, long long> dettes(const std::vector<Json>& inscriptions, const std::vector<Json>& paiements,
                                        const Json& annee, const QDate& jour) {
     std::map<std::tuple<QString, QString, long long, long long>, long long> paye;
+    std::map<QString, long long> tout;  // by enrolment
     for (const Json& p : paiements) {
         if (p["statut"] != "paye") continue;
         const bool frais = p["type_paiement"] == "inscription";
         paye[{id(p["inscription"]), id(p["type_paiement"]), frais ? 0 : n(p, "mois"), frais ? 0 : n(p, "annee")}] +=
             n(p, "montant");
+        tout[id(p["inscription"])] += n(p, "montant");
     }
     const QDate debut = QDate::fromString(id(annee["date_debut"]), Qt::ISODate);
     const QDate fin = QDate::fromString(id(annee["date_fin"]), Qt::ISODate);
@@ -59,31 +61,39 @@ std::pair<long long, long long> dettes(const std::vector<Json>& inscriptions, co
     for (const Json& i : inscriptions) {
         if (i["statut"] != "validee" || id(i["annee_scolaire"]) != id(annee["id"])) continue;
         const QString ins = id(i["id"]);
-        const long long frais = n(i, "frais_inscription");
-        const long long reste_frais = frais - paye[{ins, QStringLiteral("inscription"), 0, 0}];
-        if (frais > 0 && QDate::fromString(id(i["date_inscription"]).left(10), Qt::ISODate) <= jour &&
-            reste_frais > 0) {
-            ++lignes;
-            du += reste_frais;
-        }
+        // The fees, due on the day of the enrolment, then each month, due on its 10th: the
+        // schooling less the discount over the months, the remainder on the last.
+        std::vector<std::pair<QDate, long long>> dus{
+            {QDate::fromString(id(i["date_inscription"]).left(10), Qt::ISODate), n(i, "frais_inscription")}};
+        std::vector<long long> nommes{paye[{ins, QStringLiteral("inscription"), 0, 0}]};
         const long long scolarite = n(i, "montant_scolarite");
+        const long long net = scolarite - std::clamp(n(i, "remise"), 0LL, scolarite);
         const long long k = static_cast<long long>(mois.size());
-        std::vector<long long> parts(mois.size(), scolarite / k);
-        parts.back() += scolarite % k;
-        long long remise = std::clamp(n(i, "remise"), 0LL, scolarite);
-        for (auto it = parts.rbegin(); it != parts.rend() && remise > 0; ++it) {
-            const long long pris = std::min(*it, remise);
-            *it -= pris;
-            remise -= pris;
+        for (long long m = 0; m < k; ++m) {
+            const QDate x = mois[static_cast<std::size_t>(m)];
+            dus.emplace_back(QDate(x.year(), x.month(), 10), net / k + (m == k - 1 ? net % k : 0));
+            nommes.push_back(paye[{ins, QStringLiteral("mensualite"), x.month(), x.year()}]);
         }
-        for (std::size_t m = 0; m < mois.size(); ++m) {
-            const long long reste =
-                parts[m] - paye[{ins, QStringLiteral("mensualite"), mois[m].month(), mois[m].year()}];
-            if (QDate(mois[m].year(), mois[m].month(), 10) <= jour && reste > 0) {
+        // Each payment first to what it names, the rest to the open instalments in order.
+        std::vector<long long> restes;
+        long long pose = 0;
+        for (std::size_t m = 0; m < dus.size(); ++m) {
+            const long long pris = std::min(nommes[m], dus[m].second);
+            restes.push_back(dus[m].second - pris);
+            pose += pris;
+        }
+        long long libre = tout[ins] - pose;
+        for (long long& r : restes) {
+            const long long part = std::min(libre, r);
+            r -= part;
+            libre -= part;
+        }
+        // Late from the day after the due day.
+        for (std::size_t m = 0; m < dus.size(); ++m)
+            if (dus[m].first.isValid() && dus[m].first < jour && restes[m] > 0) {
                 ++lignes;
-                du += reste;
+                du += restes[m];
             }
-        }
     }
     return {lignes, du};
 }

@@ -29,11 +29,12 @@ Inscriptions inscriptions(const InstanceDemo& instance, const QString& jeton) {
     return r;
 }
 
+// A month's payment naming November 2026, one of the billed months of the running year.
 Json paiement(const Json& inscription, const Json& numero) {
     return Json{{"inscription", inscription["id"]},
                 {"type_paiement", "mensualite"},
                 {"montant", 15000},
-                {"mois", 3},
+                {"mois", 11},
                 {"annee", 2026},
                 {"mode_paiement", "wave"},
                 {"date_paiement", "2026-03-02"},

@@ -70,22 +70,37 @@ Attendu calculer(api::client::ClientApi& client, const QString& ecole, const std
         auto& siens = payes[id];
         std::string le = t(x, "date_inscription").substr(0, 10);
         if (le.size() != 10) le = debut;
-        const long long reste_frais = frais - siens[{"inscription", 0, 0}];
-        if (frais > 0 && le <= jour && reste_frais > 0) {
-            a.impayes += reste_frais;
-            ++a.lignes_impayees;
+        // The fees, then each month (the schooling less the discount over the months, the
+        // remainder on the last); each payment first to what it names, the rest to the open
+        // instalments in order; late from the day after the due day.
+        std::vector<std::pair<std::string, long long>> dus{{le, frais}};
+        std::vector<long long> nommes{siens[{"inscription", 0, 0}]};
+        const long long net = scolarite - remise, n = static_cast<long long>(mois.size());
+        for (long long k = 0; k < n; ++k) {
+            const auto [m, an] = mois[static_cast<std::size_t>(k)];
+            dus.emplace_back(std::to_string(an) + "-" + instance::bureau::deux(m) + "-" +
+                                 instance::bureau::deux(instance::bureau::jour_d_echeance()),
+                             net / n + (k == n - 1 ? net % n : 0));
+            nommes.push_back(siens[{"mensualite", m, an}]);
         }
-        const auto montants = instance::bureau::mensualites(scolarite, remise, mois.size());
-        for (std::size_t k = 0; k < mois.size(); ++k) {
-            const auto [m, an] = mois[k];
-            const std::string echeance = std::to_string(an) + "-" + instance::bureau::deux(m) + "-" +
-                                         instance::bureau::deux(instance::bureau::jour_d_echeance());
-            const long long reste = montants[k] - siens[{"mensualite", m, an}];
-            if (echeance <= jour && reste > 0) {
-                a.impayes += reste;
+        std::vector<long long> restes;
+        long long pose = 0;
+        for (std::size_t k = 0; k < dus.size(); ++k) {
+            const long long pris = std::min(nommes[k], dus[k].second);
+            restes.push_back(dus[k].second - pris);
+            pose += pris;
+        }
+        long long libre = total_paye[id] - pose;
+        for (long long& r : restes) {
+            const long long part = std::min(libre, r);
+            r -= part;
+            libre -= part;
+        }
+        for (std::size_t k = 0; k < dus.size(); ++k)
+            if (dus[k].first < jour && restes[k] > 0) {
+                a.impayes += restes[k];
                 ++a.lignes_impayees;
             }
-        }
     }
     return a;
 }

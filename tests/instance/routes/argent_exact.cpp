@@ -1,8 +1,8 @@
 // CTest label: argent_exact
 // What a family owes, read from the instance's views on schools whose years run otherwise than
 // the demo's: the schooling of a pupil created with his class is the monthly fee over the months
-// of that class's year; after payments (one more than its month, one naming no month of the year,
-// one more than all that is due), what is left for a pupil, a class and a school is one figure on
+// of that class's year; after payments (one more than its month, one of part of a month, one more
+// than all that is due), what is left for a pupil, a class and a school is one figure on
 // the unpaid list, the pupil's record (its schedule and its schooling tab), the class's payments,
 // the pupils' list, « Finances » and « Direction ». Each expectation is computed here from the
 // API's rows: the year's dates, the class's fees, the enrolments and the payments.
@@ -109,8 +109,38 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
         reste_ecole += sien;
     }
 
-    // The unpaid list: every instalment of the school is due by now (the years are over or end
-    // this month), so what it lists for a pupil is all he has left.
+    // The unpaid list: every month of the school is due by now (the years are over or end this
+    // month), so what it lists for a pupil is all he has left but his registration fees: they
+    // fall due on the day of his enrolment, today, and are late from tomorrow only. What is left
+    // of them: their due less what names them, then less what the pupil paid beyond the months
+    // his payments name (money beyond an instalment goes to the first ones still open).
+    std::map<QString, long long> frais_ouverts;  // by pupil
+    for (std::size_t k = 0; k < e.eleves.size(); ++k) {
+        const Json i = soutien::inscription_de(demo(), jeton, e, e.eleves[k]);
+        const long long n = mois;
+        const long long scolarite = entier(i, "montant_scolarite");
+        const QDate d = QDate::fromString(texte(annee, "date_debut"), Qt::ISODate);
+        std::map<std::pair<long long, long long>, long long> nomme;  // (month, year), 0 for the fees
+        long long tout = 0;
+        for (const Json& v :
+             soutien::argent::lignes(demo(), jeton, QStringLiteral("encaissements"), "&ecole=" + e.ecole)) {
+            if (texte(v, "statut") != QLatin1String("paye") || texte(v, "inscription") != texte(i, "id")) continue;
+            tout += entier(v, "montant");
+            if (texte(v, "type_paiement") == QLatin1String("inscription"))
+                nomme[{0, 0}] += entier(v, "montant");
+            else
+                nomme[{entier(v, "mois"), entier(v, "annee")}] += entier(v, "montant");
+        }
+        const long long frais = entier(i, "frais_inscription");
+        long long pose = std::min(nomme[{0, 0}], frais);
+        for (long long m = 0; m < n; ++m) {
+            const QDate x = QDate(d.year(), d.month(), 1).addMonths(static_cast<int>(m));
+            const long long du = scolarite / n + (m == n - 1 ? scolarite % n : 0);
+            pose += std::min(nomme[{x.month(), x.year()}], du);
+        }
+        const long long ouverts = frais - std::min(nomme[{0, 0}], frais);
+        frais_ouverts[e.eleves[k]] = ouverts - std::min(ouverts, std::max(0LL, tout - pose));
+    }
     const Json impayes = demander(demo(), jeton, "GET", "/impayes/?ecole=" + e.ecole);
     std::map<QString, long long> liste;
     for (const Json& l : impayes["impayes"]) {
@@ -118,7 +148,9 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
         for (std::size_t k = 0; k < inscriptions.size(); ++k)
             if (texte(l, "inscription") == texte(inscriptions[k], "id")) liste[e.eleves[k]] += entier(l, "montant");
     }
-    EXPECT_EQ(entier(impayes, "total_du"), reste_ecole) << c.nom;
+    long long frais_du_jour = 0;
+    for (const auto& [el, f] : frais_ouverts) frais_du_jour += f;
+    EXPECT_EQ(entier(impayes, "total_du"), reste_ecole - frais_du_jour) << c.nom;
 
     // The class's payments.
     const Json classe_paie = demander(demo(), jeton, "GET", "/classes/" + e.classe + "/paiements/");
@@ -134,7 +166,7 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
     for (std::size_t k = 0; k < e.eleves.size(); ++k) {
         const QString& el = e.eleves[k];
         SCOPED_TRACE(std::string(c.nom) + " élève " + std::to_string(k));
-        EXPECT_EQ(liste[el], reste[el]);
+        EXPECT_EQ(liste[el], reste[el] - frais_ouverts[el]);
         EXPECT_EQ(de_la_classe[el], reste[el]);
         EXPECT_EQ(de_la_liste[el], reste[el]);
         // The record: what is left, the schedule's dues and payments, its schooling tab's payments.
@@ -151,16 +183,9 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
         for (const Json& l : fiche["scolarite"]["inscriptions"])
             if (texte(l, "id") == texte(i, "id")) verse_scolarite += entier(l, "montant_paye");
         EXPECT_EQ(verse_scolarite, paye[texte(i, "id")]);
-        // Every payment naming an instalment of the year shows there, whole.
-        long long nommes = 0;
-        for (const Versement& v : c.versements)
-            if (static_cast<std::size_t>(v.eleve) == k) {
-                const QDate d = QDate::fromString(texte(annee, "date_debut"), Qt::ISODate);
-                const QDate f = QDate::fromString(texte(annee, "date_fin"), Qt::ISODate);
-                const QDate m(v.annee, v.mois == 0 ? 1 : v.mois, 1);
-                if (v.mois == 0 || (m >= QDate(d.year(), d.month(), 1) && m <= f)) nommes += v.montant;
-            }
-        EXPECT_EQ(verse_echeancier, nommes);
+        // What the payments cover, instalment by instalment, adds up to all they brought, up to
+        // what the year asks.
+        EXPECT_EQ(verse_echeancier, std::min(paye[texte(i, "id")], du_echeancier));
     }
 
     // « Finances » and « Direction » of the school.
@@ -181,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
             5000,
             2,
             {{0, 15000, 1, 2026}, {0, 5000, 0, 2026}, {1, 20000, 3, 2026}}},
-        // September–June, no fees: a payment larger than its month, one naming a month outside
-        // the year (counted for the pupil, named by no instalment).
+        // September–June, no fees: a payment larger than its month, one of part of a month.
         Cas{"Septembre",
             "2025-2026",
             "2025-09-01",
@@ -190,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
             12500,
             0,
             2,
-            {{0, 26000, 9, 2025}, {1, 7000, 8, 2026}}},
+            {{0, 26000, 9, 2025}, {1, 7000, 6, 2026}}},
         // February–November, 1 000 a month: one pupil pays more than all he owes (left 0, the
         // other's debt whole), the other pays part of his fees.
         Cas{"Fevrier", "2026", "2026-02-02", "2026-11-27", 1000, 2500, 2, {{0, 20000, 2, 2026}, {1, 1000, 0, 2026}}}),

@@ -61,13 +61,16 @@ TEST(EcheancierDepuisLeMiroir, LaScolariteSurLesMoisFactures) {
     EXPECT_EQ(d.barres[0].valeurs,
               (std::vector<double>{25000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000, 9000}));
     EXPECT_EQ(d.barres[1].nom, QStringLiteral("Versé"));
-    EXPECT_EQ(d.barres[1].valeurs, (std::vector<double>{20000, 0, 18000, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // Each payment first to what it names, up to its due; the rest (9 000 beyond October, the 500
+    // naming a month outside the year) to the open instalments in order: the fees, then September.
+    EXPECT_EQ(d.barres[1].valeurs, (std::vector<double>{25000, 4500, 9000, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(d.unite, monnaie::unite());
 
-    // Nine months: the floor of the division, the remainder to no month.
+    // Nine months: the floor of the division, the remainder on the last, so that they add up.
     const Json neuf = ligne(R"({"id": "a1", "date_debut": "2025-09-15", "date_fin": "2026-05-31"})");
     const Json pleine = ligne(R"({"id": 7, "montant_scolarite": 100000})");
     EXPECT_EQ(series::echeancier_depuis_le_miroir(pleine, {}, neuf).barres[0].valeurs.at(1), 11111);
+    EXPECT_EQ(series::echeancier_depuis_le_miroir(pleine, {}, neuf).barres[0].valeurs.at(9), 11112);
 
     // An enrolment of another year or not validated counts for nothing.
     for (const char* autre : {R"({"id": 7, "statut": "annulee", "montant_scolarite": 90000})",

@@ -123,22 +123,28 @@ TEST(Echeancier, MoisFacturesEtRecouvrement) {
         {"statut": "paye", "inscription": 11, "type_paiement": "scolarite", "mois": 7, "annee": 2027, "montant": 999},
         {"statut": "paye", "inscription": 13, "type_paiement": "scolarite", "mois": 9, "annee": 2026, "montant": 999},
         {"statut": "paye", "inscription": 14, "type_paiement": "scolarite", "mois": 9, "annee": 2026, "montant": 999}])");
+    // Each enrolment's payments applied to its own instalments: first to what they name (up to
+    // its due), the rest to its open instalments in order. 11: 80 a month ((900 − 100) over ten),
+    // its fees paid, the 999 naming a month outside the year covering its ten months. 12: 60 a
+    // month; 140 naming September (80 beyond it) and 1 naming October; the 80 cover its fees (25)
+    // then 55 more of October.
     const auto e = series::recouvrement_par_mois(inscriptions, encaissements, annee, QDate(2027, 1, 10));
     ASSERT_EQ(e.size(), 11u);
     EXPECT_EQ(e[0].libelle, QStringLiteral("Inscription"));
     EXPECT_EQ(e[0].attendu, 75);
-    EXPECT_EQ(e[0].encaisse, 50);
-    EXPECT_EQ(e[0].taux, 67);
+    EXPECT_EQ(e[0].encaisse, 75);
+    EXPECT_EQ(e[0].taux, 100);
     EXPECT_TRUE(e[0].echu);
     EXPECT_EQ(e[1].libelle, QStringLiteral("sept. 26"));
-    EXPECT_EQ(e[1].attendu, 140);  // (800 + 600) over ten months
+    EXPECT_EQ(e[1].attendu, 140);  // 80 + 60
     EXPECT_EQ(e[1].encaisse, 140);
     EXPECT_EQ(e[1].taux, 100);
-    EXPECT_EQ(e[2].encaisse, 1);
-    EXPECT_EQ(e[2].taux, 1);
+    EXPECT_EQ(e[2].encaisse, 136);
+    EXPECT_EQ(e[2].taux, 97);
     EXPECT_TRUE(e[5].echu);   // January 2027
     EXPECT_FALSE(e[6].echu);  // February 2027
-    EXPECT_EQ(e[10].encaisse, 0);
+    EXPECT_EQ(e[10].attendu, 140);
+    EXPECT_EQ(e[10].encaisse, 80);
 
     struct Cas {
         double total;
@@ -146,7 +152,9 @@ TEST(Echeancier, MoisFacturesEtRecouvrement) {
         const char* fin;
         double par_mois;
     };
-    const Cas divisions[] = {{1000, "2026-09-01", "2027-05-31", 111}, {-10, "2026-09-01", "2026-11-30", -4}};
+    // The floor of the division (the remainder on the last month); a schooling below nothing
+    // asks nothing.
+    const Cas divisions[] = {{1000, "2026-09-01", "2027-05-31", 111}, {-10, "2026-09-01", "2026-11-30", 0}};
     for (const Cas& c : divisions) {
         const Json a{{"id", 1}, {"date_debut", c.debut}, {"date_fin", c.fin}};
         const Lignes une = {
@@ -160,10 +168,10 @@ TEST(Echeancier, MoisFacturesEtRecouvrement) {
     EXPECT_TRUE(sans[0].echu);  // instalment zero always due, even before the year
     EXPECT_FALSE(sans[1].echu);
 
-    // Rates: 500 of 0 expected, 1, 3 and 12 of 8.
+    // Rates: 500 of 0 expected, 1, 3 and 12 of 8 (an instalment covers its due, no more).
     const Json un_mois = ligne(R"({"id": 1, "date_debut": "2026-09-01", "date_fin": "2026-09-30"})");
     const std::pair<double, double> taux[] = {{0, 500}, {8, 1}, {8, 3}, {8, 12}};
-    const long long attendus[] = {100, 12, 38, 150};
+    const long long attendus[] = {0, 12, 38, 100};
     for (std::size_t i = 0; i < 4; ++i) {
         const Lignes ins = {
             Json{{"id", 1}, {"statut", "validee"}, {"annee_scolaire", 1}, {"montant_scolarite", taux[i].first}}};

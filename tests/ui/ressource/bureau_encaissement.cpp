@@ -83,13 +83,15 @@ TEST(ParcoursBureauEncaissement, UnVersementSaisiAuGuichetArriveAuServeurAvecSon
     QTest::keyClicks(clavier(), QStringLiteral("M"));
     EXPECT_EQ(qobject_cast<QComboBox*>(type)->currentData().toString(), QStringLiteral("mensualite"));
 
-    // The amount, the month and the year typed, each reached by Tab.
+    // The amount, the month and the year typed, each reached by Tab: March of the running school
+    // year, one of its billed months.
+    const QDate aujourdhui = QDate::currentDate();
+    const int mars = aujourdhui.month() >= 8 ? aujourdhui.year() + 1 : aujourdhui.year();
     const struct {
         const char* cle;
         QString texte;
-    } nombres[] = {{"montant", QStringLiteral("17500")},
-                   {"mois", QStringLiteral("3")},
-                   {"annee", QString::number(QDate::currentDate().year())}};
+    } nombres[] = {
+        {"montant", QStringLiteral("17500")}, {"mois", QStringLiteral("3")}, {"annee", QString::number(mars)}};
     for (const auto& n : nombres) {
         SCOPED_TRACE(n.cle);
         QWidget* champ = f->widget(QString::fromLatin1(n.cle));

@@ -118,7 +118,9 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     auto* e = p.ecran(QStringLiteral("encaissements"));
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->bouton_nouveau->isVisible());
-    const int annee = QDate::currentDate().year();
+    // March of the running school year, one of its billed months.
+    const QDate jour = QDate::currentDate();
+    const int annee = jour.month() >= 8 ? jour.year() + 1 : jour.year();
     const auto versement = [&](const Json& inscription) {
         return Json{{"inscription", inscription["id"]},
                     {"type_paiement", "mensualite"},

@@ -56,12 +56,15 @@ TEST(BureauSuiviSynchro, UnVersementDUnAutrePosteParaitApresUneSynchronisation) 
     autre.ecole = poste.demo.client->ecole;
     const QString inscription = une_inscription(poste.demo);
     ASSERT_FALSE(inscription.isEmpty());
+    // February of the running school year, one of its billed months.
+    const QDate jour = QDate::currentDate();
+    const int fevrier = jour.month() >= 8 ? jour.year() + 1 : jour.year();
     const Json ecrit = autre.post(QStringLiteral("/encaissements/"),
                                   Json{{"inscription", inscription.toStdString()},
                                        {"type_paiement", "mensualite"},
                                        {"montant", 12345},
                                        {"mois", 2},
-                                       {"annee", QDate::currentDate().year()},
+                                       {"annee", fevrier},
                                        {"date_paiement", QDate::currentDate().toString(Qt::ISODate).toStdString()},
                                        {"mode_paiement", "especes"}});
     const QString recu = valeurs::texte_ou_vide(ecrit, "numero_recu");
