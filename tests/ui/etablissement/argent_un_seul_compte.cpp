@@ -8,6 +8,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
+#include "soutien/clavier_souris.h"
 #include "soutien/ecole_argent_remise.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/fiche/fiche_classe.h"
@@ -149,9 +150,9 @@ TEST(ArgentUnSeulCompteEcrans, ChaqueMoisLeMemePartout) {
         [&] {
             lus.clear();
             for (int r = 0; r < impayes->tableau->rowCount(); ++r)
-                if (impayes->tableau->item(r, 0) && impayes->tableau->item(r, 4))
-                    lus[{impayes->tableau->item(r, 0)->text(), impayes->tableau->item(r, 2)->text()}] =
-                        chiffres(impayes->tableau->item(r, 4)->text());
+                if (const QString nom = soutien::texte_de_cellule(impayes->tableau, r, 0); !nom.isEmpty())
+                    lus[{nom, soutien::texte_de_cellule(impayes->tableau, r, 2)}] =
+                        chiffres(soutien::texte_de_cellule(impayes->tableau, r, 4));
             return lus == voulus;
         },
         60000);
