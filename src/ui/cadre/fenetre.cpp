@@ -484,8 +484,11 @@ void Fenetre::_ouvrir_connexion() {
     client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
     std::optional<capacites::Capacites> lues;
     bool muette = false;
-    const bool sans_reseau_possible = session_->peut_ouvrir_sans_reseau();
-    if (sans_reseau_possible) {
+    // An unlock code kept for the account: there may be something to open without the instance
+    // (the base itself is opened only once the instance is known silent).
+    const bool code_garde = !configuration.identifiant.isEmpty() &&
+                            verrou::existe(dossier_de_donnees(), configuration.cle_compte(configuration.identifiant));
+    if (code_garde) {
         // Something to open without the instance: the window's question waits only briefly.
         api::client::ClientApi bref(configuration.racine_api());
         api::client::Delais delais = api::client::delais();
@@ -499,7 +502,7 @@ void Fenetre::_ouvrir_connexion() {
     }
     capacites_a_redemander = !lues;
     retenir_les_capacites(lues.value_or(capacites::instance_ancienne()));
-    if (muette) {
+    if (muette && session_->peut_ouvrir_sans_reseau()) {
         // Silent: the unlock screen now, the instance asked beside it; nothing of the window
         // waits for it meanwhile.
         session_->etat().instance_muette = true;
@@ -510,7 +513,7 @@ void Fenetre::_ouvrir_connexion() {
         if (_exiger_la_version(api::instance::exigence_de_version(*client))) return;
     }
     appliquer_l_accent();
-    const bool sans_reseau = !en_ligne && sans_reseau_possible;
+    const bool sans_reseau = !en_ligne && session_->peut_ouvrir_sans_reseau();
     // The offline decision opened the base first: a damaged one was set aside just now.
     const bool refaite = dire_les_mises_de_cote();
     if (sans_reseau) {
