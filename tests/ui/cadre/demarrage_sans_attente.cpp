@@ -139,10 +139,10 @@ TEST(DemarrageSansAttente, LeProgrammeMontreSaFenetreEtUnSecondLancementLaTrouve
     // The second comes while the first's start would still be waiting for the silent instance.
     ASSERT_TRUE(premier.attendre_que([&] { return QFile::exists(journal); }, 60000));
     soutien::Enfant second(soutien::programme_bureau(), {}, env);
-    ASSERT_TRUE(second.attendre_que([&] { return lu().contains(RAMENEE); }, static_cast<int>(SANS_ATTENTE_MS) * 2))
+    ASSERT_TRUE(premier.attendre_que([&] { return lu().contains(RAMENEE); }, static_cast<int>(SANS_ATTENTE_MS) * 2))
         << lu().toStdString();
     const QString texte = lu();
-    // The first's window was shown before the second asked for it, and only one was made.
+    // The first brought its window forward once shown, never before; only one was made.
     ASSERT_EQ(occurrences(texte, DEMARRE), 1) << texte.toStdString();
     EXPECT_LT(texte.indexOf(DEMARRE), texte.indexOf(RAMENEE)) << texte.toStdString();
     const soutien::Issue fin_du_second = second.fin(30000);
