@@ -123,7 +123,19 @@ void garantir_la_fin() {
 // A second start on the same data folder asks the first, by SIGUSR1, to bring its window forward.
 constexpr int SIGNAL_DE_PREMIER_PLAN = SIGUSR1;
 
+// A second start during the start order, before the window is shown: it is brought forward
+// once shown.
+bool premier_plan_en_attente = false;
+
 void mettre_au_premier_plan() {
+    bool montree = false;
+    for (QWidget* fenetre : QApplication::topLevelWidgets())
+        montree = montree || (fenetre->windowType() == Qt::Window && (fenetre->isVisible() || fenetre->isMinimized()));
+    if (!montree) {
+        premier_plan_en_attente = true;
+        return;
+    }
+    premier_plan_en_attente = false;
     for (QWidget* fenetre : QApplication::topLevelWidgets()) {
         if (!fenetre->isVisible() && !fenetre->isMinimized()) continue;
         if (fenetre->windowType() != Qt::Window) continue;
@@ -325,6 +337,7 @@ int main(int argc, char** argv, const Fabrique& fabrique) {
         // 13, 14.
         qCInfo(journal::mirevo_bureau()).noquote()
             << QStringLiteral("Mirevo Ostrane %1 démarré.").arg(identite::VERSION);
+        if (premier_plan_en_attente) mettre_au_premier_plan();
         const int code = QApplication::exec();
         qCInfo(journal::mirevo_bureau()).noquote()
             << QStringLiteral("Mirevo Ostrane arrêté (%1, statut %2).")

@@ -217,8 +217,14 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
     _appliquer_repli();
     _verifier_la_copie();
     // The link is declared up: the first synchronisation is asked for (or noted to follow the
-    // download), before the download is followed.
-    _sur_reseau(true, QString());
+    // download), before the download is followed. An instance known silent declares it lost,
+    // the probe telling its return.
+    if (options.liaison_perdue) {
+        _etait_en_ligne = true;
+        _sur_reseau(false, QString());
+    } else {
+        _sur_reseau(true, QString());
+    }
     if (options.chargement) _suivre_le_chargement(options.chargement);
     if (!groupes.isEmpty()) sur_groupe(groupes.first().first.cle);
 }

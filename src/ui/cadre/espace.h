@@ -233,6 +233,8 @@ struct OptionsEspace {
     Retenir retenir{};
     // A first download still running, which the workspace takes as its synchronisation.
     QThread* chargement = nullptr;
+    // The instance is known silent at the opening: the link starts lost, the probe asks for it.
+    bool liaison_perdue = false;
     // The data folder whose configuration holds the fold of the panel (empty: the user's).
     QString dossier{};
     // Asked by "synchronise now" first: true when the capabilities were missing, have now come,

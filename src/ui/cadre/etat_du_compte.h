@@ -42,6 +42,10 @@ struct EtatDuCompte {
     bool capacites_a_redemander = false;
     // The instance answered a sign-in during this session (an unlock without network did not).
     bool connexion_en_ligne = false;
+    // The start's question to the instance, asked on a thread beside the unlock screen, has not
+    // been answered (still waiting, or given up): the workspace opens on the link known lost, and
+    // nothing on the window thread waits for the instance meanwhile.
+    bool instance_muette = false;
 };
 
 }  // namespace fenetre

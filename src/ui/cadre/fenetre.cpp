@@ -41,11 +41,14 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 namespace fenetre {
 
@@ -201,7 +204,28 @@ Fenetre::Fenetre(const QString& dossier)
         _ouvrir_rattachement();
 }
 
+namespace fenetre {
+
+// What the start's question, asked on its thread with its own client, brings back.
+struct Contact {
+    explicit Contact(const QString& racine) : client(racine) {}
+    api::client::ClientApi client;
+    std::atomic<bool> arret{false};
+    std::optional<capacites::Capacites> capacites;
+    std::optional<api::instance::ExigenceVersion> exigence;
+    std::optional<api::instance::Marque> marque;
+};
+
+}  // namespace fenetre
+
 Fenetre::~Fenetre() {
+    if (fil_contact_) {
+        // The question under way ends at once; nothing further is asked.
+        contact_->arret = true;
+        contact_->client.couper();
+        fil_contact_->wait();
+        delete fil_contact_;
+    }
     // A rotation or a loss reported late by a thread finds no account, no key and no window.
     session_->eteindre();
 }
@@ -436,7 +460,8 @@ horloge::Horloge& horloge_du_contact() {
 }
 
 // The capabilities, asked again while an instance that refuses at once may still be starting.
-std::optional<capacites::Capacites> premier_contact(api::client::ClientApi& client) {
+// `muette`: the last try waited in vain (a silent instance, not a refusing one).
+std::optional<capacites::Capacites> premier_contact(api::client::ClientApi& client, bool* muette = nullptr) {
     horloge::Horloge& h = horloge_du_contact();
     const qint64 debut = h.monotone_ms();
     std::optional<capacites::Capacites> lues = api::instance::demander_capacites(client);
@@ -447,6 +472,7 @@ std::optional<capacites::Capacites> premier_contact(api::client::ClientApi& clie
         lues = api::instance::demander_capacites(client);
         essai = h.monotone_ms() - avant;
     }
+    if (muette) *muette = !lues && essai >= fenetre::CONTACT_LENT_MS;
     return lues;
 }
 
@@ -456,17 +482,35 @@ void fenetre::poser_l_horloge_du_contact(horloge::Horloge* horloge) { horloge_du
 
 void Fenetre::_ouvrir_connexion() {
     client = std::make_unique<api::client::ClientApi>(configuration.racine_api());
-    const std::optional<capacites::Capacites> lues = premier_contact(*client);
+    std::optional<capacites::Capacites> lues;
+    bool muette = false;
+    // An unlock code kept for the account: there may be something to open without the instance
+    // (the base itself is opened only once the instance is known silent).
+    const bool code_garde = !configuration.identifiant.isEmpty() &&
+                            verrou::existe(dossier_de_donnees(), configuration.cle_compte(configuration.identifiant));
+    if (code_garde) {
+        // Something to open without the instance: the window's question waits only briefly.
+        api::client::ClientApi bref(configuration.racine_api());
+        api::client::Delais delais = api::client::delais();
+        delais.connexion = std::min(delais.connexion, fenetre::ATTENTE_DU_CONTACT_SECONDES);
+        delais.lecture = delais.ecriture = delais.attente = fenetre::ATTENTE_DU_CONTACT_SECONDES;
+        bref.poser_delais(delais);
+        lues = premier_contact(bref, &muette);
+        bref.fermer();
+    } else {
+        lues = premier_contact(*client);
+    }
     capacites_a_redemander = !lues;
     retenir_les_capacites(lues.value_or(capacites::instance_ancienne()));
-    if (en_ligne) _relire_la_monnaie();
-    const auto exigence = api::instance::exigence_de_version(*client);
-    if (exigence && version::version_inferieure(identite::VERSION, exigence->min_version)) {
-        const QString texte = exigence->message.isEmpty()
-                                  ? QStringLiteral("Ce poste est trop ancien pour votre établissement.")
-                                  : exigence->message;
-        afficher(new fenetre::EcranMiseAJour(texte, exigence->url_telechargement, configuration.instance_url));
-        return;
+    if (muette && session_->peut_ouvrir_sans_reseau()) {
+        // Silent: the unlock screen now, the instance asked beside it; nothing of the window
+        // waits for it meanwhile.
+        session_->etat().instance_muette = true;
+        client->poser_liaison_perdue(true);
+        _demander_a_cote();
+    } else {
+        if (en_ligne) _relire_la_monnaie();
+        if (_exiger_la_version(api::instance::exigence_de_version(*client))) return;
     }
     appliquer_l_accent();
     const bool sans_reseau = !en_ligne && session_->peut_ouvrir_sans_reseau();
@@ -477,6 +521,67 @@ void Fenetre::_ouvrir_connexion() {
         return;
     }
     ecran_de_connexion(!en_ligne && refaite ? BASE_REFAITE_HORS_LIGNE : QString());
+}
+
+bool Fenetre::_exiger_la_version(const std::optional<api::instance::ExigenceVersion>& exigence) {
+    if (!exigence || !version::version_inferieure(identite::VERSION, exigence->min_version)) return false;
+    const QString texte = exigence->message.isEmpty()
+                              ? QStringLiteral("Ce poste est trop ancien pour votre établissement.")
+                              : exigence->message;
+    afficher(new fenetre::EcranMiseAJour(texte, exigence->url_telechargement, configuration.instance_url));
+    return true;
+}
+
+void Fenetre::_demander_a_cote() {
+    if (fil_contact_) return;
+    contact_ = std::make_shared<fenetre::Contact>(configuration.racine_api());
+    std::shared_ptr<fenetre::Contact> contact = contact_;
+    fil_contact_ = QThread::create([contact] {
+        try {
+            contact->capacites = api::instance::demander_capacites(contact->client);
+            if (!contact->capacites || contact->arret) return;
+            contact->exigence = api::instance::exigence_de_version(contact->client);
+            if (contact->arret) return;
+            contact->marque = api::instance::resoudre_marque(contact->client);
+        } catch (const std::exception&) {
+            // What came before the fault is kept; the rest waits for the next question.
+        }
+    });
+    connect(fil_contact_, &QThread::finished, this, &Fenetre::_sur_contact, Qt::QueuedConnection);
+    fil_contact_->start();
+}
+
+void Fenetre::_sur_contact() {
+    if (!fil_contact_) return;
+    fil_contact_->wait();
+    fil_contact_->deleteLater();
+    fil_contact_ = nullptr;
+    const std::shared_ptr<fenetre::Contact> contact = std::move(contact_);
+    if (!contact || !contact->capacites) return;  // still silent: the workspace's probe tells its return
+    session_->etat().instance_muette = false;
+    if (!espaces().isEmpty()) {
+        // A workspace opened meanwhile: what it holds changes only at its next re-ask.
+        capacites_en_reserve_ = contact->capacites;
+        if (contact->exigence && version::version_inferieure(identite::VERSION, contact->exigence->min_version))
+            signaler(contact->exigence->message.isEmpty()
+                         ? QStringLiteral("Ce poste est trop ancien pour votre établissement.")
+                         : contact->exigence->message);
+        return;
+    }
+    capacites_a_redemander = false;
+    retenir_les_capacites(*contact->capacites);
+    if (client) client->poser_liaison_perdue(false);
+    if (contact->marque) {
+        marque = *contact->marque;
+        retenir_la_marque();
+        _retenir_la_monnaie(marque);
+        appliquer_l_accent();
+    }
+    if (_exiger_la_version(contact->exigence)) return;
+    // Still on the unlock screen with nothing typed: the instance answers, the sign-in is offered
+    // as at any start where it answers.
+    auto* verrou = qobject_cast<ui::verrou::EcranVerrou*>(pages ? pages->currentWidget() : nullptr);
+    if (verrou && verrou->code && verrou->code->text().isEmpty() && en_ligne) ecran_de_connexion();
 }
 
 void Fenetre::appliquer_l_accent() {
@@ -526,6 +631,14 @@ void Fenetre::retenir_les_capacites(const capacites::Capacites& lues) {
 
 bool Fenetre::redemander_les_capacites() {
     if (!capacites_a_redemander || !client) return false;
+    // The start's question is still out: nothing is asked twice, nothing waits for it.
+    if (fil_contact_) return false;
+    if (capacites_en_reserve_) {
+        const capacites::Capacites lues = *std::exchange(capacites_en_reserve_, std::nullopt);
+        capacites_a_redemander = false;
+        retenir_les_capacites(lues);
+        return true;
+    }
     const std::optional<capacites::Capacites> lues = api::instance::demander_capacites(*client);
     if (!lues) return false;
     capacites_a_redemander = false;

@@ -61,6 +61,7 @@ class QThread;
 namespace fenetre {
 class Ouverture;
 class Session;
+struct Contact;
 
 inline constexpr QSize TAILLE_MINIMALE{720, 480};
 inline constexpr QSize TAILLE_INITIALE{1100, 720};
@@ -75,6 +76,9 @@ inline constexpr QMargins CADRE_PROBABLE{4, 36, 4, 4};
 inline constexpr int PREMIER_CONTACT_MS = 3000;
 inline constexpr int PAUSE_DU_CONTACT_MS = 250;
 inline constexpr int CONTACT_LENT_MS = 1000;
+// With a local copy and an unlock code, the window's own question waits no longer than this for
+// an answer: a silent instance is then asked on a thread, the unlock screen shown meanwhile.
+inline constexpr double ATTENTE_DU_CONTACT_SECONDES = 1.5;
 // The clock of that wait, for every window built afterwards (nullptr: the system's).
 void poser_l_horloge_du_contact(horloge::Horloge* horloge);
 
@@ -214,6 +218,12 @@ private:
     int attentes_du_compte(const QString& cle);
     bool cadre_verifie_ = false;
     std::unique_ptr<fenetre::Ouverture> ouverture_;
+    // The start's question to a silent instance, asked again on a thread beside the unlock
+    // screen (none once answered or given up), and the capabilities it brought once a workspace
+    // was open, given to the next re-ask.
+    std::shared_ptr<fenetre::Contact> contact_;
+    QThread* fil_contact_ = nullptr;
+    std::optional<capacites::Capacites> capacites_en_reserve_;
 
 private:
     // The start order.
@@ -222,6 +232,10 @@ private:
     void _retenir_la_monnaie(const api::instance::Marque& marque);
     void _relire_la_monnaie();
     void _ouvrir_connexion();
+    void _demander_a_cote();
+    void _sur_contact();
+    // The update screen when the instance requires a newer workstation; false when it does not.
+    bool _exiger_la_version(const std::optional<api::instance::ExigenceVersion>& exigence);
     // The switch of light and dark modes.
     void _changer_de_mode(const QString& mode);
     void _changer_de_mode_sans_voile(espace::Espace* ancien, QApplication& application, const QString& mode);

@@ -103,6 +103,7 @@ void Ouverture::_batir_l_espace(const QString& identifiant, QThread* chargement)
         hote->retenir_le_regard(identifiant, ecole.value_or(QString()), annee);
     };
     options.chargement = chargement;
+    options.liaison_perdue = etat_.instance_muette;
     options.dossier = hote_.dossier_de_donnees();
     options.redemander_capacites = [hote, etat, identifiant] {
         const capacites::Capacites avant = etat->capacites;

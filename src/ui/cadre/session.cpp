@@ -289,6 +289,8 @@ void Session::_sur_verrou_ouvert(const QString& cle, const QString& secret,
     const QString rafraichissement = valeurs::vide(r) ? QString() : valeurs::texte(r);
     const QString type = valeurs::vide(t) ? QStringLiteral("jwt") : valeurs::texte(t);
     remplacer_le_client();
+    // An instance silent since the start: the workspace's first requests try briefly, as offline.
+    if (etat_.instance_muette) etat_.client->poser_liaison_perdue(true);
     // No access token: the first request that reaches the instance refreshes with this one.
     etat_.client->poser_jetons(api::client::Jetons(QString(), rafraichissement, type));
     etat_.client->oauth2 = etat_.capacites.oauth2;
