@@ -41,6 +41,9 @@ ClientApi client_du_flux(const QByteArray& flux) {
 Json eleve(int i, const std::string& suffixe = {}) {
     Json e = {{"id", "e" + std::to_string(i)},
               {"nom", (i % 3 == 0 ? "Ñguyễn Zoé 😀 " : "Martin ") + std::to_string(i) + suffixe},
+              {"nom_complet", (i % 3 == 0 ? "Ñguyễn Zoé " : "Martin Paul ") + std::to_string(i) + suffixe},
+              {"matricule", i % 5 == 3 ? Json(nullptr) : Json("M-" + std::to_string(1000 + i))},
+              {"classe_nom", i % 6 == 2 ? Json(6) : Json("6e " + std::to_string(i % 6))},
               {"updated_at", "2026-01-0" + std::to_string(1 + i % 9) + "T08:00:00Z"}};
     if (i % 2 == 0) {
         e["ecole_id"] = "s1";
@@ -69,8 +72,12 @@ Json eleve(int i, const std::string& suffixe = {}) {
 }
 
 Json encaissement(const std::string& id, const Json& montant, const std::string& inscription) {
-    return {
-        {"id", id}, {"montant", montant}, {"inscription", inscription}, {"libelle", "Frais d'écolage — 1er trimestre"}};
+    return {{"id", id},
+            {"montant", montant},
+            {"inscription", inscription},
+            {"numero_recu", "R-" + id},
+            {"eleve_nom", "Ébène Koné"},
+            {"libelle", "Frais d'écolage — 1er trimestre"}};
 }
 
 // One page of the stream: the resource's rows and the cursor after them.
