@@ -255,6 +255,7 @@ void Lignes::creer_tables(bool index) {
         " WHERE reference_client IS NOT NULL;"
         "CREATE INDEX IF NOT EXISTS lignes_liens ON lignes (ressource, lien) WHERE lien IS NOT NULL;"
         "CREATE INDEX IF NOT EXISTS lignes_matricules ON lignes (ressource, json_extract(charge, '$.matricule'));"
+        "CREATE INDEX IF NOT EXISTS lignes_eleves ON lignes (ressource, json_extract(charge, '$.eleve'));"
         "CREATE INDEX IF NOT EXISTS lignes_par_ecole ON lignes (ressource, ecole);");
 }
 
@@ -550,14 +551,20 @@ std::vector<Json> Lignes::referencants(std::string_view source, std::string_view
     std::vector<Json> resultat;
     if (!cle_sure(cle)) return resultat;
     const bool au_lien_ = !liste && au_lien(source, cle);
+    // A pupil's rows (his marks, cards, enrolments, absences of every term) are looked up by a
+    // class's ranking for each of its pupils: the key written into the statement, so that the
+    // index on its value serves them rather than a reading of every row.
+    const bool par_eleve = !liste && !au_lien_ && cle == "eleve";
     auto q = base_.preparer(
-        au_lien_ ? "SELECT charge FROM lignes WHERE ressource = ?1 AND lien = ?3 ORDER BY rid"
-        : liste  ? "SELECT charge FROM lignes WHERE ressource = ?1 AND EXISTS (SELECT 1 FROM"
-                   " json_each(lignes.charge, '$.' || ?2) WHERE json_each.value = ?3) ORDER BY rid"
-                 : "SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.' || ?2) = ?3"
-                   " ORDER BY rid");
+        au_lien_    ? "SELECT charge FROM lignes WHERE ressource = ?1 AND lien = ?3 ORDER BY rid"
+        : par_eleve ? "SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.eleve') = ?3"
+                      " ORDER BY rid"
+        : liste     ? "SELECT charge FROM lignes WHERE ressource = ?1 AND EXISTS (SELECT 1 FROM"
+                      " json_each(lignes.charge, '$.' || ?2) WHERE json_each.value = ?3) ORDER BY rid"
+                    : "SELECT charge FROM lignes WHERE ressource = ?1 AND json_extract(charge, '$.' || ?2) = ?3"
+                      " ORDER BY rid");
     q.lier(1, source).lier(3, id);
-    if (!au_lien_) q.lier(2, cle);
+    if (!au_lien_ && !par_eleve) q.lier(2, cle);
     while (q.pas())
         if (auto v = decoder(q.vue(0))) resultat.push_back(std::move(*v));
     return resultat;

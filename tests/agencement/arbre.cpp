@@ -483,6 +483,8 @@ clavier::Regles regles() {
     r.pas_des_ecrans[QStringLiteral("documents")] = litteral::u("le dessin de la carte d'élève, sans écran à manier");
     r.pas_des_ecrans[QStringLiteral("maison_en_ordre")] =
         litteral::u("les recettes des images et les liens des documents, lus comme des fichiers, sans écran");
+    r.pas_des_ecrans[QStringLiteral("familles_et_frontieres")] =
+        litteral::u("les montants d'un classeur exporté et les documents d'une classe, relus, sans écran");
     r.pas_des_ecrans[QStringLiteral("export")] =
         litteral::u("les écrivains de classeurs relus par des lecteurs indépendants, sans écran");
     r.pas_des_ecrans[QStringLiteral("export_fidele")] =

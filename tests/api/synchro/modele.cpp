@@ -106,8 +106,16 @@ struct Modele {
         }
         return false;
     }
-    bool rattachement_valable(const Rattachement& r) const {
-        return !r.matiere.isEmpty() && matieres.count(r.matiere) && coefficient_valable(r.coefficient);
+    // Whether no attachment but `id` already weighs `matiere` on `niveau`: the server keeps one per
+    // level and subject.
+    bool libre(const QString& matiere, const QString& niveau, const QString& id) const {
+        for (const auto& [autre, r] : rattachements)
+            if (autre != id && r.matiere == matiere && r.niveau == niveau) return false;
+        return true;
+    }
+    bool rattachement_valable(const Rattachement& r, const QString& id) const {
+        return !r.matiere.isEmpty() && matieres.count(r.matiere) && coefficient_valable(r.coefficient) &&
+               libre(r.matiere, r.niveau, id);
     }
 };
 
@@ -351,8 +359,12 @@ private:
             if (!rattachee) modele_.matieres.erase(id);
         } else if (d == 3 || modele_.rattachements.empty()) {
             const QString id = nouvel_id("srv-r-");
-            const Rattachement r{au_hasard(modele_.matieres), niveaux_[tirage(static_cast<int>(niveaux_.size()))],
+            Rattachement r;
+            // A level and subject not weighed yet (the server refuses a second weight).
+            for (int essai = 0; essai < 20 && (r.matiere.isEmpty() || !modele_.libre(r.matiere, r.niveau, id)); ++essai)
+                r = Rattachement{au_hasard(modele_.matieres), niveaux_[tirage(static_cast<int>(niveaux_.size()))],
                                  QString::number(1 + tirage(9))};
+            if (!modele_.libre(r.matiere, r.niveau, id)) return;
             noter("serveur : création", texte(id));
             ASSERT_EQ(p_.serveur(QStringLiteral("POST"), chemin_r,
                                  Json{{"id", json::utf8(id)},
@@ -365,11 +377,13 @@ private:
         } else if (d == 4) {
             const QString id = au_hasard(modele_.rattachements);
             Json champs;
-            if (tirage(2)) {
+            const bool coefficient = tirage(2) != 0;
+            const QString matiere = coefficient ? QString() : au_hasard(modele_.matieres);
+            if (coefficient || !modele_.libre(matiere, modele_.rattachements[id].niveau, id)) {
                 modele_.rattachements[id].coefficient = QString::number(1 + tirage(9));
                 champs = Json{{"coefficient", json::utf8(modele_.rattachements[id].coefficient)}};
             } else {
-                modele_.rattachements[id].matiere = au_hasard(modele_.matieres);
+                modele_.rattachements[id].matiere = matiere;
                 champs = Json{{"matiere", json::utf8(modele_.rattachements[id].matiere)}};
             }
             noter("serveur : modification", texte(id));
@@ -454,7 +468,7 @@ private:
             }
             const Rattachement r{valeurs::texte_de(corps, "matiere"), valeurs::texte_de(corps, "niveau"),
                                  valeurs::texte_de(corps, "coefficient")};
-            if (!modele_.rattachement_valable(r)) return 4;
+            if (!modele_.rattachement_valable(r, id)) return 4;
             modele_.rattachements[id] = r;
             return 2;
         }
@@ -484,7 +498,7 @@ private:
         Rattachement r = it->second;
         if (corps.contains("matiere")) r.matiere = valeurs::texte_de(corps, "matiere");
         if (corps.contains("coefficient")) r.coefficient = valeurs::texte_de(corps, "coefficient");
-        if (!modele_.rattachement_valable(r)) return 4;
+        if (!modele_.rattachement_valable(r, id)) return 4;
         it->second = r;
         return 2;
     }

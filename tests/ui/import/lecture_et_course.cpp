@@ -262,6 +262,10 @@ TEST(ImportSuite, la_page_nomme_la_feuille_lue_et_passe_la_feuille_cachee) {
     EXPECT_EQ(etat(p.page->tableau, 2), u("Créé"));
     EXPECT_FALSE(p.page->bouton_importer->isEnabled());
     EXPECT_EQ(p.page->bouton_importer->text(), u("Importer"));
+    // Return goes to the page's focused button (the report's), whose file request is cancelled.
+    modale::Guichet annule;
+    annule.fichier_a_enregistrer = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    modale::GuichetTemporaire guichet(std::move(annule));
     QTest::keyClick(p.page->bouton_importer, Qt::Key_Return);
     EXPECT_EQ(p.recues.size(), 1);
 }
