@@ -1,6 +1,5 @@
 #include "serveur/routeur.h"
 
-#include "serveur/tentatives.h"
 #include "socle/mesure_json.h"
 
 #include <algorithm>
@@ -109,12 +108,6 @@ Refus non_connecte() {
                   {"message", "Connexion requise : jeton d'accès absent, inconnu ou expiré."},
                   {"code", "token_not_valid"}};
     return Refus(401, std::move(corps));
-}
-
-Refus trop_d_essais(std::int64_t secondes) {
-    Refus r = simple(429, Tentatives::phrase(secondes));
-    r.entetes.emplace_back("Retry-After", std::to_string(secondes));
-    return r;
 }
 
 }  // namespace refus

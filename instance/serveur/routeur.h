@@ -96,8 +96,6 @@ Refus simple(int statut, const std::string& phrase, Json champs = nullptr);
 Refus champs(Json champs);
 // 401: no access token, or one that is unknown, spent or expired.
 Refus non_connecte();
-// 429: sign-ins stopped for `secondes` after too many failures (with Retry-After).
-Refus trop_d_essais(std::int64_t secondes);
 
 }  // namespace refus
 

@@ -1,7 +1,6 @@
 #include "serveur/tentatives.h"
 
 #include "serveur/acces.h"
-#include "serveur/routeur.h"
 
 #include <algorithm>
 #include <vector>
@@ -99,6 +98,16 @@ std::string Tentatives::phrase(std::int64_t secondes) {
     return "Trop d'essais de connexion manqués : réessayez dans " + std::to_string(minutes) +
            (minutes > 1 ? " minutes." : " minute.");
 }
+
+namespace refus {
+
+Refus trop_d_essais(std::int64_t secondes) {
+    Refus r = simple(429, Tentatives::phrase(secondes));
+    r.entetes.emplace_back("Retry-After", std::to_string(secondes));
+    return r;
+}
+
+}  // namespace refus
 
 namespace tentatives {
 

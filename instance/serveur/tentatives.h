@@ -9,6 +9,7 @@
 // written outside the instance's.
 #pragma once
 
+#include "serveur/routeur.h"
 #include "serveur/temps.h"
 #include "socle/json.h"
 
@@ -67,6 +68,13 @@ private:
     std::mutex verrou_;
     Fiches identifiants_, adresses_;
 };
+
+namespace refus {
+
+// 429: sign-ins stopped for `secondes` after too many failures (with Retry-After).
+Refus trop_d_essais(std::int64_t secondes);
+
+}  // namespace refus
 
 namespace tentatives {
 

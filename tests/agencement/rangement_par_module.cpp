@@ -3,9 +3,10 @@
 // tests/<layer>/<M>/ includes a header of a folder M of the sources (src/ at any depth, or
 // instance/ for the demo instance's tests), or a helper of its own folder that does, or a helper
 // of the tests of M in another folder ("ui/fiche/commun.h") or M's accessor
-// ("soutien/acces/M.h"). A test that drives a built program from outside is left to its folder:
-// the instance's tests through its HTTP, a test that runs the whole workstation
-// (soutien::programme_bureau), a test that reaches a demo instance with only the base types of socle. The
+// ("soutien/acces/M.h"); under tests/ui/, a folder of the widget kit or of a core module holds
+// only tests that reach no screen's folder (a test of a screen goes to the screen's folder). A test that drives a built
+// program from outside is left to its folder: the instance's tests through its HTTP, a test that runs the whole
+// workstation (soutien::programme_bureau), a test that reaches a demo instance with only the base types of socle. The
 // few tests of no single module are listed with their reason.
 #include "soutien/soutien.h"
 
@@ -84,6 +85,10 @@ QStringList hors_de_leur_module(const QString& racine, const QMap<QString, QStri
     static const QRegularExpression aide_d_essais(QStringLiteral(R"(^(noyau|api|ui|instance)/([^/]+)/[^/]+$)"));
     static const QRegularExpression poste_lance(QStringLiteral(R"(\bprogramme_bureau\s*\()"));
     const QSet<QString> lanceurs = qui_incluent(racine, {QStringLiteral("soutien/instance_demo.h")});
+    // The screens' folders: every folder of src/ui but the widget kit.
+    QSet<QString> ecrans;
+    for (const QString& d : QDir(racine + QStringLiteral("/src/ui")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (d != QLatin1String("kit")) ecrans.insert(d);
     QStringList fautes;
     QSet<QString> servis;
     for (const QString& couche : couches) {
@@ -137,7 +142,12 @@ QStringList hors_de_leur_module(const QString& racine, const QMap<QString, QStri
                 Portee p;
                 QSet<QString> vus{t.key()};
                 parcourir(t.key(), vus, p);
-                if (p.modules.contains(module) || p.poste_entier) continue;
+                if (p.poste_entier) continue;
+                // Under tests/ui/, a folder that is not a screen's (the kit, a core module) holds
+                // the tests of that module alone: one that reaches a screen tests the screen.
+                const QSet<QString> ecrans_atteints =
+                    couche == QLatin1String("ui") && !ecrans.contains(module) ? p.modules & ecrans : QSet<QString>();
+                if (p.modules.contains(module) && ecrans_atteints.isEmpty()) continue;
                 const QSet<QString> socle{QStringLiteral("socle")};
                 if (p.programme && (couche == QLatin1String("instance") || (p.modules - socle).isEmpty())) continue;
                 const QString lieu = QStringLiteral("tests/") + prefixe + t.key();
@@ -147,6 +157,14 @@ QStringList hors_de_leur_module(const QString& racine, const QMap<QString, QStri
                 }
                 QStringList atteints(p.modules.begin(), p.modules.end());
                 atteints.sort();
+                if (p.modules.contains(module)) {
+                    QStringList ecrans_nommes(ecrans_atteints.begin(), ecrans_atteints.end());
+                    ecrans_nommes.sort();
+                    fautes << QStringLiteral("%1 : atteint l'écran %2 : il va dans le dossier de l'écran qu'il "
+                                             "essaie, %3 n'essaie que ce qui ne montre aucun écran")
+                                  .arg(lieu, ecrans_nommes.join(QStringLiteral(", ")), module);
+                    continue;
+                }
                 fautes << (atteints.isEmpty()
                                ? QStringLiteral("%1 : n'inclut rien des sources, ni une aide qui en inclue").arg(lieu)
                                : QStringLiteral("%1 : n'inclut aucun en-tête de %2 ni une aide de ses essais : il va "
@@ -196,7 +214,9 @@ TEST(RangementParModule, ChaqueEssaiInclutLeModuleDeSonDossier) {
 // The check refuses a small tree, naming each fault and only the faults: a test including another
 // module's header, another folder's helper, another module's accessor, a screen beside a demo
 // instance, nothing of the sources; and a permit that is not needed, one for a file that is gone,
-// one without a reason. It accepts a test including its module's header or its folder's helper,
+// one without a reason; a test of the kit or of a core module under tests/ui/ that reaches a
+// screen too. It accepts a test including its module's header or its folder's helper (a screen's
+// test reaching the kit and another screen among them),
 // an instance's test over HTTP, a test of the whole workstation, a helper without tests, a
 // permitted test.
 TEST(RangementParModule, NommeChaqueFauteDUnArbreFautif) {
@@ -220,6 +240,10 @@ TEST(RangementParModule, NommeChaqueFauteDUnArbreFautif) {
         QStringLiteral("tests/instance/serveur/routes_en_direct.cpp : n'inclut aucun en-tête de serveur") +
             ailleurs.arg(QStringLiteral("routes")),
         QStringLiteral("tests/ui/kit/vide.cpp : n'inclut rien des sources, ni une aide qui en inclue"),
+        QStringLiteral("tests/ui/kit/ecran_sous_le_kit.cpp : atteint l'écran fiche : il va dans le dossier de "
+                       "l'écran qu'il essaie, kit n'essaie que ce qui ne montre aucun écran"),
+        QStringLiteral("tests/ui/socle/ecran_sous_le_socle.cpp : atteint l'écran fiche : il va dans le dossier "
+                       "de l'écran qu'il essaie, socle n'essaie que ce qui ne montre aucun écran"),
         QStringLiteral("tests/ui/fiche/bien.cpp : est à sa place, à ôter de la liste des permis"),
         QStringLiteral("tests/ui/kit/disparu.cpp : dans la liste des permis mais absent de l'arbre"),
         QStringLiteral("tests/ui/kit/sans_raison.cpp : permis sans raison"),
