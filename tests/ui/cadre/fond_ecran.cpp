@@ -1,9 +1,9 @@
 // CTest label: fond
 // The first-download screen: what it shows when built, at each progress, at a complete and at an
 // interrupted end, and its two buttons.
-#include "outils.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/fond.h"
 #include "soutien/soutien.h"
 #include "ui/cadre/chargement.h"
 

@@ -5,9 +5,9 @@
 // is redone once at its end; what the status bar says; the periodic timer; the counters; the
 // outcome of a run and the reload of the open screen; a first download followed to its end.
 #include "api/capacites.h"
-#include "outils.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/fond.h"
 #include "soutien/gestes_cadre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/serveur_local.h"

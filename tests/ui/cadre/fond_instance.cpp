@@ -4,9 +4,9 @@
 // over, a network lost midway keeps what came down and says so, and two workspaces of one account
 // never replay its queue at the same time.
 #include "api/capacites.h"
-#include "outils.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/fond.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"

@@ -2,7 +2,7 @@
 // The kept-thread registry, the labels of resources, the replay turn of an account, and the two
 // threads' ends when the local base does not open or there is nothing to do.
 #include "catalogue/ressources.h"
-#include "outils.h"
+#include "soutien/fond.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "ui/cadre/chargement.h"

@@ -3,7 +3,7 @@
 // the overlaps in the server's words (end before start alone, Sunday after any overlap, the
 // lesson's own slot set aside on its own day only, the swap tested with the other lesson's
 // teacher), the label under the preview and what the preview draws.
-#include "changement_suite_banc.h"
+#include "changement_semaine_banc.h"
 
 #include "ui/enseignant/creneau.h"
 #include "ui/kit/selecteur.h"

@@ -4,7 +4,7 @@
 // enrolment): each shows one line per pupil the class enrols, with the average and « Ne » rank
 // the test computes from the API's rows, the pupil who left on none of the first and on the
 // second.
-#include "ui/enseignant/moyennes_attendues.h"
+#include "soutien/moyennes_attendues.h"
 #include "ui/regles/soutien_bulletins.h"
 
 #include "soutien/clavier_souris.h"

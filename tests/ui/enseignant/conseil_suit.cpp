@@ -3,7 +3,7 @@
 // class council opened over them shows each pupil's average and rank as the test computes them
 // from the API's rows, and, left open, follows the cards stopped again after a mark changed
 // elsewhere once the workstation has them (F5 on the page).
-#include "moyennes_attendues.h"
+#include "soutien/moyennes_attendues.h"
 #include "ui/regles/soutien_bulletins.h"
 #include "ui/ressource/gestes_actions.h"
 

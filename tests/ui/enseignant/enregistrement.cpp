@@ -4,7 +4,7 @@
 // one of them (its reason in the banner, the page left open); the instance judging a day as the
 // page does; offline, every write queued and the agenda showing it; from this week on, the weekly
 // slot changed in place, or closed on the eve and followed by a new one, reopened when refused.
-#include "changement_suite_banc.h"
+#include "changement_semaine_banc.h"
 
 #include "outils.h"
 #include "soutien/acces/enseignant.h"

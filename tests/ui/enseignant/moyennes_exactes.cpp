@@ -6,7 +6,7 @@
 // average and rank) and the year transition's proposal; on the school set up unlike the demo (a
 // level on 100 with coefficients 4, 1 and 0 and a formula 25/75, a level with streams, an
 // evaluation on 40 in a class on 20) and on the demo's classes.
-#include "moyennes_attendues.h"
+#include "soutien/moyennes_attendues.h"
 #include "ui/regles/soutien_bulletins.h"
 
 #include "catalogue/regroupement.h"

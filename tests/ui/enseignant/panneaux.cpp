@@ -2,7 +2,7 @@
 // The scenario panels of the lesson change page on one known week: who may replace (free first,
 // busy greyed with the class and hours of their earliest clash), the next day a move proposes,
 // the lessons offered for a swap, the defaults of an added lesson and the from-this-week panel.
-#include "changement_suite_banc.h"
+#include "changement_semaine_banc.h"
 
 #include "soutien/acces/enseignant.h"
 #include "ui/cadre/espace.h"

@@ -2,7 +2,7 @@
 // The pupil record of Cheick Konaté (6e année A, term 1), opened from the pupils' list: its
 // « Moyenne » and « Rang » cards and its chart's point of the term (on 20) are those the test
 // computes from the API's rows with the level's coefficients.
-#include "ui/enseignant/moyennes_attendues.h"
+#include "soutien/moyennes_attendues.h"
 #include "ui/regles/soutien_bulletins.h"
 
 #include "soutien/clavier_souris.h"

@@ -4,12 +4,12 @@
 // caches writing the same file, a disk that refuses, and a stop in the middle of a list.
 #include "ui/kit/vignettes.h"
 #include "soutien/acces/kit.h"
+#include "soutien/fond.h"
 #include "soutien/serveur_brut.h"
 #include "soutien/serveur_local.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
-#include "ui/cadre/chargement.h"
-#include "ui/cadre/outils.h"
+#include "ui/kit/fils.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -340,7 +340,7 @@ TEST(Vignettes, UneDemandeDePlusRejointLeFilEtUnArretFinitLAdresseEnCoursSeuleme
     ASSERT_TRUE(seconde.attendre_arrivees(1));
     essai::acces(cache)._fil()->requestInterruption();
     seconde.ouvrir();
-    chargement::arreter_tous();
+    fils::arreter_tous();
     ASSERT_TRUE(fil_termine(cache));
     ASSERT_TRUE(fond::attendre_que([&] { return journal.pretes.size() == 1; }));
     EXPECT_EQ(journal.pretes, QStringList({u("/x.png")}));

@@ -6,7 +6,7 @@
 // figure is checked against the test's own computation from the API's rows: one card per pupil
 // in his enrolment's class, « Ne sur N » with N the class's cards, the class mean, the pupil's
 // record and printed card, the class's count and pupils, the transition's proposals.
-#include "ui/enseignant/moyennes_attendues.h"
+#include "soutien/moyennes_attendues.h"
 #include "ui/regles/soutien_bulletins.h"
 
 #include "socle/erreurs.h"

@@ -1,7 +1,7 @@
 // CTest label: changement_suite
 // The change rows each scenario of the lesson change page writes, field by field, or the reason
 // it writes none; the group shared by the two rows of a gesture, new at each call.
-#include "ui/enseignant/changement_suite_banc.h"
+#include "ui/enseignant/changement_semaine_banc.h"
 
 #include "ui/kit/selecteur.h"
 

@@ -4,6 +4,7 @@
 // and ends with every row of every resource; the workspace's status bar says the local copy is
 // incomplete until then, and a synchronisation pulls what is missing first.
 #include "ui/api/outils.h"
+#include "ui/cadre/chargement.h"
 
 #include "soutien/clavier_souris.h"
 #include "synchro/instantane.h"

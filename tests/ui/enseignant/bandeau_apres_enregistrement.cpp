@@ -4,7 +4,7 @@
 // by itself after its delay; a refusal stays past that delay, and leaves with the next click in
 // the page, which lands where it was aimed; a click on the banner closes it. Laid over the page, it
 // is opaque.
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"

@@ -7,7 +7,7 @@
 #include "socle/erreurs.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/selecteur_clavier.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/cahier.h"
 #include "ui/kit/selecteur.h"
 

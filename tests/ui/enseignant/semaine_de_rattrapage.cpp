@@ -4,7 +4,7 @@
 // and the lessons dated on one day apart.
 #include "regles/emploi/occurrences.h"
 #include "soutien/acces/enseignant.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/emploi.h"
 

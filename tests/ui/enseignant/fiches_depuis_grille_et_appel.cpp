@@ -6,7 +6,7 @@
 #include "soutien/acces/enseignant.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/jours_de_classe.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/appel.h"
 #include "ui/enseignant/fiche_lue.h"
 #include "ui/enseignant/notes.h"

@@ -6,7 +6,7 @@
 #include "socle/erreurs.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/lectures_demo.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/classes.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/widgets.h"

@@ -1,8 +1,8 @@
 // CTest label: enseignant_usage_suite
 // The palette as the teacher meets it: it never offers a row of the school (a class) that his
 // workspace would refuse to open, and a search that finds nothing says so.
+#include "journee_banc.h"
 #include "ui/cadre/palette.h"
-#include "usage_banc.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "soutien/postes_des_commandes.h"
 #include "soutien/theme_pose.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/classes.h"
 
 #include <QListWidget>

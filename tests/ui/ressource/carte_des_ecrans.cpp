@@ -3,7 +3,7 @@
 // 1024 × 600 reached from the keyboard alone, its pin following typed coordinates once the map
 // cannot serve; the lessons map of the lessons list opened in a workspace, whose points light
 // their rows and whose tooltips keep plain digits.
-#include "tuiles_servies.h"
+#include "ui/kit/tuiles_servies.h"
 
 #include "soutien/theme_pose.h"
 #include "ui/kit/nombre.h"

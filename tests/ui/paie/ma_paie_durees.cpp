@@ -3,8 +3,9 @@
 // writes durations (« 59 h 45 », never « 59.75 h »), the hours still to validate likewise, and the
 // estimate grouped by one narrow no-break space (never « 149  375 »).
 #include "socle/valeurs.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/kit/widgets.h"
+#include "ui/paie/paie.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ TEST(SuitePaie, LesHeuresSEcriventCommeDansLEmploiDuTemps) {
 
     ASSERT_TRUE(usage::ouvrir_le_code(*poste.espace, QStringLiteral("paie")));
     QWidget* ecran = poste.espace->pages->currentWidget();
+    ASSERT_NE(qobject_cast<ui::paie::EcranPaie*>(ecran), nullptr);
     widgets::CarteChiffre* carte = nullptr;
     ASSERT_TRUE(attendre([&] { return (carte = ecran->findChild<widgets::CarteChiffre*>("CarteEstimation")); }));
     const QString precision = carte->precision->text();

@@ -6,7 +6,7 @@
 #include "reglages.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/jours_de_classe.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/appel.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"

@@ -4,7 +4,7 @@
 // demo instance writes ranks as « 1er », « 9e »).
 #include "soutien/clavier_souris.h"
 #include "soutien/postes_des_commandes.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/conseil.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // search button; Tab walks the cells one changes, never a name or a matricule; the wheel over the
 // tab bar leaves « Saisie » on show.
 #include "soutien/clavier_souris.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/moyennes.h"
 #include "ui/enseignant/notes.h"
 #include "ui/enseignant/trio.h"

@@ -4,7 +4,7 @@
 // more once the rail's button has sent it. The notifications' « Quand » reads in French.
 #include "soutien/clavier_souris.h"
 #include "soutien/postes_des_commandes.h"
-#include "ui/cadre/usage_banc.h"
+#include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/notes.h"
 #include "ui/etablissement/notifications.h"
 

@@ -2,7 +2,8 @@
 // Lists at 1016 x 560, against the demo instance: a table that scrolls sideways keeps each column
 // as wide as its content needs (within the bound) instead of cutting its cells; the subtitle keeps
 // its room beside the header's selectors; Tab goes from the search box straight to the table.
-#include "base_mesures.h"
+#include "ui/cadre/espace.h"
+#include "ui/kit/base_mesures.h"
 
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
