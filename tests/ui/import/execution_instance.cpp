@@ -79,8 +79,9 @@ struct PosteImport : essai_ressource::PosteDemo {
             EXPECT_TRUE(soutien::attendre_la_copie_complete(*espace)) << espace->barre->texte().toStdString();
         eleves = soutien::ouvrir_la_liste(*espace, u("eleves"));
         EXPECT_NE(eleves, nullptr);
-        // The workspace is built without a write queue, so that no synchronisation runs beside the
-        // test: its list is handed this workstation's queue, as a workspace with one hands it.
+        // Unless the copy is to be completed, the workspace is built without a write queue, so that
+        // no synchronisation runs beside the test: its list is handed this workstation's queue, as a
+        // workspace with one hands it.
         if (eleves) eleves->file = &file;
     }
     ~PosteImport() { poste.reset(); }
