@@ -88,6 +88,19 @@ template <class Ecran = QWidget> Ecran* ouvrir_du_menu(espace::Espace& e, const 
     return nullptr;
 }
 
+// Waits, through what the status bar says, for the workspace's synchronisation to bring every
+// resource of the first download into the mirror: the bar says « En ligne » and no more that the
+// local copy is incomplete. False when it still says otherwise after `ms`.
+inline bool attendre_la_copie_complete(espace::Espace& e, int ms = 180000) {
+    return attendre(
+        [&] {
+            const QString dit = e.barre ? e.barre->texte() : QString();
+            return dit.startsWith(QStringLiteral("● En ligne")) &&
+                   !dit.contains(widgets::BarreEtat::COPIE_INCOMPLETE, Qt::CaseInsensitive);
+        },
+        ms);
+}
+
 // The same, when only whether it opened matters.
 inline bool ouvrir_par_le_rail(espace::Espace& e, const QString& code) { return ouvrir_du_menu(e, code) != nullptr; }
 

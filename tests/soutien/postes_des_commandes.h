@@ -110,13 +110,15 @@ struct Demo {
         ressource::poser_le_dossier_de_configuration(QString());
     }
 
-    // A new workspace on these stores.
-    std::unique_ptr<espace::Espace> espace() {
+    // A new workspace on these stores; with a write queue, the workspace synchronises as it does.
+    std::unique_ptr<espace::Espace> espace(attente::FileDattente* file = nullptr) {
         espace::OptionsEspace options;
         options.dossier = dossier.chemin();
-        return std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), nullptr, miroir.get(),
+        return std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file, miroir.get(),
                                                 nullptr, options);
     }
+    // The key of this account's stores on the workstation.
+    QString cle() const { return QStringLiteral("demo|") + compte.identifiant; }
 };
 
 // The head of the demo school, pulled once.

@@ -5,6 +5,7 @@
 #include "soutien/postes_des_commandes.h"
 
 #include "soutien/clavier_souris.h"
+#include "soutien/espace_ouvert.h"
 #include "ui/cadre/aide.h"
 #include "ui/cadre/palette.h"
 #include "ui/kit/theme.h"
@@ -30,9 +31,13 @@ TEST(Capture, la_palette_et_la_page_d_aide_sur_l_ecole_de_demo) {
     auto& app = *qobject_cast<QApplication*>(QCoreApplication::instance());
     theme::appliquer(app, QStringLiteral("sombre"));
     Demo& poste = direction();
-    auto espace = poste.espace();
+    // The workspace with its queue: its first synchronisation completes the copy, as after the
+    // first download, before the pictures (the status bar says it).
+    attente::FileDattente file(poste.dossier.chemin(), poste.cle());
+    auto espace = poste.espace(&file);
     espace->resize(1280, 800);
     soutien::montrer(*espace);
+    ASSERT_TRUE(soutien::attendre_la_copie_complete(*espace)) << espace->barre->texte().toStdString();
 
     // Ctrl+K opens the palette, two letters typed in it.
     soutien::touche(Qt::Key_K, Qt::ControlModifier, espace.get());
@@ -65,4 +70,6 @@ TEST(Capture, la_palette_et_la_page_d_aide_sur_l_ecole_de_demo) {
     EXPECT_TRUE(aide.save(fichier_aide, "PNG")) << fichier_aide.toStdString();
     soutien::touche(Qt::Key_F1, Qt::NoModifier, espace.get());  // F1 again: back to the screen
     EXPECT_NE(espace->ecran_courant(), page);
+    espace.reset();
+    file.fermer();
 }

@@ -6,6 +6,7 @@
 // teacher's « Mes classes » is saved there as a picture.
 #include "reglages.h"
 #include "soutien/banc_des_parcours.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/postes_des_commandes.h"
 #include "soutien/theme_pose.h"
 #include "ui/cadre/journee_banc.h"
@@ -31,8 +32,12 @@ TEST(UsageNavigation, LeMenuDeLEnseignantSuitSaNavigationEtClassesOuvreMesClasse
     essai_commandes::Demo demo(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
     ASSERT_TRUE(demo.compte.est_enseignant);
     ASSERT_GT(demo.miroir->compter(QStringLiteral("classes")), 0);  // the mirror holds the school's lists
-    std::unique_ptr<espace::Espace> e = demo.espace();
+    // The workspace with its queue: its first synchronisation completes the copy, as after the
+    // first download, before anything is opened (the status bar says it).
+    attente::FileDattente file(demo.dossier.chemin(), demo.cle());
+    std::unique_ptr<espace::Espace> e = demo.espace(&file);
     essai_commandes::montrer(*e);
+    ASSERT_TRUE(soutien::attendre_la_copie_complete(*e)) << e->barre->texte().toStdString();
 
     // His column: the sections the server serves him, in its order, with the text book; none of the
     // mirror's generic lists, no « Système » group.
@@ -59,6 +64,8 @@ TEST(UsageNavigation, LeMenuDeLEnseignantSuitSaNavigationEtClassesOuvreMesClasse
     // « Cahier de textes » opens too.
     ASSERT_TRUE(ouvrir_le_code(*e, QStringLiteral("cahier")));
     EXPECT_EQ(e->pages->currentWidget(), e->ecran_de(QStringLiteral("cahier")));
+    e.reset();
+    file.fermer();
 }
 
 TEST(UsageNavigation, ClassesOuvreLaListeDesClassesPourLaDirection) {

@@ -4,8 +4,9 @@
 // receipt opened by Ctrl+P through the replaceable document function (path, encoded identifier,
 // title, folder and account), the stand-in's sentence, the command left to the workspace without
 // mirror or selection, and the workspace that builds no receipts screen for an account without
-// that section. With MIREVO_CAPTURE_ENCAISSEMENTS set, a picture of the screen on the demo school
-// goes there.
+// that section. And « Encaissements » as the accountant finds it on a workstation that keeps the
+// school's copy: the mirror's list, its charts and subtitle; with MIREVO_CAPTURE_ENCAISSEMENTS
+// set, its picture on the demo school goes there.
 #include "ui/etablissement/etablissement.h"
 #include "ui/etablissement/impayes.h"
 
@@ -14,11 +15,14 @@
 #include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
+#include "soutien/theme_pose.h"
+#include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/document.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,7 +81,7 @@ struct Recus : ::testing::Test {
     void ctrl_p() { soutien::touche(Qt::Key_P, Qt::ControlModifier, poste->espace.get()); }
 };
 
-TEST_F(Recus, sous_titre_compte_et_somme_tons_des_etats_et_capture) {
+TEST_F(Recus, sous_titre_compte_et_somme_tons_des_etats) {
     const Json servis = client().get(QStringLiteral("/encaissements/"))["encaissements"];
     ASSERT_TRUE(servis.is_array());
     ASSERT_FALSE(servis.empty());
@@ -113,10 +117,44 @@ TEST_F(Recus, sous_titre_compte_et_somme_tons_des_etats_et_capture) {
     EXPECT_EQ(etat.texte, QStringLiteral("En attente"));
     EXPECT_EQ(etat.ton, QStringLiteral("alerte"));
     EXPECT_EQ(std::get<tableau::Cellule>(e->cellules(Encaissement{})[6]).ton, QStringLiteral("alerte"));
+}
+
+// The accountant's workspace with its queue and mirror, opened as after the first download (the
+// school's copy pulled before it opens, the status bar saying it complete): the menu's
+// « Encaissements » opens the mirror's list of the payments, which counts in its subtitle the
+// payments the server lists for the school and year viewed, and draws its charts above the table,
+// those of the payments in their order, as many as its width shows.
+TEST(RecusDuMenu, la_liste_du_miroir_ses_graphiques_et_son_image) {
+    soutien::ThemePose pose(QStringLiteral("sombre"));
+    soutien::Bureau poste(demo(), QString::fromUtf8(MIREVO_COMPTABLE_IDENTIFIANT),
+                          QString::fromUtf8(MIREVO_ROLES_MOT_DE_PASSE),
+                          {.file = true, .miroir = true, .avant = [](soutien::Bureau& b) {
+                               const synchro::Rapport r = synchro::tirer(b.client, *b.miroir, b.capacites.ressources);
+                               EXPECT_TRUE(r.erreurs.isEmpty()) << r.erreurs.join(QLatin1Char('\n')).toStdString();
+                           }});
+    ASSERT_TRUE(soutien::attendre_la_copie_complete(*poste.espace)) << poste.espace->barre->texte().toStdString();
+    const Json servis = poste.client.get(QStringLiteral("/encaissements/"))["encaissements"];
+    ASSERT_TRUE(servis.is_array());
+    ASSERT_FALSE(servis.empty());
+
+    // The menu offers the mirror's list in place of the server's.
+    EXPECT_FALSE(poste.espace->a_l_ecran(QStringLiteral("encaissements")));
+    auto* liste = soutien::ouvrir_du_menu<ressource::EcranRessource>(*poste.espace, QStringLiteral("r:encaissements"));
+    ASSERT_NE(liste, nullptr);
+    EXPECT_EQ(liste->entete->titre->text(), QStringLiteral("Encaissements"));
+    EXPECT_EQ(liste->entete->sous_titre->text(), QString::number(servis.size()) + QStringLiteral(" lignes"));
+    EXPECT_EQ(liste->tableau->model()->rowCount(), static_cast<int>(servis.size()));
+    QStringList graphiques;
+    for (QWidget* g : liste->findChildren<QWidget*>(QStringLiteral("Graphique")))
+        if (g->isVisible()) graphiques << g->property("titre").toString();
+    const QStringList des_versements{QStringLiteral("Par mois et par mode"), QStringLiteral("Recouvrement de l'année"),
+                                     QStringLiteral("Par classe")};
+    ASSERT_GE(graphiques.size(), 2) << graphiques.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(graphiques, des_versements.mid(0, graphiques.size()));
 
     if (const QString capture = qEnvironmentVariable("MIREVO_CAPTURE_ENCAISSEMENTS"); !capture.isEmpty()) {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(e->grab().save(capture));
+        EXPECT_TRUE(liste->grab().save(capture, "PNG")) << capture.toStdString();
     }
 }
 

@@ -19,6 +19,7 @@
 #include "synchro/synchro.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/widgets.h"
 
 #include <QDate>
 #include <QImage>
@@ -37,7 +38,10 @@ const QList<tableur::Valeur> ENTETES{u("Matricule"),         u("Nom"),    u("Pr√
 using Rangees = QList<QList<tableur::Valeur>>;
 
 // The demo account's workstation, what the pupils' engine reads pulled into its mirror, its
-// workspace in a window of the given size and the pupils' list opened from its menu.
+// workspace in a window of the given size and the pupils' list opened from its menu. With
+// `copie_complete`, the workspace is given this workstation's queue, so that its first
+// synchronisation brings the rest of the school into the mirror, and the list is opened once the
+// status bar says the copy complete, as a person finds the workspace after the first download.
 struct PosteImport : essai_ressource::PosteDemo {
     std::unique_ptr<soutien::EspaceOuvert> poste;
     espace::Espace* espace = nullptr;
@@ -47,7 +51,7 @@ struct PosteImport : essai_ressource::PosteDemo {
     QString classe;  // a class of the open year
     Json connu;      // a pupil of that class the school has, with a matricule
 
-    explicit PosteImport(QSize taille = {1280, 800}) : essai_ressource::PosteDemo({}) {
+    explicit PosteImport(QSize taille = {1280, 800}, bool copie_complete = false) : essai_ressource::PosteDemo({}) {
         if (!compte.ecoles.isEmpty()) client.ecole = compte.ecoles.value(0).id;
         hors.ecole = client.ecole;
         const synchro::Rapport r = synchro::tirer(client, *banc.miroir, TIREES);
@@ -68,13 +72,16 @@ struct PosteImport : essai_ressource::PosteDemo {
             break;
         }
         EXPECT_FALSE(classe.isEmpty());
-        poste =
-            std::make_unique<soutien::EspaceOuvert>(&client, nullptr, banc.miroir.get(), banc.dossier.chemin(), taille);
+        poste = std::make_unique<soutien::EspaceOuvert>(&client, nullptr, banc.miroir.get(), banc.dossier.chemin(),
+                                                        taille, nullptr, copie_complete ? &file : nullptr);
         espace = poste->e.get();
+        if (copie_complete)
+            EXPECT_TRUE(soutien::attendre_la_copie_complete(*espace)) << espace->barre->texte().toStdString();
         eleves = soutien::ouvrir_la_liste(*espace, u("eleves"));
         EXPECT_NE(eleves, nullptr);
-        // The workspace is built without a write queue, so that no synchronisation runs beside the
-        // test: its list is handed this workstation's queue, as a workspace with one hands it.
+        // Unless the copy is to be completed, the workspace is built without a write queue, so that
+        // no synchronisation runs beside the test: its list is handed this workstation's queue, as a
+        // workspace with one hands it.
         if (eleves) eleves->file = &file;
     }
     ~PosteImport() { poste.reset(); }
@@ -494,7 +501,7 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
 // program imports, so that it reads the same after them.
 TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
     soutien::ThemePose pose(u("clair"));
-    PosteImport p({1366, 768});
+    PosteImport p({1366, 768}, true);
     // A pupil the file gives without matricule: known by name and birth date only.
     Json autre;
     for (const Json& e : p.banc.miroir->lister(u("eleves"), p.client.ecole, Json(), u("-nom")))
@@ -528,6 +535,9 @@ TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
     page->tableau->clearSelection();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(p.espace));
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    // The picture's status bar says the local copy complete.
+    EXPECT_FALSE(p.espace->barre->texte().contains(widgets::BarreEtat::COPIE_INCOMPLETE, Qt::CaseInsensitive))
+        << p.espace->barre->texte().toStdString();
     const QImage image = p.espace->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(1366, 768));

@@ -11,6 +11,7 @@
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "soutien/acces/cadre.h"
+#include "soutien/attente.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/gestes_formulaire.h"
 #include "soutien/instance_demo.h"
@@ -51,7 +52,8 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     soutien::DossierTemporaire dossier;
     const QString cle = QStringLiteral("127.0.0.1:%1|%2").arg(instance.port()).arg(instance.identifiant());
 
-    // The school pulled into the mirror, the person kept in the read cache.
+    // The whole school pulled into the mirror, as the first download leaves it, the person kept in
+    // the read cache.
     api::client::ClientApi en_ligne(instance.racine_api());
     en_ligne.connecter(instance.identifiant(), instance.mot_de_passe());
     const capacites::Capacites capacites =
@@ -60,10 +62,7 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     cache.poser(instance.racine_api(), QStringLiteral("/moi/"), en_ligne.get(QStringLiteral("/moi/")));
     attente::FileDattente file(dossier.chemin(), cle);
     miroir::Miroir miroir(dossier.chemin(), cle);
-    const synchro::Rapport rapport =
-        synchro::tirer(en_ligne, miroir,
-                       {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"), QStringLiteral("classes"),
-                        QStringLiteral("eleves"), QStringLiteral("absences"), QStringLiteral("periodes")});
+    const synchro::Rapport rapport = synchro::tirer(en_ligne, miroir, capacites.ressources);
     ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join(QLatin1Char('\n')).toStdString();
     api::instance::Marque marque;
     marque.nom = QStringLiteral("Mirevo");
@@ -117,8 +116,14 @@ TEST(Instance, l_annee_close_des_absences_puis_le_meme_regard_au_redemarrage) {
     EXPECT_FALSE(absences->bouton_nouveau->isEnabled());
     EXPECT_EQ(absences->bouton_nouveau->toolTip(), annees::lecture_seule(*client));
 
-    // The picture: one row per pupil under the archive banner.
+    // The picture: one row per pupil under the archive banner, the status bar saying the
+    // workstation offline and its copy complete.
     QCoreApplication::processEvents();
+    EXPECT_TRUE(
+        soutien::attendre([&] { return espace_->barre->texte().startsWith(QStringLiteral("● Hors ligne")); }, 20000))
+        << espace_->barre->texte().toStdString();
+    EXPECT_FALSE(espace_->barre->texte().contains(widgets::BarreEtat::COPIE_INCOMPLETE, Qt::CaseInsensitive))
+        << espace_->barre->texte().toStdString();
     soutien::DossierTemporaire images;
     const QString demande = qEnvironmentVariable("MIREVO_CAPTURE_ARCHIVE");
     const QImage image = demande.isEmpty() ? espace_->grab().toImage() : soutien::image_au_theme_du_poste(*espace_);
