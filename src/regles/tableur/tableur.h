@@ -46,11 +46,6 @@ QString coupe_au_maximum(const QString& texte);
 // The value is a text that a workbook cell cannot hold whole.
 bool trop_long(const Valeur& valeur);
 
-// The clean text of a cell value (never fails): nothing gives "", a boolean « oui » or « non », a
-// floating number its integer digits when whole (70000000.0 gives « 70000000 ») and its shortest
-// round-trip form otherwise (12.5, 1e-05), not-a-number "", a date or date-time its day
-// « 12/03/2014 »; a text loses the five invisibles, each run of blanks (the white space of every
-// script, no-break spaces, line ends) becomes one blank, and the ends are trimmed.
 // The characters a cell's text loses: zero-width space, non-joiner and joiner, the byte order mark
 // and the soft hyphen.
 constexpr bool est_invisible(char16_t u) {
@@ -64,6 +59,11 @@ bool est_blanc(char32_t u);
 // (« 1e-05 », « 1e+16 »), « inf », « -inf », « nan ».
 QString _repr(double x);
 
+// The clean text of a cell value (never fails): nothing gives "", a boolean « oui » or « non », a
+// floating number its integer digits when whole (70000000.0 gives « 70000000 ») and its shortest
+// round-trip form otherwise (12.5, 1e-05), not-a-number "", a date or date-time its day
+// « 12/03/2014 »; a text loses the five invisibles, each run of blanks (the white space of every
+// script, no-break spaces, line ends) becomes one blank, and the ends are trimmed.
 QString texte(const Valeur& valeur);
 
 // The plain text of a number, or no value when `valeur` is not a number.
