@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -45,12 +46,35 @@ QString coupe_au_maximum(const QString& texte);
 // The value is a text that a workbook cell cannot hold whole.
 bool trop_long(const Valeur& valeur);
 
+// The characters a cell's text loses: zero-width space, non-joiner and joiner, the byte order mark
+// and the soft hyphen.
+constexpr bool est_invisible(char16_t u) {
+    return u == 0x200B || u == 0x200C || u == 0x200D || u == 0xFEFF || u == 0x00AD;
+}
+// White space as the server reads it (Unicode white space, the information separators U+001C to
+// U+001F included), and the no-break, narrow, figure and thin spaces.
+bool est_blanc(char32_t u);
+// The shortest decimal text that reads back as `x`, laid out as the server writes a floating number:
+// a point even when whole (« 12.0 »), an exponent below 0.0001 and from 10^16 up in absolute value
+// (« 1e-05 », « 1e+16 »), « inf », « -inf », « nan ».
+QString _repr(double x);
+
 // The clean text of a cell value (never fails): nothing gives "", a boolean « oui » or « non », a
 // floating number its integer digits when whole (70000000.0 gives « 70000000 ») and its shortest
 // round-trip form otherwise (12.5, 1e-05), not-a-number "", a date or date-time its day
 // « 12/03/2014 »; a text loses the five invisibles, each run of blanks (the white space of every
 // script, no-break spaces, line ends) becomes one blank, and the ends are trimmed.
 QString texte(const Valeur& valeur);
+
+// The plain text of a number, or no value when `valeur` is not a number.
+std::optional<QString> nombre_ecrit(const Valeur& valeur);
+// A date-time as day/month/year and its time, to the minute, or to the second when it has some.
+QString date_et_heure(const QDateTime& dt);
+// A floating value that no cell can hold as a number.
+bool non_fini(const Valeur& valeur);
+// The text of a value in a text cell: a date-time keeps its time, a value that is not finite
+// gives nothing, a text longer than a cell holds is cut.
+QString texte_brut(const Valeur& valeur);
 
 using Rangee = QList<Valeur>;
 

@@ -1,14 +1,9 @@
 // The text primitives of the import, to the character as the school's server applies them: the
-// layout of a floating number, the key every header, synonym and option is matched by, proper
-// names re-cased and split, and the association of a file's headers with a kind's columns.
+// key every header, synonym and option is matched by, and proper names re-cased and split.
 #include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
 
 #include <QSet>
-
-#include <charconv>
-#include <cmath>
-#include <string>
 
 namespace tableur {
 
@@ -64,44 +59,6 @@ QString sans_remarques(const QString& t) {
 }
 
 }  // namespace
-
-bool est_blanc(char32_t c) {
-    return QChar::isSpace(c) || (c >= 0x1C && c <= 0x1F) || c == 0x00A0 || c == 0x202F || c == 0x2007 || c == 0x2009;
-}
-
-QString _repr(double x) {
-    if (std::isnan(x)) return u("nan");
-    if (std::isinf(x)) return x < 0 ? u("-inf") : u("inf");
-    if (x == 0.0) return std::signbit(x) ? u("-0.0") : u("0.0");
-    char tampon[64];
-    const auto fin = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific).ptr;
-    const std::string s(tampon, fin);
-    // "-d.ddde±XX": the significant digits and the decimal exponent of the first one.
-    const bool negatif = s[0] == '-';
-    const std::size_t e = s.find('e');
-    std::string chiffres;
-    for (std::size_t k = negatif ? 1 : 0; k < e; ++k)
-        if (s[k] != '.') chiffres += s[k];
-    const int exposant = std::stoi(s.substr(e + 1));
-    std::string r = negatif ? "-" : "";
-    if (exposant < -4 || exposant >= 16) {
-        r += chiffres.substr(0, 1);
-        if (chiffres.size() > 1) r += "." + chiffres.substr(1);
-        const int a = std::abs(exposant);
-        r += exposant < 0 ? "e-" : "e+";
-        r += (a < 10 ? "0" : "") + std::to_string(a);
-    } else if (exposant < 0) {
-        r += "0." + std::string(static_cast<std::size_t>(-exposant - 1), '0') + chiffres;
-    } else {
-        const auto entiers = static_cast<std::size_t>(exposant) + 1;
-        if (chiffres.size() <= entiers) {
-            r += chiffres + std::string(entiers - chiffres.size(), '0') + ".0";
-        } else {
-            r += chiffres.substr(0, entiers) + "." + chiffres.substr(entiers);
-        }
-    }
-    return QString::fromStdString(r);
-}
 
 QString sans_accents(const QString& texte_) {
     const QList<uint> points = texte_.normalized(QString::NormalizationForm_KD).toUcs4();
@@ -263,27 +220,5 @@ bool prenom_d_abord(const QString& entete) {
 // ---- Header association ----
 
 QString _cle_entete(const Valeur& entete) { return cle(sans_remarques(texte(entete))); }
-
-QMap<int, QString> associer(const QStringList& entetes, const TypeImport& type_import) {
-    QMap<int, QString> association;
-    // A report of the workstation, corrected and brought back: its own three columns feed nothing
-    // (« Statut » would otherwise be taken for the teachers' contract).
-    int debut = 0;
-    if (entetes.size() >= 3 && _cle_entete(entetes[0]) == QLatin1String("ligne") &&
-        _cle_entete(entetes[1]) == QLatin1String("statut") && _cle_entete(entetes[2]) == QLatin1String("message"))
-        debut = 3;
-    QSet<QString> prises;
-    for (int p = debut; p < entetes.size(); ++p) {
-        const QString k = _cle_entete(entetes[p]);
-        if (k.isEmpty()) continue;
-        for (const Colonne& c : type_import.colonnes) {
-            if (prises.contains(c.cle) || !c.cles().contains(k)) continue;
-            association.insert(p, c.cle);
-            prises.insert(c.cle);
-            break;
-        }
-    }
-    return association;
-}
 
 }  // namespace tableur

@@ -1,6 +1,7 @@
 // The vocabulary of the import: the six kinds of list a school brings, every column each expects
-// with its header synonyms, help and example, the closed lists of choices, and which required
-// columns a file still lacks. Built once, never changed.
+// with its header synonyms, help and example, the closed lists of choices, the association of a
+// file's headers with a kind's columns, and which required columns a file still lacks. Built once,
+// never changed.
 #include "regles/tableur/tableur_vocabulaire.h"
 #include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
@@ -519,6 +520,28 @@ QStringList manquantes(const TypeImport& type_import_, const QSet<QString>& asso
         if (!remplacee) r << col.cle;
     }
     return r;
+}
+
+QMap<int, QString> associer(const QStringList& entetes, const TypeImport& type_import) {
+    QMap<int, QString> association;
+    // A report of the workstation, corrected and brought back: its own three columns feed nothing
+    // (« Statut » would otherwise be taken for the teachers' contract).
+    int debut = 0;
+    if (entetes.size() >= 3 && _cle_entete(entetes[0]) == QLatin1String("ligne") &&
+        _cle_entete(entetes[1]) == QLatin1String("statut") && _cle_entete(entetes[2]) == QLatin1String("message"))
+        debut = 3;
+    QSet<QString> prises;
+    for (int p = debut; p < entetes.size(); ++p) {
+        const QString k = _cle_entete(entetes[p]);
+        if (k.isEmpty()) continue;
+        for (const Colonne& c : type_import.colonnes) {
+            if (prises.contains(c.cle) || !c.cles().contains(k)) continue;
+            association.insert(p, c.cle);
+            prises.insert(c.cle);
+            break;
+        }
+    }
+    return association;
 }
 
 }  // namespace tableur

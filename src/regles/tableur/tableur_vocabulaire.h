@@ -1,6 +1,7 @@
 #pragma once
 // The vocabulary of the import: the kinds of list a school brings, the columns each expects, the
-// closed lists of choices, and which required columns a file still lacks.
+// closed lists of choices, the association of a file's headers with a kind's columns, and which
+// required columns a file still lacks.
 
 #include <QList>
 #include <QMap>
@@ -101,6 +102,11 @@ const TypeImport& ENSEIGNANTS();
 const TypeImport& PERSONNEL();
 const QList<const TypeImport*>& TYPES();
 const TypeImport* type_import(const QString& code);
+
+// Which file column (0-based) feeds which expected column of the kind: each header, left to right,
+// goes to the first still free column whose keys hold its key. The three first columns of a
+// report of the workstation (« Ligne », « Statut », « Message ») feed nothing.
+QMap<int, QString> associer(const QStringList& entetes, const TypeImport& type_import);
 
 // The required columns that neither the file (`associees`) nor the import (`fournies`) supplies,
 // in the kind's order; a substitute counts only when it comes from the file.
