@@ -63,14 +63,19 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     ASSERT_NE(premier, nullptr);
     ASSERT_TRUE(attendre([&] { return essai::page<espace::Espace>(fenetre) != nullptr; }));
     espace::Espace* espace = essai::page<espace::Espace>(fenetre);
-    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
+    // The bar's word comes with the synchronisation's end, which a loaded machine may bring later
+    // than the thread's: the wait holds for both.
+    const auto fini_et_dit = [&](const QString& mot) {
+        return attendre(
+            [&] { return !chargement::en_cours(espace->fil_synchro) && espace->barre->texte().contains(mot); });
+    };
+    EXPECT_TRUE(fini_et_dit(QStringLiteral("En ligne"))) << espace->barre->texte().toStdString();
     {
         miroir::Miroir lu(dossier.chemin(), fenetre.compte);
         EXPECT_GT(lu.compter(QStringLiteral("eleves")), 200);
         EXPECT_FALSE(lu.ressources_tirees().isEmpty());
         lu.fermer();
     }
-    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("En ligne")));
     // A screen whose module is not on this workstation yet says so (once every screen of this
     // account is built there is none left, and the registry's own test keeps the placeholder).
     QString a_venir;
@@ -101,8 +106,7 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     // The instance stops: the next synchronisation finds nobody, the status bar says so.
     ASSERT_EQ(instance.arreter(), 0);
     soutien::presser(*espace, Qt::Key_F9);
-    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
-    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("Hors ligne")));
+    EXPECT_TRUE(fini_et_dit(QStringLiteral("Hors ligne"))) << espace->barre->texte().toStdString();
 
     // Lock and unlock with the code while it is away: the same workspace comes back.
     soutien::presser(fenetre, Qt::Key_L, Qt::ControlModifier);
@@ -122,8 +126,10 @@ TEST(Parcours, RattacherConnecterTelechargerHorsLigneVerrouEtRetour) {
     // the workspace is up to date.
     instance.redemarrer();
     soutien::presser(*espace, Qt::Key_F9);
-    ASSERT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
-    EXPECT_TRUE(espace->barre->texte().contains(QStringLiteral("En ligne")));
+    EXPECT_TRUE(attendre([&] {
+        return !chargement::en_cours(espace->fil_synchro) &&
+               espace->barre->texte().contains(QStringLiteral("En ligne")) && fenetre.file->nombre() == 0;
+    })) << espace->barre->texte().toStdString();
     EXPECT_EQ(fenetre.file->nombre(), 0);
     const Json lu = instance.appeler(QStringLiteral("GET"), chemin, nullptr, instance.jeton()).json;
     EXPECT_EQ(valeurs::texte(lu["lieu_naissance"]), QStringLiteral("Labé"));

@@ -75,8 +75,9 @@ struct PosteImport : essai_ressource::PosteDemo {
         poste = std::make_unique<soutien::EspaceOuvert>(&client, nullptr, banc.miroir.get(), banc.dossier.chemin(),
                                                         taille, nullptr, copie_complete ? &file : nullptr);
         espace = poste->e.get();
-        if (copie_complete)
+        if (copie_complete) {
             EXPECT_TRUE(soutien::attendre_la_copie_complete(*espace)) << espace->barre->texte().toStdString();
+        }
         eleves = soutien::ouvrir_la_liste(*espace, u("eleves"));
         EXPECT_NE(eleves, nullptr);
         // Unless the copy is to be completed, the workspace is built without a write queue, so that

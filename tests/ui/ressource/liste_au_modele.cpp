@@ -200,7 +200,9 @@ TEST_F(ListeAuModele, CherchéeTriéeFiltréeEtExportéeElleMontreLesLignesDesÉ
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
         essai_ressource::chercher(*e, c.recherche);
-        if (c.tri) ASSERT_TRUE(essai_ressource::trier(*e, c.tri->first, c.tri->second));
+        if (c.tri) {
+            ASSERT_TRUE(essai_ressource::trier(*e, c.tri->first, c.tri->second));
+        }
         if (c.classe) {
             filtre::FiltreColonne* popup = essai_ressource::ouvrir_le_filtre(*e, classe);
             ASSERT_NE(popup, nullptr);
