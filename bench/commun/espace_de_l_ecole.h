@@ -3,7 +3,7 @@
 // and the event loop turned until the screen shown has loaded.
 #pragma once
 
-#include "commun/ecole.h"
+#include "ecole.h"
 
 #include "api/instance.h"
 #include "stockage/attente.h"
