@@ -84,15 +84,8 @@ struct Mesures {
     }
 };
 
-std::unique_ptr<Poste>& courant() {
-    static std::unique_ptr<Poste> p;
-    return p;
-}
-
-Poste& poste() {
-    if (!courant()) courant() = std::make_unique<Poste>();
-    return *courant();
-}
+std::unique_ptr<Poste>& courant() { return banc::courant<Poste>(); }
+Poste& poste() { return banc::poste<Poste>(); }
 
 // --- Gestures, as the window system delivers them ---
 

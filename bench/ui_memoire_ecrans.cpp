@@ -46,15 +46,8 @@ struct Poste : banc::PosteDeLEcole {
     std::unique_ptr<espace::Espace> espace() { return nouvel_espace(QSize(1280, 800)); }
 };
 
-std::unique_ptr<Poste>& courant() {
-    static std::unique_ptr<Poste> p;
-    return p;
-}
-
-Poste& poste() {
-    if (!courant()) courant() = std::make_unique<Poste>();
-    return *courant();
-}
+std::unique_ptr<Poste>& courant() { return banc::courant<Poste>(); }
+Poste& poste() { return banc::poste<Poste>(); }
 
 // Turns the event loop until the screen shown has loaded (20 s at most).
 void laisser_charger(espace::Espace& e) { banc::laisser_charger(e, 20000); }

@@ -40,6 +40,17 @@ struct PosteDeLEcole {
     }
 };
 
+// The run's one workstation of type `P`: `courant<P>()` holds it (the end of the run lets it go),
+// `poste<P>()` makes it at its first call.
+template <class P> std::unique_ptr<P>& courant() {
+    static std::unique_ptr<P> p;
+    return p;
+}
+template <class P> P& poste() {
+    if (!courant<P>()) courant<P>() = std::make_unique<P>();
+    return *courant<P>();
+}
+
 // Turns the event loop, deferred deletes included, until the screen shown has loaded
 // (`limite_ms` at most).
 inline void laisser_charger(espace::Espace& e, int limite_ms) {
