@@ -6,7 +6,10 @@
 
 #include "socle/json.h"
 #include "soutien/instance_demo.h"
+#include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QProcess>
@@ -47,6 +50,13 @@ inline std::vector<Json> resultats(const soutien::InstanceDemo& i, const QString
     if (r.json.is_object() && r.json.contains("results"))
         for (const Json& l : r.json["results"]) v.push_back(l);
     return v;
+}
+
+// The id of the first class the instance lists, into `classe` (a fatal failure when it lists none).
+inline void premiere_classe(const soutien::InstanceDemo& instance, const QString& jeton, QString& classe) {
+    const std::vector<Json> classes = resultats(instance, u("/ressources/classes/?taille=1000"), jeton);
+    ASSERT_FALSE(classes.empty());
+    classe = soutien::id(classes.front()["id"]);
 }
 
 // A pupil created in `classe`, a girl born on 11 February 2014: the instance's answer.

@@ -55,9 +55,8 @@ TEST(DocumentsTextes, SansLigatureEtUnSeulOrdreDeLaClasse) {
     soutien::InstanceDemo instance;
     soutien::DossierTemporaire dossier;
     const QString jeton = instance.jeton();
-    const std::vector<Json> classes = resultats(instance, u("/ressources/classes/?taille=1000"), jeton);
-    ASSERT_FALSE(classes.empty());
-    const QString classe = soutien::id(classes.front()["id"]);
+    QString classe;
+    ASSERT_NO_FATAL_FAILURE(essai_documents::premiere_classe(instance, jeton, classe));
 
     // Names where a code-point order, a first-name order and the collation differ, and letters
     // a font joins.

@@ -33,9 +33,8 @@ TEST(HomonymesDocuments, LeMatriculeDepartageSurLaFicheEtLesCartes) {
     soutien::InstanceDemo instance;
     soutien::DossierTemporaire dossier;
     const QString jeton = instance.jeton();
-    const std::vector<Json> classes = resultats(instance, u("/ressources/classes/?taille=1000"), jeton);
-    ASSERT_FALSE(classes.empty());
-    const QString classe = soutien::id(classes.front()["id"]);
+    QString classe;
+    ASSERT_NO_FATAL_FAILURE(essai_documents::premiere_classe(instance, jeton, classe));
 
     // Five pupils of one name, made in an order that is neither their matricules' nor any other.
     const char* const matricules[] = {"HOM-188-7", "HOM-188-2", "HOM-188-10", "HOM-188-5", "HOM-188-1"};
