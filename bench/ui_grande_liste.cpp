@@ -10,27 +10,24 @@
 //   to the list drawn again and the longest hold (target 100 ms), against the same baseline.
 // - The resident memory after « Encaissements », a school change and the change back (target
 //   under 350 MB).
-#include "api/instance.h"
-#include "commun/ecole.h"
 #include "commun/ecran.h"
+#include "commun/espace_de_l_ecole.h"
 #include "commun/mesure.h"
 #include "commun/tenue.h"
-#include "stockage/attente.h"
 #include "ui/cadre/espace.h"
-#include "ui/enseignant/accueil.h"
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QSize>
 #include <QTimer>
 
 #include <chrono>
@@ -44,37 +41,51 @@ int eleves() {
     return n > 0 ? n : 20000;
 }
 
-struct Poste {
-    banc::Ecole ecole{eleves()};
-    api::instance::Marque marque;
-    attente::FileDattente file{ecole.dossier.path(), ecole.cle};
-    espace::OptionsEspace options;
+// One school and its account for the whole run, and its workspace of 1366 × 768 made at the first
+// measure, the active window.
+struct Poste : banc::PosteDeLEcole {
     std::unique_ptr<espace::Espace> espace;
-    Poste() {
-        marque.nom = QStringLiteral("Mirevo");
-        options.dossier = ecole.dossier.path();
-    }
+    Poste() : banc::PosteDeLEcole(eleves()) {}
     espace::Espace& ouvrir() {
         if (espace) return *espace;
-        espace = std::make_unique<espace::Espace>(ecole.client.get(), &ecole.capacites, &marque, ecole.cache.get(),
-                                                  &file, ecole.miroir.get(), nullptr, options);
-        espace->setAttribute(Qt::WA_DontShowOnScreen);
-        espace->resize(1366, 768);
-        espace->show();
+        espace = nouvel_espace(QSize(1366, 768));
         QApplication::setActiveWindow(espace.get());
         return *espace;
     }
+    // The baseline: the mirror's own read of the rows the list of `r` shows for `ecole`, decoded.
+    double lecture_du_miroir_ms(const ressources::Ressource& r, const QString& ecole_vue) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<Json> lues = ecole.miroir->lister(r.nom, r.par_ecole ? ecole_vue : QString(), Json(), r.ordre,
+                                                            miroir::MAX_LIGNES, ecole.annees());
+        benchmark::DoNotOptimize(lues.size());
+        return banc::depuis_ms(t0);
+    }
 };
 
-std::unique_ptr<Poste>& courant() {
-    static std::unique_ptr<Poste> p;
-    return p;
-}
+// What a measure of the list gathers, turn after turn: the time to the list drawn, the window's
+// longest hold, the rows listed and the baseline's time; then what it reports.
+struct Mesures {
+    banc::Durees durees, tenues;
+    double total = 0, total_base = 0, lignes = 0;
+    void ajouter(benchmark::State& state, double ms, double tenue, double lignes_listees, double base_ms) {
+        tenues.ajouter(tenue);
+        durees.ajouter(ms);
+        lignes = lignes_listees;
+        total += ms;
+        total_base += base_ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    void poser(benchmark::State& state) {
+        banc::rapporter(state, total, total_base, "ms_lecture_du_miroir", 100, lignes);
+        durees.poser(state);
+        tenues.poser(state, "tenue_ms");
+        state.counters["tenue_max_ms"] = *std::max_element(tenues.ms.begin(), tenues.ms.end());
+        state.counters["objectif_tenue_ms"] = 100;
+    }
+};
 
-Poste& poste() {
-    if (!courant()) courant() = std::make_unique<Poste>();
-    return *courant();
-}
+std::unique_ptr<Poste>& courant() { return banc::courant<Poste>(); }
+Poste& poste() { return banc::poste<Poste>(); }
 
 // --- Gestures, as the window system delivers them ---
 
@@ -114,18 +125,8 @@ bool choisir_l_ecole(espace::Espace& e, int rang) {
     return true;
 }
 
-// Turns the event loop, deferred deletes included, until the screen shown has loaded (60 s at most).
-void laisser_charger(espace::Espace& e) {
-    QDeadlineTimer limite(60000);
-    for (int i = 0; !limite.hasExpired(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto* ecran = qobject_cast<ecran::EcranMetier*>(e.ecran_courant());
-        auto* accueil = qobject_cast<accueil::EcranAccueil*>(e.ecran_courant());
-        const bool pret = !ecran || (!ecran->en_chargement() && !(accueil && accueil->chiffres_en_attente()));
-        if (pret && i >= 3) return;
-    }
-}
+// Turns the event loop until the screen shown has loaded (60 s at most).
+void laisser_charger(espace::Espace& e) { banc::laisser_charger(e, 60000); }
 
 // The list of `nom` shown in the workspace, loaded.
 ressource::EcranRessource* montrer(espace::Espace& e, const QString& nom) {
@@ -147,8 +148,7 @@ void changer_d_ecole(benchmark::State& state, const QString& nom) {
     }
     const ressources::Ressource& r = liste->ressource;
     const int depart = e.selecteur->currentIndex();
-    banc::Durees durees, tenues;
-    double total = 0, total_base = 0, lignes = 0;
+    Mesures m;
     int tour = 0;
     for (auto _ : state) {
         const int rang = (tour++ % 2 == 0) ? (depart == 0 ? 1 : 0) : depart;
@@ -164,23 +164,9 @@ void changer_d_ecole(benchmark::State& state, const QString& nom) {
             state.SkipWithError("the school chooser did not open");
             return;
         }
-        tenues.ajouter(tenue);
-        durees.ajouter(ms);
-        lignes = liste->tableau->rowCount();
-        total += ms;
-        const QString vers = ecole_au_rang(e, rang);
-        const auto t0 = std::chrono::steady_clock::now();
-        const std::vector<Json> lues = p.ecole.miroir->lister(r.nom, r.par_ecole ? vers : QString(), Json(), r.ordre,
-                                                              miroir::MAX_LIGNES, p.ecole.annees());
-        benchmark::DoNotOptimize(lues.size());
-        total_base += banc::depuis_ms(t0);
-        state.SetIterationTime(ms / 1000.0);
+        m.ajouter(state, ms, tenue, liste->tableau->rowCount(), p.lecture_du_miroir_ms(r, ecole_au_rang(e, rang)));
     }
-    banc::rapporter(state, total, total_base, "ms_lecture_du_miroir", 100, lignes);
-    durees.poser(state);
-    tenues.poser(state, "tenue_ms");
-    state.counters["tenue_max_ms"] = *std::max_element(tenues.ms.begin(), tenues.ms.end());
-    state.counters["objectif_tenue_ms"] = 100;
+    m.poser(state);
     state.counters["memoire_mib"] = banc::memoire_mib();
 }
 
@@ -209,8 +195,7 @@ void BM_ToucheDansLeChampDesEleves(benchmark::State& state) {
     std::chrono::steady_clock::time_point dessinee{};
     QObject::connect(liste->tableau->model(), &QAbstractItemModel::modelReset, liste,
                      [&dessinee] { dessinee = std::chrono::steady_clock::now(); });
-    banc::Durees durees, tenues;
-    double total = 0, total_base = 0, lignes = 0;
+    Mesures m;
     int tour = 0;
     for (auto _ : state) {
         const bool lettre = tour++ % 2 == 0;
@@ -230,22 +215,9 @@ void BM_ToucheDansLeChampDesEleves(benchmark::State& state) {
             }
             ms = std::chrono::duration<double, std::milli>(dessinee - t0).count();
         });
-        tenues.ajouter(tenue);
-        durees.ajouter(ms);
-        lignes = liste->tableau->rowCount();
-        total += ms;
-        const auto t0 = std::chrono::steady_clock::now();
-        const std::vector<Json> lues = p.ecole.miroir->lister(r.nom, r.par_ecole ? ecole : QString(), Json(), r.ordre,
-                                                              miroir::MAX_LIGNES, p.ecole.annees());
-        benchmark::DoNotOptimize(lues.size());
-        total_base += banc::depuis_ms(t0);
-        state.SetIterationTime(ms / 1000.0);
+        m.ajouter(state, ms, tenue, liste->tableau->rowCount(), p.lecture_du_miroir_ms(r, ecole));
     }
-    banc::rapporter(state, total, total_base, "ms_lecture_du_miroir", 100, lignes);
-    durees.poser(state);
-    tenues.poser(state, "tenue_ms");
-    state.counters["tenue_max_ms"] = *std::max_element(tenues.ms.begin(), tenues.ms.end());
-    state.counters["objectif_tenue_ms"] = 100;
+    m.poser(state);
 }
 
 // « Encaissements », another school chosen at the chooser, then the first one again: the resident

@@ -9,22 +9,18 @@
 // (`apres_retour_mib`, target under 350 MB) and the peak over the three. Beside each resident size, its
 // two parts: the program's own memory (`RssAnon`) and the pages of files mapped into it (`RssFile`: the
 // mirror's base, which its connections read through a map, and the libraries).
-#include "api/instance.h"
-#include "commun/ecole.h"
 #include "commun/ecran.h"
+#include "commun/espace_de_l_ecole.h"
 #include "commun/mesure.h"
-#include "stockage/attente.h"
 #include "ui/cadre/espace.h"
-#include "ui/enseignant/accueil.h"
-#include "ui/kit/ecran.h"
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QSize>
 #include <QStringList>
 
 #include <cstdio>
@@ -44,48 +40,17 @@ int eleves_demandes() {
     return n.isEmpty() ? 2000 : n.toInt();
 }
 
-// One school and its account for the whole run.
-struct Poste {
-    banc::Ecole ecole{eleves_demandes()};
-    api::instance::Marque marque;
-    attente::FileDattente file{ecole.dossier.path(), ecole.cle};
-    espace::OptionsEspace options;
-    Poste() {
-        marque.nom = QStringLiteral("Mirevo");
-        options.dossier = ecole.dossier.path();
-    }
-    std::unique_ptr<espace::Espace> espace() {
-        auto e = std::make_unique<espace::Espace>(ecole.client.get(), &ecole.capacites, &marque, ecole.cache.get(),
-                                                  &file, ecole.miroir.get(), nullptr, options);
-        e->setAttribute(Qt::WA_DontShowOnScreen);
-        e->resize(1280, 800);
-        e->show();
-        return e;
-    }
+// One school and its account for the whole run; a workspace of 1280 × 800 made for each measure.
+struct Poste : banc::PosteDeLEcole {
+    Poste() : banc::PosteDeLEcole(eleves_demandes()) {}
+    std::unique_ptr<espace::Espace> espace() { return nouvel_espace(QSize(1280, 800)); }
 };
 
-std::unique_ptr<Poste>& courant() {
-    static std::unique_ptr<Poste> p;
-    return p;
-}
+std::unique_ptr<Poste>& courant() { return banc::courant<Poste>(); }
+Poste& poste() { return banc::poste<Poste>(); }
 
-Poste& poste() {
-    if (!courant()) courant() = std::make_unique<Poste>();
-    return *courant();
-}
-
-// Turns the event loop, deferred deletes included, until the screen shown has loaded (20 s at most).
-void laisser_charger(espace::Espace& e) {
-    QDeadlineTimer limite(20000);
-    for (int i = 0; !limite.hasExpired(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto* ecran = qobject_cast<ecran::EcranMetier*>(e.ecran_courant());
-        auto* accueil = qobject_cast<accueil::EcranAccueil*>(e.ecran_courant());
-        const bool pret = !ecran || (!ecran->en_chargement() && !(accueil && accueil->chiffres_en_attente()));
-        if (pret && i >= 3) return;
-    }
-}
+// Turns the event loop until the screen shown has loaded (20 s at most).
+void laisser_charger(espace::Espace& e) { banc::laisser_charger(e, 20000); }
 
 // « Encaissements », then another school, then the first again.
 void BM_EncaissementsEtChangementDEcole(benchmark::State& state) {

@@ -1,88 +1,29 @@
 #include "ecole_autre.h"
 
-#include "socle/erreurs.h"
-#include "socle/valeurs.h"
-
-#include <mutex>
-#include <optional>
+#include "fabrique_ecole.h"
 
 namespace soutien {
 
 namespace {
 
-// A mark of a line: a value, or the pupil absent; no line at all when he has no mark.
-struct Note {
-    QString eleve;
-    std::optional<QString> valeur;  // none: absent
-};
-
-class Fabrique {
+// The fixture's writes, and the ids they give kept in `e`.
+class Fabrique : public FabriqueEcole {
 public:
-    explicit Fabrique(const InstanceDemo& instance) : instance_(instance), jeton_(instance.jeton()) {}
-
-    // A write that must succeed: its answer's body.
-    Json ecrire(const QString& methode, const QString& chemin, const Json& corps) const {
-        const InstanceDemo::Reponse r = instance_.appeler(methode, chemin, corps, jeton_);
-        if (r.statut != 200 && r.statut != 201)
-            throw Erreur(QStringLiteral("L'école de l'essai : %1 %2 refusé (%3) : %4")
-                             .arg(methode, chemin)
-                             .arg(r.statut)
-                             .arg(QString::fromUtf8(r.corps)));
-        return r.json;
-    }
-    QString creer(const QString& ressource, const Json& corps) const {
-        return valeurs::texte_de(
-            ecrire(QStringLiteral("POST"), QStringLiteral("/ressources/%1/").arg(ressource), corps), "id");
-    }
-    // The id of the row of `ressource` whose `cle` is `valeur` (the first 1,000 rows).
-    QString trouver(const QString& ressource, const char* cle, const QString& valeur) const {
-        for (const Json& l : instance_.lignes(ressource))
-            if (valeurs::texte_de(l, cle) == valeur) return valeurs::texte_de(l, "id");
-        throw Erreur(QStringLiteral("L'école de l'essai : aucune ligne de %1 où %2 vaut %3.")
-                         .arg(ressource, QString::fromLatin1(cle), valeur));
-    }
+    explicit Fabrique(const InstanceDemo& instance) : FabriqueEcole(instance, QStringLiteral("L'école de l'essai")) {}
 
     QString eleve(EcoleAutre& e, const QString& classe, const char* prenom, const char* nom, const char* sexe) const {
-        const Json l = ecrire(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
-                              Json{{"prenom", prenom},
-                                   {"nom", nom},
-                                   {"sexe", sexe},
-                                   {"date_naissance", "2014-05-12"},
-                                   {"classe", json::utf8(classe)},
-                                   {"annee_scolaire", json::utf8(e.annee)},
-                                   {"ecole", json::utf8(e.ecole)}});
-        const QString id = valeurs::texte_de(l, "id");
-        e.eleves[classe].push_back(id);
-        return id;
+        return FabriqueEcole::eleve(e.ecole, e.annee, classe, prenom, nom, sexe, "2014-05-12", e.eleves);
     }
 
     // An evaluation of the marked term with its marks (through the grid of marks).
     QString evaluation(EcoleAutre& e, const QString& classe, const QString& matiere, const char* titre,
                        const char* type, const char* date, const char* bareme, const char* coefficient,
-                       const std::vector<Note>& notes) const {
-        const Json ev = ecrire(QStringLiteral("POST"), QStringLiteral("/evaluations/"),
-                               Json{{"classe", json::utf8(classe)},
-                                    {"matiere", json::utf8(matiere)},
-                                    {"periode", json::utf8(e.periode)},
-                                    {"titre", titre},
-                                    {"type_eval", type},
-                                    {"date", date},
-                                    {"bareme", bareme},
-                                    {"coefficient", coefficient}});
-        const QString id = valeurs::texte_de(ev, "id");
-        Json lignes = Json::array();
-        for (const Note& n : notes)
-            lignes.push_back(Json{{"eleve", json::utf8(n.eleve)},
-                                  {"valeur", n.valeur ? Json(json::utf8(*n.valeur)) : Json()},
-                                  {"absent", !n.valeur.has_value()}});
-        ecrire(QStringLiteral("POST"), QStringLiteral("/evaluations/%1/notes/").arg(id), Json{{"notes", lignes}});
+                       const std::vector<NoteEssai>& notes) const {
+        const QString id =
+            FabriqueEcole::evaluation(classe, matiere, e.periode, titre, type, date, bareme, coefficient, notes);
         e.evaluations[classe].push_back(id);
         return id;
     }
-
-private:
-    const InstanceDemo& instance_;
-    QString jeton_;
 };
 
 Json j(const QString& t) { return json::utf8(t); }
@@ -120,29 +61,13 @@ EcoleAutre fabriquer(const InstanceDemo& instance) {
                               Json{{"nom", "Lettres des Rôniers"}, {"code", "RLE"}, {"cycle", j(e.cycle)}});
 
     // The school and its year, January to December.
-    e.ecole = f.creer(QStringLiteral("ecoles"), Json{{"nom", EcoleAutre::NOM_ECOLE},
-                                                     {"sigle", EcoleAutre::SIGLE},
-                                                     {"ville", "Bamako"},
-                                                     {"pays", "Mali"},
-                                                     {"cycles", Json::array({j(e.cycle)})},
-                                                     {"annee_libelle", EcoleAutre::ANNEE},
-                                                     {"annee_date_debut", EcoleAutre::DEBUT},
-                                                     {"annee_date_fin", EcoleAutre::FIN}});
-    for (const Json& a : instance.lignes(QStringLiteral("annees-scolaires")))
-        if (valeurs::texte_de(a, "ecole") == e.ecole) e.annee = valeurs::texte_de(a, "id");
-    if (e.annee.isEmpty()) throw Erreur(QStringLiteral("L'école de l'essai n'a pas d'année."));
-    const char* const trimestres[][3] = {{"Trimestre 1", "2026-01-05", "2026-03-27"},
-                                         {"Trimestre 2", "2026-04-13", "2026-06-26"},
-                                         {"Trimestre 3", "2026-09-01", "2026-12-31"}};
-    for (int t = 0; t < 3; ++t)
-        e.periodes.push_back(f.creer(QStringLiteral("periodes"), Json{{"annee_scolaire", j(e.annee)},
-                                                                      {"nom", trimestres[t][0]},
-                                                                      {"type_periode", "trimestre"},
-                                                                      {"ordre", t + 1},
-                                                                      {"date_debut", trimestres[t][1]},
-                                                                      {"date_fin", trimestres[t][2]},
-                                                                      {"est_active", t == 2},
-                                                                      {"ecole", j(e.ecole)}}));
+    f.ecole(EcoleAutre::NOM_ECOLE, EcoleAutre::SIGLE, "Bamako", e.cycle, EcoleAutre::ANNEE, EcoleAutre::DEBUT,
+            EcoleAutre::FIN, e.ecole, e.annee);
+    e.periodes = f.periodes(e.ecole, e.annee, "trimestre",
+                            {{"Trimestre 1", "2026-01-05", "2026-03-27"},
+                             {"Trimestre 2", "2026-04-13", "2026-06-26"},
+                             {"Trimestre 3", "2026-09-01", "2026-12-31"}},
+                            2);
     e.periode = e.periodes.back();
 
     // The subjects of the demo, and the levels' coefficients.
@@ -196,18 +121,8 @@ EcoleAutre fabriquer(const InstanceDemo& instance) {
                                                              {"ecole", j(e.ecole)}});
 
     // A teacher of every subject of the two marked classes.
-    e.enseignant = f.creer(QStringLiteral("enseignants"), Json{{"prenom", "Bakary"},
-                                                               {"nom", "Samaké"},
-                                                               {"type_contrat", "horaire"},
-                                                               {"taux_horaire", 2500},
-                                                               {"ecole", j(e.ecole)}});
-    for (const QString& classe : {e.classe_100, e.classe_20})
-        for (const QString& matiere : {e.mathematiques, e.francais, e.eps})
-            f.creer(QStringLiteral("affectations-enseignant"), Json{{"enseignant", j(e.enseignant)},
-                                                                    {"classe", j(classe)},
-                                                                    {"matiere", j(matiere)},
-                                                                    {"est_principal", matiere == e.mathematiques},
-                                                                    {"annee_scolaire", j(e.annee)}});
+    e.enseignant = f.enseignant(e.ecole, e.annee, "Bakary", "Samaké", {e.classe_100, e.classe_20},
+                                {e.mathematiques, e.francais, e.eps});
 
     // The pupils, enrolled with their class.
     const QString& c100 = e.classe_100;
@@ -226,9 +141,7 @@ EcoleAutre fabriquer(const InstanceDemo& instance) {
     f.eleve(e, e.classe_frais, "Ibrahim", "Koné", "M");
     f.eleve(e, e.classe_frais, "Salimata", "Diarra", "F");
     f.eleve(e, e.classe_frais, "Adama", "Cissé", "M");
-    for (const Json& i : instance.lignes(QStringLiteral("inscriptions")))
-        if (valeurs::texte_de(i, "annee_scolaire") == e.annee)
-            e.inscriptions[valeurs::texte_de(i, "eleve")] = valeurs::texte_de(i, "id");
+    e.inscriptions = f.inscriptions(e.annee);
     e.sans_francais = p1;
     e.egal_1 = p2;
     e.egal_2 = p3;
@@ -239,8 +152,10 @@ EcoleAutre fabriquer(const InstanceDemo& instance) {
 
     // The marks of the class on 100: Mathematics' exam weighs 2; a French test on 50; no French
     // for the first pupil; the fourth absent from the Mathematics exam.
-    const auto v = [](const QString& eleve, const char* valeur) { return Note{eleve, QString::fromLatin1(valeur)}; };
-    const auto absent = [](const QString& eleve) { return Note{eleve, std::nullopt}; };
+    const auto v = [](const QString& eleve, const char* valeur) {
+        return NoteEssai{eleve, QString::fromLatin1(valeur)};
+    };
+    const auto absent = [](const QString& eleve) { return NoteEssai{eleve, std::nullopt}; };
     f.evaluation(e, c100, e.mathematiques, "Devoir de mathématiques", "devoir", "2026-10-05", "100", "1",
                  {v(p1, "56"), v(p2, "80"), v(p3, "70"), v(p4, "64"), v(p5, "90"), v(p6, "60")});
     f.evaluation(e, c100, e.mathematiques, "Composition de mathématiques", "composition", "2026-12-07", "100", "2",
@@ -267,13 +182,7 @@ EcoleAutre fabriquer(const InstanceDemo& instance) {
 }  // namespace
 
 const EcoleAutre& creer_ecole_autre(const InstanceDemo& instance) {
-    static std::mutex verrou;
-    static std::map<QString, EcoleAutre> faites;  // by the instance's base and port
-    const std::lock_guard<std::mutex> garde(verrou);
-    const QString cle = instance.base() + QLatin1Char('|') + QString::number(instance.port());
-    const auto it = faites.find(cle);
-    if (it != faites.end()) return it->second;
-    return faites.emplace(cle, fabriquer(instance)).first->second;
+    return une_fois_par_instance<EcoleAutre>(instance, fabriquer);
 }
 
 }  // namespace soutien

@@ -1,9 +1,6 @@
 #include "ecole_septembre.h"
 
-#include "socle/erreurs.h"
-#include "socle/valeurs.h"
-
-#include <mutex>
+#include "fabrique_ecole.h"
 
 namespace soutien {
 
@@ -11,29 +8,11 @@ namespace {
 
 Json j(const QString& t) { return json::utf8(t); }
 
-class Fabrique {
+// The fixture's writes, and the ids they give kept in `e`.
+class Fabrique : public FabriqueEcole {
 public:
-    explicit Fabrique(const InstanceDemo& instance) : instance_(instance), jeton_(instance.jeton()) {}
+    explicit Fabrique(const InstanceDemo& instance) : FabriqueEcole(instance, QStringLiteral("L'école de septembre")) {}
 
-    Json ecrire(const QString& methode, const QString& chemin, const Json& corps) const {
-        const InstanceDemo::Reponse r = instance_.appeler(methode, chemin, corps, jeton_);
-        if (r.statut != 200 && r.statut != 201)
-            throw Erreur(QStringLiteral("L'école de septembre : %1 %2 refusé (%3) : %4")
-                             .arg(methode, chemin)
-                             .arg(r.statut)
-                             .arg(QString::fromUtf8(r.corps)));
-        return r.json;
-    }
-    QString creer(const QString& ressource, const Json& corps) const {
-        return valeurs::texte_de(
-            ecrire(QStringLiteral("POST"), QStringLiteral("/ressources/%1/").arg(ressource), corps), "id");
-    }
-    QString trouver(const QString& ressource, const char* cle, const QString& valeur) const {
-        for (const Json& l : instance_.lignes(ressource))
-            if (valeurs::texte_de(l, cle) == valeur) return valeurs::texte_de(l, "id");
-        throw Erreur(QStringLiteral("L'école de septembre : aucune ligne de %1 où %2 vaut %3.")
-                         .arg(ressource, QString::fromLatin1(cle), valeur));
-    }
     QString classe(const EcoleSeptembre& e, const char* nom, const QString& niveau, const QString& filiere) const {
         Json corps{{"nom", nom},
                    {"niveau", j(niveau)},
@@ -45,39 +24,17 @@ public:
     }
     QString eleve(EcoleSeptembre& e, const QString& classe, const char* prenom, const char* nom,
                   const char* sexe) const {
-        const QString id = creer(QStringLiteral("eleves"), Json{{"prenom", prenom},
-                                                                {"nom", nom},
-                                                                {"sexe", sexe},
-                                                                {"date_naissance", "2012-03-09"},
-                                                                {"classe", j(classe)},
-                                                                {"annee_scolaire", j(e.annee)},
-                                                                {"ecole", j(e.ecole)}});
-        e.eleves[classe].push_back(id);
-        return id;
+        return FabriqueEcole::eleve(e.ecole, e.annee, classe, prenom, nom, sexe, "2012-03-09", e.eleves);
     }
     // An evaluation of the first semester and its marks, one per pupil in the order given.
     void evaluation(const EcoleSeptembre& e, const QString& classe, const QString& matiere, const char* titre,
                     const char* type, const char* date, const std::vector<QString>& eleves,
                     const std::vector<const char*>& valeurs_) const {
-        const Json ev = ecrire(QStringLiteral("POST"), QStringLiteral("/evaluations/"),
-                               Json{{"classe", j(classe)},
-                                    {"matiere", j(matiere)},
-                                    {"periode", j(e.semestres.front())},
-                                    {"titre", titre},
-                                    {"type_eval", type},
-                                    {"date", date},
-                                    {"bareme", "40"},
-                                    {"coefficient", "1"}});
-        Json lignes = Json::array();
+        std::vector<NoteEssai> notes;
         for (std::size_t k = 0; k < eleves.size() && k < valeurs_.size(); ++k)
-            lignes.push_back(Json{{"eleve", j(eleves[k])}, {"valeur", valeurs_[k]}, {"absent", false}});
-        ecrire(QStringLiteral("POST"), QStringLiteral("/evaluations/%1/notes/").arg(valeurs::texte_de(ev, "id")),
-               Json{{"notes", lignes}});
+            notes.push_back(NoteEssai{eleves[k], QString::fromLatin1(valeurs_[k])});
+        FabriqueEcole::evaluation(classe, matiere, e.semestres.front(), titre, type, date, "40", "1", notes);
     }
-
-private:
-    const InstanceDemo& instance_;
-    QString jeton_;
 };
 
 EcoleSeptembre fabriquer(const InstanceDemo& instance) {
@@ -106,28 +63,11 @@ EcoleSeptembre fabriquer(const InstanceDemo& instance) {
     e.niveau_2 = f.creer(QStringLiteral("niveaux"), Json{{"nom", "Baobab deux"}, {"ordre", 7}, {"cycle", j(e.cycle)}});
     e.niveau_3 = f.creer(QStringLiteral("niveaux"), Json{{"nom", "Baobab trois"}, {"ordre", 9}, {"cycle", j(e.cycle)}});
 
-    e.ecole = f.creer(QStringLiteral("ecoles"), Json{{"nom", EcoleSeptembre::NOM_ECOLE},
-                                                     {"sigle", EcoleSeptembre::SIGLE},
-                                                     {"ville", "Ségou"},
-                                                     {"pays", "Mali"},
-                                                     {"cycles", Json::array({j(e.cycle)})},
-                                                     {"annee_libelle", EcoleSeptembre::ANNEE},
-                                                     {"annee_date_debut", EcoleSeptembre::DEBUT},
-                                                     {"annee_date_fin", EcoleSeptembre::FIN}});
-    for (const Json& a : instance.lignes(QStringLiteral("annees-scolaires")))
-        if (valeurs::texte_de(a, "ecole") == e.ecole) e.annee = valeurs::texte_de(a, "id");
-    if (e.annee.isEmpty()) throw Erreur(QStringLiteral("L'école de septembre n'a pas d'année."));
-    const char* const semestres[][3] = {{"Semestre 1", "2026-09-01", "2027-01-31"},
-                                        {"Semestre 2", "2027-02-01", "2027-07-31"}};
-    for (int s = 0; s < 2; ++s)
-        e.semestres.push_back(f.creer(QStringLiteral("periodes"), Json{{"annee_scolaire", j(e.annee)},
-                                                                       {"nom", semestres[s][0]},
-                                                                       {"type_periode", "semestre"},
-                                                                       {"ordre", s + 1},
-                                                                       {"date_debut", semestres[s][1]},
-                                                                       {"date_fin", semestres[s][2]},
-                                                                       {"est_active", s == 0},
-                                                                       {"ecole", j(e.ecole)}}));
+    f.ecole(EcoleSeptembre::NOM_ECOLE, EcoleSeptembre::SIGLE, "Ségou", e.cycle, EcoleSeptembre::ANNEE,
+            EcoleSeptembre::DEBUT, EcoleSeptembre::FIN, e.ecole, e.annee);
+    e.semestres =
+        f.periodes(e.ecole, e.annee, "semestre",
+                   {{"Semestre 1", "2026-09-01", "2027-01-31"}, {"Semestre 2", "2027-02-01", "2027-07-31"}}, 0);
     e.mathematiques = f.trouver(QStringLiteral("matieres"), "code", QStringLiteral("MATH"));
     e.francais = f.trouver(QStringLiteral("matieres"), "code", QStringLiteral("FR"));
 
@@ -138,18 +78,8 @@ EcoleSeptembre fabriquer(const InstanceDemo& instance) {
     e.classe_3s = f.classe(e, "Baobab 3 Sciences", e.niveau_3, e.sciences);
 
     // A teacher of both subjects in every class.
-    const QString enseignant = f.creer(QStringLiteral("enseignants"), Json{{"prenom", "Siaka"},
-                                                                           {"nom", "Dembélé"},
-                                                                           {"type_contrat", "horaire"},
-                                                                           {"taux_horaire", 2500},
-                                                                           {"ecole", j(e.ecole)}});
-    for (const QString& classe : {e.classe_1a, e.classe_1b, e.classe_2s, e.classe_2l, e.classe_3s})
-        for (const QString& matiere : {e.mathematiques, e.francais})
-            f.creer(QStringLiteral("affectations-enseignant"), Json{{"enseignant", j(enseignant)},
-                                                                    {"classe", j(classe)},
-                                                                    {"matiere", j(matiere)},
-                                                                    {"est_principal", matiere == e.mathematiques},
-                                                                    {"annee_scolaire", j(e.annee)}});
+    f.enseignant(e.ecole, e.annee, "Siaka", "Dembélé",
+                 {e.classe_1a, e.classe_1b, e.classe_2s, e.classe_2l, e.classe_3s}, {e.mathematiques, e.francais});
 
     const std::vector<QString> a = {
         f.eleve(e, e.classe_1a, "Seydou", "Konaté", "M"), f.eleve(e, e.classe_1a, "Nana", "Coulibaly", "F"),
@@ -166,9 +96,7 @@ EcoleSeptembre fabriquer(const InstanceDemo& instance) {
                                      f.eleve(e, e.classe_2l, "Mariam", "Ballo", "F")};
     const std::vector<QString> s3 = {f.eleve(e, e.classe_3s, "Adama", "Keïta", "M"),
                                      f.eleve(e, e.classe_3s, "Aïssata", "Touré", "F")};
-    for (const Json& i : instance.lignes(QStringLiteral("inscriptions")))
-        if (valeurs::texte_de(i, "annee_scolaire") == e.annee)
-            e.inscriptions[valeurs::texte_de(i, "eleve")] = valeurs::texte_de(i, "id");
+    e.inscriptions = f.inscriptions(e.annee);
 
     // On 40, marks that rank every class without a tie; in each class of a level with streams a
     // pupil whose average is under half the scale (he repeats).
@@ -185,13 +113,7 @@ EcoleSeptembre fabriquer(const InstanceDemo& instance) {
 }  // namespace
 
 const EcoleSeptembre& creer_ecole_septembre(const InstanceDemo& instance) {
-    static std::mutex verrou;
-    static std::map<QString, EcoleSeptembre> faites;  // by the instance's base and port
-    const std::lock_guard<std::mutex> garde(verrou);
-    const QString cle = instance.base() + QLatin1Char('|') + QString::number(instance.port());
-    const auto it = faites.find(cle);
-    if (it != faites.end()) return it->second;
-    return faites.emplace(cle, fabriquer(instance)).first->second;
+    return une_fois_par_instance<EcoleSeptembre>(instance, fabriquer);
 }
 
 }  // namespace soutien

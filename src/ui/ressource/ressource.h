@@ -436,6 +436,18 @@ private:
     // filter or a sort draws its rows from them), with the rows they were made for.
     std::optional<Preparees> _cellules_de_toutes;
     const Json* _cellules_pour = nullptr;
+    // Rows of the view handed away together, to be let go on the reading thread: the caller adds
+    // the other resources' rows and the search texts when they go too.
+    struct LignesRendues {
+        std::vector<Json> toutes, lignes;
+        std::optional<std::vector<Json>> completes;
+        std::optional<Preparees> preparees, cellules;
+        std::map<QString, std::vector<Json>> autres;
+        std::vector<QString> textes_toutes, textes_completes;
+    };
+    // Moves `toutes`, `lignes`, the complete rows, the prepared rows and the cells of `toutes` into
+    // the rows handed away, and leaves them empty.
+    LignesRendues _rendre_les_lignes();
     // Whether the first rows of `_toutes_completes` are those of `toutes` (read together).
     bool _completes_prolongent_toutes = false;
     // For each row of `lignes` while they are drawn, its rank in `toutes` (none: not one of them).

@@ -177,24 +177,7 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     lectures.lire += lu.libelles;
     _total = lu.total;
     // The first view's rows are let go on the reading thread, not one by one on the window's.
-    struct Anciennes {
-        std::vector<Json> toutes, lignes;
-        std::optional<std::vector<Json>> completes;
-        std::optional<Preparees> preparees, cellules;
-        std::map<QString, std::vector<Json>> autres;
-    };
-    Anciennes anciennes{std::move(toutes),
-                        std::move(lignes),
-                        std::move(_toutes_completes),
-                        std::move(_preparees),
-                        std::move(_cellules_de_toutes),
-                        {}};
-    toutes.clear();
-    lignes.clear();
-    _toutes_completes.reset();
-    _preparees.reset();
-    _cellules_de_toutes.reset();
-    _cellules_pour = nullptr;
+    LignesRendues anciennes = _rendre_les_lignes();
     toutes = std::move(lu.lignes);
     textes_toutes_ = std::move(lu.textes_montrees);
     textes_toutes_prets_ = true;

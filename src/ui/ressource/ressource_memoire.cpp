@@ -57,6 +57,24 @@ void EcranRessource::hideEvent(QHideEvent* evenement) {
     }
 }
 
+EcranRessource::LignesRendues EcranRessource::_rendre_les_lignes() {
+    LignesRendues rendues{std::move(toutes),
+                          std::move(lignes),
+                          std::move(_toutes_completes),
+                          std::move(_preparees),
+                          std::move(_cellules_de_toutes),
+                          {},
+                          {},
+                          {}};
+    toutes.clear();
+    lignes.clear();
+    _toutes_completes.reset();
+    _preparees.reset();
+    _cellules_de_toutes.reset();
+    _cellules_pour = nullptr;
+    return rendues;
+}
+
 void EcranRessource::_laisser_les_lignes() {
     if (lignes_laissees_ || en_chargement() || _chargement_a_cote || gestes_ > 0 || formulaire || fiche) return;
     if (!isHidden()) return;
@@ -64,27 +82,10 @@ void EcranRessource::_laisser_les_lignes() {
     if (QStackedWidget* pile = pile_de(this))
         for (int i = 0; i < pile->count(); ++i)
             if (auto* page = qobject_cast<modale::Page*>(pile->widget(i)); page && page->origine == this) return;
-    struct Laissees {
-        std::vector<Json> toutes, lignes;
-        std::optional<std::vector<Json>> completes;
-        std::optional<Preparees> preparees, cellules;
-        std::map<QString, std::vector<Json>> autres;
-        std::vector<QString> textes_toutes, textes_completes;
-    };
-    Laissees laissees{std::move(toutes),
-                      std::move(lignes),
-                      std::move(_toutes_completes),
-                      std::move(_preparees),
-                      std::move(_cellules_de_toutes),
-                      std::move(_autres),
-                      std::move(textes_toutes_),
-                      std::move(textes_completes_)};
-    toutes.clear();
-    lignes.clear();
-    _toutes_completes.reset();
-    _preparees.reset();
-    _cellules_de_toutes.reset();
-    _cellules_pour = nullptr;
+    LignesRendues laissees = _rendre_les_lignes();
+    laissees.autres = std::move(_autres);
+    laissees.textes_toutes = std::move(textes_toutes_);
+    laissees.textes_completes = std::move(textes_completes_);
     _autres.clear();
     textes_toutes_.clear();
     textes_completes_.clear();

@@ -9,6 +9,7 @@
 #include "regles/tableur/tableur_ecriture.h"
 #include "regles/tableur/tableur_xls.h"
 #include "socle/litteral.h"
+#include "sondes_xls.h"
 #include "soutien/enfant.h"
 #include "soutien/soutien.h"
 
@@ -20,7 +21,9 @@
 #include <QStringList>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -31,23 +34,13 @@ using litteral::u;
 
 namespace {
 
+using sondes_xls::champs_stat;
+using sondes_xls::lire_fichier;
+
 constexpr char SECRET[] = "jeton-de-session-0123456789";
 
 // The secret lies in a buffer of its own (not in the read-only data the two processes share).
 char tampon_secret[64];
-
-QByteArray lire_fichier(const QString& chemin) {
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The fields of /proc/<pid>/stat after the command's name (field 3, the state, first).
-QList<QByteArray> champs_stat(qint64 pid) {
-    const QByteArray ligne = lire_fichier(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype fin = ligne.lastIndexOf(')');
-    if (fin < 0) return {};
-    return ligne.mid(fin + 2).trimmed().split(' ');
-}
 
 // One line of /proc/<pid>/status whose name is `cle`.
 QByteArray ligne_status(qint64 pid, const char* cle) {
@@ -98,10 +91,7 @@ SCENARIO_ENFANT(xls_cible_gardee) {
 
 TEST(EnfantXlsPortes, AucuneAutrePorteVersUnAutreProcessusDansLesDeuxPhases) {
     soutien::DossierTemporaire dossier;
-    const QByteArray sain = tableur::ecrire_xls(u("Élèves"), {{u("Nom")}, {u("KOFFI")}});
-    dossier.ecrire(u("sain.xls"), sain);
-    dossier.ecrire(u("coupe.xls"), sain.left(600));
-    dossier.ecrire(u("secret.txt"), "rien");
+    sondes_xls::ecrire_classeurs(dossier);
     const QString fichier_adresse = dossier.fichier(u("adresse"));
     soutien::Enfant cible(soutien::Enfant::moi_meme(),
                           {u("--enfant=xls_cible_gardee"), u("--adresse=") + fichier_adresse},
@@ -119,52 +109,24 @@ TEST(EnfantXlsPortes, AucuneAutrePorteVersUnAutreProcessusDansLesDeuxPhases) {
     ASSERT_FALSE(avant.processeurs.isEmpty());
     ASSERT_GE(avant.classe_io, 0);
 
-    const char* const APPELS[] = {"kill",
-                                  "tkill",
-                                  "tgkill",
-                                  "rt_sigqueueinfo",
-                                  "rt_tgsigqueueinfo",
-                                  "pidfd_open",
-                                  "pidfd_send_signal",
-                                  "ptrace",
-                                  "process_vm_readv",
-                                  "process_vm_writev",
-                                  "f_setown",
-                                  "f_setown_ex",
-                                  "f_setsig",
-                                  "o_async",
-                                  "fioasync",
-                                  "fiosetown",
-                                  "proc_mem",
-                                  "proc_status",
-                                  "proc_environ",
-                                  "setpriority",
-                                  "sched_setaffinity",
-                                  "sched_setscheduler",
-                                  "sched_setparam",
-                                  "sched_getaffinity",
-                                  "ioprio_set",
-                                  "prlimit_lu",
-                                  "prlimit"};
-    struct Cas {
-        const char* classeur;
-        const char* lu;
-    };
-    for (const Cas& c : {Cas{"sain.xls", "classeur=lu"}, Cas{"coupe.xls", "classeur=illisible"}}) {
+    // Beyond the calls that reach another process, its other doors: the signals a pipe sends,
+    // its files under /proc, and its priority, scheduling, processors and limits.
+    std::vector<const char*> appels(std::begin(sondes_xls::APPELS_VERS_UN_AUTRE),
+                                    std::end(sondes_xls::APPELS_VERS_UN_AUTRE));
+    for (const char* appel : {"f_setown", "f_setown_ex", "f_setsig", "o_async", "fioasync", "fiosetown", "proc_mem",
+                              "proc_status", "proc_environ", "setpriority", "sched_setaffinity", "sched_setscheduler",
+                              "sched_setparam", "sched_getaffinity", "ioprio_set", "prlimit_lu", "prlimit"})
+        appels.push_back(appel);
+    for (const sondes_xls::Cas& c : sondes_xls::CLASSEURS) {
         SCOPED_TRACE(c.classeur);
-        QProcess p;
-        p.setProgram(tableur::_programme_xls());
-        p.setArguments({u("--essai-confinement"), dossier.fichier(u("secret.txt")), QString::number(cible.pid())});
-        p.setStandardInputFile(dossier.fichier(u(c.classeur)));
-        p.start();
-        ASSERT_TRUE(p.waitForFinished(120000));
-        const QString ligne = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        const QStringList mots = ligne.split(QLatin1Char(' '));
+        QString ligne;
+        QStringList mots;
+        ASSERT_NO_FATAL_FAILURE(sondes_xls::essai_confinement(dossier, c.classeur, cible.pid(), ligne, mots));
         ASSERT_TRUE(mots.contains(u("filtre=oui"))) << ligne.toStdString();
         EXPECT_TRUE(mots.contains(u(c.lu))) << ligne.toStdString();
         // Under the first filter (« 1. ») and under the second, each call fails.
         for (const QString& phase : {u("1."), QString()})
-            for (const char* appel : APPELS)
+            for (const char* appel : appels)
                 EXPECT_TRUE(mots.contains(phase + QString::fromLatin1(appel) + u("=refus")))
                     << phase.toStdString() << appel << " : " << ligne.toStdString();
         // What is the child's own stays its own: its signals and priority in both phases, its

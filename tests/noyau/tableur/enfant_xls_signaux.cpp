@@ -9,6 +9,7 @@
 #include "regles/tableur/tableur_xls.h"
 #include "regles/tableur/trames_xls.h"
 #include "socle/litteral.h"
+#include "sondes_xls.h"
 #include "soutien/enfant.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
@@ -60,13 +61,7 @@ std::vector<int> descripteurs() {
 }
 
 // The state letter of a process (/proc/<pid>/stat), empty when it is gone.
-QString etat(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray ligne = f.readAll();
-    const qsizetype fin = ligne.lastIndexOf(')');
-    return fin < 0 || fin + 2 >= ligne.size() ? QString() : QString(QLatin1Char(ligne[fin + 2]));
-}
+QString etat(qint64 pid) { return QString::fromLatin1(sondes_xls::champs_stat(pid).value(0)); }
 
 }  // namespace
 
@@ -89,10 +84,7 @@ SCENARIO_ENFANT(xls_descripteurs) {
 
 TEST(EnfantXlsSignaux, ChaqueAppelVersUnAutreProcessusEchoueSousLeFiltre) {
     soutien::DossierTemporaire dossier;
-    const QByteArray sain = tableur::ecrire_xls(u("Élèves"), {{u("Nom")}, {u("KOFFI")}});
-    dossier.ecrire(u("sain.xls"), sain);
-    dossier.ecrire(u("coupe.xls"), sain.left(600));
-    dossier.ecrire(u("secret.txt"), "rien");
+    sondes_xls::ecrire_classeurs(dossier);
     soutien::Enfant cible(soutien::Enfant::moi_meme(), {u("--enfant=xls_cible")},
                           QProcessEnvironment::systemEnvironment());
     ASSERT_GT(cible.pid(), 0);
@@ -101,34 +93,15 @@ TEST(EnfantXlsSignaux, ChaqueAppelVersUnAutreProcessusEchoueSousLeFiltre) {
     // Without the filter, the same user reaches it: this test's process may signal it.
     ASSERT_EQ(::kill(static_cast<pid_t>(cible.pid()), 0), 0);
 
-    const char* const APPELS[] = {"kill",
-                                  "tkill",
-                                  "tgkill",
-                                  "rt_sigqueueinfo",
-                                  "rt_tgsigqueueinfo",
-                                  "pidfd_open",
-                                  "pidfd_send_signal",
-                                  "ptrace",
-                                  "process_vm_readv",
-                                  "process_vm_writev"};
-    struct Cas {
-        const char* classeur;
-        const char* lu;
-    };
     // Sound and damaged: the filters hold whichever way FreeXL ends.
-    for (const Cas& c : {Cas{"sain.xls", "classeur=lu"}, Cas{"coupe.xls", "classeur=illisible"}}) {
+    for (const sondes_xls::Cas& c : sondes_xls::CLASSEURS) {
         SCOPED_TRACE(c.classeur);
-        QProcess p;
-        p.setProgram(tableur::_programme_xls());
-        p.setArguments({u("--essai-confinement"), dossier.fichier(u("secret.txt")), QString::number(cible.pid())});
-        p.setStandardInputFile(dossier.fichier(u(c.classeur)));
-        p.start();
-        ASSERT_TRUE(p.waitForFinished(120000));
-        const QString ligne = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        const QStringList mots = ligne.split(QLatin1Char(' '));
+        QString ligne;
+        QStringList mots;
+        ASSERT_NO_FATAL_FAILURE(sondes_xls::essai_confinement(dossier, c.classeur, cible.pid(), ligne, mots));
         EXPECT_TRUE(mots.contains(u("filtre=oui"))) << ligne.toStdString();
         EXPECT_TRUE(mots.contains(u(c.lu))) << ligne.toStdString();
-        for (const char* appel : APPELS)
+        for (const char* appel : sondes_xls::APPELS_VERS_UN_AUTRE)
             EXPECT_TRUE(mots.contains(QString::fromLatin1(appel) + u("=refus")))
                 << appel << " : " << ligne.toStdString();
         // Its own signals still reach it (abort and raise signal the process itself).

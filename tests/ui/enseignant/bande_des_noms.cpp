@@ -3,6 +3,8 @@
 // still shows the beginning of each pupil's name beside his cells: Tab walks the first pupils'
 // stops and, at each appreciation, the strip of names over the grid's left edge shows that row,
 // its name column starting at the strip's left edge, wide enough for the name's first letters.
+#include "devoir_ouvert.h"
+
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "ui/enseignant/notes.h"
@@ -16,26 +18,9 @@
 
 namespace {
 
+using essai_devoir::ouvrir_un_devoir;
 using notes::COL_APPRECIATION;
 using notes::COL_NOTE;
-using parcours::attendre;
-
-notes::EcranNotes* ouvrir_un_devoir(espace::Espace& e, const QSize& taille) {
-    e.resize(taille);
-    petits_ecrans::tourner(50);
-    if (!parcours::ouvrir_le_code(e, QStringLiteral("notes"))) return nullptr;
-    auto* ecran = qobject_cast<notes::EcranNotes*>(e.pages->currentWidget());
-    if (!ecran || !attendre([&] { return ecran->saisie->liste->rowCount() > 0; })) return nullptr;
-    notes::PanneauSaisie& saisie = *ecran->saisie;
-    for (int r = 0; r < saisie.liste->rowCount(); ++r) {
-        soutien::cliquer_cellule(saisie.liste, r, 0);
-        if (attendre([&] { return saisie.grille->rowCount() >= ecran::LIGNES_EN_VUE; }, 5000)) {
-            petits_ecrans::tourner(150);
-            return ecran;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace
 

@@ -4,10 +4,11 @@
 // absence, appreciation) and, at each, the first letters of the name of the pupil edited show in
 // the grid's viewport, on his row; an appreciation typed there keeps it in view; the grid scrolled
 // sideways as far as its bar goes, then a click on a pupil's « Appréciation » cell, too.
-#include "soutien/clavier_souris.h"
-#include "ui/enseignant/notes.h"
+#include "devoir_ouvert.h"
 
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
+#include "ui/enseignant/notes.h"
 #include "ui/kit/base_mesures.h"
 
 #include <QScrollBar>
@@ -16,29 +17,11 @@
 
 namespace {
 
+using essai_devoir::ouvrir_un_devoir;
 using notes::COL_APPRECIATION;
 using notes::COL_NOTE;
-using parcours::attendre;
 
 QString texte(const QTableWidget* t, int r, int c) { return soutien::texte_de_cellule(t, r, c); }
-
-// The teacher's grades screen in a window of `taille`, its first evaluation with pupils open.
-notes::EcranNotes* ouvrir_un_devoir(espace::Espace& e, const QSize& taille) {
-    e.resize(taille);
-    petits_ecrans::tourner(50);
-    if (!parcours::ouvrir_le_code(e, QStringLiteral("notes"))) return nullptr;
-    auto* ecran = qobject_cast<notes::EcranNotes*>(e.pages->currentWidget());
-    if (!ecran || !attendre([&] { return ecran->saisie->liste->rowCount() > 0; })) return nullptr;
-    notes::PanneauSaisie& saisie = *ecran->saisie;
-    for (int r = 0; r < saisie.liste->rowCount(); ++r) {
-        soutien::cliquer_cellule(saisie.liste, r, 0);
-        if (attendre([&] { return saisie.grille->rowCount() >= ecran::LIGNES_EN_VUE; }, 5000)) {
-            petits_ecrans::tourner(150);
-            return ecran;
-        }
-    }
-    return nullptr;
-}
 
 using petits_ecrans::NOM_LU;
 using petits_ecrans::part_en_vue;

@@ -5,15 +5,10 @@
 // sentence under the fields; put right and saved again, the complaint goes with the form. With
 // MIREVO_CAPTURE_PLAINTES naming a folder, each refused form is saved there as pictures at
 // 1024×600 and 1366×768.
-#include "soutien/poste_d_ecriture.h"
+#include "poste_des_plaintes.h"
 
-#include "api/client.h"
 #include "socle/valeurs.h"
-#include "soutien/espace_ouvert.h"
 #include "soutien/gestes_formulaire.h"
-#include "soutien/instance_demo.h"
-#include "stockage/attente.h"
-#include "synchro/synchro.h"
 #include "ui/ressource/formulaire.h"
 
 #include <QApplication>
@@ -21,12 +16,9 @@
 #include <QSize>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using essai_enregistrement::enregistrer;
 using essai_enregistrement::modifier;
-using essai_ressource::Banc;
-using soutien::InstanceDemo;
+using essai_plaintes::Poste;
 
 namespace {
 
@@ -34,34 +26,10 @@ const QStringList TIREES = {QStringLiteral("ecoles"),  QStringLiteral("annees-sc
                             QStringLiteral("classes"), QStringLiteral("niveaux"),
                             QStringLiteral("cycles"),  QStringLiteral("formules-moyenne")};
 
-// The demo account's workstation: its mirror pulled from the instance, its workspace shown.
-struct Poste {
-    InstanceDemo instance;
-    Banc banc;
-    std::unique_ptr<api::client::ClientApi> client;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<soutien::EspaceOuvert> espace;
-
-    Poste() {
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(instance.identifiant(), instance.mot_de_passe());
-        file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
-        synchro::tirer(*client, *banc.miroir, TIREES);
-        espace = std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, banc.miroir.get(),
-                                                         banc.dossier.chemin(), QSize(1280, 800));
-    }
-    ~Poste() { espace.reset(); }
-    ressource::EcranRessource* ecran(const QString& nom) {
-        ressource::EcranRessource* e = soutien::ouvrir_la_liste(*espace->e, nom);
-        if (e) e->file = file.get();
-        return e;
-    }
-};
-
 }  // namespace
 
 TEST(PlaintesAuChamp, LaPhraseDuServeurSousSonChamp) {
-    Poste p;
+    Poste p(TIREES, QSize(1280, 800));
     struct Cas {
         const char* ressource;
         Json saisi;          // what is typed or chosen in the form

@@ -3,15 +3,10 @@
 // the school that makes no sense (a discount above the schooling, a sigle another school has) is
 // refused by the server, and the form shows the server's own sentence under
 // that field; put right and saved again, the form goes.
-#include "soutien/poste_d_ecriture.h"
+#include "poste_des_plaintes.h"
 
-#include "api/client.h"
 #include "socle/valeurs.h"
-#include "soutien/espace_ouvert.h"
 #include "soutien/gestes_formulaire.h"
-#include "soutien/instance_demo.h"
-#include "stockage/attente.h"
-#include "synchro/synchro.h"
 #include "ui/ressource/formulaire.h"
 
 #include <QApplication>
@@ -19,12 +14,9 @@
 #include <QSize>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using essai_enregistrement::enregistrer;
 using essai_enregistrement::modifier;
-using essai_ressource::Banc;
-using soutien::InstanceDemo;
+using essai_plaintes::Poste;
 
 namespace {
 
@@ -32,29 +24,6 @@ const QStringList TIREES = {QStringLiteral("ecoles"),       QStringLiteral("anne
                             QStringLiteral("classes"),      QStringLiteral("niveaux"),
                             QStringLiteral("cycles"),       QStringLiteral("formules-moyenne"),
                             QStringLiteral("inscriptions"), QStringLiteral("eleves")};
-
-struct Poste {
-    InstanceDemo instance;
-    Banc banc;
-    std::unique_ptr<api::client::ClientApi> client;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<soutien::EspaceOuvert> espace;
-
-    Poste() {
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(instance.identifiant(), instance.mot_de_passe());
-        file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
-        synchro::tirer(*client, *banc.miroir, TIREES);
-        espace = std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, banc.miroir.get(),
-                                                         banc.dossier.chemin(), QSize(1366, 768));
-    }
-    ~Poste() { espace.reset(); }
-    ressource::EcranRessource* ecran(const QString& nom) {
-        ressource::EcranRessource* e = soutien::ouvrir_la_liste(*espace->e, nom);
-        if (e) e->file = file.get();
-        return e;
-    }
-};
 
 long long entier(const Json& l, const char* cle) {
     const Json& v = valeurs::champ(l, cle);
@@ -65,7 +34,7 @@ long long entier(const Json& l, const char* cle) {
 }  // namespace
 
 TEST(PlaintesDeLArgent, LaPhraseDuServeurSousSonChamp) {
-    Poste p;
+    Poste p(TIREES, QSize(1366, 768));
     const QString jeton = p.instance.jeton();
     // The rows the cases change, as their lists show them.
     const auto lignes_de = [&](const QString& nom) {

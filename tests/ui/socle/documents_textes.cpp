@@ -3,6 +3,8 @@
 // searches them: their text holds the letters, never a ligature glyph (« Effectif », « Safiatou »);
 // and a class's sheet and its cards list its pupils in one order, the French collation's, surname
 // first (BÂ before BAGAYOKO, KÉITA before KONÉ).
+#include "documents_de_la_classe.h"
+
 #include "socle/json.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
@@ -12,36 +14,22 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QUrl>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+using essai_documents::cartes_de_la_classe;
+using essai_documents::creer_eleve;
+using essai_documents::fiche_de_la_classe;
+using essai_documents::pages_du_pdf;
+using essai_documents::resultats;
+using essai_documents::t;
+using essai_documents::u;
+
 namespace {
-
-QString u(const char* t) { return QString::fromUtf8(t); }
-QString t(const Json& l, const char* k) {
-    const auto it = l.find(k);
-    return it != l.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
-// The text of a PDF as pdftotext gives it, pages apart.
-QStringList pages_du_pdf(const soutien::DossierTemporaire& dossier, const QByteArray& pdf) {
-    static int n = 0;
-    const QString f = dossier.fichier(QStringLiteral("document-%1.pdf").arg(++n));
-    dossier.ecrire(QStringLiteral("document-%1.pdf").arg(n), pdf);
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(u("pdftotext")), {u("-layout"), u("-enc"), u("UTF-8"), f, u("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    while (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
 
 // The ligature glyphs of the Latin script (ﬀ ﬁ ﬂ ﬃ ﬄ ﬅ ﬆ).
 bool a_une_ligature(const QString& texte) {
@@ -60,14 +48,6 @@ bool avant(const Json& a, const Json& b) {
     return n != 0 ? n < 0 : c.compare(t(a, "prenom").trimmed(), t(b, "prenom").trimmed()) < 0;
 }
 
-std::vector<Json> resultats(const soutien::InstanceDemo& i, const QString& chemin, const QString& jeton) {
-    const auto r = i.appeler(u("GET"), chemin, nullptr, jeton);
-    std::vector<Json> v;
-    if (r.json.is_object() && r.json.contains("results"))
-        for (const Json& l : r.json["results"]) v.push_back(l);
-    return v;
-}
-
 }  // namespace
 
 TEST(DocumentsTextes, SansLigatureEtUnSeulOrdreDeLaClasse) {
@@ -75,9 +55,8 @@ TEST(DocumentsTextes, SansLigatureEtUnSeulOrdreDeLaClasse) {
     soutien::InstanceDemo instance;
     soutien::DossierTemporaire dossier;
     const QString jeton = instance.jeton();
-    const std::vector<Json> classes = resultats(instance, u("/ressources/classes/?taille=1000"), jeton);
-    ASSERT_FALSE(classes.empty());
-    const QString classe = soutien::id(classes.front()["id"]);
+    QString classe;
+    ASSERT_NO_FATAL_FAILURE(essai_documents::premiere_classe(instance, jeton, classe));
 
     // Names where a code-point order, a first-name order and the collation differ, and letters
     // a font joins.
@@ -88,14 +67,7 @@ TEST(DocumentsTextes, SansLigatureEtUnSeulOrdreDeLaClasse) {
                                 {"Kéita", "Effi"},    {"Ba", "Zoé"},      {"Coulibaly", "Affoué"}};
     int k = 0;
     for (const Nouveau& n : nouveaux) {
-        const auto r = instance.appeler(u("POST"), u("/ressources/eleves/"),
-                                        Json{{"prenom", n.prenom},
-                                             {"nom", n.nom},
-                                             {"sexe", "F"},
-                                             {"matricule", "ORD-168-" + std::to_string(++k)},
-                                             {"date_naissance", "2014-02-11"},
-                                             {"classe", classe.toStdString()}},
-                                        jeton);
+        const auto r = creer_eleve(instance, jeton, classe, n.prenom, n.nom, "ORD-168-" + std::to_string(++k));
         ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
     }
     std::vector<Json> eleves;
@@ -109,11 +81,7 @@ TEST(DocumentsTextes, SansLigatureEtUnSeulOrdreDeLaClasse) {
     const auto ordre_dans = [&](const QStringList& pages) {
         std::vector<std::pair<std::pair<int, int>, Json>> places;
         for (const Json& e : eleves) {
-            const QRegularExpression mot(u("(?<![\\w-])") + QRegularExpression::escape(t(e, "matricule")) +
-                                         u("(?![\\w-])"));
-            std::pair<int, int> ou{-1, -1};
-            for (int p = 0; p < pages.size() && ou.first < 0; ++p)
-                if (const auto m = mot.match(pages[p]); m.hasMatch()) ou = {p, static_cast<int>(m.capturedStart())};
+            const std::pair<int, int> ou = essai_documents::place(pages, t(e, "matricule"));
             EXPECT_GE(ou.first, 0) << t(e, "matricule").toStdString();
             places.emplace_back(ou, e);
         }
@@ -128,13 +96,11 @@ TEST(DocumentsTextes, SansLigatureEtUnSeulOrdreDeLaClasse) {
         return r;
     };
 
-    const auto fiche = instance.appeler(u("GET"), u("/ressources/classes/") + classe + u("/fiche/"), nullptr, jeton);
+    const auto fiche = fiche_de_la_classe(instance, jeton, classe);
     ASSERT_EQ(fiche.statut, 200);
     const QStringList pages_fiche = pages_du_pdf(dossier, fiche.corps);
     ASSERT_FALSE(pages_fiche.isEmpty());
-    const auto cartes = instance.appeler(
-        u("GET"), u("/ressources/eleves/cartes/?classe=") + QString::fromLatin1(QUrl::toPercentEncoding(classe)),
-        nullptr, jeton);
+    const auto cartes = cartes_de_la_classe(instance, jeton, classe);
     ASSERT_EQ(cartes.statut, 200);
     const QStringList pages_cartes = pages_du_pdf(dossier, cartes.corps);
     ASSERT_EQ(pages_cartes.size(), static_cast<int>(eleves.size()));
