@@ -11,6 +11,7 @@
 #include "soutien/ecole_septembre.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/poste_d_ecriture.h"
+#include "soutien/poste_sur_sa_demo.h"
 #include "soutien/ressource_sur_miroir.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -37,22 +38,7 @@ QString texte_de_cellule(const QTableWidget* t, int r, int c) {
 
 QString rang_ecrit(long long r) { return r == 1 ? QStringLiteral("1er") : QString::number(r) + QLatin1Char('e'); }
 
-struct Poste {
-    soutien::InstanceDemo instance;
-    essai_ressource::Banc banc;
-    std::unique_ptr<api::client::ClientApi> client;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<soutien::EspaceOuvert> espace;
-
-    Poste() {
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(instance.identifiant(), instance.mot_de_passe());
-        file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
-    }
-    ~Poste() { espace.reset(); }
-    std::vector<Json> lignes(const QString& ressource) {
-        return client->pages(QStringLiteral("/ressources/") + ressource + QStringLiteral("/"));
-    }
+struct Poste : essai_ressource::PosteSurSaDemo {
     // The pupils the class enrols by the API's enrolments, and the rows its cards count: their
     // marks of the term, on the class's evaluations and on those of a class one of them left.
     std::pair<std::set<QString>, attendues::Lignes> rangs(const QString& classe, const QString& periode) {

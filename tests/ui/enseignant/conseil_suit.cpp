@@ -11,6 +11,7 @@
 #include "soutien/espace_ouvert.h"
 #include "soutien/gestes_formulaire.h"
 #include "soutien/poste_d_ecriture.h"
+#include "soutien/poste_sur_sa_demo.h"
 #include "soutien/ressource_sur_miroir.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -32,23 +33,8 @@ using essai_bulletins::texte;
 const QStringList TIREES = {QStringLiteral("ecoles"),  QStringLiteral("annees-scolaires"), QStringLiteral("periodes"),
                             QStringLiteral("classes"), QStringLiteral("eleves"),           QStringLiteral("bulletins")};
 
-struct Poste {
-    soutien::InstanceDemo instance;
-    essai_ressource::Banc banc;
-    std::unique_ptr<api::client::ClientApi> client;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<soutien::EspaceOuvert> espace;
-
-    Poste() {
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(instance.identifiant(), instance.mot_de_passe());
-        file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
-    }
-    ~Poste() { espace.reset(); }
+struct Poste : essai_ressource::PosteSurSaDemo {
     void tirer() { synchro::tirer(*client, *banc.miroir, TIREES); }
-    std::vector<Json> lignes(const QString& ressource) {
-        return client->pages(QStringLiteral("/ressources/") + ressource + QStringLiteral("/"));
-    }
     ressource::EcranRessource* ecran(const QString& nom, const QString& ecole) {
         if (!espace) {
             espace = std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, banc.miroir.get(),

@@ -6,10 +6,8 @@
 
 #include "soutien/poste_d_ecriture.h"
 
-#include "api/client.h"
 #include "soutien/espace_ouvert.h"
-#include "soutien/instance_demo.h"
-#include "stockage/attente.h"
+#include "soutien/poste_sur_sa_demo.h"
 #include "synchro/synchro.h"
 
 #include <QSize>
@@ -19,22 +17,12 @@
 
 namespace essai_plaintes {
 
-struct Poste {
-    soutien::InstanceDemo instance;
-    essai_ressource::Banc banc;
-    std::unique_ptr<api::client::ClientApi> client;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<soutien::EspaceOuvert> espace;
-
+struct Poste : essai_ressource::PosteSurSaDemo {
     Poste(const QStringList& tirees, QSize taille) {
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(instance.identifiant(), instance.mot_de_passe());
-        file = std::make_unique<attente::FileDattente>(banc.dossier.chemin(), essai_ressource::COMPTE);
         synchro::tirer(*client, *banc.miroir, tirees);
         espace = std::make_unique<soutien::EspaceOuvert>(client.get(), nullptr, banc.miroir.get(),
                                                          banc.dossier.chemin(), taille);
     }
-    ~Poste() { espace.reset(); }
     // The list of `nom` opened from the workspace; the queue handed to it.
     ressource::EcranRessource* ecran(const QString& nom) {
         ressource::EcranRessource* e = soutien::ouvrir_la_liste(*espace->e, nom);
