@@ -6,7 +6,7 @@
 // its school's country form, so that each guardian is one family; the headers offices give the
 // guardian's number; and the family's quarter after an update of the pupils. Each expectation is
 // read back from the API's rows.
-#include "noyau/importation/ecole_eleves.h"
+#include "eleves_importes.h"
 
 #include "api/client.h"
 #include "regles/importation/importation_parents.h"
@@ -97,21 +97,7 @@ struct Poste : soutien::PosteEnLigne {
     // Imports the pupils' rows (every line new, unless `action` decides the known ones); their
     // ids in the order of the rows.
     QStringList importer(const QList<Rangee>& rangees, const QString& action = {}) {
-        importation::Ecrivain ecrivain(client, file, miroir);
-        importation::Connu connu(miroir, ecole);
-        importation::MoteurEleves moteur(connu, annee);
-        importation::Lecture lecture = lire(moteur, {COLONNES, rangees});
-        for (const importation::LigneLue& l : lecture.lignes)
-            if (action.isEmpty()) {
-                EXPECT_EQ(l.statut, importation::CREER) << l.numero << " " << l.message().toStdString();
-            }
-        const importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction(), {}, action);
-        EXPECT_EQ(file.nombre(), 0);
-        if (!action.isEmpty()) {
-            EXPECT_EQ(bilan.mis_a_jour, rangees.size()) << bilan.phrase().toStdString();
-        }
-        QStringList ids;
-        for (const importation::LigneLue& l : lecture.lignes) ids << valeurs::texte_de(l.plan, "identifiant");
+        const QStringList ids = importer_en_ligne(*this, ecole, annee, COLONNES, rangees, action);
         tirer();
         return ids;
     }

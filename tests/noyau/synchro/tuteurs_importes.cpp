@@ -3,7 +3,7 @@
 // guardians' full names split as a school writes them (the surname first, the civil titles off)
 // and their telephones, however spelt, in the school's one form, so that each guardian is one
 // family; read back from the API.
-#include "noyau/importation/ecole_eleves.h"
+#include "eleves_importes.h"
 
 #include "api/client.h"
 #include "socle/valeurs.h"
@@ -42,23 +42,7 @@ struct Poste : soutien::PosteEnLigne {
     // The pupils' ids, in the order of the rows, once imported; `action` decides the pupils the
     // mirror already holds (none: every line is a new pupil).
     QStringList importer(const QList<Rangee>& rangees, const QString& action = {}) {
-        importation::Ecrivain ecrivain(client, file, miroir);
-        importation::Connu connu(miroir, ecole);
-        importation::MoteurEleves moteur(connu, annee);
-        importation::Lecture lecture = lire(moteur, {COLONNES, rangees});
-        for (const importation::LigneLue& l : lecture.lignes) {
-            if (action.isEmpty()) {
-                EXPECT_EQ(l.statut, importation::CREER) << l.numero << " " << l.message().toStdString();
-            }
-        }
-        const importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction(), {}, action);
-        EXPECT_EQ(file.nombre(), 0);
-        if (!action.isEmpty()) {
-            EXPECT_EQ(bilan.mis_a_jour, rangees.size()) << bilan.phrase().toStdString();
-        }
-        QStringList ids;
-        for (const importation::LigneLue& l : lecture.lignes) ids << valeurs::texte_de(l.plan, "identifiant");
-        return ids;
+        return importer_en_ligne(*this, ecole, annee, COLONNES, rangees, action);
     }
     // The pupil of rank `rang` (his own first name and birthday).
     Rangee rangee(int rang, const char* tuteur, const char* telephone) const {

@@ -7,6 +7,7 @@
 // count every instalment when the list shows the oldest only; « Encaisser » on a pupil just
 // created offers her enrolment; a seeded school takes a new telephone from its form; « Passage
 // d'année » follows a change of school. Every expectation is computed here from the API's rows.
+#include "paiements_de_la_classe.h"
 #include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
@@ -35,6 +36,7 @@
 
 namespace {
 
+using argent_essai::cliquer_l_onglet;
 using inscriptions_essai::attendre;
 using inscriptions_essai::formulaire_montre;
 using inscriptions_essai::FormulaireRessource;
@@ -134,15 +136,6 @@ long long somme_de_la_colonne(QTableWidget* t, int c) {
     return s;
 }
 
-// A tab of a tab widget clicked.
-void cliquer_l_onglet(QTabWidget* onglets, const QString& libelle) {
-    for (int i = 0; i < onglets->count(); ++i)
-        if (onglets->tabText(i) == libelle)
-            QTest::mouseClick(onglets->tabBar(), Qt::LeftButton, Qt::NoModifier,
-                              onglets->tabBar()->tabRect(i).center());
-    QApplication::processEvents();
-}
-
 // The first visible pill under `racine` whose text satisfies `voulue`.
 widgets::Pastille* pastille(QWidget* racine, const std::function<bool(const QString&)>& voulue) {
     for (widgets::Pastille* p : racine->findChildren<widgets::Pastille*>())
@@ -152,21 +145,13 @@ widgets::Pastille* pastille(QWidget* racine, const std::function<bool(const QStr
 
 // A list's row double-clicked where its name is written; the screen it opens.
 QWidget* ouvrir_la_ligne(espace::Espace& e, ressource::EcranRessource& ecran, const QString& identifiant) {
-    for (int r = 0; r < static_cast<int>(ecran.lignes.size()) && r < ecran.tableau->rowCount(); ++r) {
-        if (valeurs::texte_de(ecran.lignes[static_cast<std::size_t>(r)], "id") != identifiant) continue;
-        const QModelIndex index = ecran.tableau->model()->index(r, 1);
-        ecran.tableau->scrollTo(index);
-        const QPoint ici = ecran.tableau->visualRect(index).center();
-        QTest::mouseClick(ecran.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(ecran.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QWidget* ouvert = nullptr;
-        attendre([&] {
-            ouvert = e.ecran_courant();
-            return ouvert && ouvert != &ecran;
-        });
-        return ouvert;
-    }
-    return nullptr;
+    if (!argent_essai::ouvrir_la_ligne(ecran, identifiant)) return nullptr;
+    QWidget* ouvert = nullptr;
+    attendre([&] {
+        ouvert = e.ecran_courant();
+        return ouvert && ouvert != &ecran;
+    });
+    return ouvert;
 }
 
 // The figure of the visible card labelled `libelle`, none when no card shows it.
@@ -257,30 +242,10 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
     }
 
     // The class's « Paiements »: what the class has left.
-    ASSERT_TRUE(parcours::ouvrir_le_code(e, QStringLiteral("r:classes")));
-    ressource::EcranRessource* classes = nullptr;
-    ASSERT_TRUE(attendre([&] {
-        classes = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
-        return classes && classes->tableau->rowCount() > 0;
-    }));
-    ASSERT_TRUE(inscriptions_essai::cliquer_la_ligne(*classes, ecole_du_test.classe));
-    QPushButton* ouvrir = parcours::bouton(e, QStringLiteral("Ouvrir la fiche"), 5000);
-    ASSERT_NE(ouvrir, nullptr);
-    inscriptions_essai::cliquer(ouvrir);
     fiche_classe::FicheClasse* fiche_classe = nullptr;
-    ASSERT_TRUE(attendre([&] {
-        for (auto* f : e.findChildren<fiche_classe::FicheClasse*>())
-            if (f->isVisible() && !f->est_finie()) fiche_classe = f;
-        return fiche_classe != nullptr;
-    }));
-    auto* onglets = fiche_classe->findChild<QTabWidget*>();
-    ASSERT_NE(onglets, nullptr);
-    ASSERT_TRUE(attendre([&] {
-        for (int i = 0; i < onglets->count(); ++i)
-            if (onglets->tabText(i) == QStringLiteral("Paiements")) return true;
-        return false;
-    }));
-    cliquer_l_onglet(onglets, QStringLiteral("Paiements"));
+    QTabWidget* onglets = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        argent_essai::ouvrir_les_paiements_de_la_classe(e, ecole_du_test.classe, fiche_classe, onglets));
     widgets::Pastille* reste_classe = nullptr;
     ASSERT_TRUE(attendre(
         [&] {

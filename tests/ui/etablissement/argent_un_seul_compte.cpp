@@ -5,6 +5,7 @@
 // record shows each instalment's due, what was applied to it and its state, and the class's
 // « Paiements » grid each month's state and what was paid of it — all three as this file reads
 // the API's rows (the payments first to what they name, the rest to the next open instalments).
+#include "paiements_de_la_classe.h"
 #include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
@@ -27,6 +28,7 @@
 
 namespace {
 
+using argent_essai::ouvrir_la_ligne;
 using inscriptions_essai::attendre;
 using inscriptions_essai::Poste;
 using soutien::argent::entier;
@@ -69,14 +71,6 @@ QString libelle(const Tranche& t) {
            QLatin1Char(' ') + QString::number(t.annee);
 }
 
-void cliquer_l_onglet(QTabWidget* onglets, const QString& titre) {
-    for (int i = 0; i < onglets->count(); ++i)
-        if (onglets->tabText(i) == titre)
-            QTest::mouseClick(onglets->tabBar(), Qt::LeftButton, Qt::NoModifier,
-                              onglets->tabBar()->tabRect(i).center());
-    QApplication::processEvents();
-}
-
 // The visible table under `racine` whose first column is titled `premiere`.
 QTableWidget* table_titree(QWidget* racine, const QString& premiere) {
     for (QTableWidget* t : racine->findChildren<QTableWidget*>())
@@ -84,20 +78,6 @@ QTableWidget* table_titree(QWidget* racine, const QString& premiere) {
             t->model()->headerData(0, Qt::Horizontal).toString().trimmed().compare(premiere, Qt::CaseInsensitive) == 0)
             return t;
     return nullptr;
-}
-
-// A list's row double-clicked where its name is written.
-bool ouvrir_la_ligne(ressource::EcranRessource& ecran, const QString& identifiant) {
-    for (int r = 0; r < static_cast<int>(ecran.lignes.size()) && r < ecran.tableau->rowCount(); ++r) {
-        if (valeurs::texte_de(ecran.lignes[static_cast<std::size_t>(r)], "id") != identifiant) continue;
-        const QModelIndex index = ecran.tableau->model()->index(r, 1);
-        ecran.tableau->scrollTo(index);
-        const QPoint ici = ecran.tableau->visualRect(index).center();
-        QTest::mouseClick(ecran.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(ecran.tableau->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        return true;
-    }
-    return false;
 }
 
 QString libelle_d_etat(const QString& e) {
@@ -184,30 +164,10 @@ TEST(ArgentUnSeulCompteEcrans, ChaqueMoisLeMemePartout) {
     }
 
     // The class's « Paiements »: each month's state and what was paid of it.
-    ASSERT_TRUE(parcours::ouvrir_le_code(e, QStringLiteral("r:classes")));
-    ressource::EcranRessource* classes = nullptr;
-    ASSERT_TRUE(attendre([&] {
-        classes = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
-        return classes && classes->tableau->rowCount() > 0;
-    }));
-    ASSERT_TRUE(inscriptions_essai::cliquer_la_ligne(*classes, ecole.ecole.classe));
-    QPushButton* ouvrir = parcours::bouton(e, QStringLiteral("Ouvrir la fiche"), 5000);
-    ASSERT_NE(ouvrir, nullptr);
-    inscriptions_essai::cliquer(ouvrir);
     fiche_classe::FicheClasse* fiche_classe = nullptr;
-    ASSERT_TRUE(attendre([&] {
-        for (auto* f : e.findChildren<fiche_classe::FicheClasse*>())
-            if (f->isVisible() && !f->est_finie()) fiche_classe = f;
-        return fiche_classe != nullptr;
-    }));
-    auto* onglets = fiche_classe->findChild<QTabWidget*>();
-    ASSERT_NE(onglets, nullptr);
-    ASSERT_TRUE(attendre([&] {
-        for (int i = 0; i < onglets->count(); ++i)
-            if (onglets->tabText(i) == QStringLiteral("Paiements")) return true;
-        return false;
-    }));
-    cliquer_l_onglet(onglets, QStringLiteral("Paiements"));
+    QTabWidget* onglets = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        argent_essai::ouvrir_les_paiements_de_la_classe(e, ecole.ecole.classe, fiche_classe, onglets));
     ASSERT_TRUE(attendre([&] { return fiche_classe->paiements && fiche_classe->paiements->situation; }, 30000));
     QTableWidget* grille = fiche_classe->paiements->grille;
     for (std::size_t k = 0; k < attendu.size(); ++k) {
