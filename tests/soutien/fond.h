@@ -14,8 +14,9 @@
 namespace fond {
 
 // Delivers the window thread's events (queued signals, deferred deletions) until `condition`
-// holds; false when it still does not after `delai_ms` (a bound on a failing test, not a delay).
-inline bool attendre_que(const std::function<bool()>& condition, int delai_ms = 20000) {
+// holds; false when it still does not after `delai_ms` (a bound on a failing test, not a delay: a
+// machine shared with other builds once took 27 s to bring a thread's end).
+inline bool attendre_que(const std::function<bool()>& condition, int delai_ms = 120000) {
     QDeadlineTimer fin(delai_ms);
     while (!condition()) {
         if (fin.hasExpired()) return false;
@@ -40,10 +41,10 @@ public:
         ouverte_ = true;
         change_.notify_all();
     }
-    // Blocks the calling thread until `n` threads arrived (at most 20 s).
+    // Blocks the calling thread until `n` threads arrived (at most 120 s, a bound on a failing test).
     bool attendre_arrivees(int n) {
         std::unique_lock v(garde_);
-        return change_.wait_for(v, std::chrono::seconds(20), [&] { return arrivees_ >= n; });
+        return change_.wait_for(v, std::chrono::seconds(120), [&] { return arrivees_ >= n; });
     }
     // Closes it again for the threads still to come.
     void fermer() {
