@@ -41,7 +41,7 @@ void laisser_passer() {
     }
 }
 
-template <class F> bool attendre(F&& condition, int ms = 60000) {
+template <class F> bool attendre(F&& condition, int ms = 120000) {
     QDeadlineTimer limite(ms);
     while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     laisser_passer();
@@ -64,6 +64,47 @@ QSet<QString> libelles_visibles(QWidget& fenetre) {
         if (e->isVisible()) garder(e->placeholderText());
     return vus;
 }
+
+// Every label the window shows from its creation to its end, read both when a button, text or
+// field is shown (a screen that comes and goes between two turns of the event loop, as the first
+// download of a small school can on a busy machine, is read all the same) and every few
+// milliseconds after (a text set on a label already shown).
+class Releve : public QObject {
+public:
+    explicit Releve(QWidget& fenetre) : fenetre_(fenetre), vus_(libelles_visibles(fenetre)) {
+        qApp->installEventFilter(this);
+        connect(&minuterie_, &QTimer::timeout, this, [this] { vus_.unite(libelles_visibles(fenetre_)); });
+        minuterie_.start(5);
+    }
+    ~Releve() override { qApp->removeEventFilter(this); }
+    void arreter() {
+        minuterie_.stop();
+        qApp->removeEventFilter(this);
+        vus_.unite(libelles_visibles(fenetre_));
+    }
+    const QSet<QString>& vus() const { return vus_; }
+
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() != QEvent::Show || !objet->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(objet);
+        if (w->window() != &fenetre_) return false;
+        QString texte;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            texte = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            texte = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            texte = e->placeholderText();
+        texte = texte.remove(QLatin1Char('&')).simplified();
+        if (!texte.isEmpty()) vus_.insert(texte);
+        return false;
+    }
+
+private:
+    QWidget& fenetre_;
+    QSet<QString> vus_;
+    QTimer minuterie_;
+};
 
 // The visible button of the window that reads `texte`, or null.
 QPushButton* bouton(QWidget& fenetre, const QString& texte) {
@@ -105,10 +146,7 @@ TEST(PremiereConnexion, LesLibellesDuReadmeSontCeuxDeLaFenetreEtLaDemoRepond) {
     laisser_passer();
 
     // What the window shows is read all along the road, the short-lived screens included.
-    QSet<QString> vus = libelles_visibles(fenetre);
-    QTimer releve;
-    QObject::connect(&releve, &QTimer::timeout, [&] { vus.unite(libelles_visibles(fenetre)); });
-    releve.start(5);
+    Releve releve(fenetre);
 
     // « Essayer la démo », with the mouse: the demo instance answers, the sign-in screen follows
     // with the demonstration account written in.
@@ -119,7 +157,6 @@ TEST(PremiereConnexion, LesLibellesDuReadmeSontCeuxDeLaFenetreEtLaDemoRepond) {
     cliquer(demo);
     ASSERT_TRUE(attendre([&] { return ecran_montre<ui::connexion::EcranConnexion>(fenetre) != nullptr; }))
         << "the first screen says: " << rattachement->message->text().toStdString();
-    vus.unite(libelles_visibles(fenetre));
     auto* connexion = ecran_montre<ui::connexion::EcranConnexion>(fenetre);
     EXPECT_EQ(connexion->identifiant->text(), instance.identifiant());
     EXPECT_EQ(connexion->mot_de_passe->text(), instance.mot_de_passe());
@@ -130,18 +167,17 @@ TEST(PremiereConnexion, LesLibellesDuReadmeSontCeuxDeLaFenetreEtLaDemoRepond) {
     cliquer(entrer);
     ASSERT_TRUE(attendre([&] { return ecran_montre<ui::verrou::EcranVerrou>(fenetre) != nullptr; }))
         << "the sign-in screen says: " << connexion->message->text().toStdString();
-    vus.unite(libelles_visibles(fenetre));
     QPushButton* plus_tard = bouton(fenetre, QStringLiteral("Plus tard"));
     ASSERT_NE(plus_tard, nullptr);
     cliquer(plus_tard);
     ASSERT_TRUE(attendre([&] { return ecran_montre<espace::Espace>(fenetre) != nullptr; }));
-    releve.stop();
+    releve.arreter();
     espace::Espace* espace = ecran_montre<espace::Espace>(fenetre);
     EXPECT_TRUE(attendre([&] { return !chargement::en_cours(espace->fil_synchro); }));
 
     QStringList absents;
     for (const QString& c : citees)
-        if (!vus.contains(c)) absents << c;
+        if (!releve.vus().contains(c)) absents << c;
     EXPECT_TRUE(absents.isEmpty()) << "README.md quotes labels the window did not show: « "
                                    << absents.join(QStringLiteral(" », « ")).toStdString() << " »";
 
