@@ -375,6 +375,9 @@ private:
     // --- Sort and column filters (ressource_filtres.cpp) ---
     // Sorts on a column, in the asked direction, or the reverse of its current one when none.
     void _trier_par(int colonne, std::optional<bool> descendant = std::nullopt);
+    // The header marks the column and direction of `tri`, or no column when the rows are in no
+    // column's order (Qt's own default marks the first column, descending).
+    void _marquer_le_tri();
     // Sets (a set) or lifts (none) the filter of one column, marks its title, filters again.
     void _filtrer_par(const QString& cle, int colonne, const std::optional<QSet<QString>>& gardees);
 

@@ -205,6 +205,7 @@ EcranRessource::EcranRessource(const ressources::Ressource& ressource_, api::cli
     tableau->horizontalHeader()->setSectionsClickable(true);
     connect(tableau->horizontalHeader(), &QHeaderView::sectionClicked, this, &EcranRessource::_ouvrir_filtre);
     tableau->horizontalHeader()->setSortIndicatorShown(true);
+    _marquer_le_tri();
     tableau->setSelectionMode(QAbstractItemView::ExtendedSelection);
     corps->addWidget(tableau, 1);
     poser_tableau_principal(tableau);

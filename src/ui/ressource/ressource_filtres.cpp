@@ -48,7 +48,7 @@ void EcranRessource::_basculer_le_detail(bool detail) {
     tableau::habiller(tableau, titres, _colonne_etiree());
     // Dressing chooses one row at a time; this table chooses several.
     tableau->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tableau->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    _marquer_le_tri();
     courant.clear();
     courants.clear();
     recharger();
@@ -84,7 +84,7 @@ void EcranRessource::_trier_par(int colonne, std::optional<bool> descendant) {
     const QString cle = cols[colonne].first;
     const bool descendre = descendant ? *descendant : (tri.first == cle && !tri.second);
     tri = {cle, descendre};
-    tableau->horizontalHeader()->setSortIndicator(colonne, descendre ? Qt::DescendingOrder : Qt::AscendingOrder);
+    _marquer_le_tri();
     const QString note = courant;
     _trier();
     _dessiner_tableau();
@@ -94,6 +94,18 @@ void EcranRessource::_trier_par(int colonne, std::optional<bool> descendant) {
     } else {
         selectionner(note);
     }
+}
+
+void EcranRessource::_marquer_le_tri() {
+    const ressources::Paires& cols = colonnes();
+    int colonne = -1;
+    if (!tri.first.isEmpty())
+        for (int c = 0; c < cols.size(); ++c)
+            if (cols[c].first == tri.first) {
+                colonne = c;
+                break;
+            }
+    tableau->horizontalHeader()->setSortIndicator(colonne, tri.second ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void EcranRessource::_ouvrir_filtre(int colonne) {

@@ -24,6 +24,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using essai_ressource::Banc;
 using essai_ressource::BancOuvert;
 using essai_ressource::chercher;
@@ -243,6 +246,54 @@ TEST(Vue, double_clic_fiche_de_l_eleve_formulaire_ou_rien) {
     double_clic(*absences, 0);
     ASSERT_NE(absences->formulaire_ouvert(), nullptr);
     EXPECT_EQ(absences->formulaire_ouvert()->courant, QStringLiteral("a1"));
+}
+
+TEST(Vue, l_entete_ouvert_dit_l_ordre_des_lignes) {
+    // A list opens in its catalogue's order; the header marks that column and direction, or none,
+    // and never a column the rows are not in the order of. The posed rows are in no order, and
+    // their first column's order differs from the list's.
+    struct Cas {
+        const char* ressource;
+        const char* cle;
+        bool descendant;
+        std::vector<Json> lignes;
+    };
+    const std::vector<Cas> cas = {
+        {"conges",
+         "date_debut",
+         false,
+         {Json{{"id", "c1"}, {"nom", "Toussaint"}, {"date_debut", "2026-10-30"}, {"date_fin", "2026-11-02"}},
+          Json{{"id", "c2"}, {"nom", "Pâques"}, {"date_debut", "2027-04-03"}, {"date_fin", "2027-04-11"}},
+          Json{{"id", "c3"}, {"nom", "Noël"}, {"date_debut", "2026-12-19"}, {"date_fin", "2027-01-03"}}}},
+        {"documents-delivres",
+         "delivre_le",
+         true,
+         {Json{{"id", "d1"}, {"reference", "CS-2026-0001"}, {"delivre_le", "2026-09-14"}},
+          Json{{"id", "d2"}, {"reference", "CS-2026-0003"}, {"delivre_le", "2026-10-02"}},
+          Json{{"id", "d3"}, {"reference", "CS-2026-0002"}, {"delivre_le", "2026-11-20"}}}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.ressource);
+        BancOuvert banc;
+        std::vector<Json> lignes = c.lignes;
+        for (Json& l : lignes) l["ecole"] = "E1";
+        banc.poser(QString::fromUtf8(c.ressource), lignes);
+        auto* e = banc.ouvrir(QString::fromUtf8(c.ressource));
+        ASSERT_NE(e, nullptr);
+        // The rows as the list's order puts them: by the key's text, in its direction.
+        std::vector<Json> attendues = lignes;
+        std::stable_sort(attendues.begin(), attendues.end(), [&](const Json& a, const Json& b) {
+            const QString ta = valeurs::texte_de(a, c.cle), tb = valeurs::texte_de(b, c.cle);
+            return c.descendant ? tb < ta : ta < tb;
+        });
+        QStringList ordre;
+        for (const Json& l : attendues) ordre << valeurs::texte_de(l, "id");
+        ASSERT_EQ(ids(*e), ordre);
+        const QHeaderView* entete = e->tableau->horizontalHeader();
+        ASSERT_TRUE(entete->isSortIndicatorShown());
+        EXPECT_EQ(entete->sortIndicatorSection(), colonne_de(*e, QString::fromUtf8(c.cle)));
+        EXPECT_EQ(entete->sortIndicatorOrder(), c.descendant ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
 }
 
 TEST(Vue, tri_sur_la_valeur_gardee) {
