@@ -469,11 +469,13 @@ void EcranRessource::_sur_vignette(const QString& adresse, const QPixmap& pixmap
     for (const auto& [r, c] : _cellules_d_image.value(adresse)) _poser_l_icone(r, c, adresse, icone);
 }
 
-int EcranRessource::_colonne_etiree() const {
+int EcranRessource::_colonne_etiree() const { return std::max(_colonne_de(ressource.libelle_ligne), 0); }
+
+int EcranRessource::_colonne_de(QStringView cle) const {
     const ressources::Paires& cols = colonnes();
     for (int c = 0; c < cols.size(); ++c)
-        if (cols[c].first == ressource.libelle_ligne) return c;
-    return 0;
+        if (cols[c].first == cle) return c;
+    return -1;
 }
 
 void EcranRessource::_masquer_les_vignettes_vides() {

@@ -334,6 +334,8 @@ private:
     vignettes::Vignettes* _vignettes();
     void _sur_vignette(const QString& adresse, const QPixmap& pixmap);
     int _colonne_etiree() const;
+    // The first column of the table that shows key `cle`, or -1.
+    int _colonne_de(QStringView cle) const;
     void _masquer_les_vignettes_vides();
     void _masquer_l_ecole();
     void _ajuster();

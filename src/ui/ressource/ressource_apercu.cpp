@@ -153,14 +153,8 @@ void EcranRessource::filtrer_depuis_le_graphique(const ressources::Graphe& graph
     if (gardees.empty()) return;  // a category no row falls in ("Autres" of a cross table)
     // The values to keep, per column, taken before the first filter redraws the screen.
     std::vector<std::tuple<QString, int, QSet<QString>>> a_poser;
-    const ressources::Paires& cols = colonnes();
     for (const QString& cle : std::as_const(cles)) {
-        int position = -1;
-        for (int c = 0; c < cols.size(); ++c)
-            if (cols[c].first == cle) {
-                position = c;
-                break;
-            }
+        const int position = _colonne_de(cle);
         if (position < 0) continue;  // a column of the other display mode
         QSet<QString> valeurs_;
         for (const Json* l : gardees) valeurs_.insert(_valeur_affichee(cle, *l));

@@ -97,14 +97,7 @@ void EcranRessource::_trier_par(int colonne, std::optional<bool> descendant) {
 }
 
 void EcranRessource::_marquer_le_tri() {
-    const ressources::Paires& cols = colonnes();
-    int colonne = -1;
-    if (!tri.first.isEmpty())
-        for (int c = 0; c < cols.size(); ++c)
-            if (cols[c].first == tri.first) {
-                colonne = c;
-                break;
-            }
+    const int colonne = tri.first.isEmpty() ? -1 : _colonne_de(tri.first);
     tableau->horizontalHeader()->setSortIndicator(colonne, tri.second ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
@@ -148,11 +141,7 @@ void EcranRessource::retirer_les_filtres() {
     const ressources::Paires& cols = colonnes();
     for (const QString& cle : std::as_const(cles)) {
         filtres.erase(cle);
-        for (int c = 0; c < cols.size(); ++c) {
-            if (cols[c].first != cle) continue;
-            tableau->modele()->poser_titre(c, cols[c].second.toUpper());
-            break;
-        }
+        if (const int c = _colonne_de(cle); c >= 0) tableau->modele()->poser_titre(c, cols[c].second.toUpper());
     }
     if (bouton_tout_voir) bouton_tout_voir->hide();
     _filtrer(recherche->text());

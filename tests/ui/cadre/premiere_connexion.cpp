@@ -48,20 +48,26 @@ template <class F> bool attendre(F&& condition, int ms = 120000) {
     return condition();
 }
 
+// What a person reads on a widget: the text of a button or a label, the hint of a field; empty
+// for any other widget.
+QString texte_lu(const QWidget* w) {
+    QString texte;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        texte = b->text();
+    else if (auto* l = qobject_cast<const QLabel*>(w))
+        texte = l->text();
+    else if (auto* e = qobject_cast<const QLineEdit*>(w))
+        texte = e->placeholderText();
+    return texte.remove(QLatin1Char('&')).simplified();
+}
+
 // What a person reads on the window now: the texts of its visible buttons, labels and boxes, and
-// the hints of its empty fields.
+// the hints of its fields.
 QSet<QString> libelles_visibles(QWidget& fenetre) {
     QSet<QString> vus;
-    const auto garder = [&vus](const QString& texte) {
-        const QString t = QString(texte).remove(QLatin1Char('&')).simplified();
-        if (!t.isEmpty()) vus.insert(t);
-    };
-    for (QAbstractButton* b : fenetre.findChildren<QAbstractButton*>())
-        if (b->isVisible()) garder(b->text());
-    for (QLabel* l : fenetre.findChildren<QLabel*>())
-        if (l->isVisible()) garder(l->text());
-    for (QLineEdit* e : fenetre.findChildren<QLineEdit*>())
-        if (e->isVisible()) garder(e->placeholderText());
+    for (const QWidget* w : fenetre.findChildren<QWidget*>())
+        if (w->isVisible())
+            if (const QString t = texte_lu(w); !t.isEmpty()) vus.insert(t);
     return vus;
 }
 
@@ -88,15 +94,7 @@ public:
         if (evenement->type() != QEvent::Show || !objet->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(objet);
         if (w->window() != &fenetre_) return false;
-        QString texte;
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            texte = b->text();
-        else if (auto* l = qobject_cast<QLabel*>(w))
-            texte = l->text();
-        else if (auto* e = qobject_cast<QLineEdit*>(w))
-            texte = e->placeholderText();
-        texte = texte.remove(QLatin1Char('&')).simplified();
-        if (!texte.isEmpty()) vus_.insert(texte);
+        if (const QString t = texte_lu(w); !t.isEmpty()) vus_.insert(t);
         return false;
     }
 
