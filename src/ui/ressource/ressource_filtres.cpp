@@ -102,6 +102,9 @@ void EcranRessource::_marquer_le_tri() {
 }
 
 void EcranRessource::_ouvrir_filtre(int colonne) {
+    // The header turns its own mark on the clicked column before it says so; the rows are sorted
+    // only by the popup's choice, so the mark goes back to the order they are in.
+    _marquer_le_tri();
     const ressources::Paires& cols = colonnes();
     if (colonne < 0 || colonne >= cols.size()) return;
     const QString cle = cols[colonne].first;

@@ -19,6 +19,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -293,6 +294,19 @@ TEST(Vue, l_entete_ouvert_dit_l_ordre_des_lignes) {
         ASSERT_TRUE(entete->isSortIndicatorShown());
         EXPECT_EQ(entete->sortIndicatorSection(), colonne_de(*e, QString::fromUtf8(c.cle)));
         EXPECT_EQ(entete->sortIndicatorOrder(), c.descendant ? Qt::DescendingOrder : Qt::AscendingOrder);
+
+        // A click on the header of its first column and on the order's own opens their menus;
+        // Escape closes them unsorted: the mark stays where the rows' order is.
+        for (const int colonne : {0, colonne_de(*e, QString::fromUtf8(c.cle))}) {
+            const QPointer<filtre::FiltreColonne> popup = popup_de(*e, colonne);
+            ASSERT_NE(popup, nullptr);
+            QTest::keyClick(popup, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(!popup || !popup->isVisible());
+            EXPECT_EQ(ids(*e), ordre);
+            EXPECT_EQ(entete->sortIndicatorSection(), colonne_de(*e, QString::fromUtf8(c.cle)));
+            EXPECT_EQ(entete->sortIndicatorOrder(), c.descendant ? Qt::DescendingOrder : Qt::AscendingOrder);
+        }
     }
 }
 
