@@ -119,21 +119,17 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
     inscription_changee(s, nullptr, &inscription);
 }
 
-// A guardian's name as the parents import splits a full name: the civil titles and honorifics off
-// (« Mme », « M. », « Dr », « Veuve », « El Hadj »…), the surname first (« Sissoko Modibo »: surname Sissoko).
+// A guardian's name given whole (`tuteur_nom`), split by the one rule of the imports and forms:
+// the titles and honorifics off, the words in capitals the surname; without capitals, the given
+// names first, as the import's template asks (« Sékoba Dalomé »).
 std::pair<std::string, std::string> prenom_et_nom(const std::string& nom_complet) {
-    const auto [prenom, nom] = tableur::separer_nom_complet(tableur::Valeur(QString::fromStdString(nom_complet)));
+    const auto [prenom, nom] = tableur::separer_nom_complet(tableur::Valeur(QString::fromStdString(nom_complet)), true);
     return {prenom.toStdString(), nom.toStdString()};
 }
 
-// The key that one person's name gives however it is ordered or cased: its words, folded, sorted.
+// The key that one person's name gives however it is ordered, cased or titled.
 QString cle_de_personne(const std::string& prenom, const std::string& nom) {
-    QStringList mots = QString::fromStdString(prenom + " " + nom)
-                           .simplified()
-                           .toCaseFolded()
-                           .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    mots.sort();
-    return mots.join(QLatin1Char(' '));
+    return tableur::cle_de_personne(QString::fromStdString(prenom), QString::fromStdString(nom));
 }
 
 QString cle_du_tuteur(const std::string& nom_complet) {

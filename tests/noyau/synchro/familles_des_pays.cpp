@@ -125,29 +125,33 @@ struct Poste : soutien::PosteEnLigne {
     }
 };
 
-// A guardian's full name as offices write it, and what it names: given names and surname.
+// A guardian's full name as offices write it, and what it names: given names and surname. Without
+// capitals, the order decides: the surname first under the parents' « Nom et prénom » (`ecrit`),
+// the given names first under the pupils' guardian column and through the API, as the import's
+// template asks (`prenom_d_abord`).
 struct Nom {
     const char* ecrit;
+    const char* prenom_d_abord;
     const char* prenom;
     const char* nom;
 };
 const Nom NOMS[] = {
-    {"Mme Veuve Traoré Awa", "Awa", "Traoré"},
-    {"Vve Koné Mariam", "Mariam", "Koné"},
-    {"Vve. Bamba Salimata", "Salimata", "Bamba"},
-    {"El Hadj Diallo Moussa", "Moussa", "Diallo"},
-    {"Elhadj Sow Ibrahima", "Ibrahima", "Sow"},
-    {"Hadj Zerbo Téné", "Téné", "Zerbo"},
-    {"Hadja Camara Fatoumata", "Fatoumata", "Camara"},
-    {"Hadjia Barry Kadiatou", "Kadiatou", "Barry"},
-    {"Dr Ouattara Lassina", "Lassina", "Ouattara"},
-    {"Pr Yao Kouassi", "Kouassi", "Yao"},
-    {"Me Kouamé Eric", "Eric", "Kouamé"},
-    {"Mlle Aka Prisca", "Prisca", "Aka"},
-    {"Monsieur El Hadj Fofana Sidiki", "Sidiki", "Fofana"},
-    {"M. Kouadio Serge", "Serge", "Kouadio"},
-    {"Madame Veuve KONATÉ Aminata", "Aminata", "Konaté"},
-    {"El Mansour Adama", "Mansour Adama", "El"},
+    {"Mme Veuve Traoré Awa", "Mme Veuve Awa Traoré", "Awa", "Traoré"},
+    {"Vve Koné Mariam", "Vve Mariam Koné", "Mariam", "Koné"},
+    {"Vve. Bamba Salimata", "Vve. Salimata Bamba", "Salimata", "Bamba"},
+    {"El Hadj Diallo Moussa", "El Hadj Moussa Diallo", "Moussa", "Diallo"},
+    {"Elhadj Sow Ibrahima", "Elhadj Ibrahima Sow", "Ibrahima", "Sow"},
+    {"Hadj Zerbo Téné", "Hadj Téné Zerbo", "Téné", "Zerbo"},
+    {"Hadja Camara Fatoumata", "Hadja Fatoumata Camara", "Fatoumata", "Camara"},
+    {"Hadjia Barry Kadiatou", "Hadjia Kadiatou Barry", "Kadiatou", "Barry"},
+    {"Dr Ouattara Lassina", "Dr Lassina Ouattara", "Lassina", "Ouattara"},
+    {"Pr Yao Kouassi", "Pr Kouassi Yao", "Kouassi", "Yao"},
+    {"Me Kouamé Eric", "Me Eric Kouamé", "Eric", "Kouamé"},
+    {"Mlle Aka Prisca", "Mlle Prisca Aka", "Prisca", "Aka"},
+    {"Monsieur El Hadj Fofana Sidiki", "Monsieur El Hadj Sidiki Fofana", "Sidiki", "Fofana"},
+    {"M. Kouadio Serge", "M. Serge Kouadio", "Serge", "Kouadio"},
+    {"Madame Veuve KONATÉ Aminata", "Madame Veuve KONATÉ Aminata", "Aminata", "Konaté"},
+    {"El Mansour Adama", "Mansour Adama El", "Mansour Adama", "El"},
 };
 
 }  // namespace
@@ -161,7 +165,7 @@ TEST(FamillesDesPays, LeNomDuTuteurSurLesTroisChemins) {
 
     // 1. The pupil import.
     QList<Rangee> rangees;
-    for (int i = 0; i < n; ++i) rangees << p.rangee(i, u(NOMS[i].ecrit), numero(i));
+    for (int i = 0; i < n; ++i) rangees << p.rangee(i, u(NOMS[i].prenom_d_abord), numero(i));
     const QStringList importes = p.importer(rangees);
     ASSERT_EQ(importes.size(), n);
 
@@ -178,7 +182,7 @@ TEST(FamillesDesPays, LeNomDuTuteurSurLesTroisChemins) {
                                     {"classe", json::utf8(p.classe_id)},
                                     {"annee_scolaire", json::utf8(p.annee)},
                                     {"ecole", json::utf8(p.ecole)},
-                                    {"tuteur_nom", NOMS[i].ecrit},
+                                    {"tuteur_nom", NOMS[i].prenom_d_abord},
                                     {"tuteur_telephone", json::utf8(u("05 66 77 %1 %2").arg(10 + i).arg(20 + i))}},
                                jeton);
         ASSERT_TRUE(r.statut == 200 || r.statut == 201) << r.corps.toStdString();
