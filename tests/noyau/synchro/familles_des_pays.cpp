@@ -38,6 +38,7 @@ struct Pays {
     const char* nom;
     const char* indicatif;  // without « + »
     const char* national;   // a national number, as its office writes it
+    const char* forme;      // the number as the country writes it internationally
 };
 
 // The pairs of digits of a number, a leading single digit when their count is odd.
@@ -160,8 +161,8 @@ TEST(FamillesDesPays, LeNomDuTuteurSurLesTroisChemins) {
     Poste p("Côte d'Ivoire");
     ASSERT_FALSE(p.annee.isEmpty());
     const qsizetype n = static_cast<qsizetype>(std::size(NOMS));
-    // Each guardian at a number of his own, national spelling.
-    const auto numero = [](int i) { return u("07 44 55 %1 %2").arg(10 + i).arg(20 + i); };
+    // Each guardian at a number of his own, national spelling (a range the numbering plan gives).
+    const auto numero = [](int i) { return u("07 08 55 %1 %2").arg(10 + i).arg(20 + i); };
 
     // 1. The pupil import.
     QList<Rangee> rangees;
@@ -249,14 +250,15 @@ TEST(FamillesDesPays, LeNomDuParentParLImportDesParents) {
 }
 
 TEST(FamillesDesPays, UneFamilleParTuteurQuelleQueSoitLaGraphieDuNumero) {
-    const Pays PAYS[] = {{"Côte d'Ivoire", "225", "0708091011"}, {"Sénégal", "221", "771234567"}};
+    const Pays PAYS[] = {{"Côte d'Ivoire", "225", "0708091011", "+225 07 08 09 10 11"},
+                         {"Sénégal", "221", "771234567", "+221 77 123 45 67"}};
     for (const Pays& pays : PAYS) {
         SCOPED_TRACE(pays.nom);
         Poste p(pays.nom);
         ASSERT_FALSE(p.annee.isEmpty());
         const QString code = u(pays.indicatif), national = u(pays.national);
-        // The school's form: the country's prefix, then the national digits by pairs.
-        const QString forme = u("+") + code + u(" ") + par_paires(national);
+        // The school's form: the country's international grouping.
+        const QString forme = u(pays.forme);
         const QStringList graphies{national,
                                    par_paires(national),
                                    u("+") + code + u(" ") + par_paires(national),

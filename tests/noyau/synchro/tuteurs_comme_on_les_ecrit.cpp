@@ -136,7 +136,7 @@ struct Poste : soutien::PosteEnLigne {
     }
 
     // Pupils imported under `entete` for the guardian's column: their ids in the order of the rows.
-    QStringList importer(const QString& entete, const QList<Rangee>& rangees) {
+    QStringList importer(const QString& entete, const QList<Rangee>& rangees, const QString& action = {}) {
         importation::Ecrivain ecrivain(client, file, miroir);
         importation::Connu connu(miroir, e.ecole);
         importation::MoteurEleves moteur(connu, e.annee);
@@ -146,8 +146,12 @@ struct Poste : soutien::PosteEnLigne {
                   u("tuteur_telephone")},
                  rangees);
         for (const importation::LigneLue& l : lecture.lignes)
-            EXPECT_EQ(l.statut, importation::CREER) << l.numero << " " << l.message().toStdString();
-        importation::executer(moteur, lecture, ecrivain.fonction(), {}, {});
+            EXPECT_EQ(l.statut, action.isEmpty() ? importation::CREER : importation::DOUBLON)
+                << l.numero << " " << l.message().toStdString();
+        const importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction(), {}, action);
+        if (!action.isEmpty()) {
+            EXPECT_EQ(bilan.mis_a_jour, rangees.size()) << bilan.phrase().toStdString();
+        }
         EXPECT_EQ(file.nombre(), 0);
         QStringList ids;
         for (const importation::LigneLue& l : lecture.lignes) ids << valeurs::texte_de(l.plan, "identifiant");
@@ -314,4 +318,47 @@ TEST(TuteursCommeOnLesEcrit, LImportDesParentsSousLesDeuxOrdres) {
             EXPECT_EQ(p.file.nombre(), 0);
             verifier(p, passe.table, passe.n, ids, passe.chemin);
         }
+}
+
+TEST(TuteursCommeOnLesEcrit, UnSecondImportQuiChangeLeTuteur) {
+    for (const bool dakar : {true, false}) {
+        SCOPED_TRACE(dakar ? "Lycée de la Médina — Dakar" : "école de la démo");
+        Poste p(dakar);
+        ASSERT_FALSE(p.e.annee.isEmpty());
+        const QString diop = p.e.numero(6, 1), dieng = p.e.numero(6, 2), thiaw = p.e.numero(6, 3);
+        // Four children: the first, second and fourth of Adja Fatou Diop, the third of Moussa Dieng.
+        const char* const prenoms[] = {"Changé0", "Resté1", "Dieng2", "Changé3"};
+        const auto liste = [&](const QString& premier, const QString& numero_premier, const QString& quatrieme,
+                               const QString& numero_quatrieme) {
+            return QList<Rangee>{p.rangee(u(prenoms[0]), premier, numero_premier),
+                                 p.rangee(u(prenoms[1]), u("Adja Fatou DIOP"), diop),
+                                 p.rangee(u(prenoms[2]), u("El Hadji Moussa DIENG"), dieng),
+                                 p.rangee(u(prenoms[3]), quatrieme, numero_quatrieme)};
+        };
+        const QStringList ids =
+            p.importer(u("Nom du tuteur"), liste(u("Adja Fatou DIOP"), diop, u("Fatou DIOP"), diop));
+        ASSERT_EQ(ids.size(), 4);
+        ASSERT_EQ(p.familles_de(ids[0]).size(), 1u);
+        const QString famille_diop = valeurs::texte_de(p.familles_de(ids[0]).front(), "id");
+        // The same list again, every pupil updated: the first child's guardian a new one (Aminata
+        // Thiaw, a family of her own to open), the fourth's the guardian of the third child.
+        p.importer(u("Nom du tuteur"), liste(u("Aminata THIAW"), thiaw, u("Moussa DIENG"), dieng),
+                   importation::METTRE_A_JOUR);
+        const auto seule = [&](const QString& id, const char* prenom, const char* nom) {
+            const std::vector<Json> f = p.familles_de(id);
+            EXPECT_EQ(f.size(), 1u) << id.toStdString() << " : une famille, pas deux";
+            return f.size() == 1 && f[0]["prenom"] == prenom && f[0]["nom"] == nom ? valeurs::texte_de(f[0], "id")
+                                                                                   : QString();
+        };
+        EXPECT_FALSE(seule(ids[0], "Aminata", "Thiaw").isEmpty());
+        EXPECT_EQ(seule(ids[1], "Fatou", "Diop"), famille_diop);
+        const QString famille_dieng = seule(ids[2], "Moussa", "Dieng");
+        EXPECT_FALSE(famille_dieng.isEmpty());
+        EXPECT_EQ(seule(ids[3], "Moussa", "Dieng"), famille_dieng);
+        // The first family holds the child who stayed only.
+        for (const Json& f : soutien::toutes(p.client, u("parents")))
+            if (valeurs::texte_de(f, "id") == famille_diop) {
+                EXPECT_EQ(f["enfants"], Json::array({json::utf8(ids[1])}));
+            }
+    }
 }
