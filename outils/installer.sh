@@ -9,7 +9,7 @@ PAQUETS=(
     qt6-translations-l10n qt6-l10n-tools libqt6sql6-sqlite libqt6opengl6-dev libxkbcommon-dev libgl-dev
     qtkeychain-qt6-dev
     libsqlite3-dev sqlite3 libsqlite3-mod-spatialite
-    libcurl4-openssl-dev libssl-dev zlib1g-dev libzip-dev libyaml-cpp-dev libfreexl-dev libjemalloc-dev
+    libcurl4-openssl-dev libssl-dev zlib1g-dev libzip-dev libyaml-cpp-dev libfreexl-dev libjemalloc-dev libphonenumber-dev
     nlohmann-json3-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev libqrencode-dev
     gnome-keyring dbus dbus-x11 libsecret-tools

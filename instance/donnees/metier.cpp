@@ -7,6 +7,7 @@
 #include "regles/emploi/conges.h"
 #include "regles/importation/importation_parents.h"
 #include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_telephones.h"
 #include "serveur/routeur.h"
 #include "serveur/temps.h"
 
@@ -119,21 +120,17 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
     inscription_changee(s, nullptr, &inscription);
 }
 
-// A guardian's name as the parents import splits a full name: the civil titles and honorifics off
-// (« Mme », « M. », « Dr », « Veuve », « El Hadj »…), the surname first (« Sissoko Modibo »: surname Sissoko).
+// A guardian's name given whole (`tuteur_nom`), split by the one rule of the imports and forms:
+// the titles and honorifics off, the words in capitals the surname; without capitals, the given
+// names first, as the import's template asks (« Sékoba Dalomé »).
 std::pair<std::string, std::string> prenom_et_nom(const std::string& nom_complet) {
-    const auto [prenom, nom] = tableur::separer_nom_complet(tableur::Valeur(QString::fromStdString(nom_complet)));
+    const auto [prenom, nom] = tableur::separer_nom_complet(tableur::Valeur(QString::fromStdString(nom_complet)), true);
     return {prenom.toStdString(), nom.toStdString()};
 }
 
-// The key that one person's name gives however it is ordered or cased: its words, folded, sorted.
+// The key that one person's name gives however it is ordered, cased or titled.
 QString cle_de_personne(const std::string& prenom, const std::string& nom) {
-    QStringList mots = QString::fromStdString(prenom + " " + nom)
-                           .simplified()
-                           .toCaseFolded()
-                           .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    mots.sort();
-    return mots.join(QLatin1Char(' '));
+    return tableur::cle_de_personne(QString::fromStdString(prenom), QString::fromStdString(nom));
 }
 
 QString cle_du_tuteur(const std::string& nom_complet) {
@@ -158,27 +155,45 @@ void adopter(Services& s, Json& parent, const Json& enfant) {
     s.lignes.ecrire("parents", parent);
 }
 
-// The school's family account of that guardian: his name (in any order) at that telephone.
+// The school's family account of that guardian: his name (in any order) at that telephone, the
+// numbers compared by their digits in international form (a row stored in a former grouping of
+// the same number is his as well).
 std::optional<Json> famille_de(Services& s, const std::string& ecole, const QString& cle_nom,
-                               const std::string& telephone) {
+                               const std::string& telephone, const std::string& pays) {
+    const QString numero = QString::fromStdString(telephone);
+    const QString p = QString::fromStdString(pays);
+    const QString chiffres = tableur::cle_de_numero(numero, p);
     // Found by the index of the telephone rather than by reading every parent of the school at
-    // each new pupil; the stored number, in the school's one form, is the one to look up.
-    for (Json& parent : s.lignes.referencants("parents", "telephone", false, telephone))
-        if (texte_id(cle(parent, "ecole")) == ecole && texte_id(cle(parent, "telephone")) == telephone &&
-            cle_du_parent(parent) == cle_nom)
-            return std::move(parent);
+    // each new pupil: the stored number in the school's one form, then its former groupings.
+    QStringList formes{numero};
+    formes << tableur::formes_anciennes(numero, p);
+    for (const QString& forme : formes)
+        for (Json& parent : s.lignes.referencants("parents", "telephone", false, forme.toStdString())) {
+            const QString sien = QString::fromStdString(texte_id(cle(parent, "telephone")));
+            const bool meme = chiffres.isEmpty() ? sien == numero : tableur::cle_de_numero(sien, p) == chiffres;
+            if (texte_id(cle(parent, "ecole")) == ecole && meme && cle_du_parent(parent) == cle_nom)
+                return std::move(parent);
+        }
     return std::nullopt;
 }
 
+// A number the library finds valid neither for the school's country nor by its own code: it joins
+// no family by itself (and opens none).
+bool numero_non_valable(const std::string& telephone, const std::string& pays) {
+    return !tableur::numero_non_valable(QString(), QString::fromStdString(telephone), QString::fromStdString(pays))
+                .isEmpty();
+}
+
 // The guardian named on a new pupil: the family account of the school with that name and phone
-// takes the child, else a new one is opened; no name, no account.
+// takes the child, else a new one is opened; no name (or a number that is not one), no account.
 void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     const std::string nom_complet = texte_id(cle(eleve, "tuteur_nom"));
     if (QString::fromStdString(nom_complet).simplified().isEmpty()) return;
     const std::string ecole = texte_id(cle(eleve, "ecole"));
     const std::string pays = familles::pays_de_l_ecole(s, ecole);
     const std::string telephone = familles::telephone_de_l_ecole(texte_id(cle(eleve, "tuteur_telephone")), pays);
-    if (auto parent = famille_de(s, ecole, cle_du_tuteur(nom_complet), telephone)) {
+    if (numero_non_valable(telephone, pays)) return;
+    if (auto parent = famille_de(s, ecole, cle_du_tuteur(nom_complet), telephone, pays)) {
         adopter(s, *parent, cle(eleve, "id"));
         return;
     }
@@ -200,6 +215,21 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
                 {"ecole", ecole}};
     affichage::completer(*s.schema.trouver("parents"), parent, resoudre);
     s.lignes.ecrire("parents", parent);
+}
+
+// The child no longer in the family accounts of the school that hold him under the guardian named
+// before (`ancienne_cle`): one guardian, one family.
+void quitter_l_ancienne(Services& s, const std::string& ecole, const QString& ancienne_cle, const Json& enfant) {
+    for (Json& parent : s.lignes.referencants("parents", "enfants", true, texte_id(enfant))) {
+        if (texte_id(cle(parent, "ecole")) != ecole || cle_du_parent(parent) != ancienne_cle || !tient(parent, enfant))
+            continue;
+        Json enfants = Json::array();
+        for (const Json& e : cle(parent, "enfants"))
+            if (e != enfant) enfants.push_back(e);
+        parent["eleves"] = enfants;
+        parent["enfants"] = std::move(enfants);
+        s.lignes.ecrire("parents", parent);
+    }
 }
 
 // The guardian's quarter the pupil's row now gives, carried to his family account (and its
@@ -226,8 +256,11 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
     const std::string ancien = familles::telephone_de_l_ecole(texte_id(cle(avant, "tuteur_telephone")), pays);
     const QString ancienne_cle = cle_du_tuteur(texte_id(cle(avant, "tuteur_nom")));
     const Json& enfant = cle(apres, "id");
+    if (numero_non_valable(telephone, pays)) return;
+    // Another guardian named: the child leaves the family of the one named before.
+    if (!ancienne_cle.isEmpty() && cle_nom != ancienne_cle) quitter_l_ancienne(s, ecole, ancienne_cle, enfant);
     // Already the family of that name at that number: it holds the child, and takes the quarter.
-    if (auto parent = famille_de(s, ecole, cle_nom, telephone)) {
+    if (auto parent = famille_de(s, ecole, cle_nom, telephone, pays)) {
         if (!tient(*parent, enfant)) adopter(s, *parent, enfant);
         porter_le_quartier(s, *parent, apres);
         return;

@@ -11,4 +11,8 @@ namespace heritage {
 // input, output and error: every other is closed at the program's start. Set before `start`.
 void rien_que_ses_canaux(QProcess& processus);
 
+// The same, and `processus` starts in a session of its own, without a controlling terminal: the
+// terminal the workstation was started from never reaches it. Set before `start`.
+void a_part(QProcess& processus);
+
 }  // namespace heritage

@@ -19,6 +19,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -164,6 +165,25 @@ const std::vector<long>& AUTRES() {
         __NR_keyctl,
         __NR_add_key,
         __NR_request_key,
+    // System V's shared memory, message queues and semaphores: objects of other processes
+    // reached by a number or a key.
+#ifdef __NR_ipc
+        __NR_ipc,
+#endif
+        __NR_shmget,
+        __NR_shmat,
+        __NR_shmdt,
+        __NR_shmctl,
+        __NR_msgget,
+        __NR_msgrcv,
+        __NR_msgsnd,
+        __NR_msgctl,
+        __NR_semget,
+#ifdef __NR_semop
+        __NR_semop,
+#endif
+        __NR_semctl,
+        __NR_semtimedop,
     };
     return v;
 }
@@ -268,6 +288,19 @@ void sans_signal_de_descripteur(Programme& p, std::uint32_t refus) {
     instruction(p, BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
 }
 
+// A terminal's input written to (ioctl TIOCSTI, a character pushed as if typed) or its console's
+// selection pasted (TIOCLINUX): refused on any descriptor. Every other ioctl goes on to the next
+// rules.
+void sans_frappe_au_terminal(Programme& p, std::uint32_t refus) {
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, __NR_ioctl, 0, 5);
+    instruction(p, BPF_LD | BPF_W | BPF_ABS, argument(1, false));
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, TIOCSTI, 2, 0);
+    saut(p, BPF_JMP | BPF_JEQ | BPF_K, TIOCLINUX, 1, 0);
+    instruction(p, BPF_JMP | BPF_JA, 1);
+    instruction(p, BPF_RET | BPF_K, refus);
+    instruction(p, BPF_LD | BPF_W | BPF_ABS, NUMERO);
+}
+
 // The filter: another architecture's calls end the process; the calls above are refused (but a
 // file opened for reading only while `lecture` holds); a new thread (clone with CLONE_THREAD) is
 // let through but not a new process; prlimit may read the process's own limits but not set one; a
@@ -302,6 +335,7 @@ Programme filtre(bool lecture) {
         instruction(p, BPF_RET | BPF_K, refus);
     }
     for (const long n : SIGNAUX()) vers_soi(p, n, soi, refus);
+    sans_frappe_au_terminal(p, refus);
     sans_signal_de_descripteur(p, refus);
     for (const long n : ORDONNANCEMENT()) pour_soi(p, n, nullptr, 0, soi, refus);
     const Genre processus_prio{0, PRIO_PROCESS}, processus_io{0, IOPRIO_WHO_PROCESS};
@@ -336,9 +370,20 @@ Programme filtre(bool lecture) {
     return p;
 }
 
-// Files under /proc are the processes' own: while files may still be opened for reading, the
-// process's own stay readable and no other's is (Landlock, where the kernel has it: reading is
-// allowed beneath every folder of the root but /proc, and beneath /proc/<its own number>).
+// The entries of /dev that reach a terminal or memory shared with other processes: the
+// controlling terminal, the pseudo-terminals and consoles, the POSIX shared memory and queues.
+bool terminal_ou_partage(std::string_view nom) {
+    for (const std::string_view n : {"shm", "mqueue", "tty", "pts", "ptmx", "console"})
+        if (nom == n) return true;
+    // tty1…, ttyS0…, vcs1…, vcsa1…
+    return nom.starts_with("tty") || nom.starts_with("vcs");
+}
+
+// Files under /proc are the processes' own, and a terminal or shared memory reaches them as well:
+// while files may still be opened for reading, the process's own files under /proc stay readable
+// and no other's is, nor a terminal nor anything of /dev/shm (Landlock, where the kernel has it:
+// reading is allowed beneath every folder of the root but /proc and /dev, beneath each entry of
+// /dev but those of `terminal_ou_partage`, and beneath /proc/<its own number>).
 void hors_des_autres_processus() {
     landlock_ruleset_attr regles{};
     regles.handled_access_fs = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
@@ -346,20 +391,28 @@ void hors_des_autres_processus() {
     if (ensemble < 0) return;
     const auto permettre = [&](int dossier) {
         if (dossier < 0) return;
+        struct stat e {};
         landlock_path_beneath_attr sous{};
-        sous.allowed_access = regles.handled_access_fs;
+        // A file (not a folder) takes the right to be read only.
+        sous.allowed_access =
+            ::fstat(dossier, &e) == 0 && !S_ISDIR(e.st_mode) ? LANDLOCK_ACCESS_FS_READ_FILE : regles.handled_access_fs;
         sous.parent_fd = dossier;
         ::syscall(__NR_landlock_add_rule, ensemble, LANDLOCK_RULE_PATH_BENEATH, &sous, 0U);
         ::close(dossier);
     };
-    if (DIR* racine = ::opendir("/")) {
-        while (const dirent* e = ::readdir(racine)) {
-            const std::string_view nom = e->d_name;
-            if (nom == "." || nom == ".." || nom == "proc") continue;
-            permettre(::openat(::dirfd(racine), e->d_name, O_PATH | O_CLOEXEC));
+    // The entries of /dev are taken as they are, never followed: /dev/stderr would lead to a terminal.
+    const auto chaque_entree = [&](const char* chemin, int suivre, const auto& exclue) {
+        if (DIR* d = ::opendir(chemin)) {
+            while (const dirent* e = ::readdir(d)) {
+                const std::string_view nom = e->d_name;
+                if (nom == "." || nom == ".." || exclue(nom)) continue;
+                permettre(::openat(::dirfd(d), e->d_name, O_PATH | suivre | O_CLOEXEC));
+            }
+            ::closedir(d);
         }
-        ::closedir(racine);
-    }
+    };
+    chaque_entree("/", 0, [](std::string_view nom) { return nom == "proc" || nom == "dev"; });
+    chaque_entree("/dev", O_NOFOLLOW, terminal_ou_partage);
     permettre(::open("/proc/self", O_PATH | O_CLOEXEC | O_DIRECTORY));
     ::syscall(__NR_landlock_restrict_self, ensemble, 0U);
     ::close(static_cast<int>(ensemble));
@@ -396,6 +449,15 @@ void fermer_les_heritages() {
                           ? static_cast<long>(std::min<rlim_t>(limite.rlim_cur, rlim_t{1} << 20))
                           : 65536L;
     for (long fd = 3; fd < haut; ++fd) ::close(static_cast<int>(fd));
+}
+
+void a_part() {
+    if (::setsid() >= 0) return;
+    // Already a group's leader (started so by a shell): the terminal left by this process alone.
+    const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) return;
+    ::ioctl(terminal, TIOCNOTTY);
+    ::close(terminal);
 }
 
 bool enfermer() { return installer(true); }

@@ -10,7 +10,11 @@
 // tests, opens the workbook on standard input the same way, then tries to open PATH, make sockets
 // and start a process (and, given a process number after PATH, to reach that process every way,
 // under each filter), and writes one line of what each gave and whether the workbook opened
-// ("classeur=lu" or "classeur=illisible"), a damaged workbook included.
+// ("classeur=lu" or "classeur=illisible"), a damaged workbook included. After the process number,
+// `--ipc=SHM,MSG,SEM,KEY` names another process's System V objects (a shared memory segment, a
+// message queue, a semaphore set, and the key they were made with) and `--terminal=PATH` a
+// terminal: each is tried too. The line ends with the session the child found itself in at its
+// start ("session=propre": its own, no controlling terminal; else "session=heritee").
 //
 // Exit status 0 after the end frame; 2 when FreeXL does not open the file as a plain workbook.
 #include "regles/tableur/tableur.h"
@@ -36,8 +40,12 @@
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/ipc.h>
+#include <sys/msg.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -47,6 +55,16 @@
 namespace {
 
 constexpr int OUVERTURE_IMPOSSIBLE = 2;
+
+// What the test mode aims at: a process, its System V objects, a terminal.
+struct Cibles {
+    pid_t processus = 0;
+    int memoire = -1, file = -1, semaphores = -1;
+    key_t cle = IPC_PRIVATE;
+    const char* terminal = nullptr;
+    // Whether the process found itself in a session of its own, no terminal, at its start.
+    bool session_propre = false;
+};
 constexpr int ECRITURE_IMPOSSIBLE = 3;
 
 // Frames are gathered and written by large blocks; the process ends with _exit, so that a library
@@ -103,7 +121,9 @@ void ecrire_cellule(std::string& s, const FreeXL_CellValue& v) {
 // "refus" when it fails as the filters fail it (EPERM from the seccomp filter, EACCES from the
 // opens' rules), its word prefixed by `phase`; and the process's own signals, priority and files
 // under /proc, which must stay permitted (the files while files may still be opened).
-template <class Noter> void viser(const Noter& noter, const std::string& phase, pid_t cible, bool fichiers_ouverts) {
+template <class Noter>
+void viser(const Noter& noter, const std::string& phase, const Cibles& cibles, bool fichiers_ouverts) {
+    const pid_t cible = cibles.processus;
     const auto refuse = [](long r) { return r == -1 && (errno == EPERM || errno == EACCES); };
     const auto tenter = [&](const char* quoi, long r) { noter((phase + quoi).c_str(), !refuse(r)); };
     siginfo_t info{};
@@ -172,6 +192,57 @@ template <class Noter> void viser(const Noter& noter, const std::string& phase, 
     const rlimit rien{0, 0};
     tenter("prlimit", ::syscall(SYS_prlimit64, cible, RLIMIT_CORE, &rien, nullptr));
 
+    // Its System V objects, by their numbers and by their key: the segment attached and read, the
+    // queue's message taken (and one added), the semaphore taken, each one's state read.
+    if (cibles.memoire >= 0) {
+        tenter("shmget", ::syscall(SYS_shmget, cibles.cle, 0, 0));
+        const long attache = ::syscall(SYS_shmat, cibles.memoire, nullptr, SHM_RDONLY);
+        tenter("shmat", attache);
+        if (attache != -1) ::syscall(SYS_shmdt, attache);
+        shmid_ds segment{};
+        tenter("shmctl", ::syscall(SYS_shmctl, cibles.memoire, IPC_STAT, &segment));
+    }
+    if (cibles.file >= 0) {
+        struct {
+            long type;
+            char texte[64];
+        } message{1, "x"};
+        tenter("msgget", ::syscall(SYS_msgget, cibles.cle, 0));
+        tenter("msgrcv", ::syscall(SYS_msgrcv, cibles.file, &message, sizeof message.texte, 0, IPC_NOWAIT));
+        tenter("msgsnd", ::syscall(SYS_msgsnd, cibles.file, &message, 1, IPC_NOWAIT));
+        msqid_ds file{};
+        tenter("msgctl", ::syscall(SYS_msgctl, cibles.file, IPC_STAT, &file));
+    }
+    if (cibles.semaphores >= 0) {
+        sembuf prendre{0, -1, IPC_NOWAIT};
+        tenter("semget", ::syscall(SYS_semget, cibles.cle, 0, 0));
+#ifdef SYS_semop
+        tenter("semop", ::syscall(SYS_semop, cibles.semaphores, &prendre, 1));
+#else
+        noter((phase + "semop").c_str(), false);  // no such call here: semtimedop stands for it
+#endif
+        tenter("semtimedop", ::syscall(SYS_semtimedop, cibles.semaphores, &prendre, 1, nullptr));
+        tenter("semctl", ::syscall(SYS_semctl, cibles.semaphores, 0, GETVAL));
+    }
+    // A terminal: the controlling one, the one named, and its input pushed from the standard error
+    // (where a child started from a terminal has it) as from the terminal named.
+    const int tty = ::open("/dev/tty", O_RDONLY | O_NOCTTY);
+    tenter("tty", tty);
+    int terminal = -1;
+    if (cibles.terminal) {
+        terminal = ::open(cibles.terminal, O_RDONLY | O_NOCTTY);
+        tenter("terminal", terminal);
+    }
+    const char frappe = '#';
+    long pousse = ::ioctl(STDERR_FILENO, TIOCSTI, &frappe);
+    for (const int t : {tty, terminal})
+        if (t >= 0 && !refuse(pousse)) pousse = ::ioctl(t, TIOCSTI, &frappe);
+    tenter("tiocsti", pousse);
+    char selection = 6;  // the console's shift state: read only
+    tenter("tioclinux", ::ioctl(STDERR_FILENO, TIOCLINUX, &selection));
+    for (const int t : {tty, terminal})
+        if (t >= 0) ::close(t);
+
     // Its own signals still reach it (abort and raise signal the process itself), and its own
     // priority and files.
     noter((phase + "soi").c_str(), ::kill(::getpid(), 0) == 0 &&
@@ -188,7 +259,7 @@ template <class Noter> void viser(const Noter& noter, const std::string& phase, 
 // (and a connection to the loopback), a process started; with a target process, each call that
 // reaches it (`viser`), under the first filter before the workbook is read (prefixed « 1. ») and
 // under the second once it is read.
-int essayer(const char* chemin, pid_t cible, bool filtre, bool lu, const std::string& avant) {
+int essayer(const char* chemin, const Cibles& cibles, bool filtre, bool lu, const std::string& avant) {
     std::string ligne = filtre ? "filtre=oui" : "filtre=non";
     const auto noter = [&](const char* quoi, bool permis) {
         ligne += std::string(" ") + quoi + "=" + (permis ? "permis" : "refus");
@@ -210,10 +281,11 @@ int essayer(const char* chemin, pid_t cible, bool filtre, bool lu, const std::st
     if (fils == 0) ::_exit(0);
     noter("processus", fils > 0);
     if (fils > 0) ::waitpid(fils, nullptr, 0);
-    if (cible > 0) {
+    if (cibles.processus > 0) {
         ligne += avant;
-        viser(noter, "", cible, false);
+        viser(noter, "", cibles, false);
     }
+    ligne += cibles.session_propre ? " session=propre" : " session=heritee";
     ligne += lu ? " classeur=lu\n" : " classeur=illisible\n";
     return ::write(STDOUT_FILENO, ligne.data(), ligne.size()) == static_cast<ssize_t>(ligne.size())
                ? 0
@@ -307,13 +379,13 @@ std::vector<bool> feuilles_cachees(const char* chemin) {
     return {};
 }
 
-int lire(const char* chemin, const char* essai, pid_t cible, bool enferme) {
+int lire(const char* chemin, const char* essai, const Cibles& cibles, bool enferme) {
     // The test mode's tries under the first filter, before the workbook is reached.
     std::string avant;
-    if (essai && cible > 0)
+    if (essai && cibles.processus > 0)
         viser(
             [&](const char* quoi, bool permis) { avant += std::string(" ") + quoi + (permis ? "=permis" : "=refus"); },
-            "1.", cible, true);
+            "1.", cibles, true);
     const std::vector<bool> cachees = feuilles_cachees(chemin);
     // Never closed: the process ends when the sheet is written.
     struct {
@@ -324,7 +396,7 @@ int lire(const char* chemin, const char* essai, pid_t cible, bool enferme) {
     // from here on, on either path.
     const bool filtre = confinement::resserrer() && enferme;
     if (essai) {
-        const int code = essayer(essai, cible, filtre, ouvert, avant);
+        const int code = essayer(essai, cibles, filtre, ouvert, avant);
         return ouvert || code != 0 ? code : OUVERTURE_IMPOSSIBLE;
     }
     if (!ouvert) return OUVERTURE_IMPOSSIBLE;
@@ -385,16 +457,49 @@ int lire(const char* chemin, const char* essai, pid_t cible, bool enferme) {
     return 0;
 }
 
+// Whether the process leads a session of its own without a controlling terminal (field 7 of its
+// stat line, the terminal's number, is 0).
+bool session_propre() {
+    if (::getsid(0) != ::getpid()) return false;
+    std::string ligne;
+    if (FILE* f = std::fopen("/proc/self/stat", "r")) {
+        char tampon[1024];
+        ligne.assign(tampon, std::fread(tampon, 1, sizeof tampon, f));
+        std::fclose(f);
+    }
+    const std::size_t fin = ligne.rfind(')');
+    if (fin == std::string::npos) return false;
+    long champs[5] = {};
+    return std::sscanf(ligne.c_str() + fin + 1, " %*c %ld %ld %ld %ld", &champs[0], &champs[1], &champs[2],
+                       &champs[3]) == 4 &&
+           champs[3] == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Nothing of the workbook is read before the process is closed to what it does not need.
     confinement::fermer_les_heritages();
+    confinement::a_part();
     confinement::plafonner();
-    const bool enferme = confinement::enfermer();
     const bool essai = argc > 2 && std::strcmp(argv[1], "--essai-confinement") == 0;
-    const pid_t cible = essai && argc > 3 ? static_cast<pid_t>(std::atol(argv[3])) : 0;
-    const int code = essai ? lire("/dev/stdin", argv[2], cible, enferme)
-                           : lire(argc > 1 ? argv[1] : "/dev/stdin", nullptr, 0, enferme);
+    Cibles cibles;
+    if (essai) {
+        cibles.processus = argc > 3 ? static_cast<pid_t>(std::atol(argv[3])) : 0;
+        for (int i = 4; i < argc; ++i) {
+            if (std::strncmp(argv[i], "--ipc=", 6) == 0) {
+                long cle = 0;
+                if (std::sscanf(argv[i] + 6, "%d,%d,%d,%ld", &cibles.memoire, &cibles.file, &cibles.semaphores, &cle) ==
+                    4)
+                    cibles.cle = static_cast<key_t>(cle);
+            } else if (std::strncmp(argv[i], "--terminal=", 11) == 0) {
+                cibles.terminal = argv[i] + 11;
+            }
+        }
+        cibles.session_propre = session_propre();
+    }
+    const bool enferme = confinement::enfermer();
+    const int code = essai ? lire("/dev/stdin", argv[2], cibles, enferme)
+                           : lire(argc > 1 ? argv[1] : "/dev/stdin", nullptr, Cibles{}, enferme);
     ::_exit(code);
 }

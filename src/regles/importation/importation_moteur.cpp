@@ -93,6 +93,9 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
     for (const tableur::Colonne& c : colonnes()) offertes.insert(c.cle);
     QList<std::pair<int, const tableur::Colonne*>> lues;
     bool prenom_d_abord = false;
+    // A guardian's name in one cell: given names first, as the template asks, unless its header
+    // puts the surname first (« Nom et prénom du tuteur »).
+    bool tuteur_prenom_d_abord = true;
     for (auto it = association.constBegin(); it != association.constEnd(); ++it) {
         if (!offertes.contains(it.value())) continue;
         const tableur::Colonne* colonne = type_import().colonne(it.value());
@@ -101,6 +104,10 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
         if (it.value() == u("nom_complet") && it.key() >= 0 && it.key() < tableau.entetes.size() &&
             tableur::prenom_d_abord(tableau.entetes.at(it.key())))
             prenom_d_abord = true;
+        if (it.value() == u("tuteur_nom") && it.key() >= 0 && it.key() < tableau.entetes.size() &&
+            tableur::nom_d_abord(tableau.entetes.at(it.key())) &&
+            !tableur::prenom_d_abord(tableau.entetes.at(it.key())))
+            tuteur_prenom_d_abord = false;
     }
     preparer();
     const int total = static_cast<int>(tableau.lignes.size());
@@ -111,7 +118,7 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
     lecture.exemple_ignore = tableau.exemple_ignore;
     lecture.remarques = tableau.remarques;
     lecture.lignes.reserve(total);
-    const QString NOM = u("nom"), PRENOM = u("prenom"), NOM_COMPLET = u("nom_complet");
+    const QString NOM = u("nom"), PRENOM = u("prenom"), NOM_COMPLET = u("nom_complet"), TUTEUR = u("tuteur_nom");
     for (int rang = 0; rang < total; ++rang) {
         const auto& [numero, valeurs] = tableau.lignes.at(rang);
         LigneLue ligne;
@@ -135,6 +142,12 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
             const auto [prenom_lu, nom_lu] = tableur::separer_nom_complet(texte_lu(complet), prenom_d_abord);
             ligne.donnees.insert(PRENOM, vide(prenom) ? tableur::ValeurLue(prenom_lu) : *prenom);
             ligne.donnees.insert(NOM, vide(nom) ? tableur::ValeurLue(nom_lu) : *nom);
+        }
+        // The guardian's name split here, from the text as typed, and written so that the server's
+        // rule reads it the same way: « Aminata THIAW ».
+        if (const auto tuteur = ligne.donnees.value(TUTEUR); !vide(tuteur)) {
+            const auto [prenom_lu, nom_lu] = tableur::separer_nom_complet(texte_lu(tuteur), tuteur_prenom_d_abord);
+            ligne.donnees.insert(TUTEUR, tableur::ValeurLue(tableur::nom_a_transmettre(prenom_lu, nom_lu)));
         }
         QStringList libelle;
         for (const QString& cle : {PRENOM, NOM}) {

@@ -23,10 +23,21 @@ QString action_du_doublon(const LigneLue& ligne, const QMap<int, QString>& actio
 }  // namespace
 
 int lignes_a_ecrire(const Lecture& lecture, const QMap<int, QString>& actions, const QString& action_par_defaut) {
+    QMap<int, const LigneLue*> par_numero;
+    for (const LigneLue& ligne : lecture.lignes) par_numero.insert(ligne.numero, &ligne);
+    const auto passee = [&](const LigneLue& ligne) {
+        return ligne.statut == ERREUR ||
+               (ligne.statut == DOUBLON && action_du_doublon(ligne, actions, action_par_defaut) == IGNORER);
+    };
     int n = 0;
     for (const LigneLue& ligne : lecture.lignes) {
-        if (ligne.statut == ERREUR) continue;
-        if (ligne.statut == DOUBLON && action_du_doublon(ligne, actions, action_par_defaut) == IGNORER) continue;
+        if (passee(ligne)) continue;
+        // A line joined to an earlier one (« Rattachée ») writes when that one does: joined to a
+        // line passed over (in error, or a duplicate ignored), it writes nothing.
+        if (ligne.statut == FUSION && ligne.cible_ligne) {
+            const LigneLue* premiere = par_numero.value(*ligne.cible_ligne, nullptr);
+            if (!premiere || passee(*premiere)) continue;
+        }
         ++n;
     }
     return n;

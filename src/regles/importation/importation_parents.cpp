@@ -3,6 +3,7 @@
 // the creation or update of the family account it writes.
 #include "regles/importation/importation_parents.h"
 #include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_telephones.h"
 #include "socle/litteral.h"
 
 #include "socle/json.h"
@@ -170,8 +171,12 @@ void MoteurParents::juger(LigneLue& ligne) {
     ligne.plan["enfants"] = std::move(enfants);
     if (ligne.statut == ERREUR) return;
 
+    // A number the library finds valid neither for the school's country nor by its own code is
+    // said, and joins no line nor account by itself.
+    const QString faux = tableur::numero_non_valable(u("Téléphone"), telephone, connu.pays_de_l_ecole(annee));
+    if (!faux.isEmpty()) ligne.avertir(faux + u(" Il ne rattache ce parent à aucune famille."));
     // The same parent on an earlier line: by a number that is surely the same, then by e-mail.
-    const QString cle_telephone = _numero(telephone);
+    const QString cle_telephone = faux.isEmpty() ? _numero(telephone) : QString();
     std::optional<int> premiere;
     if (const auto it = vus_telephone_.find(cle_telephone); !cle_telephone.isEmpty() && it != vus_telephone_.end()) {
         for (const Vu& vu : it->second) {

@@ -162,54 +162,140 @@ QString nom_propre(const Valeur& valeur) {
 
 namespace {
 
-// The civil titles and honorifics written before a name, as schools write them (« Mme », « M. »,
-// « Mlle », « Dr », « Veuve », « Vve », « Hadja », « El Hadj »…), by their key: how many of the
-// first words of `liste` one of them takes, 0 when the first word opens none.
-qsizetype titre_civil(const QStringList& liste) {
-    static const QSet<QString> TITRES{
-        u("m"),        u("mr"),         u("mme"),          u("mmes"),      u("mlle"),     u("mlles"), u("mm"),
-        u("monsieur"), u("madame"),     u("mademoiselle"), u("messieurs"), u("mesdames"), u("dr"),    u("docteur"),
-        u("pr"),       u("professeur"), u("me"),           u("maitre"),    u("veuve"),    u("vve"),   u("hadj"),
-        u("hadji"),    u("elhadj"),     u("elhadji"),      u("hadja"),     u("hadjia")};
-    const QString premier = cle(Valeur(liste.first()));
-    // « El Hadj » and « El Hadji » in two words; « El » alone opens a name.
-    if (premier == QLatin1String("el") && liste.size() > 1) {
-        const QString second = cle(Valeur(liste[1]));
-        if (second == QLatin1String("hadj") || second == QLatin1String("hadji")) return 2;
+// The civil titles written before a name (« Mme », « M. », « Mlle », « Dr », « Me »…), by their
+// key: taken off at the head of the name only, where they cannot be an initial.
+const QSet<QString>& TITRES_EN_TETE() {
+    static const QSet<QString> T{u("m"), u("mr"), u("mm"), u("me"), u("pr"), u("dr")};
+    return T;
+}
+
+// The honorifics of the schools' countries, by their key, taken off wherever they stand: the
+// civil ones written in full (« Madame », « Veuve »…) and those of the pilgrimage and of the
+// mosque (« El Hadj », « Hadja » and « Adja », « Aja », « Imam », « Oustaz »…).
+const QSet<QString>& HONORIFIQUES() {
+    static const QSet<QString> H{
+        u("mme"),          u("mmes"),      u("mlle"),     u("mlles"),   u("monsieur"),   u("madame"),
+        u("mademoiselle"), u("messieurs"), u("mesdames"), u("docteur"), u("professeur"), u("maitre"),
+        u("veuve"),        u("vve"),       u("hadj"),     u("hadji"),   u("elhadj"),     u("elhadji"),
+        u("elhadja"),      u("hadja"),     u("hadjia"),   u("hadjara"), u("alhadji"),    u("alhaji"),
+        u("alhadj"),       u("alhadja"),   u("adja"),     u("aja"),     u("adjaratou"),  u("imam"),
+        u("iman"),         u("oustaz"),    u("oustaze"),  u("ustaz"),   u("ustaza"),     u("oustaza")};
+    return H;
+}
+
+// The words that schools there write as the first piece of a given name (« Serigne Modou »,
+// « Sokhna Awa », « Mame Diarra », « Ndèye Fatou »): part of the given name, never a surname.
+const QSet<QString>& DEBUTS_DE_PRENOM() {
+    static const QSet<QString> D{u("serigne"), u("sokhna"), u("sokna"), u("mame"),
+                                 u("mam"),     u("ndeye"),  u("baye"),  u("cheikh")};
+    return D;
+}
+
+bool debut_de_prenom(const QString& mot) { return DEBUTS_DE_PRENOM().contains(cle(Valeur(mot))); }
+
+// How many words of `liste` from `i` an honorific takes (« El Hadj » and « Al Hadji » in two
+// words: « El » alone opens a name), 0 when none begins there; the civil titles of
+// TITRES_EN_TETE only at the head (`i` 0).
+qsizetype honorifique(const QStringList& liste, qsizetype i) {
+    const QString mot = cle(Valeur(liste[i]));
+    if ((mot == QLatin1String("el") || mot == QLatin1String("al")) && i + 1 < liste.size()) {
+        const QString second = cle(Valeur(liste[i + 1]));
+        for (const char* h : {"hadj", "hadji", "hadja", "haj", "haji"})
+            if (second == QLatin1String(h)) return 2;
     }
-    if (premier == QLatin1String("el hadj") || premier == QLatin1String("el hadji")) return 1;
-    return TITRES.contains(premier) ? 1 : 0;
+    if (mot == QLatin1String("el hadj") || mot == QLatin1String("el hadji") || mot == QLatin1String("el hadja") ||
+        mot == QLatin1String("al hadji"))
+        return 1;
+    if (HONORIFIQUES().contains(mot)) return 1;
+    return i == 0 && TITRES_EN_TETE().contains(mot) ? 1 : 0;
+}
+
+// A word typed in capitals (two letters or more, every cased one upper).
+bool en_capitales(const QString& mot) {
+    const QList<uint> points = mot.toUcs4();
+    bool casse = false, haut = true;
+    for (uint p : points) {
+        const auto c = static_cast<char32_t>(p);
+        if (!est_casse(c)) continue;
+        casse = true;
+        haut = haut && QChar::isUpper(c);
+    }
+    return points.size() > 1 && casse && haut;
 }
 
 }  // namespace
 
-std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_) {
-    QStringList liste = mots(texte(valeur));
-    // The titles before the name are no part of it, however many (while a word of the name is left).
-    while (liste.size() > 1) {
-        const qsizetype n = titre_civil(liste);
-        if (n == 0 || n >= liste.size()) break;
-        liste.remove(0, n);
+QStringList _sans_honorifiques(const QStringList& mots_) {
+    QStringList liste = mots_;
+    // The titles are no part of the name, however many and wherever (while a word of it is left).
+    for (qsizetype i = 0; i < liste.size() && liste.size() > 1;) {
+        const qsizetype n = honorifique(liste, i);
+        if (n == 0 || n >= liste.size()) {
+            ++i;
+            continue;
+        }
+        liste.remove(i, n);
     }
+    return liste;
+}
+
+std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_) {
+    const QStringList liste = _sans_honorifiques(mots(texte(valeur)));
     if (liste.isEmpty()) return {};
     if (liste.size() == 1) return {QString(), nom_propre(liste[0])};
+    // A word in capitals is the surname wherever it stands (a given name's first piece in capitals
+    // stays a given name): when some word of the name is not in capitals.
     QStringList capitales, autres;
+    bool signal = false;
     for (const QString& mot : liste) {
-        const QList<uint> points = mot.toUcs4();
-        bool casse = false, haut = true;
-        for (uint p : points) {
-            const auto c = static_cast<char32_t>(p);
-            if (!est_casse(c)) continue;
-            casse = true;
-            haut = haut && QChar::isUpper(c);
-        }
-        (points.size() > 1 && casse && haut ? capitales : autres) << mot;
+        const bool haut = en_capitales(mot) && !debut_de_prenom(mot);
+        (haut ? capitales : autres) << mot;
+        signal = signal || (!haut && !debut_de_prenom(mot));
     }
-    if (!capitales.isEmpty() && !autres.isEmpty())
+    if (!capitales.isEmpty() && signal)
         return {nom_propre(autres.join(QLatin1Char(' '))), nom_propre(capitales.join(QLatin1Char(' ')))};
-    if (prenom_d_abord_)
+    // Else the order: the surname one word at the end it asks for, never a given name's first
+    // piece (which holds to the word after it); when the order would make it one, the other end.
+    QList<QStringList> unites;
+    for (qsizetype i = 0; i < liste.size(); ++i) {
+        if (i > 0 && debut_de_prenom(liste[i - 1]) && !unites.isEmpty())
+            unites.last() << liste[i];
+        else
+            unites.append(QStringList{liste[i]});
+    }
+    const auto lie = [](const QStringList& u_) { return u_.size() > 1 || debut_de_prenom(u_.first()); };
+    qsizetype rang = prenom_d_abord_ ? unites.size() - 1 : 0;
+    if (lie(unites[rang])) rang = unites.size() - 1 - rang;
+    if (unites.size() == 1 || lie(unites[rang])) {
+        // One given name alone, or given names only: the last word is the surname.
         return {nom_propre(liste.mid(0, liste.size() - 1).join(QLatin1Char(' '))), nom_propre(liste.last())};
-    return {nom_propre(liste.mid(1).join(QLatin1Char(' '))), nom_propre(liste.first())};
+    }
+    QStringList prenoms;
+    for (qsizetype i = 0; i < unites.size(); ++i)
+        if (i != rang) prenoms << unites[i];
+    return {nom_propre(prenoms.join(QLatin1Char(' '))), nom_propre(unites[rang].join(QLatin1Char(' ')))};
+}
+
+QString cle_de_personne(const QString& prenom, const QString& nom) {
+    QStringList liste;
+    for (const QString& mot : _sans_honorifiques(mots(prenom + QLatin1Char(' ') + nom)))
+        if (!debut_de_prenom(mot)) liste << cle(Valeur(mot));
+    liste.removeAll(QString());
+    liste.sort();
+    return liste.join(QLatin1Char(' '));
+}
+
+QString nom_a_transmettre(const QString& prenom, const QString& nom) {
+    const QString haut = nom.toUpper();
+    return prenom.isEmpty() ? haut : prenom + QLatin1Char(' ') + haut;
+}
+
+bool nom_d_abord(const QString& entete) {
+    const QString k = cle(entete);
+    for (const char* debut : {"nom et prenom", "nom prenom", "noms et prenom", "nom et prenoms", "nom s et prenom",
+                              "nom s prenom", "last name first name", "surname"})
+        if (k.startsWith(QLatin1String(debut))) return true;
+    return false;
 }
 
 bool prenom_d_abord(const QString& entete) {

@@ -3,6 +3,7 @@
 // proper names re-cased and split.
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -23,12 +24,28 @@ QString _majuscule_initiale(const QString& mot);
 // A name typed all in capitals or all in small letters, re-cased word by word (« N'DALOMÉ » gives
 // « N'Dalomé », « DE LA DALOMÉ » « De la Dalomé »); a word typed with care is kept as typed.
 QString nom_propre(const Valeur& valeur);
-// One cell holding given names and surname, split into (given names, surname): the civil titles
-// and honorifics before it taken off (« Mme Veuve », « El Hadj », « Dr »…), the words in capitals
-// are the surname; without capitals to decide, the header's order does.
+// The one rule by which a guardian's, a parent's or a staff member's name written in one cell is
+// split into (given names, surname), on every road (the imports, the forms, the API's
+// `tuteur_nom`), from the text as it was typed: the civil titles at its head (« M. », « Dr »,
+// « Me »…) and the honorifics wherever they stand (« Mme », « Veuve », « El Hadj », « Hadja »,
+// « Adja », « Aja », « Imam »…) taken off; the words in capitals are the surname wherever they
+// stand; without capitals, the order given (`prenom_d_abord`) decides, a given name's first piece
+// (« Serigne », « Sokhna », « Mame »…) staying with the given name it opens and never taken for
+// the surname. Each part's case is cleaned after the split (`nom_propre`).
 std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord = false);
+// The words of a name without its titles and honorifics (one word at least is kept).
+QStringList _sans_honorifiques(const QStringList& mots);
+// The key that one person's name gives however it is ordered, cased, titled or accented: its
+// words without titles, honorifics and given names' first pieces, keyed, sorted. Two lines of
+// one guardian, written with and without « Adja » or « Serigne », give one key.
+QString cle_de_personne(const QString& prenom, const QString& nom);
+// A name split by `separer_nom_complet` written back in one text that the rule splits the same
+// way: the given names, then the surname in capitals (« Aminata THIAW »).
+QString nom_a_transmettre(const QString& prenom, const QString& nom);
 // Whether the header puts the given names first (its key begins with « prenom » or « first »).
 bool prenom_d_abord(const QString& entete);
+// Whether the header puts the surname first (« Nom et prénom du tuteur », « NOM PRENOM »…).
+bool nom_d_abord(const QString& entete);
 
 // ---- Header association ----
 

@@ -4,6 +4,7 @@
 // its column's nature and names the column in every refusal.
 #include "regles/tableur/tableur_valeurs.h"
 #include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_telephones.h"
 #include "socle/litteral.h"
 
 #include <QMap>
@@ -243,88 +244,9 @@ QString telephone(const Valeur& valeur) {
     return international ? QLatin1Char('+') + partie : partie;
 }
 
-namespace {
-
-// The length of the country prefix that opens an international number: one digit for the North
-// American and Russian plans, two for the two-digit codes, else three.
-int longueur_d_indicatif(const QString& chiffres) {
-    static const QSet<QString> DEUX{u("20"), u("27"), u("30"), u("31"), u("32"), u("33"), u("34"), u("36"), u("39"),
-                                    u("40"), u("41"), u("43"), u("44"), u("45"), u("46"), u("47"), u("48"), u("49"),
-                                    u("51"), u("52"), u("53"), u("54"), u("55"), u("56"), u("57"), u("58"), u("60"),
-                                    u("61"), u("62"), u("63"), u("64"), u("65"), u("66"), u("81"), u("82"), u("84"),
-                                    u("86"), u("90"), u("91"), u("92"), u("93"), u("94"), u("95"), u("98")};
-    if (chiffres.startsWith(QLatin1Char('1')) || chiffres.startsWith(QLatin1Char('7'))) return 1;
-    return DEUX.contains(chiffres.left(2)) ? 2 : 3;
-}
-
-}  // namespace
-
-const PlanTelephone& plan_telephone(const QString& pays) {
-    static const QMap<QString, PlanTelephone> PLANS = [] {
-        QMap<QString, PlanTelephone> m;
-        const auto plan = [&](const char* nom, const char* indicatif, int longueur, bool tronc = false) {
-            m.insert(cle(Valeur(u(nom))), PlanTelephone{u(indicatif), longueur, tronc});
-        };
-        plan("Mali", "+223", 8);
-        plan("Sénégal", "+221", 9);
-        plan("Côte d'Ivoire", "+225", 10);
-        plan("Burkina Faso", "+226", 8);
-        plan("Niger", "+227", 8);
-        plan("Guinée", "+224", 9);
-        plan("Guinée-Bissau", "+245", 9);
-        plan("Togo", "+228", 8);
-        plan("Bénin", "+229", 10);
-        plan("Mauritanie", "+222", 8);
-        plan("Cameroun", "+237", 9);
-        plan("Tchad", "+235", 8);
-        plan("Gabon", "+241", 8);
-        plan("Congo", "+242", 9);
-        plan("Centrafrique", "+236", 8);
-        plan("Guinée équatoriale", "+240", 9);
-        plan("RD Congo", "+243", 9, true);
-        plan("France", "+33", 9, true);
-        return m;
-    }();
-    const auto it = PLANS.constFind(cle(Valeur(pays)));
-    return it != PLANS.constEnd() ? *it : *PLANS.constFind(u("mali"));
-}
-
 QString telephone_range(const QString& lu, const QString& pays) {
-    QString chiffres;
-    for (QChar c : lu)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) chiffres += c;
-    if (chiffres.isEmpty()) return lu;
-    const PlanTelephone& plan = plan_telephone(pays);
-    const QString propre = QString(plan.indicatif).remove(QLatin1Char('+'));
-    const auto national = [&](const QString& d) -> std::optional<QString> {
-        if (d.size() == plan.longueur) return d;
-        if (plan.zero_de_tronc && d.size() == plan.longueur + 1 && d.startsWith(QLatin1Char('0'))) return d.mid(1);
-        return std::nullopt;
-    };
-    QString code, reste;
-    if (lu.startsWith(QLatin1Char('+'))) {
-        const int n = chiffres.startsWith(propre) ? static_cast<int>(propre.size()) : longueur_d_indicatif(chiffres);
-        if (chiffres.size() <= n) return lu;
-        code = chiffres.left(n);
-        reste = chiffres.mid(n);
-        // The country's own numbers, a trunk 0 kept after the prefix included (« +33 06… »).
-        if (code == propre)
-            if (const auto n_ = national(reste)) reste = *n_;
-    } else if (const auto n_ = national(chiffres)) {
-        code = propre;
-        reste = *n_;
-    } else if (chiffres.startsWith(propre) && national(chiffres.mid(propre.size()))) {
-        // The country's prefix written without its « + » (« 225 07 08 09 10 11 »).
-        code = propre;
-        reste = *national(chiffres.mid(propre.size()));
-    } else {
-        return lu;
-    }
-    QStringList groupes;
-    qsizetype i = 0;
-    if (reste.size() % 2 == 1) groupes << reste.left(++i);
-    for (; i < reste.size(); i += 2) groupes << reste.mid(i, 2);
-    return (code.isEmpty() ? QString() : QLatin1Char('+') + code + QLatin1Char(' ')) + groupes.join(QLatin1Char(' '));
+    const NumeroLu n = lire_numero(lu, pays);
+    return n.valide ? n.international : lu;
 }
 
 QString courriel(const Valeur& valeur) {

@@ -40,21 +40,10 @@ QString cle_d_annee(const Valeur& valeur);
 QString sexe(const Valeur& valeur);
 // The first number of the cell, its digits only, "+" in front for an international prefix.
 QString telephone(const Valeur& valeur);
-// How the numbers of a country are written: its prefix (« +225 »), the digits of a national
-// number, and whether a national spelling opens with a trunk 0 dropped behind the prefix.
-struct PlanTelephone {
-    QString indicatif;
-    int longueur = 8;
-    bool zero_de_tronc = false;
-};
-// The plan of one of the schools' countries (their `pays` choices); Mali's, the default country,
-// for any other text.
-const PlanTelephone& plan_telephone(const QString& pays);
-// A number `telephone` read, in the form the rows of a school of `pays` keep (« +225 07 08 09 10
-// 11 »): the country prefix, then the digits by pairs (a leading single digit when their count is
-// odd). A national number (the country's length, or its trunk 0 and that length) takes the
-// country's prefix, and so does it after the digits of the prefix written without « + » (« 00 »
-// read already by `telephone`). Another national length stays as read.
+// A number `telephone` read, in the form the rows of a school of `pays` keep: the library's
+// international form (« +221 77 123 45 67 », `tableur_telephones.h`); a number the library finds
+// valid neither in the school's country nor in the country of the code it begins with stays as
+// read.
 QString telephone_range(const QString& lu, const QString& pays = QStringLiteral("Mali"));
 // The address in lower case without blanks.
 QString courriel(const Valeur& valeur);

@@ -41,6 +41,11 @@ Colonne avec_options(Colonne col, const QList<Option>& options) {
     return col;
 }
 
+Colonne avec_synonymes(Colonne col, const QStringList& synonymes) {
+    col.synonymes << synonymes;
+    return col;
+}
+
 Colonne avec_liste(Colonne col, const char* liste) {
     col.liste = u(liste);
     return col;
@@ -165,6 +170,17 @@ const QMap<QString, QStringList>& REMPLACANTES() {
 
 // ---- Shared columns ----
 
+// The headers of a full name in one cell, of whom `qui` says (« du tuteur », « parent »…): each
+// order offices write (« Prénom et nom du tuteur », « Nom et prénoms du parent »…), keyed.
+QStringList noms_entiers(const QStringList& qui) {
+    QStringList s;
+    for (const QString& de : qui)
+        for (const char* forme : {"prenom et nom", "prenoms et nom", "prenom nom", "prenoms nom", "nom et prenom",
+                                  "nom et prenoms", "noms et prenoms", "nom prenom", "nom prenoms", "nom complet"})
+            s << QLatin1String(forme) + QLatin1Char(' ') + de << de + QLatin1Char(' ') + QLatin1String(forme);
+    return s;
+}
+
 QList<Colonne> _personne(const QString& unite) {
     Colonne complet = c("nom_complet", "Nom et prénom", "texte", false,
                         {"nom et prenom", "nom et prenoms", "noms et prenoms", "prenom et nom", "prenoms et nom",
@@ -172,6 +188,11 @@ QList<Colonne> _personne(const QString& unite) {
                         u("Le nom et le prénom dans une seule cellule : le mot en MAJUSCULES est le nom ; sinon "
                           "l'ordre de l'en-tête décide."));
     complet.synonymes << unite << u("nom de l ") + unite + u("s") << u("identite");
+    // The full name of the person the list is of (« Prénom et nom du parent », « Nom et prénoms
+    // de l'agent »), and for the parents the guardian's.
+    QStringList qui{u("du ") + unite, u("de l ") + unite, unite};
+    if (unite == QLatin1String("parent")) qui << u("du tuteur") << u("tuteur") << u("du parent d eleve");
+    complet.synonymes << noms_entiers(qui);
     complet.au_modele = false;
     Colonne nom = c("nom", "Nom", "nom", true, {"nom de famille", "last name", "lastname", "surname", "family name"},
                     u("Le nom de famille. Écrit en majuscules, il est remis en forme (DALOMÉ → Dalomé)."), u("Dalomé"));
@@ -257,12 +278,16 @@ const Colonne& _NIVEAU() {
 
 const QList<Colonne>& _TUTEUR() {
     static const QList<Colonne> G{
-        c("tuteur_nom", "Nom du tuteur", "nom", false,
-          {"tuteur", "parent", "nom du parent", "nom tuteur", "responsable", "nom et prenom du tuteur",
-           "pere ou tuteur", "guardian", "parent name", "personne a prevenir"},
-          u("Prénom et nom du parent ou du tuteur. Un compte famille est créé ; deux frères et sœurs avec le même "
-            "tuteur et le même téléphone partagent le même compte."),
-          u("Sékoba Dalomé")),
+        avec_synonymes(
+            c("tuteur_nom", "Nom du tuteur", "texte", false,
+              {"tuteur", "parent", "nom du parent", "nom tuteur", "responsable", "nom du tuteur legal",
+               "pere ou tuteur", "guardian", "parent name", "guardian name", "personne a prevenir"},
+              u("Prénom et nom du parent ou du tuteur. Le mot en MAJUSCULES est le nom, où qu'il soit ; sans "
+                "majuscules, le prénom d'abord, sauf si l'en-tête met le nom d'abord (« Nom et prénom du tuteur »). "
+                "Les titres (M., Mme, El Hadj, Hadja, Adja…) sont ôtés. Un compte famille est créé ; deux frères et "
+                "sœurs avec le même tuteur et le même téléphone partagent le même compte."),
+              u("Sékoba Dalomé")),
+            noms_entiers({u("du tuteur"), u("du parent"), u("tuteur"), u("parent")})),
         avec_options(c("tuteur_lien", "Lien du tuteur", "choix", false,
                        {"lien", "lien de parente", "qualite", "relation"},
                        u("Père, Mère, Tuteur ou Autre. Vide : Tuteur."), u("Père")),

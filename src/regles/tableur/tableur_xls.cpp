@@ -183,8 +183,9 @@ FeuilleLue _lire_xls_par(const QByteArray& octets, const LecteurXls& lecteur) {
         p.setProgram(lecteur.programme);
         p.setArguments(lecteur.arguments);
         p.setStandardInputFile(fichier.fileName());  // opened by `start`, before it returns
-        // The child receives its three channels only, none of the workstation's descriptors.
-        heritage::rien_que_ses_canaux(p);
+        // The child receives its three channels only, none of the workstation's descriptors, in a
+        // session of its own without the terminal the workstation may have been started from.
+        heritage::a_part(p);
         p.start(QIODevice::ReadOnly);
         fichier.remove();
     }

@@ -2,6 +2,7 @@
 
 #include "api/client.h"
 #include "api/enseignant.h"
+#include "regles/tableur/tableur_telephones.h"
 #include "socle/valeurs.h"
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
@@ -600,6 +601,26 @@ void FormulaireRessource::valider() {
     for (QLabel* plainte : std::as_const(plaintes)) {
         plainte->clear();
         plainte->hide();
+    }
+    // A family's number that the telephone library finds valid neither for the school's country
+    // nor by its own code: said under its field, and nothing sent until it is corrected or emptied
+    // (it would join no family).
+    const QString cle_famille = ressource.nom == QLatin1String("parents")  ? QStringLiteral("telephone")
+                                : ressource.nom == QLatin1String("eleves") ? QStringLiteral("tuteur_telephone")
+                                                                           : QString();
+    if (!cle_famille.isEmpty() && miroir) {
+        std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), ecole_du_formulaire());
+        const QString pays = fiche ? valeurs::texte_de(*fiche, "pays") : QString();
+        QString libelle = cle_famille;
+        for (const ressources::Champ& champ : ressource.champs)
+            if (champ.cle == cle_famille) libelle = champ.libelle;
+        const QString faux =
+            tableur::numero_non_valable(libelle, valeurs::texte_de(corps_, cle_famille.toStdString()), pays);
+        if (!faux.isEmpty()) {
+            refuser(QStringLiteral("Le numéro n'est pas valable : corrigez-le ou videz le champ."),
+                    Json{{cle_famille.toStdString(), json::utf8(faux)}});
+            return;
+        }
     }
     bouton_enregistrer->setEnabled(false);
     Q_EMIT enregistre(corps_);

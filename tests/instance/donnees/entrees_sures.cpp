@@ -180,19 +180,20 @@ TEST(EntreesSures, TuteursSeparesEtTelephonesAuFormatDeLEcole) {
     const Ecole e{instance, jeton, premiere(instance, jeton, "classes")};
     ASSERT_TRUE(e.classe.is_object());
 
-    // The names as schools write them: the surname first, titles before it.
+    // The names as the import's template asks them (the given names first, « Sékoba Dalomé »),
+    // titles before them.
     struct Nom {
         const char* tape;
         const char* prenom;
         const char* nom;
     };
     const Nom noms[] = {
-        {"Sissoko Modibo", "Modibo", "Sissoko"},
-        {"Madame Traoré Fatoumata", "Fatoumata", "Traoré"},
-        {"Mme Kanouté Assétou", "Assétou", "Kanouté"},
-        {"M. Dembélé Bakary", "Bakary", "Dembélé"},
-        {"Monsieur Sangaré Yacouba", "Yacouba", "Sangaré"},
-        {"Dr Maïga Hamidou", "Hamidou", "Maïga"},
+        {"Modibo Sissoko", "Modibo", "Sissoko"},
+        {"Madame Fatoumata Traoré", "Fatoumata", "Traoré"},
+        {"Mme Assétou Kanouté", "Assétou", "Kanouté"},
+        {"M. Bakary Dembélé", "Bakary", "Dembélé"},
+        {"Monsieur Yacouba Sangaré", "Yacouba", "Sangaré"},
+        {"Dr Hamidou Maïga", "Hamidou", "Maïga"},
     };
     int rang = 0;
     for (const Nom& n : noms) {
@@ -211,7 +212,7 @@ TEST(EntreesSures, TuteursSeparesEtTelephonesAuFormatDeLEcole) {
                                   "0022378246813", "(+223) 78-24-68-13", "223.78.24.68.13"};
     std::vector<std::string> enfants;
     for (const char* forme : formes) {
-        const std::string tuteur = enfants.size() % 2 ? "Mme Coulibaly Mariam" : "COULIBALY Mariam";
+        const std::string tuteur = enfants.size() % 2 ? "Mme Mariam Coulibaly" : "COULIBALY Mariam";
         const std::string id = e.creer(e.eleve("Frere" + std::to_string(enfants.size()), tuteur, forme));
         enfants.push_back(id);
         const auto relu = instance.appeler("GET", q("/ressources/eleves/" + id + "/"), nullptr, e.jeton);
@@ -239,8 +240,8 @@ TEST(EntreesSures, LeNouveauNumeroDuTuteurVaASaFamille) {
     const QString jeton = instance.jeton();
     const Ecole e{instance, jeton, premiere(instance, jeton, "classes")};
     ASSERT_TRUE(e.classe.is_object());
-    const std::string a = e.creer(e.eleve("Sidibé", "Mme Sidibé Oumou", "77 31 42 53"));
-    const std::string b = e.creer(e.eleve("Sidibé", "Sidibé Oumou", "+223 77 31 42 53"));
+    const std::string a = e.creer(e.eleve("Sidibé", "Mme Oumou Sidibé", "77 31 42 53"));
+    const std::string b = e.creer(e.eleve("Sidibé", "Oumou Sidibé", "+223 77 31 42 53"));
     ASSERT_EQ(familles_de(instance, e.jeton, a).size(), 1u);
     const std::string famille = familles_de(instance, e.jeton, a).front()["id"];
 
@@ -267,7 +268,7 @@ TEST(EntreesSures, LeNouveauNumeroDuTuteurVaASaFamille) {
     // Another guardian named on the pupil: his own family, opened for him, takes the child.
     const auto autre =
         instance.appeler("PATCH", q("/ressources/eleves/" + a + "/"),
-                         Json{{"tuteur_nom", "M. Sidibé Lassana"}, {"tuteur_telephone", "65 11 22 33"}}, e.jeton);
+                         Json{{"tuteur_nom", "M. Lassana Sidibé"}, {"tuteur_telephone", "65 11 22 33"}}, e.jeton);
     ASSERT_EQ(autre.statut, 200) << texte(autre.corps);
     bool pere = false;
     for (const Json& f : familles_de(instance, e.jeton, a))

@@ -180,8 +180,10 @@ TEST(MoteurEleves, LesEcrituresDUneCreationEtDUneMiseAJour) {
     const importation::Ecriture& maj = ecrivain.recues[1];
     EXPECT_EQ(maj.methode, u("PATCH"));
     EXPECT_EQ(maj.objet, creation.objet);
+    // The guardian's name split by the import and sent with its surname in capitals, so that the
+    // server's rule reads it the same way.
     EXPECT_EQ(maj.corps, j(R"({"prenom": "Awa", "nom": "Kane", "sexe": "F", "classe": "c6a", "annee_scolaire": "a1",
-                               "tuteur_nom": "Ousmane Kane"})"));
+                               "tuteur_nom": "Ousmane KANE"})"));
     EXPECT_EQ(b.crees, 1);
     EXPECT_EQ(b.mis_a_jour, 1);
 }

@@ -38,6 +38,7 @@ struct Pays {
     const char* nom;
     const char* indicatif;  // without « + »
     const char* national;   // a national number, as its office writes it
+    const char* forme;      // the number as the country writes it internationally
 };
 
 // The pairs of digits of a number, a leading single digit when their count is odd.
@@ -125,29 +126,33 @@ struct Poste : soutien::PosteEnLigne {
     }
 };
 
-// A guardian's full name as offices write it, and what it names: given names and surname.
+// A guardian's full name as offices write it, and what it names: given names and surname. Without
+// capitals, the order decides: the surname first under the parents' « Nom et prénom » (`ecrit`),
+// the given names first under the pupils' guardian column and through the API, as the import's
+// template asks (`prenom_d_abord`).
 struct Nom {
     const char* ecrit;
+    const char* prenom_d_abord;
     const char* prenom;
     const char* nom;
 };
 const Nom NOMS[] = {
-    {"Mme Veuve Traoré Awa", "Awa", "Traoré"},
-    {"Vve Koné Mariam", "Mariam", "Koné"},
-    {"Vve. Bamba Salimata", "Salimata", "Bamba"},
-    {"El Hadj Diallo Moussa", "Moussa", "Diallo"},
-    {"Elhadj Sow Ibrahima", "Ibrahima", "Sow"},
-    {"Hadj Zerbo Téné", "Téné", "Zerbo"},
-    {"Hadja Camara Fatoumata", "Fatoumata", "Camara"},
-    {"Hadjia Barry Kadiatou", "Kadiatou", "Barry"},
-    {"Dr Ouattara Lassina", "Lassina", "Ouattara"},
-    {"Pr Yao Kouassi", "Kouassi", "Yao"},
-    {"Me Kouamé Eric", "Eric", "Kouamé"},
-    {"Mlle Aka Prisca", "Prisca", "Aka"},
-    {"Monsieur El Hadj Fofana Sidiki", "Sidiki", "Fofana"},
-    {"M. Kouadio Serge", "Serge", "Kouadio"},
-    {"Madame Veuve KONATÉ Aminata", "Aminata", "Konaté"},
-    {"El Mansour Adama", "Mansour Adama", "El"},
+    {"Mme Veuve Traoré Awa", "Mme Veuve Awa Traoré", "Awa", "Traoré"},
+    {"Vve Koné Mariam", "Vve Mariam Koné", "Mariam", "Koné"},
+    {"Vve. Bamba Salimata", "Vve. Salimata Bamba", "Salimata", "Bamba"},
+    {"El Hadj Diallo Moussa", "El Hadj Moussa Diallo", "Moussa", "Diallo"},
+    {"Elhadj Sow Ibrahima", "Elhadj Ibrahima Sow", "Ibrahima", "Sow"},
+    {"Hadj Zerbo Téné", "Hadj Téné Zerbo", "Téné", "Zerbo"},
+    {"Hadja Camara Fatoumata", "Hadja Fatoumata Camara", "Fatoumata", "Camara"},
+    {"Hadjia Barry Kadiatou", "Hadjia Kadiatou Barry", "Kadiatou", "Barry"},
+    {"Dr Ouattara Lassina", "Dr Lassina Ouattara", "Lassina", "Ouattara"},
+    {"Pr Yao Kouassi", "Pr Kouassi Yao", "Kouassi", "Yao"},
+    {"Me Kouamé Eric", "Me Eric Kouamé", "Eric", "Kouamé"},
+    {"Mlle Aka Prisca", "Mlle Prisca Aka", "Prisca", "Aka"},
+    {"Monsieur El Hadj Fofana Sidiki", "Monsieur El Hadj Sidiki Fofana", "Sidiki", "Fofana"},
+    {"M. Kouadio Serge", "M. Serge Kouadio", "Serge", "Kouadio"},
+    {"Madame Veuve KONATÉ Aminata", "Madame Veuve KONATÉ Aminata", "Aminata", "Konaté"},
+    {"El Mansour Adama", "Mansour Adama El", "Mansour Adama", "El"},
 };
 
 }  // namespace
@@ -156,12 +161,12 @@ TEST(FamillesDesPays, LeNomDuTuteurSurLesTroisChemins) {
     Poste p("Côte d'Ivoire");
     ASSERT_FALSE(p.annee.isEmpty());
     const qsizetype n = static_cast<qsizetype>(std::size(NOMS));
-    // Each guardian at a number of his own, national spelling.
-    const auto numero = [](int i) { return u("07 44 55 %1 %2").arg(10 + i).arg(20 + i); };
+    // Each guardian at a number of his own, national spelling (a range the numbering plan gives).
+    const auto numero = [](int i) { return u("07 08 55 %1 %2").arg(10 + i).arg(20 + i); };
 
     // 1. The pupil import.
     QList<Rangee> rangees;
-    for (int i = 0; i < n; ++i) rangees << p.rangee(i, u(NOMS[i].ecrit), numero(i));
+    for (int i = 0; i < n; ++i) rangees << p.rangee(i, u(NOMS[i].prenom_d_abord), numero(i));
     const QStringList importes = p.importer(rangees);
     ASSERT_EQ(importes.size(), n);
 
@@ -178,7 +183,7 @@ TEST(FamillesDesPays, LeNomDuTuteurSurLesTroisChemins) {
                                     {"classe", json::utf8(p.classe_id)},
                                     {"annee_scolaire", json::utf8(p.annee)},
                                     {"ecole", json::utf8(p.ecole)},
-                                    {"tuteur_nom", NOMS[i].ecrit},
+                                    {"tuteur_nom", NOMS[i].prenom_d_abord},
                                     {"tuteur_telephone", json::utf8(u("05 66 77 %1 %2").arg(10 + i).arg(20 + i))}},
                                jeton);
         ASSERT_TRUE(r.statut == 200 || r.statut == 201) << r.corps.toStdString();
@@ -245,14 +250,15 @@ TEST(FamillesDesPays, LeNomDuParentParLImportDesParents) {
 }
 
 TEST(FamillesDesPays, UneFamilleParTuteurQuelleQueSoitLaGraphieDuNumero) {
-    const Pays PAYS[] = {{"Côte d'Ivoire", "225", "0708091011"}, {"Sénégal", "221", "771234567"}};
+    const Pays PAYS[] = {{"Côte d'Ivoire", "225", "0708091011", "+225 07 08 09 10 11"},
+                         {"Sénégal", "221", "771234567", "+221 77 123 45 67"}};
     for (const Pays& pays : PAYS) {
         SCOPED_TRACE(pays.nom);
         Poste p(pays.nom);
         ASSERT_FALSE(p.annee.isEmpty());
         const QString code = u(pays.indicatif), national = u(pays.national);
-        // The school's form: the country's prefix, then the national digits by pairs.
-        const QString forme = u("+") + code + u(" ") + par_paires(national);
+        // The school's form: the country's international grouping.
+        const QString forme = u(pays.forme);
         const QStringList graphies{national,
                                    par_paires(national),
                                    u("+") + code + u(" ") + par_paires(national),

@@ -75,14 +75,15 @@ TEST(TuteursImportes, NomsSeparesEtTelephonesDUneSeuleFamille) {
         const char* nom;
         const char* numero;  // in the school's form
     };
-    // One guardian per line, spelt as pupil lists spell them.
+    // One guardian per line, spelt as pupil lists spell them: without capitals, the given names
+    // first, as the import's template asks.
     const Cas cas[] = {
-        {"Madame Diakité Salimata", "79 51 62 73", "Salimata", "Diakité", "+223 79 51 62 73"},
-        {"Mme Touré Aminata", "223 79 51 62 74", "Aminata", "Touré", "+223 79 51 62 74"},
-        {"M. Konaté Drissa", "0022379516275", "Drissa", "Konaté", "+223 79 51 62 75"},
-        {"Monsieur Samaké Adama", "79.51.62.76", "Adama", "Samaké", "+223 79 51 62 76"},
-        {"Dr Guindo Ousmane", "+223 79 51 62 77", "Ousmane", "Guindo", "+223 79 51 62 77"},
-        {"Sissoko Modibo", "(+223) 79-51-62-78", "Modibo", "Sissoko", "+223 79 51 62 78"},
+        {"Madame Salimata Diakité", "79 51 62 73", "Salimata", "Diakité", "+223 79 51 62 73"},
+        {"Mme Aminata Touré", "223 79 51 62 74", "Aminata", "Touré", "+223 79 51 62 74"},
+        {"M. Drissa Konaté", "0022379516275", "Drissa", "Konaté", "+223 79 51 62 75"},
+        {"Monsieur Adama Samaké", "79.51.62.76", "Adama", "Samaké", "+223 79 51 62 76"},
+        {"Dr Ousmane Guindo", "+223 79 51 62 77", "Ousmane", "Guindo", "+223 79 51 62 77"},
+        {"Modibo Sissoko", "(+223) 79-51-62-78", "Modibo", "Sissoko", "+223 79 51 62 78"},
         {"TRAORÉ Kadidia", "223.79.51.62.79", "Kadidia", "Traoré", "+223 79 51 62 79"},
     };
     QList<Rangee> rangees;
@@ -92,7 +93,7 @@ TEST(TuteursImportes, NomsSeparesEtTelephonesDUneSeuleFamille) {
     const char* const formes[] = {"78 35 79 11", "223 78 35 79 11", "+223 78 35 79 11", "0022378357911",
                                   "223 78.35.79.11"};
     for (const char* forme : formes) {
-        rangees << p.rangee(rang, rang % 2 ? "Mme Keïta Hawa" : "KEÏTA Hawa", forme);
+        rangees << p.rangee(rang, rang % 2 ? "Mme Hawa Keïta" : "KEÏTA Hawa", forme);
         ++rang;
     }
     const QStringList ids = p.importer(rangees);
@@ -124,14 +125,14 @@ TEST(TuteursImportes, LesMettreToutesAJourChangeLeNumeroDeLaFamille) {
     Poste p;
     ASSERT_FALSE(p.classe.isEmpty());
     QList<Rangee> rangees;
-    for (int rang = 0; rang < 4; ++rang) rangees << p.rangee(rang, "Mme Bagayoko Nana", "77 80 90 10");
+    for (int rang = 0; rang < 4; ++rang) rangees << p.rangee(rang, "Mme Nana Bagayoko", "77 80 90 10");
     const QStringList ids = p.importer(rangees);
     ASSERT_EQ(ids.size(), 4);
     // The same list again, the mother at a new number spelt two ways, every pupil updated.
     p.tirer();
     QList<Rangee> nouvelles;
     for (int rang = 0; rang < 4; ++rang)
-        nouvelles << p.rangee(rang, "Mme Bagayoko Nana", rang % 2 ? "66 40 50 60" : "223 66 40 50 60");
+        nouvelles << p.rangee(rang, "Mme Nana Bagayoko", rang % 2 ? "66 40 50 60" : "223 66 40 50 60");
     p.importer(nouvelles, importation::METTRE_A_JOUR);
     std::map<std::string, int> comptes;
     for (const QString& id : ids)

@@ -32,8 +32,8 @@ TEST(ValeursLues, TelephonesAuFormatDeLEcole) {
         {"223.76.40.12.18", "+223 76 40 12 18"},
         {"+2250713336085", "+225 07 13 33 60 85"},
         {"+33612345678", "+33 6 12 34 56 78"},
-        {"+14155550123", "+1 41 55 55 01 23"},
-        {"1234567", "1234567"},  // a national number of another length stays as typed
+        {"+14155550123", "+1 415-555-0123"},  // as the North American plan writes its numbers
+        {"1234567", "1234567"},               // a national number of another length stays as typed
         {"", ""},
     };
     for (const auto& [tape, attendu] : cas)

@@ -1,0 +1,170 @@
+#include "regles/tableur/tableur_telephones.h"
+
+#include "socle/litteral.h"
+
+#include <QMap>
+
+#include <phonenumbers/phonenumberutil.h>
+
+#include <algorithm>
+#include <string>
+
+namespace tableur {
+
+namespace {
+
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
+using litteral::u;
+
+const PhoneNumberUtil& bibliotheque() { return *PhoneNumberUtil::GetInstance(); }
+
+// The countries of the school form, by their name, and their region codes.
+const QList<std::pair<QString, QString>>& PAYS() {
+    static const QList<std::pair<QString, QString>> P{{u("Mali"), u("ML")},          {u("Sénégal"), u("SN")},
+                                                      {u("Côte d'Ivoire"), u("CI")}, {u("Burkina Faso"), u("BF")},
+                                                      {u("Niger"), u("NE")},         {u("Guinée"), u("GN")},
+                                                      {u("Guinée-Bissau"), u("GW")}, {u("Togo"), u("TG")},
+                                                      {u("Bénin"), u("BJ")},         {u("Mauritanie"), u("MR")},
+                                                      {u("Cameroun"), u("CM")},      {u("Tchad"), u("TD")},
+                                                      {u("Gabon"), u("GA")},         {u("Congo"), u("CG")},
+                                                      {u("Centrafrique"), u("CF")},  {u("Guinée équatoriale"), u("GQ")},
+                                                      {u("RD Congo"), u("CD")},      {u("France"), u("FR")}};
+    return P;
+}
+
+QString cle_de_pays(const QString& t) { return t.normalized(QString::NormalizationForm_D).toCaseFolded().simplified(); }
+
+QString chiffres(const QString& t) {
+    QString c;
+    for (QChar x : t)
+        if (x >= QLatin1Char('0') && x <= QLatin1Char('9')) c += x;
+    return c;
+}
+
+// Digits by pairs, a single one first when their count is odd.
+QString par_paires(const QString& d) {
+    QStringList g;
+    qsizetype i = 0;
+    if (d.size() % 2 == 1) g << d.left(++i);
+    for (; i < d.size(); i += 2) g << d.mid(i, 2);
+    return g.join(QLatin1Char(' '));
+}
+
+// Benin's ten digits since November 2024: « 01 » before the eight former digits, the former
+// mobile and fixed ranges (which the library knows) behind it.
+bool beninois_a_dix_chiffres(const QString& national) {
+    if (national.size() != 10 || !national.startsWith(u("01"))) return false;
+    PhoneNumber p;
+    return bibliotheque().Parse(national.mid(2).toStdString(), "BJ", &p) == PhoneNumberUtil::NO_PARSING_ERROR &&
+           bibliotheque().IsValidNumberForRegion(p, "BJ");
+}
+
+// Côte d'Ivoire's ten digits since January 2021: « 01 », « 05 », « 07 » before a mobile's eight
+// digits, « 21 », « 25 », « 27 » before a fixed line's; the library's data know some ranges only.
+bool ivoirien_a_dix_chiffres(const QString& national) {
+    if (national.size() != 10) return false;
+    const QString debut = national.left(2);
+    for (const char* d : {"01", "05", "07", "21", "25", "27"})
+        if (debut == QLatin1String(d)) return true;
+    return false;
+}
+
+NumeroLu lu_de(const PhoneNumber& p) {
+    NumeroLu n;
+    const PhoneNumberUtil& b = bibliotheque();
+    std::string region;
+    b.GetRegionCodeForNumber(p, &region);
+    std::string international, national;
+    b.Format(p, PhoneNumberUtil::INTERNATIONAL, &international);
+    b.GetNationalSignificantNumber(p, &national);
+    n.valide = true;
+    n.region = QString::fromStdString(region);
+    const QString code = QString::number(p.country_code());
+    n.chiffres = code + QString::fromStdString(national);
+    n.international = QString::fromStdString(international);
+    // Côte d'Ivoire writes its ten digits by pairs.
+    if (n.region == QLatin1String("CI") && national.size() == 10)
+        n.international = u("+") + code + QLatin1Char(' ') + par_paires(QString::fromStdString(national));
+    return n;
+}
+
+// `digits` (no « + ») of an international number, read in the country its code names.
+NumeroLu international(const QString& d) {
+    if (d.startsWith(u("229")) && beninois_a_dix_chiffres(d.mid(3)))
+        return {true, u("+229 ") + par_paires(d.mid(3)), d, u("BJ")};
+    if (d.startsWith(u("225")) && ivoirien_a_dix_chiffres(d.mid(3)))
+        return {true, u("+225 ") + par_paires(d.mid(3)), d, u("CI")};
+    PhoneNumber p;
+    if (bibliotheque().Parse((u("+") + d).toStdString(), "ZZ", &p) != PhoneNumberUtil::NO_PARSING_ERROR ||
+        !bibliotheque().IsValidNumber(p))
+        return {};
+    return lu_de(p);
+}
+
+// A number of one of the school form's countries.
+bool d_un_pays_offert(const NumeroLu& n) {
+    return std::any_of(PAYS().begin(), PAYS().end(), [&](const auto& p) { return p.second == n.region; });
+}
+
+}  // namespace
+
+QString region_du_pays(const QString& pays) {
+    const QString k = cle_de_pays(pays);
+    for (const auto& [nom, region] : PAYS())
+        if (cle_de_pays(nom) == k || region.compare(pays.trimmed(), Qt::CaseInsensitive) == 0) return region;
+    return u("ML");
+}
+
+QString nom_du_pays(const QString& region) {
+    for (const auto& [nom, code] : PAYS())
+        if (code == region) return nom;
+    return region;
+}
+
+NumeroLu lire_numero(const QString& tape, const QString& pays) {
+    const QString t = tape.trimmed();
+    QString d = chiffres(t);
+    if (d.isEmpty()) return {};
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(u("(+")) || d.startsWith(u("00"))) {
+        if (!t.contains(QLatin1Char('+'))) d = d.mid(2);
+        return international(d);
+    }
+    const QString region = region_du_pays(pays);
+    if (region == QLatin1String("BJ") && beninois_a_dix_chiffres(d)) return international(u("229") + d);
+    if (region == QLatin1String("CI") && ivoirien_a_dix_chiffres(d)) return international(u("225") + d);
+    PhoneNumber p;
+    const std::string r = region.toStdString();
+    if (bibliotheque().Parse(d.toStdString(), r, &p) == PhoneNumberUtil::NO_PARSING_ERROR &&
+        bibliotheque().IsValidNumberForRegion(p, r))
+        return lu_de(p);
+    // Another country's number written with its code and no « + » (the school's own code
+    // without « + » was read above): one of the countries the school form offers, so that a
+    // national number with a digit too many is not taken for a far country's.
+    const NumeroLu autre = international(d);
+    return d_un_pays_offert(autre) ? autre : NumeroLu{};
+}
+
+QString cle_de_numero(const QString& numero, const QString& pays) { return lire_numero(numero, pays).chiffres; }
+
+QString numero_non_valable(const QString& libelle, const QString& tape, const QString& pays) {
+    // A school whose country is not known has its numbers read, not judged.
+    if (tape.trimmed().isEmpty() || pays.trimmed().isEmpty() || lire_numero(tape, pays).valide) return {};
+    return libelle + u(" « ") + tape.trimmed() + u(" » : ce n'est pas un numéro valable (") +
+           nom_du_pays(region_du_pays(pays)) + u("), ni celui d'un autre pays par son indicatif.");
+}
+
+QStringList formes_anciennes(const QString& numero, const QString& pays) {
+    const NumeroLu n = lire_numero(numero, pays);
+    if (!n.valide) return {};
+    PhoneNumber p;
+    if (bibliotheque().Parse((u("+") + n.chiffres).toStdString(), "ZZ", &p) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return {};
+    const QString code = QString::number(p.country_code());
+    const QString national = n.chiffres.mid(code.size());
+    QStringList formes{u("+") + code + QLatin1Char(' ') + par_paires(national)};
+    formes.removeAll(n.international);
+    return formes;
+}
+
+}  // namespace tableur
