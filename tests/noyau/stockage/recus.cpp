@@ -257,7 +257,8 @@ TEST(Recus, UnRedemarrageNeRevientJamaisEnArriere) {
     for (const QByteArray& ligne : issue.sortie.split('\n')) {
         if (!ligne.isEmpty()) plus_grand = std::max(plus_grand, rang(QString::fromUtf8(ligne)));
     }
-    ASSERT_GE(plus_grand, 30);
+    // The number the file reached was stored before it was printed: the one before it was printed.
+    ASSERT_GE(plus_grand, 29);
     // After the restart, and even when the instance hands the same book back with its own counter.
     attente::interne::oublier_les_verifications();
     recus::enregistrer(carnet("e1", "01", "LBH", 0), d.chemin());

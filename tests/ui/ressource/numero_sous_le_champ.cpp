@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using formulaire::FormulaireRessource;
 using ressources::Champ;
@@ -31,8 +32,12 @@ TEST(NumeroSousLeChamp, UnNumeroQuiNEnEstPasUnEstDitSousSonChamp) {
                          Cas{"77 123 45 67", true}, Cas{"223 76 40 12 18", true}}) {
         SCOPED_TRACE(c.tape);
         const std::size_t avant = envoyes.size();
-        taper(champ, QString::fromUtf8(c.tape));
-        cliquer(f.bouton_enregistrer);
+        // Typed over what the field held, then « Enregistrer » clicked.
+        montrer(champ);
+        QTest::mouseClick(champ, Qt::LeftButton);
+        QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(champ, QString::fromUtf8(c.tape));
+        QTest::mouseClick(f.bouton_enregistrer, Qt::LeftButton);
         EXPECT_EQ(envoyes.size(), avant + (c.envoye ? 1 : 0));
         QLabel* plainte = f.plaintes.value(QStringLiteral("telephone"));
         if (c.envoye) {
