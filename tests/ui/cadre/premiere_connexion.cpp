@@ -41,11 +41,14 @@ void laisser_passer() {
     }
 }
 
+// Whether `condition` came to hold: what follows it (a synchronisation the end of another one
+// arms at once) does not take it back.
 template <class F> bool attendre(F&& condition, int ms = 120000) {
     QDeadlineTimer limite(ms);
     while (!condition() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool venue = condition();
     laisser_passer();
-    return condition();
+    return venue;
 }
 
 // What a person reads on a widget: the text of a button or a label, the hint of a field; empty
