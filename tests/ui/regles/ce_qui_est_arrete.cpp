@@ -82,9 +82,9 @@ struct CeQuiEstArrete : ::testing::Test {
     static Json j(const QString& t) { return json::utf8(t); }
 
     // An evaluation of a term with its marks: {pupil, mark}.
-    static void noter(const QString& classe, const QString& matiere, const QString& periode, const char* titre,
-                      const char* type, const char* date, const char* bareme, const char* coefficient,
-                      const std::vector<std::pair<QString, const char*>>& notes) {
+    static QString noter(const QString& classe, const QString& matiere, const QString& periode, const char* titre,
+                         const char* type, const char* date, const char* bareme, const char* coefficient,
+                         const std::vector<std::pair<QString, const char*>>& notes) {
         const Json ev = direction->post(QStringLiteral("/evaluations/"), Json{{"classe", j(classe)},
                                                                               {"matiere", j(matiere)},
                                                                               {"periode", j(periode)},
@@ -97,6 +97,7 @@ struct CeQuiEstArrete : ::testing::Test {
         for (const auto& [eleve, valeur] : notes) l.push_back(Json{{"eleve", j(eleve)}, {"valeur", valeur}});
         direction->post(QStringLiteral("/evaluations/") + texte(ev, "id") + QStringLiteral("/notes/"),
                         Json{{"notes", l}});
+        return texte(ev, "id");
     }
 
     // Stops a class's cards of a term and computes, from the API's rows of that moment, what each
@@ -369,8 +370,8 @@ void marcher() {
           {{p[0], "55"}, {p[1], "72"}, {p[2], "64"}, {p[3], "48"}, {p[4], "81"}, {p[5], "69"}});
     noter(c100, e->mathematiques, t1, "Composition T1", "composition", "2027-03-10", "100", "1",
           {{p[0], "60"}, {p[1], "75"}, {p[2], "58"}, {p[3], "52"}, {p[4], "77"}, {p[5], "71"}});
-    noter(c100, e->francais, t1, "Dictée T1", "devoir", "2027-02-03", "20", "1",
-          {{p[0], "11"}, {p[1], "16"}, {p[2], "13"}, {p[3], "9"}, {p[4], "14"}, {p[5], "12"}});
+    const QString dictee = noter(c100, e->francais, t1, "Dictée T1", "devoir", "2027-02-03", "20", "1",
+                                 {{p[0], "11"}, {p[1], "16"}, {p[2], "13"}, {p[3], "9"}, {p[4], "14"}, {p[5], "12"}});
     noter(c100, e->eps, t1, "Endurance T1", "devoir", "2027-02-10", "100", "1",
           {{p[0], "90"}, {p[1], "40"}, {p[2], "70"}, {p[3], "85"}, {p[4], "30"}, {p[5], "66"}});
     noter(cbis, e->mathematiques, t1, "Devoir T1", "devoir", "2027-01-21", "100", "1",
@@ -418,6 +419,21 @@ void marcher() {
     tout_lire();
     direction->post(QStringLiteral("/ressources/periodes/") + t1 + QStringLiteral("/verrouiller/"), Json::object());
     tout_lire();
+    // The locked grid still holds every mark given, those of the pupils moved or gone since.
+    {
+        long long donnees = 0, lues = 0;
+        for (const Json& n : lignes(QStringLiteral("notes")))
+            donnees += texte(n, "evaluation") == dictee && !valeurs::champ(n, "valeur").is_null() ? 1 : 0;
+        const Json grille = direction->get(QStringLiteral("/evaluations/") + dictee + QStringLiteral("/notes/"));
+        std::set<QString> eleves_de_la_grille;
+        for (const Json& l : valeurs::champ(grille, "lignes")) {
+            lues += valeurs::champ(l, "valeur").is_null() ? 0 : 1;
+            eleves_de_la_grille.insert(texte(l, "eleve"));
+        }
+        EXPECT_EQ(donnees, 6);
+        EXPECT_EQ(lues, donnees);
+        EXPECT_TRUE(eleves_de_la_grille.count(p[4]) && eleves_de_la_grille.count(p[5]));
+    }
 
     // Term 2: the moved pupil marked in his new class; stopped.
     noter(c100, e->mathematiques, t2, "Devoir T2", "devoir", "2027-04-20", "100", "1",
