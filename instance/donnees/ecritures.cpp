@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <set>
 
 #include <tuple>
 
@@ -127,8 +128,29 @@ void juger_l_inscription(Services& s, const Ressource& r, const Json& ligne) {
     if (r.nom != "inscriptions") return;
     const std::string eleve = texte_id(cle(ligne, "eleve"));
     if (eleve.empty()) return;
-    const std::optional<Json> premiere =
-        inscriptions::doublee(ligne, s.lignes.referencants("inscriptions", "eleve", false, eleve));
+    // His class is one of his own school's.
+    const auto fiche_de = s.lignes.lire("eleves", eleve);
+    if (const auto c = s.lignes.lire("classes", texte_id(cle(ligne, "classe")));
+        c && fiche_de && !texte_id(cle(*fiche_de, "ecole")).empty() &&
+        texte_id(cle(*c, "ecole")) != texte_id(cle(*fiche_de, "ecole")))
+        throw refus::champs(Json{{"classe", liste("La classe « " + texte_id(cle(*c, "nom")) +
+                                                  " » n'est pas de l'école de l'élève : on l'inscrit dans une "
+                                                  "classe de son école.")}});
+    // One standing enrolment a school year across the group: another school's year over the same
+    // days is the same school year.
+    std::vector<Json> autres = s.lignes.referencants("inscriptions", "eleve", false, eleve);
+    if (const auto sienne = s.lignes.lire("annees-scolaires", texte_id(cle(ligne, "annee_scolaire")))) {
+        const std::string debut = texte_id(cle(*sienne, "date_debut")), fin = texte_id(cle(*sienne, "date_fin"));
+        for (Json& autre : autres) {
+            const std::string a = texte_id(cle(autre, "annee_scolaire"));
+            if (a == texte_id(cle(*sienne, "id"))) continue;
+            const auto an = s.lignes.lire("annees-scolaires", a);
+            if (an && !debut.empty() && !fin.empty() && texte_id(cle(*an, "date_debut")) <= fin &&
+                debut <= texte_id(cle(*an, "date_fin")))
+                autre["annee_scolaire"] = cle(*sienne, "id");
+        }
+    }
+    const std::optional<Json> premiere = inscriptions::doublee(ligne, autres);
     if (!premiere) return;
     const auto fiche = s.lignes.lire("eleves", eleve);
     const auto annee = s.lignes.lire("annees-scolaires", texte_id(cle(ligne, "annee_scolaire")));
@@ -200,8 +222,10 @@ void juger_le_sens(Services& s, const Ressource& r, const Json& ligne, const Jso
     if (r.nom == "ecoles" && touche("sigle")) {
         const std::string sigle = texte_id(cle(ligne, "sigle"));
         if (sigle.empty()) return;
+        // Compared without case or surrounding spaces: « eekm » and « EEKM  » are « EEKM ».
+        const auto plie = [](const std::string& t) { return QString::fromStdString(t).trimmed().toCaseFolded(); };
         for (const Json& e : s.lignes.toutes("ecoles"))
-            if (texte_id(cle(e, "id")) != id && texte_id(cle(e, "sigle")) == sigle)
+            if (texte_id(cle(e, "id")) != id && plie(texte_id(cle(e, "sigle"))) == plie(sigle))
                 throw refus::champs(
                     Json{{"sigle", liste("Le sigle « " + sigle + " » est déjà celui de l'école « " +
                                          texte_id(cle(e, "nom")) + " » : chaque école du groupe a le sien.")}});
@@ -233,7 +257,52 @@ void juger_le_sens(Services& s, const Ressource& r, const Json& ligne, const Jso
         if (debut.size() == 10 && de.size() == 10 && debut < de) champs["date_debut"] = liste(phrase);
         if (fin.size() == 10 && a.size() == 10 && fin > a) champs["date_fin"] = liste(phrase);
         if (!champs.empty()) throw refus::champs(std::move(champs));
-    } else if (r.nom == "matieres-niveau" && (touche("matiere") || touche("niveau") || touche("filiere"))) {
+        // The terms of one year follow each other: none overlaps another.
+        for (const Json& autre :
+             s.lignes.referencants("periodes", "annee_scolaire", false, texte_id(cle(ligne, "annee_scolaire")))) {
+            if (texte_id(cle(autre, "id")) == id) continue;
+            const std::string ad = texte_id(cle(autre, "date_debut")), af = texte_id(cle(autre, "date_fin"));
+            if (debut.size() == 10 && fin.size() == 10 && ad.size() == 10 && af.size() == 10 && debut <= af &&
+                ad <= fin)
+                throw refus::champs(Json{
+                    {"date_debut", liste("Ces dates chevauchent la période « " + texte_id(cle(autre, "nom")) +
+                                         " » (du " + ad + " au " + af + ") : les périodes d'une année se suivent.")}});
+        }
+    }
+    if (r.nom == "periodes" && touche("est_active") && cle(ligne, "est_active") == true) {
+        // One active term a year.
+        for (const Json& autre :
+             s.lignes.referencants("periodes", "annee_scolaire", false, texte_id(cle(ligne, "annee_scolaire"))))
+            if (texte_id(cle(autre, "id")) != id && cle(autre, "est_active") == true)
+                throw refus::champs(Json{{"est_active", liste("La période « " + texte_id(cle(autre, "nom")) +
+                                                              " » est déjà la période active de cette année : une "
+                                                              "seule période est active à la fois.")}});
+    }
+    if (r.nom == "seuils-passage" && (touche("moyenne_min") || touche("note_sur") || touche("cycle"))) {
+        // A threshold lies between 0 and its scale, itself no greater than the cycle's.
+        const auto reel = [](const Json& v) -> std::optional<double> {
+            if (v.is_number()) return v.get<double>();
+            if (!v.is_string()) return std::nullopt;
+            bool ok = false;
+            const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+            return ok ? std::optional<double>(d) : std::nullopt;
+        };
+        const auto cycle = s.lignes.lire("cycles", texte_id(cle(ligne, "cycle")));
+        const std::optional<double> du_cycle = cycle ? reel(cle(*cycle, "bareme_defaut")) : std::nullopt;
+        std::optional<double> sur = reel(cle(ligne, "note_sur"));
+        if (!sur || *sur <= 0) sur = du_cycle;
+        const std::optional<double> minimum = reel(cle(ligne, "moyenne_min"));
+        const auto ecrit = [](double v) {
+            return QString::number(v).replace(QLatin1Char('.'), QLatin1Char(',')).toStdString();
+        };
+        if (du_cycle && *du_cycle > 0 && reel(cle(ligne, "note_sur")) && *reel(cle(ligne, "note_sur")) > *du_cycle)
+            throw refus::champs(Json{{"note_sur", liste("Le seuil se donne sur " + ecrit(*du_cycle) +
+                                                        " au plus : c'est le barème du cycle.")}});
+        if (minimum && sur && (*minimum < 0 || *minimum > *sur))
+            throw refus::champs(
+                Json{{"moyenne_min", liste("La moyenne minimale doit être comprise entre 0 et " + ecrit(*sur) + ".")}});
+    }
+    if (r.nom == "matieres-niveau" && (touche("matiere") || touche("niveau") || touche("filiere"))) {
         const std::string matiere = texte_id(cle(ligne, "matiere")), niveau = texte_id(cle(ligne, "niveau"));
         const std::string filiere = texte_id(cle(ligne, "filiere"));
         for (const Json& l : s.lignes.referencants("matieres-niveau", "niveau", false, niveau))
@@ -409,11 +478,6 @@ void juger_le_jour(Services& s, const Ressource& r, const Json& ligne) {
 }
 }  // namespace
 
-bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
-    return ressource == "notes" || ressource == "evaluations" || ressource == "absences" ||
-           ressource == "justificatifs-absence" || ressource == "encaissements" || ressource == "fiches-paie";
-}
-
 void Ecritures::verifier(const Ressource& r, Json& ligne, const Json* cles, Json& champs, const Resolveur& resoudre) {
     for (const Champ& c : r.champs) {
         auto it = ligne.find(c.cle);
@@ -500,17 +564,33 @@ void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Js
     }
 }
 
+bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
+    static const std::set<std::string, std::less<>> annuelles = {
+        "notes",        "evaluations", "absences", "justificatifs-absence", "encaissements", "fiches-paie", "classes",
+        "inscriptions", "periodes",    "bulletins"};
+    return annuelles.count(ressource) > 0;
+}
+
 void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre) {
     if (!figee_a_la_cloture(r.nom)) return;
-    const std::string annee = texte_id(cle(ligne, "annee_scolaire"));
-    if (annee.empty()) return;
-    const Json* a = resoudre("annees-scolaires", "id", annee);
-    if (!a || cle(*a, "cloturee") != true) return;
-    if (r.nom == "fiches-paie")
+    std::vector<std::string> annees;
+    if (const std::string a = texte_id(cle(ligne, "annee_scolaire")); !a.empty()) annees.push_back(a);
+    for (const Champ& c : r.champs) {
+        if (c.genre != Genre::ref || c.cible.empty() || c.cible == "annees-scolaires") continue;
+        const std::string v = texte_id(cle(ligne, c.cle.c_str()));
+        if (v.empty()) continue;
+        if (const Json* l = resoudre(c.cible, c.cle_cible, v))
+            if (const std::string a = texte_id(cle(*l, "annee_scolaire")); !a.empty()) annees.push_back(a);
+    }
+    for (const std::string& annee : annees) {
+        const Json* a = resoudre("annees-scolaires", "id", annee);
+        if (!a || cle(*a, "cloturee") != true) continue;
+        if (r.nom == "fiches-paie")
+            throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
+                                         " est close : ses fiches de paie ne se modifient plus.");
         throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
-                                     " est close : ses fiches de paie ne se modifient plus.");
-    throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
-                                 " est close : on n'y enregistre plus de note, d'absence ni de versement.");
+                                     " est close : on n'y enregistre plus de note, d'absence ni de versement.");
+    }
 }
 
 void Ecritures::refuser_si_perime(const Json& ligne, const Json& corps) {
@@ -685,6 +765,8 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         if (!compte.dans_le_perimetre(nouvelle))
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     }
+    // Nor is a row moved into a closed year.
+    refuser_si_close(r, ligne, resoudre);
     juger_le_creneau(s_, r, ligne);
     juger_l_affectation(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);

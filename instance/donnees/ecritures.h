@@ -26,16 +26,24 @@ public:
     // Throws Refus (404, 405, 409).
     void supprimer(const Compte& compte, const Ressource& r, const std::string& id, const Json& corps);
 
-    // The resources whose rows a closed school year freezes.
-    static bool figee_a_la_cloture(const std::string& ressource);
-
 private:
     // Checks and normalises the fields of `ligne` (all of them when `toutes`, else those of
     // `cles`), the referenced rows, the required fields; gathers the complaints in `champs`.
     void verifier(const Ressource& r, Json& ligne, const Json* cles, Json& champs, const Resolveur& resoudre);
     // Fills the school and year of a new row from the body, its references or the account.
     void situer(const Compte& compte, const Ressource& r, Json& ligne, Json& champs, const Resolveur& resoudre);
-    void refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre);
+
+public:
+    // The resources whose rows belong to one school year: its classes, enrolments (their
+    // discounts), terms, cards, evaluations and marks, absences and their proofs, payments and
+    // payslips.
+    static bool figee_a_la_cloture(const std::string& ressource);
+    // A closed school year is a wall: a row of those resources that is of it (its own year, or the
+    // year of a row it names: a class, a term, an enrolment, an evaluation…) takes no write of any
+    // kind, created, changed, deleted or acted on. Throws Refus 409 with the year's sentence.
+    static void refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre);
+
+private:
     void refuser_si_perime(const Json& ligne, const Json& corps);
     // After a write of `ligne` in `r`: the display fields of the rows that point to it are
     // computed again (and of the rows pointing to those), each changed row stamped anew for the

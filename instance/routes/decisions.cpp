@@ -233,6 +233,50 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
     return moyenne_generale::classer(classe, evaluations, notes, lecteur(s), matieres_niveau);
 }
 
+Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale::Classement& classement,
+                         const std::string& eleve) {
+    const auto nombre = [](const std::optional<double>& x) { return x ? Json(*x) : Json(); };
+    const auto egaux = [](std::size_t n) { return std::vector<double>(n, 1.0); };
+    std::map<QString, std::vector<double>> par_matiere;  // subject -> every pupil's average
+    std::vector<double> generales;
+    for (const auto& [id, el] : classement.eleves) {
+        for (const auto& [m, x] : el.matieres)
+            if (x.moyenne) par_matiere[m].push_back(*x.moyenne);
+        if (el.moyenne) generales.push_back(*el.moyenne);
+    }
+    Json r{{"lignes", Json::array()},
+           {"moyenne_classe", nombre(moyenne_generale::moyenne_ponderee(generales, egaux(generales.size())))},
+           {"points", 0.0},
+           {"coefficients", 0.0},
+           {"bareme", moyenne_generale::bareme_de_la_classe(classe)}};
+    const auto lui = classement.eleves.find(QString::fromStdString(eleve));
+    if (lui == classement.eleves.end()) return r;
+    std::vector<std::pair<std::string, Json>> lignes;
+    for (const auto& [m, x] : lui->second.matieres) {
+        if (!x.moyenne) continue;
+        const std::vector<double>& toutes = par_matiere[m];
+        long long rang = 1;
+        for (double autre : toutes) rang += autre > *x.moyenne ? 1 : 0;
+        const Json matiere = s.lignes.lire("matieres", m.toStdString()).value_or(Json::object());
+        const std::string nom = texte(matiere, "nom").empty() ? m.toStdString() : texte(matiere, "nom");
+        lignes.emplace_back(
+            nom, Json{{"matiere", m.toStdString()},
+                      {"matiere_nom", nom},
+                      {"coefficient", x.coefficient},
+                      {"moyenne", *x.moyenne},
+                      {"controle_continu", nombre(x.controle_continu)},
+                      {"epreuve", nombre(x.epreuve)},
+                      {"points", x.points},
+                      {"rang", rang},
+                      {"moyenne_classe", nombre(moyenne_generale::moyenne_ponderee(toutes, egaux(toutes.size())))}});
+    }
+    std::stable_sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [nom, l] : lignes) r["lignes"].push_back(std::move(l));
+    r["points"] = lui->second.points;
+    r["coefficients"] = lui->second.coefficients;
+    return r;
+}
+
 std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string& classe, const std::string& periode) {
     std::map<std::string, Json> existants;
     for (Json& b : ou(s, "bulletins", "classe", classe)) {
@@ -305,14 +349,18 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
             b["appreciation"] = "";
             b["decision"] = "";
         }
+        // What the card shows beyond its average: its lines, the class's mean, its total.
+        const Json contenu = contenu_du_bulletin(s, *cl, classement, id);
+        for (const auto& [k, v] : contenu.items()) b[k] = v;
         if (!b.contains("appreciation_conseil")) b["appreciation_conseil"] = "";
         if (!b.contains("decision_conseil")) b["decision_conseil"] = "";
         b["annee_scolaire"] = cle(*pe, "annee_scolaire");
         b["ecole"] = cle(*cl, "ecole");
         if (seulement_changes && existant != existants.end()) {
             bool pareil = true;
-            for (const char* k : {"eleve", "classe", "periode", "effectif", "moyenne", "rang", "appreciation",
-                                  "decision", "annee_scolaire", "ecole"})
+            for (const char* k :
+                 {"eleve", "classe", "periode", "effectif", "moyenne", "rang", "appreciation", "decision",
+                  "annee_scolaire", "ecole", "lignes", "moyenne_classe", "points", "coefficients", "bareme"})
                 pareil = pareil && cle(avant, k) == cle(b, k);
             if (pareil) continue;
         }
@@ -457,12 +505,11 @@ void decisions(Routeur& routeur, Services& s) {
                     const std::string ecole = c.ligne ? texte(*c.ligne, "ecole") : std::string();
                     if (!c.ligne || (!ecole.empty() && r->proprietes.par_ecole && !compte.dans_le_perimetre(ecole)))
                         throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + nom + " ».");
-                    if (Ecritures::figee_a_la_cloture(nom))
-                        if (auto an = s.lignes.lire("annees-scolaires", texte(*c.ligne, "annee_scolaire"));
-                            an && cle(*an, "cloturee") == true)
-                            throw refus::simple(409, "L'année scolaire " + texte(*an, "libelle") +
-                                                         " est close : on n'y décide plus rien.");
                 }
+                // A closed year takes no write: neither on a row of it nor on the rows a list's
+                // action names (a class and a term to stop); a period's unlocking says its own.
+                if (a->url.indexOf(QLatin1String("/deverrouiller/")) < 0)
+                    Ecritures::refuser_si_close(*r, c.ligne ? *c.ligne : corps, s.resolveur());
                 Base::Transaction t(s.base);
                 const Json reponse = faire(c);
                 t.valider();

@@ -69,6 +69,15 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
 // Reads a row of the base for the averages' rule.
 moyenne_generale::Lecteur lecteur(Services& s);
 
+// What a pupil's card of a term holds beyond its average and rank, as the stop writes it and every
+// later reading shows it: `lignes`, one per subject he has an average in (by subject name:
+// `matiere`, `matiere_nom`, `coefficient`, `moyenne`, `controle_continu`, `epreuve`, `points`,
+// `rang` among the class's averages of that subject, `moyenne_classe` of that subject), the
+// class's mean of the general averages (`moyenne_classe`), the card's `points` and `coefficients`
+// (the lines that weigh) and the class's scale (`bareme`). Numbers are reals; none is null.
+Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale::Classement& classement,
+                         const std::string& eleve);
+
 // The report cards of a class for a term, one per pupil, by pupil: where the base holds two or more
 // for a pupil and term, the latest written is kept and the others are deleted.
 std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string& classe, const std::string& periode);

@@ -120,70 +120,49 @@ long long heures_manquees(Services& s, const std::string& eleve, const Json& per
     return heures;
 }
 
-// The grades table of a pupil's report card and its total: per subject of the class's evaluations
-// of the term, the pupil's average on the class's scale, its points by the subject's coefficient,
-// its rank in the class, the class's average and the appreciation on that scale; the general
-// average, rank and class average by the same computation, so that the lines give the total.
+// The grades table of a pupil's report card and its total: per subject he has an average in, his
+// average on the class's scale, its points by the subject's coefficient, his rank in the class,
+// the class's average and the appreciation on that scale; the general average, rank, count and
+// class average. A stopped card is a record: what its stop wrote is what it prints, whatever
+// moved since (pupils, marks, coefficients); a card written before the stop kept its lines is
+// computed from today's rows by the same rule.
 struct Notes {
     std::vector<Json> lignes;
     std::optional<double> moyenne, moyenne_classe;
-    long long rang = 0;
-    double points = 0, coefficients = 0;  // the total of the lines that weigh
+    QString rang, effectif;
+    double bareme = 20;
 };
 
-Notes notes_du_bulletin(Services& s, const std::string& classe, const std::string& periode, const std::string& eleve) {
-    const Json cl = ligne(s, "classes", classe);
-    const double bareme = moyenne_generale::bareme_de_la_classe(cl);
-    // The subject averages of the term by the rule of the grades screen and the record, each with
-    // its weight on the class's level.
-    const moyenne_generale::Classement classement = interne::classement_de(s, cl, periode);
+Notes notes_du_bulletin(Services& s, const Json& b) {
+    const Json cl = ligne(s, "classes", texte(b, "classe"));
+    const std::string eleve = texte(b, "eleve");
     Notes r;
-    std::map<std::string, std::map<std::string, double>> sommes;  // subject -> pupil -> average
-    std::vector<double> generales;
-    const moyenne_generale::Eleve* lui = nullptr;
-    for (const auto& [id, el] : classement.eleves) {
-        for (const auto& [m, x] : el.matieres)
-            if (x.moyenne) sommes[m.toStdString()][id.toStdString()] = *x.moyenne;
-        if (id.toStdString() == eleve) lui = &el;
-        if (!el.moyenne) continue;
-        generales.push_back(*el.moyenne);
-        if (id.toStdString() == eleve) {
-            r.moyenne = el.moyenne;
-            r.rang = el.rang;
+    r.moyenne = interne::reel(cle(b, "moyenne"));
+    r.rang = q(texte(b, "rang"));
+    r.effectif = q(texte(b, "effectif"));
+    Json contenu = b;
+    if (!cle(b, "lignes").is_array()) {
+        const moyenne_generale::Classement classement = interne::classement_de(s, cl, texte(b, "periode"));
+        contenu = interne::contenu_du_bulletin(s, cl, classement, eleve);
+        if (const auto it = classement.eleves.find(q(eleve)); it != classement.eleves.end() && it->second.moyenne) {
+            r.moyenne = it->second.moyenne;
+            r.rang = moyenne_generale::rang_ecrit(it->second.rang);
         }
     }
-    r.moyenne_classe = moyenne_generale::moyenne_ponderee(generales, std::vector<double>(generales.size(), 1.0));
-    std::vector<std::pair<std::string, Json>> rangees;
-    for (const auto& [matiere, par_eleve] : sommes) {
-        const auto it = par_eleve.find(eleve);
-        if (it == par_eleve.end() || !lui) continue;
-        const moyenne_generale::Matiere& x = lui->matieres.at(QString::fromStdString(matiere));
-        const double moyenne = it->second;
-        std::vector<double> toutes;
-        int rang = 1;
-        for (const auto& [autre, m] : par_eleve) {
-            toutes.push_back(m);
-            if (autre != eleve && m > moyenne) ++rang;
-        }
-        const Json m = ligne(s, "matieres", matiere);
-        const std::string nom = texte(m, "nom").empty() ? matiere : texte(m, "nom");
-        rangees.emplace_back(
-            nom, Json{{"matiere", nom},
-                      {"enseignant", ""},
-                      {"coefficient", coefficient_fr(x.coefficient).toStdString()},
-                      {"moyenne", deux(moyenne).toStdString()},
-                      {"points", deux(x.points).toStdString()},
-                      {"rang", moyenne_generale::rang_ecrit(rang).toStdString()},
-                      {"moyenne_classe",
-                       deux(*moyenne_generale::moyenne_ponderee(toutes, std::vector<double>(toutes.size(), 1.0)))
-                           .toStdString()},
-                      {"appreciation", moyenne_generale::appreciation(moyenne, bareme).toStdString()}});
-    }
-    std::sort(rangees.begin(), rangees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [nom, l] : rangees) r.lignes.push_back(std::move(l));
-    if (lui) {
-        r.points = lui->points;
-        r.coefficients = lui->coefficients;
+    r.bareme = interne::reel(cle(contenu, "bareme")).value_or(moyenne_generale::bareme_de_la_classe(cl));
+    r.moyenne_classe = interne::reel(cle(contenu, "moyenne_classe"));
+    for (const Json& l : cle(contenu, "lignes")) {
+        const double moyenne = interne::reel(cle(l, "moyenne")).value_or(0);
+        const std::optional<double> de_la_classe = interne::reel(cle(l, "moyenne_classe"));
+        r.lignes.push_back(
+            Json{{"matiere", texte(l, "matiere_nom")},
+                 {"enseignant", ""},
+                 {"coefficient", coefficient_fr(interne::reel(cle(l, "coefficient")).value_or(1)).toStdString()},
+                 {"moyenne", deux(moyenne).toStdString()},
+                 {"points", deux(interne::reel(cle(l, "points")).value_or(0)).toStdString()},
+                 {"rang", moyenne_generale::rang_ecrit(interne::entier(cle(l, "rang")).value_or(0)).toStdString()},
+                 {"moyenne_classe", de_la_classe ? deux(*de_la_classe).toStdString() : std::string()},
+                 {"appreciation", moyenne_generale::appreciation(moyenne, r.bareme).toStdString()}});
     }
     return r;
 }
@@ -362,14 +341,12 @@ rendu_modele::Feuille bulletin(Services& s, const Json& b) {
     const Json classe = ligne(s, "classes", texte(b, "classe"));
     f.valeurs.insert(u("classe.nom"), q(texte(classe, "nom")));
     f.valeurs.insert(u("periode.nom"), q(texte(periode, "nom")));
-    // The lines, the total, the rank and the class's average of one computation; a card whose
-    // class has no mark left keeps what it was stopped with.
-    const Notes notes = notes_du_bulletin(s, texte(b, "classe"), texte(b, "periode"), texte(b, "eleve"));
+    // The lines, the total, the rank, the count and the class's average as the stop wrote them.
+    const Notes notes = notes_du_bulletin(s, b);
     f.valeurs.insert(u("bulletin.moyenne"), notes.moyenne ? deux(*notes.moyenne) : moyenne_fr(cle(b, "moyenne")));
-    f.valeurs.insert(u("bulletin.bareme"), QString::number(moyenne_generale::bareme_de_la_classe(classe)));
-    f.valeurs.insert(u("bulletin.rang"),
-                     notes.rang > 0 ? moyenne_generale::rang_ecrit(notes.rang) : q(texte(b, "rang")));
-    f.valeurs.insert(u("bulletin.effectif"), q(texte(b, "effectif")));
+    f.valeurs.insert(u("bulletin.bareme"), QString::number(notes.bareme));
+    f.valeurs.insert(u("bulletin.rang"), notes.rang);
+    f.valeurs.insert(u("bulletin.effectif"), notes.effectif);
     f.valeurs.insert(
         u("bulletin.appreciation"),
         q(texte(b, "appreciation_conseil").empty() ? texte(b, "appreciation") : texte(b, "appreciation_conseil")));

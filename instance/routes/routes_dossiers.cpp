@@ -114,6 +114,36 @@ Json annee_de(Services& s, const Json& inscription) {
 
 // --- The pupil record ------------------------------------------------------------------------
 
+// A pupil's results of a term as his stopped card holds them.
+Json resultats_de_la_carte(const Json& b, const std::string& periode_nom) {
+    const auto nombre = [](const Json& v) { return valeurs::reel(v) ? Json(*valeurs::reel(v)) : Json(); };
+    const auto nombre_entier = [](const Json& v) { return valeurs::entier(v) ? Json(*valeurs::entier(v)) : Json(); };
+    const double bareme = valeurs::reel_ou(valeurs::champ(b, "bareme"), 20.0);
+    Json matieres = Json::array();
+    for (const Json& l : valeurs::champ(b, "lignes"))
+        matieres.push_back(Json{
+            {"matiere", texte(l, "matiere_nom")},
+            {"coefficient", nombre(valeurs::champ(l, "coefficient"))},
+            {"moyenne_devoirs", nombre(valeurs::champ(l, "controle_continu"))},
+            {"composition", nombre(valeurs::champ(l, "epreuve"))},
+            {"moyenne", nombre(valeurs::champ(l, "moyenne"))},
+            {"appreciation", moyenne_generale::appreciation(valeurs::reel_ou(valeurs::champ(l, "moyenne"), 0.0), bareme)
+                                 .toStdString()}});
+    // « 5e » as 5; a card without an average has no rank.
+    Json rang = nullptr;
+    if (const QString r = valeurs::texte_de(b, "rang"); !r.isEmpty()) {
+        long long n = 0;
+        for (qsizetype k = 0; k < r.size() && r[k].isDigit(); ++k) n = n * 10 + r[k].digitValue();
+        if (n > 0) rang = n;
+    }
+    return Json{{"periode_nom", periode_nom},
+                {"bareme", bareme},
+                {"moyenne", nombre(valeurs::champ(b, "moyenne"))},
+                {"rang", rang},
+                {"effectif", nombre_entier(valeurs::champ(b, "effectif"))},
+                {"matieres", matieres}};
+}
+
 Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const std::string& jour) {
     const std::string annee = champ(inscription, "annee_scolaire");
     const Json* periode = nullptr;
@@ -127,6 +157,10 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
     const std::string classe = champ(inscription, "classe");
     const Json cl = s.lignes.lire("classes", classe).value_or(Json::object());
     const double bareme = moyenne_generale::bareme_de_la_classe(cl);
+    // A stopped term reads on the pupil's card, as its stop wrote it.
+    for (const Json& b : s.lignes.referencants("bulletins", "eleve", false, champ(eleve, "id")))
+        if (champ(b, "periode") == champ(*periode, "id") && valeurs::champ(b, "lignes").is_array())
+            return resultats_de_la_carte(b, texte(*periode, "nom"));
     // The term's averages of the class, by the rule of the grades screen and the report cards.
     const moyenne_generale::Classement classement = interne::classement_de(s, cl, champ(*periode, "id"));
     Json matieres = Json::array();
@@ -466,6 +500,61 @@ std::set<std::string> inscrits_en(Services& s, const std::string& annee) {
     return eleves;
 }
 
+// The year of a class from its terms, each read on the pupils' stopped cards: a term stopped for
+// the class or for the pupil (a card of his in any class, brought to this class's scale) counts
+// what the card says, and no average for a pupil without a card of it; a term not stopped yet
+// counts its averages of today. Each term weighs the same in the year (the mean of the term
+// averages a pupil has, by `moyenne_generale::annee`).
+moyenne_generale::Classement annee_des_cartes(Services& s, const Json& classe, const std::string& annee) {
+    const double bareme = moyenne_generale::bareme_de_la_classe(classe);
+    std::vector<moyenne_generale::Classement> par_periode;
+    for (const Json& p : s.lignes.referencants("periodes", "annee_scolaire", false, annee)) {
+        const std::string periode = champ(p, "id");
+        bool arretee = false;  // the class's cards of the term are stopped
+        for (const Json& b : s.lignes.referencants("bulletins", "classe", false, champ(classe, "id")))
+            arretee = arretee || champ(b, "periode") == periode;
+        moyenne_generale::Classement c = interne::classement_de(s, classe, periode);
+        for (const Json& e : interne::eleves_de_la_classe(s, classe)) {
+            const QString id = QString::fromStdString(champ(e, "id"));
+            std::optional<Json> sienne;  // his card of the term, in whichever class
+            for (Json& b : s.lignes.referencants("bulletins", "eleve", false, champ(e, "id")))
+                if (champ(b, "periode") == periode) sienne = std::move(b);
+            if (!sienne) {
+                if (arretee) c.eleves.erase(id);
+                continue;
+            }
+            const Json* carte = &*sienne;
+            std::optional<double> m = valeurs::reel(valeurs::champ(*carte, "moyenne"));
+            const double sien = valeurs::reel_ou(valeurs::champ(*carte, "bareme"), 0.0);
+            const double de_sa_classe =
+                sien > 0 ? sien
+                         : moyenne_generale::bareme_de_la_classe(
+                               s.lignes.lire("classes", champ(*carte, "classe")).value_or(Json::object()));
+            if (m && de_sa_classe != bareme) m = *m * bareme / de_sa_classe;
+            moyenne_generale::Eleve el;
+            el.moyenne = m;
+            c.eleves[id] = el;
+        }
+        par_periode.push_back(std::move(c));
+    }
+    return moyenne_generale::annee(par_periode);
+}
+
+// The average a pupil of the class needs to pass, on the class's scale: the threshold of its
+// level's cycle (« Seuils de passage », given on its own scale), else half the scale.
+double seuil_de_passage(Services& s, const Json& classe) {
+    const double bareme = moyenne_generale::bareme_de_la_classe(classe);
+    const Json niveau = s.lignes.lire("niveaux", champ(classe, "niveau")).value_or(Json::object());
+    const std::string cycle = champ(niveau, "cycle");
+    if (!cycle.empty())
+        for (const Json& seuil : s.lignes.referencants("seuils-passage", "cycle", false, cycle)) {
+            const std::optional<double> minimum = valeurs::reel(valeurs::champ(seuil, "moyenne_min"));
+            const double sur = valeurs::reel_ou(valeurs::champ(seuil, "note_sur"), 0.0);
+            if (minimum && sur > 0) return *minimum * bareme / sur;
+        }
+    return bareme / 2;
+}
+
 Json proposition(Services& s, const Requete& requete) {
     const std::string ecole = ecole_du_passage(s, requete);
     const std::vector<Json> annees = annees_de_l_ecole(s, ecole);
@@ -533,11 +622,8 @@ Json proposition(Services& s, const Requete& requete) {
     Json lignes = Json::array();
     if (la_classe) {
         const double bareme = moyenne_generale::bareme_de_la_classe(*la_classe);
-        // The year's average by the rule of the report cards: the mean of the pupil's term averages.
-        std::vector<moyenne_generale::Classement> par_periode;
-        for (const Json& p : s.lignes.referencants("periodes", "annee_scolaire", false, source))
-            par_periode.push_back(interne::classement_de(s, *la_classe, champ(p, "id")));
-        const moyenne_generale::Classement annee = moyenne_generale::annee(par_periode);
+        const moyenne_generale::Classement annee = annee_des_cartes(s, *la_classe, source);
+        const double seuil = seuil_de_passage(s, *la_classe);
         // The receiving class: of the same level for a repeating pupil, else of the next level of
         // the same cycle (none past its last level); where that level has streams, of the pupil's.
         const Json niveau = s.lignes.lire("niveaux", champ(*la_classe, "niveau")).value_or(Json::object());
@@ -569,7 +655,7 @@ Json proposition(Services& s, const Requete& requete) {
             const auto sienne = annee.eleves.find(QString::fromStdString(champ(i, "eleve")));
             const std::optional<double> moyenne = sienne == annee.eleves.end() ? std::nullopt : sienne->second.moyenne;
             // Without an average, no decision is proposed, nor a receiving class.
-            const bool redouble = moyenne && !moyenne_generale::admis(*moyenne, bareme);
+            const bool redouble = moyenne && *moyenne < seuil;
             const Json* recoit =
                 !moyenne ? nullptr : classe_de_niveau(redouble ? champ(*la_classe, "niveau") : suivant);
             const bool deja_inscrit = deja.count(champ(i, "eleve")) > 0;
@@ -610,9 +696,26 @@ Json proposition(Services& s, const Requete& requete) {
         {"avancement", Json{{"faits", faits}, {"total", total}, {"taux", total > 0 ? faits * 100 / total : 0}}}};
 }
 
+// The school a transition is carried for: the one the body or the address names, else the
+// school of its source year when that year is one of the account's schools, else the account's
+// first.
+std::string ecole_de_la_reconduction(Services& s, const Requete& requete, const Json& corps) {
+    const std::string nommee = texte_id(valeurs::champ(corps, "ecole"));
+    if (!nommee.empty() && requete.param("ecole").empty()) {
+        if (!requete.compte->dans_le_perimetre(nommee))
+            throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
+        return nommee;
+    }
+    if (requete.param("ecole").empty())
+        if (const std::optional<Json> an = s.lignes.lire("annees-scolaires", texte_id(valeurs::champ(corps, "source")));
+            an && requete.compte->dans_le_perimetre(champ(*an, "ecole")))
+            return champ(*an, "ecole");
+    return ecole_du_passage(s, requete);
+}
+
 Json reconduction(Services& s, Requete& requete) {
     const Json corps = requete.objet();
-    const std::string ecole = ecole_du_passage(s, requete);
+    const std::string ecole = ecole_de_la_reconduction(s, requete, corps);
     const std::vector<Json> annees = annees_de_l_ecole(s, ecole);
     const std::string source = texte_id(valeurs::champ(corps, "source"));
     const std::string cible = texte_id(valeurs::champ(corps, "cible"));

@@ -354,17 +354,27 @@ Json grille(Services& s, const Json& e, const Json& classe) {
         notes[eleve] = std::move(n);
     }
     Json lignes = Json::array();
-    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"))) {
+    std::set<std::string> vus;
+    const auto ligne_de = [&](const Json& eleve) {
         const auto n = notes.find(champ(eleve, "id"));
         const Json* note = n == notes.end() ? nullptr : &n->second;
         const Json& valeur = note ? valeurs::champ(*note, "valeur") : Json();
+        vus.insert(champ(eleve, "id"));
         lignes.push_back(Json{{"eleve", champ(eleve, "id")},
                               {"nom_complet", vues::nom_complet(eleve)},
                               {"matricule", texte(eleve, "matricule")},
                               {"valeur", valeur.is_null() ? Json() : Json(valeurs::texte(valeur).toStdString())},
                               {"absent", note && vrai(*note, "absent")},
                               {"appreciation", note ? texte(*note, "appreciation") : std::string()}});
-    }
+    };
+    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"))) ligne_de(eleve);
+    // A locked grid is a record of the marks given: those of pupils who moved or left since are
+    // still its lines, after the class's.
+    const Json* p = periode_de(t, champ(e, "periode"));
+    if (p && verrouillee(t, *p))
+        for (const auto& [eleve, note] : notes)
+            if (!vus.count(eleve))
+                if (const std::optional<Json> el = s.lignes.lire("eleves", eleve)) ligne_de(*el);
     return Json{{"evaluation", evaluation_json(s, e, t)}, {"lignes", lignes}};
 }
 

@@ -92,6 +92,8 @@ Json reconduire(api::client::ClientApi& client, const QString& source, const QSt
     corps["source"] = source.toStdString();
     corps["cible"] = cible.toStdString();
     corps["lignes"] = Json(lignes);
+    // The school the transition is carried for: the one the workstation views.
+    if (!client.ecole.isEmpty()) corps["ecole"] = client.ecole.toStdString();
     return objet_ou_vide(client.post(QStringLiteral("/passage-annee/"), corps));
 }
 

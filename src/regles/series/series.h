@@ -402,8 +402,12 @@ Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& verse
 // record and the report cards (regles/moyenne_generale), the class's formula read through `lire`
 // (without it, the plain mean) and the subjects' weights from the rows of `matieres-niveau`
 // (without them, 1 each).
+// A term the pupil holds a stopped card of (`bulletins`, his rows of `bulletins`) reads on the card:
+// its average on its own scale (`bareme`, else its class's), whatever moved since. Another term
+// is computed in the class of his last evaluation of the term, the class he ends it in.
 Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes,
-                             const moyenne_generale::Lecteur& lire = {}, const Lignes& matieres_niveau = {});
+                             const moyenne_generale::Lecteur& lire = {}, const Lignes& matieres_niveau = {},
+                             const Lignes& bulletins = {});
 // The typed marks of one assessment in ten classes over its own scale (20 when it is 0 or does
 // not read); empty, unreadable and out-of-scale marks are not counted.
 Donnees histogramme_d_une_evaluation(const QStringList& valeurs, double bareme = 20);
@@ -436,10 +440,12 @@ Lignes parts_de_l_annee(const Lignes& parts, const Lignes& budgets, const Lignes
 std::pair<QString, Donnees> seances_de_la_semaine(const Lignes& seances,
                                                   std::optional<QDate> aujourdhui = std::nullopt);
 // Each class's weighted average on 20 over the last started period that has assessments, with the
-// period's name; ("", no label) without such a period.
+// period's name; ("", no label) without such a period. A class whose cards of that period are
+// stopped (`bulletins`, rows of `bulletins`) reads its cards' class mean, as they print it.
 std::pair<QString, Donnees> moyennes_de_la_derniere_periode(const Lignes& notes, const Lignes& evaluations,
                                                             const Lignes& periodes,
-                                                            std::optional<QDate> aujourdhui = std::nullopt);
+                                                            std::optional<QDate> aujourdhui = std::nullopt,
+                                                            const Lignes& bulletins = {});
 
 // ---- series by name ----
 

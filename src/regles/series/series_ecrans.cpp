@@ -1,5 +1,6 @@
 // The series that the ledger, the unpaid fees, the finances and the head's dashboard call
 // directly, on the toolbox's readers and aggregations.
+#include "regles/moyenne_generale.h"
 #include "regles/series/series.h"
 #include "regles/series/series_periode.h"
 
@@ -125,10 +126,12 @@ std::pair<QString, Donnees> seances_de_la_semaine(const Lignes& seances, std::op
 }
 
 std::pair<QString, Donnees> moyennes_de_la_derniere_periode(const Lignes& notes, const Lignes& evaluations,
-                                                            const Lignes& periodes, std::optional<QDate> aujourdhui) {
+                                                            const Lignes& periodes, std::optional<QDate> aujourdhui,
+                                                            const Lignes& bulletins) {
     const QDate jour = aujourd_hui(aujourdhui);
     QSet<QString> avec_evaluations;
     for (const Json& e : evaluations) avec_evaluations.insert(texte_plein(lire(e, "periode")));
+    for (const Json& b : bulletins) avec_evaluations.insert(texte_plein(lire(b, "periode")));
     const Json* choisie = nullptr;
     QString debut_choisi;
     for (const Json& p : periodes) {
@@ -165,8 +168,22 @@ std::pair<QString, Donnees> moyennes_de_la_derniere_periode(const Lignes& notes,
         s.notes += *note * poids;
         s.poids += poids;
     }
+    // The classes stopped for the period: their cards' class mean, on 20.
+    QHash<QString, double> arretees;
+    for (const Json& b : bulletins) {
+        if (texte_plein(lire(b, "periode")) != id) continue;
+        const std::optional<double> m = valeurs::reel(lire(b, "moyenne_classe"));
+        if (!m) continue;
+        const QString classe = _texte(lire(b, "classe_nom"));
+        ordre_des_classes.ajouter(classe, 0.0);
+        arretees.insert(classe, moyenne_generale::sur_20(*m, valeurs::reel_ou(lire(b, "bareme"), 20.0)));
+    }
     Couples moyennes;
     for (const auto& [classe, zero] : ordre_des_classes.entrees()) {
+        if (const auto a = arretees.constFind(classe); a != arretees.cend()) {
+            moyennes.emplace_back(classe, *a);
+            continue;
+        }
         const Sommes& s = par_classe[classe];
         if (s.poids != 0.0) moyennes.emplace_back(classe, valeurs::arrondi_pair(s.notes / s.poids, 2));
     }

@@ -139,7 +139,8 @@ Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& verse
 }
 
 Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes,
-                             const moyenne_generale::Lecteur& ligne_de, const Lignes& matieres_niveau) {
+                             const moyenne_generale::Lecteur& ligne_de, const Lignes& matieres_niveau,
+                             const Lignes& bulletins) {
     std::vector<const Json*> ordre;
     for (const Json& p : periodes) ordre.push_back(&p);
     std::stable_sort(ordre.begin(), ordre.end(), [](const Json* a, const Json* b) {
@@ -168,8 +169,26 @@ Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, con
     const moyenne_generale::Lecteur sans_base = [](const QString&, const QString&) { return std::optional<Json>(); };
     const moyenne_generale::Lecteur& lecteur = ligne_de ? ligne_de : sans_base;
     QHash<QString, double> moyenne_de;  // period -> the pupil's average on 20
+    for (const Json& b : bulletins) {
+        const std::optional<double> m = valeurs::reel(lire(b, "moyenne"));
+        if (!m) continue;
+        double bareme = valeurs::reel_ou(lire(b, "bareme"), 0.0);
+        if (bareme <= 0) {
+            const QString classe = texte_plein(lire(b, "classe"));
+            bareme = moyenne_generale::bareme_de_la_classe(
+                (classe.isEmpty() ? std::nullopt : lecteur(QStringLiteral("classes"), classe))
+                    .value_or(Json::object()));
+        }
+        moyenne_de.insert(texte_plein(lire(b, "periode")), moyenne_generale::sur_20(*m, bareme));
+    }
     for (auto it = par_periode.cbegin(); it != par_periode.cend(); ++it) {
-        const QString classe = texte_plein(lire(it->evaluations.front(), "classe"));
+        if (moyenne_de.contains(it.key())) continue;
+        // The class he ends the term in: that of his last evaluation by date.
+        const Json* derniere = &it->evaluations.front();
+        for (const Json& e : it->evaluations)
+            if (valeurs::comparer(texte_plein(lire(e, "date")), texte_plein(lire(*derniere, "date"))) >= 0)
+                derniere = &e;
+        const QString classe = texte_plein(lire(*derniere, "classe"));
         const Json ligne =
             (classe.isEmpty() ? std::nullopt : lecteur(QStringLiteral("classes"), classe)).value_or(Json::object());
         const moyenne_generale::Classement c =

@@ -96,11 +96,22 @@ EcranPassage::EcranPassage(api::client::ClientApi* client_, const capacites::Cap
         std::pair<QString, QComboBox*>{QStringLiteral("De"), choix_source},
         {QStringLiteral("vers"), choix_cible},
         {QStringLiteral("classe"), choix_classe_}};
-    for (const auto& [mot, boite] : choix) {
+    const std::array<QString, 3> cles = {QStringLiteral("source"), QStringLiteral("cible"), QStringLiteral("classe")};
+    for (std::size_t k = 0; k < choix.size(); ++k) {
+        const auto& [mot, boite] = choix[k];
         boite->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         boite->setMinimumWidth(140);
-        rangee->addWidget(discret(mot));
-        rangee->addWidget(boite);
+        rangee->addWidget(discret(mot), 0, Qt::AlignTop);
+        auto* colonne = new QVBoxLayout;
+        colonne->setSpacing(2);
+        colonne->addWidget(boite);
+        auto* refus = new QLabel;
+        refus->setProperty("role", QStringLiteral("erreur"));
+        refus->setWordWrap(true);
+        refus->setHidden(true);
+        colonne->addWidget(refus);
+        refus_des_champs[cles[k]] = refus;
+        rangee->addLayout(colonne);
     }
     rangee->addStretch(1);
     corps->addLayout(rangee);

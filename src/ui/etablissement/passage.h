@@ -5,6 +5,8 @@
 // the server's proposals again, so that it always shows the server's state.
 #pragma once
 
+#include <map>
+
 #include "socle/json.h"
 #include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
@@ -95,6 +97,9 @@ public:
     QComboBox* choix_cible = nullptr;
     selecteur::Selecteur* choix_classe_ = nullptr;
     QLabel* avancement = nullptr;
+    // Under each chooser, the sentence a refusal said of its field (« source », « cible »,
+    // « classe »), hidden without one.
+    std::map<QString, QLabel*> refus_des_champs;
     QPushButton* bouton_tout = nullptr;
     QPushButton* bouton_reconduire = nullptr;
     QHBoxLayout* graphique = nullptr;
@@ -107,6 +112,9 @@ protected:
 
 private:
     void _relire(int index = 0);
+    // Shows under their fields the sentences of a refusal's `champs` (none: every one hidden);
+    // whether one was shown.
+    bool _dire_les_champs(const Json& corps);
     void _dessiner();
     void _selon_la_largeur();
     void _dessiner_les_decisions(const std::vector<Json>& lignes);

@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -214,6 +215,23 @@ std::vector<Json> EcranPassage::choisies() const {
     return lignes;
 }
 
+bool EcranPassage::_dire_les_champs(const Json& corps) {
+    const Json& champs = valeurs::champ(corps, "champs");
+    bool dit = false;
+    for (const auto& [cle, etiquette] : refus_des_champs) {
+        QStringList phrases;
+        const Json& siennes = valeurs::champ(champs, cle.toStdString());
+        if (siennes.is_array())
+            for (const Json& p : siennes) phrases << valeurs::texte_ou_vide(p);
+        else if (siennes.is_string())
+            phrases << valeurs::texte_ou_vide(siennes);
+        etiquette->setText(phrases.join(QLatin1Char(' ')));
+        etiquette->setHidden(phrases.isEmpty());
+        dit = dit || !phrases.isEmpty();
+    }
+    return dit;
+}
+
 void EcranPassage::reconduire() {
     const std::vector<Json> lignes = choisies();
     if (lignes.empty()) {
@@ -254,9 +272,11 @@ void EcranPassage::reconduire() {
         dire(SANS_REPONSE, QStringLiteral("erreur"));
         return;
     } catch (const ErreurApi& e) {
+        _dire_les_champs(e.corps);
         dire(ecran::PREFIXE_REFUS + e.message(), QStringLiteral("erreur"));
         return;
     }
+    _dire_les_champs(Json::object());
     const Json& r = valeurs::objet_ou_vide(reponse);
     const long long crees = valeurs::entier_ou(valeurs::champ(r, "crees"), 0);
     const long long ignores = valeurs::entier_ou(valeurs::champ(r, "ignores"), 0);

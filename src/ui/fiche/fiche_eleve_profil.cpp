@@ -268,9 +268,12 @@ void FicheEleve::_dessiner_les_moyennes() {
     const moyenne_generale::Lecteur lire = [this](const QString& ressource, const QString& id) {
         return miroir->lire(ressource, id);
     };
+    // A stopped term reads on his card.
+    const std::vector<Json> cartes = miroir->lister(QStringLiteral("bulletins"), QString(),
+                                                    Json{{"eleve", miroir::meme_texte(json::utf8(identifiant))}});
     const series::Donnees donnees = series::moyennes_par_periode(
         notes, miroir->lister(QStringLiteral("evaluations"), ecole), miroir->lister(QStringLiteral("periodes"), ecole),
-        lire, miroir->lister(QStringLiteral("matieres-niveau")));
+        lire, miroir->lister(QStringLiteral("matieres-niveau")), cartes);
     if (donnees.vide()) return;
     auto* carte = new widgets::Carte(QStringLiteral("Moyenne générale, période après période"));
     graphiques::Toile* vue =

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ Json premiere(const InstanceDemo& instance, const QString& jeton, const char* re
     EXPECT_EQ(r.statut, 200) << ressource;
     const Json lignes = r.json.value("results", Json::array());
     return lignes.empty() ? Json() : lignes[0];
+}
+
+// The first class of a year not closed (a closed year takes no write).
+Json classe_ouverte(const InstanceDemo& instance, const QString& jeton) {
+    std::set<std::string> closes;
+    for (const Json& a : instance.appeler("GET", "/ressources/annees-scolaires/?taille=1000", nullptr, jeton)
+                             .json.value("results", Json::array()))
+        if (a.value("cloturee", false)) closes.insert(a.value("id", ""));
+    for (const Json& c : instance.appeler("GET", "/ressources/classes/?taille=1000", nullptr, jeton)
+                             .json.value("results", Json::array()))
+        if (!closes.count(c.value("annee_scolaire", ""))) return c;
+    return Json();
 }
 
 // The parents of the API that hold the child `id`.
@@ -75,7 +88,7 @@ struct Ecole {
 TEST(EntreesSures, ReglagesInsensesRefusesAuChamp) {
     InstanceDemo instance;
     const QString jeton = instance.jeton();
-    const Json classe = premiere(instance, jeton, "classes");
+    const Json classe = classe_ouverte(instance, jeton);
     const Json cycle = premiere(instance, jeton, "cycles");
     const Json formule = premiere(instance, jeton, "formules-moyenne");
     const Json annee = premiere(instance, jeton, "annees-scolaires");

@@ -95,10 +95,31 @@ TEST(InscriptionsUniquesInstance, UneInscriptionParEleveEtParAnnee) {
         EXPECT_EQ(refus.json["champs"], (Json{{"eleve", Json::array({json::utf8(inscriptions::DEJA_INSCRIT_CHAMP)})}}));
     }
 
-    // Another year takes its own enrolment.
-    const auto ailleurs = inscrire(
-        instance, jeton, Json{{"eleve", id}, {"classe", l.classes_autre_annee[0]["id"]}, {"statut", "validee"}});
+    // Another open year takes its own enrolment; a closed one takes none.
+    const auto suivante = instance.appeler("POST", "/ressources/annees-scolaires/",
+                                           Json{{"libelle", "2031-2032"},
+                                                {"date_debut", "2031-09-01"},
+                                                {"date_fin", "2032-07-31"},
+                                                {"ecole", json::utf8(l.ecole)}},
+                                           jeton);
+    ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+    const auto plus_tard = instance.appeler("POST", "/ressources/classes/",
+                                            Json{{"nom", "Classe de 2031"},
+                                                 {"niveau", l.classes_autre_annee[0]["niveau"]},
+                                                 {"annee_scolaire", suivante.json["id"]},
+                                                 {"ecole", json::utf8(l.ecole)}},
+                                            jeton);
+    ASSERT_EQ(plus_tard.statut, 201) << plus_tard.corps.toStdString();
+    const auto ailleurs =
+        inscrire(instance, jeton, Json{{"eleve", id}, {"classe", plus_tard.json["id"]}, {"statut", "validee"}});
     EXPECT_EQ(ailleurs.statut, 201) << ailleurs.corps.toStdString();
+    const Json autre =
+        instance.appeler("GET", "/ressources/annees-scolaires/" + l.autre_annee + "/", nullptr, jeton).json;
+    if (autre.value("cloturee", false)) {
+        const auto close = inscrire(
+            instance, jeton, Json{{"eleve", id}, {"classe", l.classes_autre_annee[0]["id"]}, {"statut", "validee"}});
+        EXPECT_EQ(close.statut, 409) << close.corps.toStdString();
+    }
 
     // Cancelled, the first holds no place: a new one is taken; the cancelled one may then not
     // come back.
