@@ -725,6 +725,8 @@ void PanneauSaisie::enregistrer() {
         Q_EMIT ecran->reseau(false, QStringLiteral("gardé sur ce poste"));
         Q_EMIT ecran->file_changee();
         ecran->dire(resultat.libelle(), QStringLiteral("alerte"));
+        // Queued: the list is not read again, which would wait on the server just found silent.
+        return;
     } else {
         if (resultat.charge && resultat.charge->is_object()) {
             tableau = TableauSaisie::depuis(*resultat.charge);
