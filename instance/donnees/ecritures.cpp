@@ -108,18 +108,37 @@ void juger_le_creneau(Services& s, const Ressource& r, const Json& ligne) {
 }
 
 // An assignment joins a teacher to a class of his own school: a teacher of another school is
-// refused, with the names of both.
+// refused, with the names of both. A subject of a class has one holder: a second teacher for it
+// is refused at the subject, with the name of the one who holds it (the team and the cards name
+// one teacher per subject).
 void juger_l_affectation(Services& s, const Ressource& r, const Json& ligne) {
     if (r.nom != "affectations-enseignant") return;
     const auto classe = s.lignes.lire("classes", texte_id(cle(ligne, "classe")));
     const auto enseignant = s.lignes.lire("enseignants", texte_id(cle(ligne, "enseignant")));
     if (!classe || !enseignant) return;
     const std::string ecole = texte_id(cle(*classe, "ecole"));
-    if (ecole.empty() || texte_id(cle(*enseignant, "ecole")) == ecole) return;
-    throw refus::simple(400,
-                        texte_id(cle(*enseignant, "nom_complet")) + " n'enseigne pas dans l'école de la classe " +
-                            texte_id(cle(*classe, "nom")) + " : choisissez un enseignant de cette école.",
-                        Json{{"enseignant", liste("Cet enseignant appartient à une autre école.")}});
+    if (!ecole.empty() && texte_id(cle(*enseignant, "ecole")) != ecole)
+        throw refus::simple(400,
+                            texte_id(cle(*enseignant, "nom_complet")) + " n'enseigne pas dans l'école de la classe " +
+                                texte_id(cle(*classe, "nom")) + " : choisissez un enseignant de cette école.",
+                            Json{{"enseignant", liste("Cet enseignant appartient à une autre école.")}});
+    const std::string matiere = texte_id(cle(ligne, "matiere")), id = texte_id(cle(ligne, "id"));
+    if (matiere.empty()) return;
+    for (const Json& a :
+         s.lignes.referencants("affectations-enseignant", "classe", false, texte_id(cle(*classe, "id")))) {
+        if (texte_id(cle(a, "matiere")) != matiere || (!id.empty() && texte_id(cle(a, "id")) == id) ||
+            texte_id(cle(a, "enseignant")) == texte_id(cle(*enseignant, "id")))
+            continue;
+        std::string premier = texte_id(cle(a, "enseignant_nom"));
+        if (const auto e = s.lignes.lire("enseignants", texte_id(cle(a, "enseignant"))))
+            premier = texte_id(cle(*e, "nom_complet"));
+        std::string nom_matiere = matiere;
+        if (const auto m = s.lignes.lire("matieres", matiere)) nom_matiere = texte_id(cle(*m, "nom"));
+        const std::string phrase = premier + " enseigne déjà « " + nom_matiere + " » en " +
+                                   texte_id(cle(*classe, "nom")) +
+                                   " : changez son affectation plutôt qu'en ajouter une.";
+        throw refus::simple(400, phrase, Json{{"matiere", liste(phrase)}});
+    }
 }
 
 // A pupil holds one place per school year: a second enrolment of his in the same year (a cancelled

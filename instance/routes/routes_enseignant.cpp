@@ -436,9 +436,11 @@ void poser(Services& s, const std::string& ressource, Json ligne, bool nouvelle)
 }
 
 // The roll call closed for a whole class on one day: present erases the pupil's absence of that
-// day, late and absent set it. The same close sent again changes nothing. Answers the roll call as
-// recorded, with the number of absence rows this close created (`creees`), of which the late
-// arrivals (`retards_crees`) and the absences (`absences_creees`).
+// day, late and absent set it. The same close sent again changes nothing. A line that names the
+// status it replaces (`avant`) is written only over that status: one recorded elsewhere since is
+// kept as it is, its pupil named in `gardes`. Answers the roll call as recorded, with the number of
+// absence rows this close created (`creees`), of which the late arrivals (`retards_crees`) and the
+// absences (`absences_creees`).
 Reponse cloturer_appel(Services& s, const Requete& requete) {
     const Json classe = classe_permise(s, requete, Ouverture::appel);
     const Json corps = requete.objet_ou_vide();
@@ -454,23 +456,34 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
         throw refus::simple(409,
                             conges::raison(*conge).toStdString() + " : pas de cours, donc pas d'appel ce jour-là.");
     std::map<std::string, std::string> statuts;  // pupil -> status sent
+    std::map<std::string, std::string> avants;   // pupil -> status the line replaces, when it names one
+    const auto lu = [](const std::string& st) { return st == "retard" || st == "absent" ? st : "present"; };
     const Json& envoyees = valeurs::champ(corps, "lignes");
     if (envoyees.is_array())
         for (const Json& l : envoyees)
             if (l.is_object()) {
-                const std::string st = texte(l, "statut");
-                statuts[champ(l, "eleve")] = st == "retard" || st == "absent" ? st : "present";
+                statuts[champ(l, "eleve")] = lu(texte(l, "statut"));
+                if (valeurs::champ(l, "avant").is_string()) avants[champ(l, "eleve")] = lu(texte(l, "avant"));
             }
     std::map<std::string, Json> absences;  // pupil -> that day's absence
     for (const Json& a : s.lignes.toutes("absences"))
         if (champ(a, "classe") == id && texte(a, "date") == date) absences[champ(a, "eleve")] = a;
     long long creees = 0, retards = 0;
+    Json gardes = Json::array();
     Base::Transaction t(s.base);
     for (const auto& [e, inscription] : eleves_de(s, id)) {
         const std::string eleve = champ(e, "id");
         const auto envoye = statuts.find(eleve);
         const std::string statut = envoye == statuts.end() ? "present" : envoye->second;
         const auto deja = absences.find(eleve);
+        const std::string enregistre = deja == absences.end()                            ? "present"
+                                       : texte(deja->second, "type_absence") == "retard" ? "retard"
+                                                                                         : "absent";
+        if (const auto avant = avants.find(eleve);
+            avant != avants.end() && avant->second != enregistre && statut != enregistre) {
+            gardes.push_back(eleve);
+            continue;
+        }
         if (statut == "present") {
             if (deja != absences.end()) s.lignes.supprimer("absences", champ(deja->second, "id"));
             continue;
@@ -506,6 +519,7 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
     du_jour.params["date"] = date;
     Json recu = Json::parse(appel(s, du_jour).corps);
     recu["creees"] = creees;
+    recu["gardes"] = gardes;
     // Of them, the late arrivals and the absences, told apart.
     recu["retards_crees"] = retards;
     recu["absences_creees"] = creees - retards;

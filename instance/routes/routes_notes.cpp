@@ -8,6 +8,7 @@
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
 #include "regles/bulletin_paie.h"
+#include "regles/equipe.h"
 #include "routes/decisions_interne.h"
 #include "routes/routes.h"
 #include "serveur/temps.h"
@@ -134,14 +135,52 @@ Json periode_json(const Trimestres& t, const Json& p) {
 
 // --- Subjects and evaluations ------------------------------------------------------------------
 
-// The subjects of a class the reader marks (the teacher's assignments, every one for the school),
-// each once, by name.
+// The subjects the class's level teaches to its stream (the rule of the teaching team).
+std::vector<std::string> matieres_du_niveau(Services& s, const Json& classe) {
+    std::vector<Json> du_niveau;
+    for (Json& m : s.lignes.referencants("matieres-niveau", "niveau", false, champ(classe, "niveau")))
+        du_niveau.push_back(std::move(m));
+    std::vector<std::string> ids;
+    for (const Json& m : equipe::matieres_de(classe, du_niveau)) ids.push_back(champ(m, "matiere"));
+    return ids;
+}
+
+// Whether the class's cycle gives each class one teacher (`enseignant_unique`).
+bool cycle_a_un_maitre(Services& s, const Json& classe) {
+    const auto niveau = s.lignes.lire("niveaux", champ(classe, "niveau"));
+    const auto cycle = niveau ? s.lignes.lire("cycles", champ(*niveau, "cycle")) : std::nullopt;
+    return cycle && valeurs::champ(*cycle, "enseignant_unique") == true;
+}
+
+// The subjects of a class the reader marks, each once, by name: a teacher's assigned subjects;
+// every subject of the class's level for a master assigned the class without a subject, or for
+// the one teacher of a class whose cycle has one teacher per class. An account with the school's
+// grades right marks what the class's teachers mark (every subject of the level for a class held
+// by one master, or held by nobody yet).
 std::vector<Json> matieres_notees(Services& s, const vues::Vue& v, const std::string& classe) {
-    std::set<std::string> vues_;
+    std::set<std::string> ids;
+    std::set<std::string> enseignants;  // the class's teachers
+    bool toutes = false;
+    const std::vector<Json> affectations = s.lignes.referencants("affectations-enseignant", "classe", false, classe);
+    if (v.direction && affectations.empty()) toutes = true;
+    for (const Json& a : affectations) {
+        enseignants.insert(champ(a, "enseignant"));
+        if (!v.direction && champ(a, "enseignant") != v.enseignant) continue;
+        if (champ(a, "matiere").empty())
+            toutes = true;
+        else
+            ids.insert(champ(a, "matiere"));
+    }
+    const auto ligne = s.lignes.lire("classes", classe);
+    if (ligne && enseignants.size() == 1 && (v.direction || enseignants.count(v.enseignant)) &&
+        cycle_a_un_maitre(s, *ligne))
+        toutes = true;
+    if (toutes && ligne)
+        for (const std::string& m : matieres_du_niveau(s, *ligne)) ids.insert(m);
     std::vector<Json> matieres;
-    for (const Json& a : s.lignes.referencants("affectations-enseignant", "classe", false, classe))
-        if ((v.direction || champ(a, "enseignant") == v.enseignant) && vues_.insert(champ(a, "matiere")).second)
-            if (auto m = s.lignes.lire("matieres", champ(a, "matiere"))) matieres.push_back(std::move(*m));
+    for (const std::string& id : ids)
+        if (!id.empty())
+            if (auto m = s.lignes.lire("matieres", id)) matieres.push_back(std::move(*m));
     std::stable_sort(matieres.begin(), matieres.end(),
                      [](const Json& a, const Json& b) { return texte(a, "nom") < texte(b, "nom"); });
     return matieres;

@@ -31,13 +31,18 @@ std::vector<Rangee> grille(const Json& classe, const std::vector<Json>& matieres
                            const std::vector<Json>& affectations) {
     const QString id = texte(classe, "id");
     QHash<QString, const Json*> par_matiere;
+    QString maitre;  // the teacher assigned the class without a subject: he holds every other one
     for (const Json& a : affectations) {
         const QString matiere = texte(a, "matiere");
-        if (texte(a, "classe") == id && !matiere.isEmpty()) par_matiere.insert(matiere, &a);
+        if (texte(a, "classe") != id) continue;
+        if (!matiere.isEmpty())
+            par_matiere.insert(matiere, &a);
+        else
+            maitre = texte(a, "enseignant");
     }
     std::vector<Rangee> rangees;
     for (const Json& m : matieres_de(classe, matieres_niveau)) {
-        Rangee r{texte(m, "matiere"), texte(m, "matiere_nom"), {}, {}};
+        Rangee r{texte(m, "matiere"), texte(m, "matiere_nom"), maitre, {}};
         if (const auto a = par_matiere.constFind(r.matiere); a != par_matiere.cend()) {
             r.enseignant = texte(**a, "enseignant");
             r.affectation = texte(**a, "id");

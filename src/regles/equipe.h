@@ -1,7 +1,9 @@
 // The teaching team of a class: one teacher per subject of its level, deduced from the mirror,
 // and the writes that make the assignments follow the grid as entered (a subject has one holder;
-// a subject left empty loses its assignment). The head teacher's all-subjects assignment is
-// neither shown nor changed here.
+// a subject left empty loses its assignment). A master assigned the class without a subject holds
+// every subject no one else holds: he is shown on those rows (with no assignment of their own, so
+// that choosing someone else for one gives that subject its assignment, and the master keeps the
+// rest); his own assignment is not changed here.
 #pragma once
 
 #include "socle/json.h"

@@ -28,6 +28,7 @@
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/touche_entree.h"
 #include "ui/kit/widgets.h"
 
 #include <QApplication>
@@ -175,6 +176,8 @@ Fenetre::Fenetre(const QString& dossier)
       ouverture_(std::make_unique<fenetre::Ouverture>(*this, *session_)) {
     setWindowTitle(identite::NOM_AFFICHE);
     setMinimumSize(fenetre::TAILLE_MINIMALE);
+    // Return on a focused button presses it, from the first sign-in screen on.
+    touche_entree::presser_les_boutons();
     configuration = config::charger(dossier_);
     placer();
     marque = ui::rattachement::marque_vide();

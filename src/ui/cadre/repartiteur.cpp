@@ -23,6 +23,7 @@
 #include "ui/kit/role.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/touche_entree.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/ressource.h"
 
@@ -249,7 +250,10 @@ const QString UNE_SEULE_ANNEE = u("Une seule année scolaire ici : rien à chang
 
 // ---- Keys ------------------------------------------------------------------------------------
 
-Repartiteur::Repartiteur(Lieu& lieu, QObject* parent) : QObject(parent), espace_(lieu) {}
+Repartiteur::Repartiteur(Lieu& lieu, QObject* parent) : QObject(parent), espace_(lieu) {
+    // Return on a focused button presses it, on every screen of the workspace.
+    touche_entree::presser_les_boutons();
+}
 
 void Repartiteur::brancher_les_raccourcis() {
     QList<std::pair<QString, QString>> paires = raccourcis::a_brancher();

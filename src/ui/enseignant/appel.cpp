@@ -113,6 +113,11 @@ namespace {
 
 const QString EN_ATTENTE = QStringLiteral(" · appel gardé sur ce poste, en attente du réseau");
 
+// Where a roll call's draft is kept in the read cache: a path no read of the server uses.
+QString chemin_du_brouillon(const QString& classe, const QString& jour) {
+    return QStringLiteral("/brouillons/appel/") + classe + QLatin1Char('/') + jour + QLatin1Char('/');
+}
+
 }  // namespace
 
 namespace {
@@ -270,8 +275,14 @@ void EcranAppel::relire() {
     // The statuses marked on the roll call on show wait as its draft, given back when that roll
     // call is read again (at once for the same class and day, else when the person comes back
     // to it); only a reload the person confirmed lets them go.
-    if (appel && !std::exchange(laisser_les_statuts_, false)) _garder_le_brouillon_de_l_appel_montre();
+    if (appel && !std::exchange(laisser_les_statuts_, false))
+        _garder_le_brouillon_de_l_appel_montre();
+    else if (appel && cache && client && !classe_montree_.isEmpty())
+        // Let go by a reload the person confirmed: no draft of them either.
+        cache->poser(client->racine(), chemin_du_brouillon(classe_montree_, jour_montre_), Json::object(),
+                     client->ecole);
     appel.reset();
+    bases_.clear();
     classe_montree_ = c->identifiant;
     jour_montre_ = j;
     // What was said of the class before is not said of this one.
@@ -318,30 +329,46 @@ void EcranAppel::relire() {
         _ferme(*c, lu->conge);
         return;
     }
+    _poser_les_bases(lu->lignes);
     const auto attente = _lignes_en_attente(c->identifiant, j);
-    if (attente) lu = Appel{.classe = c->identifiant, .classe_nom = c->nom, .date = j, .lignes = *attente};
+    if (attente) {
+        lu = Appel{.classe = c->identifiant, .classe_nom = c->nom, .date = j, .lignes = *attente};
+        // A close still waiting was marked over the statuses it names as replaced.
+        for (const attente::Operation& op : file->file()) {
+            if (op.identifiant != identifiant_operation(c->identifiant, j)) continue;
+            const Json& envoyees = valeurs::champ(op.corps, "lignes");
+            if (envoyees.is_array())
+                for (const Json& l : envoyees)
+                    if (l.is_object() && valeurs::champ(l, "avant").is_string())
+                        bases_.insert(valeurs::texte_ou_vide(l, "eleve"), valeurs::texte_ou_vide(l, "avant"));
+        }
+    }
     appel = lu;
     if (!provenance) Q_EMIT reseau(false, QStringLiteral("classe du miroir"));
     _dessiner(provenance && provenance->en_ligne(), attente.has_value());
     _reprendre_le_brouillon(c->identifiant, j);
 }
 
-namespace {
-// Where a roll call's draft is kept in the read cache: a path no read of the server uses.
-QString chemin_du_brouillon(const QString& classe, const QString& jour) {
-    return QStringLiteral("/brouillons/appel/") + classe + QLatin1Char('/') + jour + QLatin1Char('/');
-}
-}  // namespace
-
 void EcranAppel::garder_en_brouillon() { _garder_le_brouillon_de_l_appel_montre(); }
 
+void EcranAppel::_poser_les_bases(const QList<LigneAppel>& lues) {
+    bases_.clear();
+    for (const LigneAppel& l : lues) bases_.insert(l.eleve, l.statut.isEmpty() ? QStringLiteral("present") : l.statut);
+}
+
 void EcranAppel::_garder_le_brouillon_de_l_appel_montre() {
-    if (!appel || classe_montree_.isEmpty() || !cache || !client || !_statuts_non_clotures()) return;
-    Json marques = Json::array();
-    for (const LigneAppel& l : lignes())
-        marques.push_back(Json{{"eleve", json::utf8(l.eleve)}, {"statut", json::utf8(l.statut)}});
-    cache->poser(client->racine(), chemin_du_brouillon(classe_montree_, jour_montre_), Json{{"lignes", marques}},
-                 client->ecole);
+    if (!appel || classe_montree_.isEmpty() || !cache || !client) return;
+    Json brouillon = Json::object();
+    if (_statuts_non_clotures()) {
+        Json marques = Json::array();
+        for (const LigneAppel& l : lignes()) {
+            Json m{{"eleve", json::utf8(l.eleve)}, {"statut", json::utf8(l.statut)}};
+            if (const auto base = bases_.constFind(l.eleve); base != bases_.cend()) m["avant"] = json::utf8(*base);
+            marques.push_back(std::move(m));
+        }
+        brouillon = Json{{"lignes", marques}};
+    }
+    cache->poser(client->racine(), chemin_du_brouillon(classe_montree_, jour_montre_), brouillon, client->ecole);
 }
 
 void EcranAppel::_reprendre_le_brouillon(const QString& classe_, const QString& jour_) {
@@ -352,10 +379,22 @@ void EcranAppel::_reprendre_le_brouillon(const QString& classe_, const QString& 
     const auto marques = brouillon->charge.find("lignes");
     if (marques == brouillon->charge.end() || !marques->is_array() || marques->empty()) return;
     QHash<QString, QString> statuts;
-    for (const Json& m : *marques)
-        if (m.is_object()) statuts.insert(valeurs::texte_ou_vide(m, "eleve"), valeurs::texte_ou_vide(m, "statut"));
+    QStringList changes;  // the pupils whose status was recorded elsewhere since it was marked over
+    for (const Json& m : *marques) {
+        if (!m.is_object()) continue;
+        const QString eleve = valeurs::texte_ou_vide(m, "eleve");
+        const auto base = bases_.constFind(eleve);
+        if (valeurs::champ(m, "avant").is_string() && base != bases_.cend() &&
+            valeurs::texte_ou_vide(m, "avant") != *base) {
+            changes.append(eleve);
+            continue;
+        }
+        statuts.insert(eleve, valeurs::texte_ou_vide(m, "statut"));
+    }
     _remplissage = true;
+    QStringList noms;
     for (int i = 0; i < tableau->rowCount() && i < appel->lignes.size(); ++i) {
+        if (changes.contains(appel->lignes.at(i).eleve)) noms.append(appel->lignes.at(i).nom_complet);
         auto* choix = qobject_cast<QComboBox*>(tableau->cellWidget(i, COL_STATUT));
         const auto statut = statuts.constFind(appel->lignes.at(i).eleve);
         if (!choix || statut == statuts.cend()) continue;
@@ -363,11 +402,17 @@ void EcranAppel::_reprendre_le_brouillon(const QString& classe_, const QString& 
     }
     _remplissage = false;
     _compter();
-    // Taken back: the statuses are on screen, where the close question and the next end see them.
-    cache->poser(client->racine(), chemin, Json::object(), client->ecole);
+    // Taken back: the statuses are on screen, and the draft is what is on screen from now on.
+    _garder_le_brouillon_de_l_appel_montre();
+    // A status recorded elsewhere since is shown as recorded, and said.
+    const QString ailleurs = noms.isEmpty() ? QString()
+                                            : QStringLiteral(" Statut enregistré ailleurs depuis, montré tel quel : ") +
+                                                  noms.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (_statuts_non_clotures())
-        dire(QStringLiteral("Brouillon repris : des statuts marqués plus tôt ne sont pas encore clôturés."),
+        dire(QStringLiteral("Brouillon repris : des statuts marqués plus tôt ne sont pas encore clôturés.") + ailleurs,
              QStringLiteral("alerte"));
+    else if (!ailleurs.isEmpty())
+        dire(QStringLiteral("Brouillon repris :") + ailleurs, QStringLiteral("alerte"));
 }
 
 void EcranAppel::_ferme(const ClasseBreve& c, const Json& conge) {
@@ -490,7 +535,10 @@ void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
 }
 
 void EcranAppel::_sur_statut() {
-    if (!_remplissage) _compter();
+    if (_remplissage) return;
+    _compter();
+    // Kept on disk as it is marked: a power cut loses nothing.
+    _garder_le_brouillon_de_l_appel_montre();
 }
 
 QList<LigneAppel> EcranAppel::lignes() const {
@@ -519,6 +567,7 @@ void EcranAppel::tous_presents() {
         if (auto* choix = qobject_cast<QComboBox*>(tableau->cellWidget(i, COL_STATUT))) choix->setCurrentIndex(0);
     _remplissage = false;
     _compter();
+    _garder_le_brouillon_de_l_appel_montre();
 }
 
 void EcranAppel::cloturer() {
@@ -528,7 +577,11 @@ void EcranAppel::cloturer() {
     const QList<LigneAppel> l = lignes();
     Json envoyees = Json::array(), copie = Json::array();
     for (const LigneAppel& ligne : l) {
-        envoyees.push_back(Json{{"eleve", json::utf8(ligne.eleve)}, {"statut", json::utf8(ligne.statut)}});
+        // Each line names the status it replaces: one recorded elsewhere since is kept as it is.
+        Json envoyee{{"eleve", json::utf8(ligne.eleve)}, {"statut", json::utf8(ligne.statut)}};
+        if (const auto base = bases_.constFind(ligne.eleve); base != bases_.cend())
+            envoyee["avant"] = json::utf8(*base);
+        envoyees.push_back(std::move(envoyee));
         copie.push_back(en_objet(ligne));
     }
     const Json corps_{{"date", json::utf8(j)}, {"lignes", envoyees}, {"appel", copie}};
@@ -557,9 +610,11 @@ void EcranAppel::cloturer() {
                                                       {"date", json::utf8(j)},
                                                       {"lignes", copie}};
         appel = Appel::depuis(garde);
+        _poser_les_bases(appel->lignes);
         if (cache)
             cache->poser(client->racine(), api::enseignant::chemin_appel(c->identifiant, j), garde, client->ecole);
         _dessiner(true, false);
+        _garder_le_brouillon_de_l_appel_montre();  // closed: no draft left
         Q_EMIT reseau(true, QString());
         if (!reponse.is_object()) {
             dire(QStringLiteral("Appel clôturé pour ") + c->nom + QStringLiteral("."), QStringLiteral("info"));
@@ -569,13 +624,28 @@ void EcranAppel::cloturer() {
         const QList<LigneAppel>& recues = appel->lignes.isEmpty() ? l : appel->lignes;
         const std::optional<long long> retards = valeurs::entier(valeurs::champ(reponse, "retards_crees"));
         const std::optional<long long> absences = valeurs::entier(valeurs::champ(reponse, "absences_creees"));
-        dire(retards && absences && *retards + *absences == n ? bilan_de_cloture(c->nom, *retards, *absences, recues)
-                                                              : bilan_de_cloture(c->nom, n, recues),
-             QStringLiteral("info"));
+        // The statuses recorded elsewhere since the roll call was read stayed as recorded: said.
+        QStringList gardes;
+        const Json& ids = valeurs::champ(reponse, "gardes");
+        if (ids.is_array())
+            for (const Json& id : ids)
+                for (const LigneAppel& r : recues)
+                    if (id.is_string() && r.eleve == valeurs::texte(id)) gardes.append(r.nom_complet);
+        const QString bilan = retards && absences && *retards + *absences == n
+                                  ? bilan_de_cloture(c->nom, *retards, *absences, recues)
+                                  : bilan_de_cloture(c->nom, n, recues);
+        if (gardes.isEmpty()) {
+            dire(bilan, QStringLiteral("info"));
+        } else {
+            dire(bilan + QStringLiteral(" Statut enregistré ailleurs entre-temps, gardé tel quel : ") +
+                     gardes.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                 QStringLiteral("alerte"));
+        }
         return;
     }
     appel = Appel{.classe = c->identifiant, .classe_nom = c->nom, .date = j, .lignes = l};
     _dessiner(false, true);
+    _garder_le_brouillon_de_l_appel_montre();  // queued: no draft left
     Q_EMIT reseau(false, QStringLiteral("gardé sur ce poste"));
     Q_EMIT file_changee();
     dire(resultat.libelle(), QStringLiteral("alerte"));

@@ -9,6 +9,7 @@
 #include "ui/kit/acces.h"
 #include "ui/kit/ecran.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -118,8 +119,15 @@ private:
     // The class and the day of the roll call on show, and its draft kept under them.
     QString classe_montree_;
     QString jour_montre_;
+    // Kept on disk as each status is marked (each line with the status it was marked over), and
+    // forgotten once nothing marked differs from the roll call as read.
     void _garder_le_brouillon_de_l_appel_montre();
     bool laisser_les_statuts_ = false;  // a reload confirmed without closing
+    // Each pupil's status as the server recorded it when the roll call on show was read (for a
+    // close still waiting, the one it was marked over): what a draft and a close name as the
+    // state they replace, so that a status recorded elsewhere since is never written over.
+    QHash<QString, QString> bases_;
+    void _poser_les_bases(const QList<api::enseignant::LigneAppel>& lues);
     // Online, the pupils of each class of the list not kept today, read and kept for offline.
     void _garder_les_classes();
 

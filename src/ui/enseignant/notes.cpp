@@ -591,6 +591,8 @@ void PanneauSaisie::_sur_cellule(QTableWidgetItem* item) {
         }
     }
     _compter();
+    // Kept on disk as it is typed: a power cut loses nothing.
+    garder_la_saisie();
 }
 
 QList<LigneSaisie> PanneauSaisie::lignes() const {
@@ -696,6 +698,7 @@ void PanneauSaisie::enregistrer() {
     } catch (const ErreurApi& e) {
         if (valeurs::champ(e.corps, "erreur") == "conflit" && valeurs::champ(e.corps, "conflits").is_object()) {
             _sur_conflit(e.corps);
+            garder_la_saisie();  // the lines the server took are saved, the others kept as conflicts
             const QString gardee = courante;
             relire(classe, matiere, periode);
             courante = gardee;
@@ -725,6 +728,9 @@ void PanneauSaisie::enregistrer() {
         Q_EMIT ecran->reseau(false, QStringLiteral("gardé sur ce poste"));
         Q_EMIT ecran->file_changee();
         ecran->dire(resultat.libelle(), QStringLiteral("alerte"));
+        garder_la_saisie();  // saved: no draft left
+        // Queued: the list is not read again, which would wait on the server just found silent.
+        return;
     } else {
         if (resultat.charge && resultat.charge->is_object()) {
             tableau = TableauSaisie::depuis(*resultat.charge);
@@ -737,6 +743,7 @@ void PanneauSaisie::enregistrer() {
         _dessiner_la_grille(true, false);
         Q_EMIT ecran->reseau(true, QString());
         ecran->dire(resultat.libelle(), QStringLiteral("info"));
+        garder_la_saisie();  // saved: no draft left
     }
     const QString gardee = courante;
     relire(classe, matiere, periode);

@@ -150,8 +150,9 @@ public:
     QList<api::enseignant::LigneSaisie> lignes() const;
     // Whether the grid on show holds lines typed and not saved (neither sent nor queued).
     bool saisie_non_enregistree() const;
-    // The lines typed on the grid on show and not saved, kept as the draft of its evaluation
-    // (nothing when there are none): given back the next time that grid is opened.
+    // The lines typed on the grid on show and not saved, kept as the draft of its evaluation, each
+    // with the line it was typed over (the draft forgotten when there are none): kept on disk as
+    // each mark, absence or appreciation is typed, given back the next time that grid is opened.
     void garder_la_saisie();
     // Checks the grid, then hands to the write road under "notes:<evaluation>" the lines changed
     // on this workstation, each with the state it replaces (the server's when the grid was read).
@@ -227,6 +228,9 @@ private:
     // The draft of `evaluation`, if one was kept: its lines put back on the grid just drawn
     // (still not saved), and the draft forgotten.
     void _reprendre_la_saisie(const QString& evaluation);
+    // The draft's lines typed over a line that moved on the server since: kept as conflicts (with
+    // the refusals when there is a queue) and drawn in the band.
+    void _garder_les_conflits_du_brouillon(const QList<api::enseignant::ConflitNote>& changees);
     // Without a read cache, the drafts live as long as the screen.
     QMap<QString, Json> brouillons_;
     // The next redraw of the list opens its evaluation's grid again even if it is on show (a

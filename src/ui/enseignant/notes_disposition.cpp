@@ -2,8 +2,10 @@
 
 #include "ui/enseignant/notes.h"
 
+#include <QAbstractItemDelegate>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -111,6 +113,47 @@ protected:
     // A key typed in the grid goes to the cell that has the focus, never to a search that moves it.
     void keyboardSearch(const QString&) override {}
 
+    // Return and the keypad's Enter in a cell's editor confirm what was typed and go down to the
+    // next pupil's same cell, as the arrow does (at the last pupil they stay): handled at once, so
+    // that the keys typed next go to the next pupil's cell, never into the editor just confirmed.
+    using QTableWidget::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* evenement) override {
+        const bool ouvert = QTableWidget::edit(index, trigger, evenement);
+        if (ouvert)
+            if (QWidget* editeur = indexWidget(index)) {
+                en_edition_ = index;
+                editeur->installEventFilter(this);  // after the delegate's: seen before it
+            }
+        return ouvert;
+    }
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() == QEvent::KeyPress && objet->isWidgetType() && en_edition_.isValid() &&
+            indexWidget(en_edition_) == objet && est_une_entree(static_cast<QKeyEvent*>(evenement))) {
+            auto* editeur = static_cast<QWidget*>(objet);
+            const QModelIndex ici = en_edition_;
+            QAbstractItemDelegate* delegue = itemDelegateForIndex(ici);
+            evenement->accept();
+            if (delegue) {
+                Q_EMIT delegue->commitData(editeur);
+                Q_EMIT delegue->closeEditor(editeur, QAbstractItemDelegate::NoHint);
+            }
+            descendre(ici);
+            return true;
+        }
+        return QTableWidget::eventFilter(objet, evenement);
+    }
+    // Out of an editor, Return on a cell one changes goes down the same way; on a name or a
+    // matricule it opens the pupil's record (the view's activation).
+    void keyPressEvent(QKeyEvent* evenement) override {
+        const QModelIndex ici = currentIndex();
+        if (est_une_entree(evenement) && ici.isValid() && ici.column() >= COL_NOTE && state() != EditingState) {
+            evenement->accept();
+            descendre(ici);
+            return;
+        }
+        QTableWidget::keyPressEvent(evenement);
+    }
+
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
         const QModelIndex ici = currentIndex();
         if ((action != MoveNext && action != MovePrevious) || !ici.isValid())
@@ -139,7 +182,20 @@ protected:
     }
 
 private:
-    bool deja_choisie_ = false;  // the press was on the cell that already had the focus
+    static bool est_une_entree(const QKeyEvent* touche) {
+        return (touche->key() == Qt::Key_Return || touche->key() == Qt::Key_Enter) &&
+               !(touche->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier));
+    }
+    // The same cell of the next pupil becomes the current one (the last pupil's stays).
+    void descendre(const QModelIndex& ici) {
+        if (!ici.isValid()) return;
+        const int rang = std::min(ici.row() + 1, rowCount() - 1);
+        const QModelIndex suivante = model()->index(rang, ici.column());
+        if (suivante.isValid()) setCurrentIndex(suivante);
+    }
+
+    bool deja_choisie_ = false;         // the press was on the cell that already had the focus
+    QPersistentModelIndex en_edition_;  // the cell whose editor was opened last
     QTableView* noms_;
 
     // The strip covers what is in view of the name column, and only while the grid is scrolled.

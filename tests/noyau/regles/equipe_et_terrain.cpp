@@ -41,7 +41,18 @@ TEST(Equipe, GrilleEtGestes) {
     ASSERT_EQ(g.size(), 3u);
     EXPECT_EQ(g[0], (equipe::Rangee{"ang", "Anglais", "e2", "a2"}));  // the last assignment wins
     EXPECT_EQ(g[1], (equipe::Rangee{"maths", "Mathématiques", "e3", "a3"}));
-    EXPECT_EQ(g[2], (equipe::Rangee{"hist", "histoire", "", ""}));
+    // Held by no one else: the master assigned the class without a subject holds it.
+    EXPECT_EQ(g[2], (equipe::Rangee{"hist", "histoire", "e9", ""}));
+    // Without him, nobody.
+    std::vector<Json> sans_maitre = affectations;
+    sans_maitre.erase(sans_maitre.begin() + 3);
+    EXPECT_EQ(equipe::grille(ligne(R"({"id": 12, "niveau": 3})"), matieres, sans_maitre)[2],
+              (equipe::Rangee{"hist", "histoire", "", ""}));
+    // Keeping him there sends nothing; someone else there gets the subject's own assignment.
+    EXPECT_TRUE(equipe::gestes("12", {g[2]}, ligne(R"({"hist": "e9"})")).empty());
+    const auto specialiste = equipe::gestes("12", {g[2]}, ligne(R"({"hist": "e4"})"));
+    ASSERT_EQ(specialiste.size(), 1u);
+    EXPECT_EQ(specialiste[0].methode, QStringLiteral("POST"));
 
     EXPECT_TRUE(equipe::gestes("12", g, ligne(R"({"ang": "e2", "maths": "e3"})")).empty());
     const auto gestes = equipe::gestes("12", g, ligne(R"({"ang": null, "maths": "e7", "hist": 8, "inconnue": "e1"})"));

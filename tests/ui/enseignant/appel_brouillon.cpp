@@ -6,6 +6,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "soutien/enfant.h"
 #include "soutien/jours_de_classe.h"
+#include "soutien/poste_enseignant_sur_dossier.h"
 #include "ui/cadre/app.h"
 #include "ui/cadre/fenetre.h"
 #include "ui/enseignant/appel.h"
@@ -28,53 +29,8 @@ using parcours::attendre;
 
 using soutien::argument;
 
-const QString CLE = QStringLiteral("demo|") + config::DEMO_ENSEIGNANT_IDENTIFIANT;
-
-// The teacher's workspace on the data folder `dossier`, against the instance at `racine`, shown.
-struct Banc : QObject {
-    std::unique_ptr<api::client::ClientApi> client;
-    capacites::Capacites capacites;
-    api::instance::Marque marque;
-    std::unique_ptr<cache::Cache> cache;
-    std::unique_ptr<attente::FileDattente> file;
-    std::unique_ptr<espace::Espace> espace;
-    soutien::HorlogeFactice horloge;
-
-    Banc(const QString& racine, const QString& dossier, QObject* parent = nullptr) : QObject(parent) {
-        ressource::poser_le_dossier_de_configuration(dossier);
-        client = std::make_unique<api::client::ClientApi>(racine);
-        client->connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
-        capacites = capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
-        cache = std::make_unique<cache::Cache>(dossier, CLE);
-        file = std::make_unique<attente::FileDattente>(dossier, CLE);
-        espace::OptionsEspace options;
-        options.dossier = dossier;
-        espace = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), file.get(), nullptr,
-                                                  nullptr, options);
-        espace->resize(1280, 800);
-        espace->show();
-        QApplication::setActiveWindow(espace.get());
-        QApplication::processEvents();
-    }
-    ~Banc() override {
-        espace.reset();
-        file->fermer();
-        ressource::poser_le_dossier_de_configuration(QString());
-    }
-
-    // The roll call on `jour`, a day with lessons (the instance's clock moved there), the screens on
-    // a clock of that day.
-    appel::EcranAppel* ouvrir_l_appel(const QDate& jour) {
-        horloge.poser(QDateTime(jour, QTime(10, 0)).toMSecsSinceEpoch());
-        for (const QString& code : espace->codes_des_ecrans) espace->ecran_de(code);
-        for (ecran::EcranMetier* e : espace->findChildren<ecran::EcranMetier*>()) e->horloge = &horloge;
-        if (!parcours::ouvrir_le_code(*espace, QStringLiteral("appel"))) return nullptr;
-        auto* ecran = qobject_cast<appel::EcranAppel*>(espace->pages->currentWidget());
-        if (!ecran || !attendre([&] { return ecran->tableau->rowCount() > 0 && ecran->appel.has_value(); }))
-            return nullptr;
-        return ecran;
-    }
-};
+// The teacher's workspace on the data folder, against the instance, shown.
+using Banc = soutien::PosteEnseignantSurDossier;
 
 QComboBox* choix_de(appel::EcranAppel& e, int rang) {
     return qobject_cast<QComboBox*>(e.tableau->cellWidget(rang, appel::COL_STATUT));

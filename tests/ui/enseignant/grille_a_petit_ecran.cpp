@@ -160,7 +160,8 @@ TEST(GrilleAPetitEcran, LeBandeauDesConflitsSeLitEtSesBoutonsSontSurLeCheminDeTa
     for (QPushButton* b : boutons)
         if (b->text() == notes::GARDER_AILLEURS) ailleurs = b;
     ASSERT_NE(ailleurs, nullptr);
-    for (int i = 0; i < 6 && QApplication::focusWidget() != ailleurs; ++i) touche(Qt::Key_Backtab);
+    // (Back from the grid's current cell, one below the last mark typed since Return goes down.)
+    for (int i = 0; i < 12 && QApplication::focusWidget() != ailleurs; ++i) touche(Qt::Key_Backtab);
     ASSERT_EQ(QApplication::focusWidget(), ailleurs);
     touche(Qt::Key_Space);
     EXPECT_TRUE(attendre([&] { return !saisie.bandeau_conflits->isVisible(); }, 10000));

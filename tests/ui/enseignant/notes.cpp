@@ -94,7 +94,7 @@ const Saisie NOTES[] = {{"12,5", "12,50"}, {"15", "15,00"}, {"8,75", "8,75"}};
 const QString APPRECIATION = QStringLiteral("Très bon travail");
 
 // Types the three marks and the appreciation: a click on the first mark, Tab to the
-// appreciation, Return; a click on the second mark, Return; the arrow down to the third, then
+// appreciation, Return; a click on the second mark, Return, which goes down to the third, then
 // Return unless the third is to stay in its editor.
 void saisir(QTableWidget* grille, bool valider_la_derniere = true) {
     cliquer_cellule(grille, 0, COL_NOTE);
@@ -107,8 +107,8 @@ void saisir(QTableWidget* grille, bool valider_la_derniere = true) {
     cliquer_cellule(grille, 1, COL_NOTE);
     taper(QString::fromUtf8(NOTES[1].note));
     touche(Qt::Key_Return);
-    touche(Qt::Key_Down);
     ASSERT_EQ(grille->currentRow(), 2);
+    ASSERT_EQ(grille->currentColumn(), COL_NOTE);
     taper(QString::fromUtf8(NOTES[2].note));
     if (valider_la_derniere) touche(Qt::Key_Return);
 }
