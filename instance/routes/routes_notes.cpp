@@ -5,8 +5,10 @@
 #include "routes/enseignant.h"
 
 #include "donnees/affichage.h"
+#include "donnees/bureau.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "donnees/sejours.h"
 #include "regles/bulletin_paie.h"
 #include "routes/decisions_interne.h"
 #include "routes/routes.h"
@@ -354,7 +356,9 @@ Json grille(Services& s, const Json& e, const Json& classe) {
         notes[eleve] = std::move(n);
     }
     Json lignes = Json::array();
-    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"))) {
+    // The pupils in the school on the evaluation's day.
+    const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
+    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"), le, true)) {
         const auto n = notes.find(champ(eleve, "id"));
         const Json* note = n == notes.end() ? nullptr : &n->second;
         const Json& valeur = note ? valeurs::champ(*note, "valeur") : Json();
@@ -428,7 +432,8 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
     const double bareme = valeurs::reel(valeurs::champ(e, "bareme")).value_or(20.0);
     const std::string hors = "La note doit être comprise entre 0 et " + en_mots(bareme) + ".";
     std::set<std::string> inscrits;
-    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id")))
+    const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
+    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"), le, true))
         inscrits.insert(champ(eleve, "id"));
     struct Ligne {
         std::string eleve;
@@ -442,6 +447,9 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
         if (!l.is_object() || eleve.empty())
             throw refus::champs(Json{{"notes", Json::array({"Chaque ligne nomme un élève."})}});
         if (!inscrits.count(eleve)) {
+            // He had left the school by the evaluation's day: no mark after his departure.
+            sejours::refuser_apres_depart(s, eleve, le.empty() ? bureau::aujourdhui(s) : le,
+                                          "aucune note après son départ.");
             erreurs[eleve] = "Cet élève n'est pas de la classe.";
             continue;
         }
@@ -791,7 +799,8 @@ void semer_notes(Services& s, const Json& profil) {
         const std::string fin = std::min(jour, texte(*p, "date_fin"));
         const double sur = valeurs::reel(valeurs::champ(*classe, "note_sur")).value_or(20.0);
         const int bareme_classe = sur > 0 ? static_cast<int>(sur) : 20;
-        const auto eleves = vues::eleves_inscrits(s, id_classe);
+        // The pupils in the school at the term's start (one who left since was marked before).
+        const auto eleves = vues::eleves_inscrits(s, id_classe, debut, true);
         const struct {
             const char* titre;
             const char* type;
