@@ -96,8 +96,12 @@ struct Caisse {
 // brought, every settled payment of the scope's years.
 // `reste`: what those enrolments have left to pay, each never below zero (a pupil who paid too
 // much does not lower the debt of another).
+// `credit`: what those enrolments were paid beyond what they owe, each never below zero;
+// `a_rembourser`: the settled payments of the scope's cancelled enrolments, money to give back.
+// `du_sur_l_annee - paye == reste - credit`.
 struct Totaux {
     long long inscriptions = 0, du_sur_l_annee = 0, paye = 0, encaissements_valides = 0, reste = 0;
+    long long credit = 0, a_rembourser = 0;
 };
 Totaux totaux(Services& s, const Portee& portee);
 
@@ -110,6 +114,18 @@ Caisse caisse(Services& s, const Portee& portee, const std::string& jour, bool a
 std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const std::string& fin);
 // The schooling less the discount in `n` equal months (the remainder on the last).
 std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n);
+// What an enrolment owes for each month of its year (`mois`), by the stay rule: its schooling
+// less its discount in equal months, at 0 the months its pupil is not in the school (a cancelled
+// enrolment, before his arrival, after his departure), at the new class's fee from a change of
+// class. `sejour` an enrolment row, or the stay's column of the sums (its `sorties` and
+// `paliers`) with `statut` and `date_inscription` put in.
+std::vector<long long> dus_des_mois(const Json& sejour, const std::vector<std::pair<int, int>>& mois,
+                                    long long scolarite, long long remise);
+// What an enrolment owes over its pupil's stay: its registration fees and the months of its year
+// he owes (`dus_des_mois`); nothing for a cancelled one.
+long long du_de_l_inscription(Services& s, const Json& inscription);
+// The stay's column of the sums (JSON text, empty: the whole year) as `dus_des_mois` reads it.
+Json sejour_des_sommes(const std::string& colonne, const std::string& statut, const std::string& date_inscription);
 // The day of its month an instalment falls due.
 int jour_d_echeance();
 // What is left of each instalment of one enrolment (`dus`, in their order) once its settled

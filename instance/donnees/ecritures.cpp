@@ -6,6 +6,7 @@
 #include "donnees/familles.h"
 #include "donnees/metier.h"
 #include "donnees/regles.h"
+#include "donnees/sejours.h"
 #include "regles/bulletin_paie.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
@@ -249,6 +250,7 @@ void juger_le_sens(Services& s, const Ressource& r, const Json& ligne, const Jso
                     Json{{"sigle", liste("Le sigle « " + sigle + " » est déjà celui de l'école « " +
                                          texte_id(cle(e, "nom")) + " » : chaque école du groupe a le sien.")}});
     } else if (r.nom == "encaissements" && !cles) {
+        sejours::juger_le_versement(s, ligne);
         if (texte_id(cle(ligne, "type_paiement")) != "mensualite") return;
         const auto inscription = s.lignes.lire("inscriptions", texte_id(cle(ligne, "inscription")));
         if (!inscription) return;
@@ -671,15 +673,24 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     juger_le_jour(s_, r, ligne);
     juger_le_sens(s_, r, ligne, nullptr);
 
+    if (r.nom == "eleves") sejours::etat_de_l_eleve(s_, nullptr, ligne, nullptr);
+
     Base::Transaction t(s_.base);
     metier::avant_creation(s_, compte, r, ligne, resoudre);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
     for (const auto& [k, fichier] : fichiers) s_.lignes.poser_fichier(r.nom, texte_id(cle(ligne, "id")), k, fichier);
     metier::apres_creation(s_, r, ligne, resoudre);
-    if (r.nom == "eleves") recompter(texte_id(cle(ligne, "classe")));
+    if (r.nom == "eleves") {
+        sejours::suivre_l_eleve(s_, ligne);
+        recompter(texte_id(cle(ligne, "classe")));
+    }
     // A school counts its pupils by its enrolments (a pupil created with his class is enrolled).
-    if (r.nom == "inscriptions") metier::inscription_changee(s_, nullptr, &ligne);
+    if (r.nom == "inscriptions") {
+        sejours::suivre_l_inscription(s_, ligne);
+        metier::inscription_changee(s_, nullptr, &ligne);
+        recompter_l_eleve(ligne);
+    }
     t.valider();
     return {201, std::move(ligne)};
 }
@@ -724,6 +735,11 @@ void Ecritures::propager(const Ressource& r, const Json& ligne, int profondeur) 
             propager(*lien.source, dependante, profondeur + 1);
         }
     }
+}
+
+void Ecritures::recompter_l_eleve(const Json& inscription) {
+    if (const auto e = s_.lignes.lire("eleves", texte_id(cle(inscription, "eleve"))))
+        recompter(texte_id(cle(*e, "classe")));
 }
 
 void Ecritures::recompter(const std::string& classe) {
@@ -772,6 +788,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     }
     Json champs = Json::object();
     verifier(r, ligne, &cles, champs, resoudre);
+    if (r.nom == "eleves") sejours::etat_de_l_eleve(s_, &avant, ligne, &cles);
     familles::ranger(s_, r, ligne);
     bornes::juger(r, ligne, &cles, champs);
     std::vector<std::pair<std::string, std::string>> fichiers;
@@ -795,6 +812,9 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     juger_le_changement(r, ligne, false);
     juger_le_modele(r, ligne);
     std::optional<Json> suivie = classe_suivie(s_, r, avant, ligne);
+    // A change of class bills the new class's fee from its month, by either road.
+    if (r.nom == "inscriptions") sejours::changer_de_classe(s_, ligne, texte_id(cle(avant, "classe")));
+    if (suivie && r.nom == "eleves") sejours::changer_de_classe(s_, *suivie, texte_id(cle(avant, "classe")));
     Base::Transaction t(s_.base);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);
@@ -802,11 +822,17 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     if (r.nom == "eleves") metier::tuteur_change(s_, avant, ligne, resoudre);
     if (r.nom == "encaissements") metier::versement_change(s_, avant, ligne, resoudre);
     propager(r, ligne);
-    if (r.nom == "eleves" && texte_id(cle(ligne, "classe")) != ancienne_classe) {
+    if (r.nom == "eleves") sejours::suivre_l_eleve(s_, ligne);
+    if (r.nom == "eleves" &&
+        (texte_id(cle(ligne, "classe")) != ancienne_classe || cle(ligne, "is_active") != cle(avant, "is_active"))) {
         recompter(ancienne_classe);
         recompter(texte_id(cle(ligne, "classe")));
     }
-    if (r.nom == "inscriptions") metier::inscription_changee(s_, &avant, &ligne);
+    if (r.nom == "inscriptions") {
+        sejours::suivre_l_inscription(s_, ligne);
+        metier::inscription_changee(s_, &avant, &ligne);
+        recompter_l_eleve(ligne);
+    }
     if (suivie) {
         // The other row of the pupil's class moves with it, in the same transaction.
         const Ressource& autre = *s_.schema.trouver(r.nom == "eleves" ? "inscriptions" : "eleves");

@@ -55,6 +55,8 @@ private:
                 std::vector<std::pair<std::string, std::string>>& fichiers);
     void propager(const Ressource& r, const Json& ligne, int profondeur = 0);
     void recompter(const std::string& classe);
+    // The class his row names, once an enrolment of his changed (a cancelled one takes him out).
+    void recompter_l_eleve(const Json& inscription);
     const Json& existante(const Ressource& r, const std::string& id, std::optional<Json>& tampon);
 
     Services& s_;

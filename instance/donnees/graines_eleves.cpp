@@ -136,6 +136,10 @@ void Graine::scolarites_et_paiements() {
         while (rang.size() < 4) rang.insert(rang.begin(), '0');
         // The last pupil of the seed left the school: no longer active, and why.
         const bool parti = &el == &eleves.back();
+        // He left on the first day of this month (within the year): his departure, kept on his
+        // row and his enrolments as a departure recorded that day is.
+        const std::string depart = std::min(std::max(ec.courante.debut, date(an, mois, 1)), ec.courante.fin);
+        const Json sorties = parti ? Json::array({Json{{"depart", depart}, {"retour", nullptr}}}) : Json::array();
         sem.poser("eleves", Json{{"id", el.id},
                                  {"prenom", el.prenom},
                                  {"nom", el.nom},
@@ -157,6 +161,8 @@ void Graine::scolarites_et_paiements() {
                                  {"is_active", !parti},
                                  {"motif_inactif", parti ? "depart" : ""},
                                  {"precision_inactif", parti ? "Parti à Sikasso avec sa famille" : ""},
+                                 {"date_depart", parti ? Json(depart) : Json()},
+                                 {"sorties", sorties},
                                  {"par_annee", par_annee},
                                  {"ecole", ec.id}});
         membres[el.ecole][el.classe].push_back(el.id);
@@ -196,6 +202,7 @@ void Graine::scolarites_et_paiements() {
                                                {"date_inscription", jour_inscription},
                                                {"statut", "validee"},
                                                {"montant_paye", paye},
+                                               {"sorties", sorties},
                                                {"annee_scolaire", an_.id},
                                                {"ecole", ec.id}})["id"];
             a_payer.push_back({inscription, an_.id, std::move(paiements)});

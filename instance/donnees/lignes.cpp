@@ -94,6 +94,13 @@ bool resume_tient(std::string_view ressource, const std::vector<std::string>& cl
 std::optional<std::string> lien_de(std::string_view ressource, const Json& ligne) {
     const auto l = LIENS().find(ressource);
     if (l == LIENS().end()) return std::nullopt;
+    // A pupil out of the school (departed), or whose enrolment in his row's class is cancelled,
+    // is in no class: no list, count or stop finds him there.
+    if (ressource == "eleves") {
+        const auto actif = ligne.find("is_active");
+        const auto hors = ligne.find("sans_inscription");
+        if ((actif != ligne.end() && *actif == false) || (hors != ligne.end() && *hors == true)) return std::nullopt;
+    }
     const auto it = ligne.find(l->second);
     if (it == ligne.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
@@ -217,13 +224,28 @@ void Lignes::creer_tables(bool index) {
                    " id TEXT PRIMARY KEY, ecole TEXT, annee TEXT, eleve TEXT NOT NULL, classe TEXT NOT NULL,"
                    " statut TEXT NOT NULL, frais INTEGER NOT NULL, scolarite INTEGER NOT NULL,"
                    " remise INTEGER NOT NULL, date_inscription TEXT NOT NULL, eleve_nom TEXT NOT NULL,"
-                   " classe_nom TEXT NOT NULL);"
+                   " classe_nom TEXT NOT NULL, sejour TEXT NOT NULL DEFAULT '');"
                    "CREATE TABLE IF NOT EXISTS sommes_absences ("
                    " id TEXT PRIMARY KEY, ecole TEXT, annee TEXT, eleve TEXT NOT NULL, date TEXT NOT NULL);"
                    "CREATE TABLE IF NOT EXISTS enfants (parent TEXT NOT NULL, eleve TEXT NOT NULL,"
                    " PRIMARY KEY (parent, eleve));"
                    "CREATE TABLE IF NOT EXISTS nombres (ressource TEXT NOT NULL, par TEXT NOT NULL,"
                    " valeur TEXT NOT NULL, nombre INTEGER NOT NULL, PRIMARY KEY (ressource, par, valeur));");
+    {
+        // A base written before the stays were summed: the column, and its figures from the rows.
+        auto q = base_.preparer("SELECT 1 FROM pragma_table_info('sommes_inscriptions') WHERE name = 'sejour'");
+        if (!q.pas()) {
+            base_.executer("ALTER TABLE sommes_inscriptions ADD COLUMN sejour TEXT NOT NULL DEFAULT ''");
+            if (avait_les_sommes) {
+                auto l = base_.preparer("SELECT charge FROM lignes WHERE ressource = 'inscriptions' AND"
+                                        " json_extract(charge, '$.sorties') IS NOT NULL ORDER BY rid");
+                std::vector<Json> lues;
+                while (l.pas())
+                    if (auto v = decoder(l.vue(0))) lues.push_back(std::move(*v));
+                for (const Json& ligne : lues) ecrire_sommes("inscriptions", ligne);
+            }
+        }
+    }
     if (!avait_les_sommes) {
         // A base written before these tables: their figures, from its rows (once).
         auto q = base_.preparer("SELECT ressource, charge FROM lignes WHERE ressource IN ('encaissements',"
@@ -394,8 +416,13 @@ void Lignes::ecrire_sommes(std::string_view ressource, const Json& ligne) {
         q.faire();
     } else if (ressource == "inscriptions") {
         auto q = base_.preparer("INSERT OR REPLACE INTO sommes_inscriptions (id, ecole, annee, eleve, classe, statut,"
-                                " frais, scolarite, remise, date_inscription, eleve_nom, classe_nom)"
-                                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+                                " frais, scolarite, remise, date_inscription, eleve_nom, classe_nom, sejour)"
+                                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+        // The stay, when it is more than the whole year: the departures and the changes of fee.
+        Json sejour = Json::object();
+        for (const char* k : {"sorties", "paliers"})
+            if (const auto it = ligne.find(k); it != ligne.end() && it->is_array() && !it->empty()) sejour[k] = *it;
+        q.lier(13, sejour.empty() ? std::string() : sejour.dump(-1, ' ', false, Json::error_handler_t::replace));
         q.lier(1, id);
         lier_ou_nul(q, 2, ecole);
         lier_ou_nul(q, 3, annee);

@@ -3,6 +3,7 @@
 #include "donnees/carnets.h"
 #include "donnees/familles.h"
 #include "donnees/lignes.h"
+#include "donnees/sejours.h"
 #include "regles/compta/ecriture.h"
 #include "regles/emploi/conges.h"
 #include "regles/importation/importation_parents.h"
@@ -110,7 +111,10 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
                      {"montant_scolarite", entier_de(cle(*c, "tarif_mensuel")) * (mois > 0 ? mois : 9)},
                      {"remise", 0},
                      {"motif_remise", ""},
-                     {"date_inscription", temps::date(s.temps.maintenant_us())},
+                     // The day he enters, when the new pupil's row says it; else today.
+                     {"date_inscription", temps::date_valide(texte_id(cle(eleve, "date_inscription")))
+                                              ? cle(eleve, "date_inscription")
+                                              : Json(temps::date(s.temps.maintenant_us()))},
                      {"statut", "validee"},
                      {"montant_paye", 0},
                      {"annee_scolaire", annee},
@@ -570,6 +574,8 @@ namespace {
 // 1 when an enrolment counts among its school's pupils (validated, in an open year), else 0.
 long long comptee(Services& s, const Json& inscription) {
     if (texte_id(cle(inscription, "statut")) != "validee") return 0;
+    // A pupil who left is no longer among them.
+    if (!sejours::present(inscription, temps::date(s.temps.maintenant_us()))) return 0;
     const auto a = s.lignes.lire("annees-scolaires", texte_id(cle(inscription, "annee_scolaire")));
     return a && cle(*a, "est_active") == true ? 1 : 0;
 }

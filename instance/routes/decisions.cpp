@@ -7,9 +7,11 @@
 #include "donnees/ecritures.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "donnees/sejours.h"
 #include "regles/inscriptions.h"
 #include "serveur/temps.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -171,17 +173,20 @@ moyenne_generale::Lecteur lecteur(Services& s) {
     };
 }
 
-std::vector<Json> eleves_de_la_classe(Services& s, const Json& classe) {
+std::vector<Json> eleves_de_la_classe(Services& s, const Json& classe, const std::string& jour) {
     const std::string id = texte(classe, "id"), annee = texte(classe, "annee_scolaire");
+    const std::string le = jour.empty() ? bureau::aujourdhui(s) : jour;
     const auto de_l_annee = [&](const Json& i) {
         return inscriptions::tient_sa_place(i) && (annee.empty() || texte(i, "annee_scolaire") == annee);
     };
     std::vector<Json> eleves;
     std::set<std::string> vus;
-    // His enrolment of the class's year names the class.
+    // His enrolment of the class's year names the class, and he is in the school that day.
     for (const Json& i : ou(s, "inscriptions", "classe", id)) {
         const std::string eleve = texte(i, "eleve");
         if (!de_l_annee(i) || eleve.empty() || !vus.insert(eleve).second) continue;
+        // For a term's day, one who came later still holds his card of it (his marks say what he did).
+        if (!sejours::present(i, le, !jour.empty())) continue;
         if (std::optional<Json> e = s.lignes.lire("eleves", eleve)) eleves.push_back(std::move(*e));
     }
     // Or his row names it and he has no enrolment of that year elsewhere.
@@ -205,7 +210,9 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
         return texte(e, "periode") == periode && (matiere.empty() || texte(e, "matiere") == matiere);
     };
     std::set<std::string> siens;
-    for (const Json& e : eleves_de_la_classe(s, classe)) siens.insert(texte(e, "id"));
+    const std::optional<Json> terme = s.lignes.lire("periodes", periode);
+    for (const Json& e : eleves_de_la_classe(s, classe, terme ? sejours::jour_du_terme(s, *terme) : std::string()))
+        siens.insert(texte(e, "id"));
     std::vector<Json> evaluations, notes;
     for (Json& e : ou(s, "evaluations", "classe", id)) {
         if (!retenue(e)) continue;
@@ -305,15 +312,27 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
         throw refus::simple(409, "Aucune note en « " + texte(*cl, "nom") + " » pour la période « " + texte(*pe, "nom") +
                                      " » : il n'y a rien à arrêter.");
     const double bareme = moyenne_generale::bareme_de_la_classe(*cl);
-    const std::vector<Json> eleves = eleves_de_la_classe(s, *cl);
+    const std::vector<Json> eleves = eleves_de_la_classe(s, *cl, sejours::jour_du_terme(s, *pe));
     std::set<std::string> siens;
     for (const Json& e : eleves) siens.insert(texte(e, "id"));
     std::map<std::string, Json> existants = un_bulletin_par_eleve(s, classe, periode);
     // A pupil who left the class holds no card of it; one who came holds none of his former class
-    // for the term: his card is the one of the class he is in.
+    // for the term: his card is the one of the class he is in. One who left the school keeps the
+    // card he was given, as it was stopped.
+    const auto parti = [&](const std::string& eleve) {
+        const std::optional<Json> e = s.lignes.lire("eleves", eleve);
+        if (!e) return false;
+        sejour::Sejour sien;
+        sien.sorties = sejour::sorties_de(*e);
+        return !sien.sorties.empty() &&
+               !sejour::present(sien,
+                                QDate::fromString(QString::fromStdString(sejours::jour_du_terme(s, *pe)), Qt::ISODate));
+    };
     for (auto it = existants.begin(); it != existants.end();)
         if (siens.count(it->first)) {
             ++it;
+        } else if (parti(it->first)) {
+            it = existants.erase(it);
         } else {
             s.lignes.supprimer("bulletins", texte(it->second, "id"));
             it = existants.erase(it);

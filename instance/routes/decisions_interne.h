@@ -56,9 +56,11 @@ std::optional<Json> annee_active(Services& s, const std::string& ecole);
 std::vector<Json> fiches_du_mois(Services& s, const std::vector<std::string>& ecoles, long long mois, long long annee,
                                  const std::string& statut);
 
-// The pupils of a class: those whose enrolment of the class's year (one that holds its place)
-// names it, and those whose row names it without any enrolment of that year elsewhere.
-std::vector<Json> eleves_de_la_classe(Services& s, const Json& classe);
+// The pupils of a class on `jour` (empty: today): those whose enrolment of the class's year (one
+// that holds its place) names it and who are in the school that day (the stay rule), and those
+// whose row names it without any enrolment of that year elsewhere (a pupil out of the school is in
+// no class by his row).
+std::vector<Json> eleves_de_la_classe(Services& s, const Json& classe, const std::string& jour = {});
 
 // The averages and ranks of a class's pupils over a period, from their marks of its evaluations
 // of that period (of one subject when `matiere` names it) and those of the other classes'
@@ -84,9 +86,10 @@ std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string
 
 // The report cards of a class for a period, their average and rank by `classement_de` on the
 // class's scale, their appreciation and proposal judged on that scale: one per pupil of the class
-// (`eleves_de_la_classe`), ranked, written over the card of the same pupil and period (the only
-// one left there); the cards of the term of a pupil who left the class, and those of its pupils in
-// another class, are deleted.
+// (`eleves_de_la_classe` on the term's day: its last, or today while it runs), ranked, written over
+// the card of the same pupil and period (the only one left there); the cards of the term of a pupil
+// who left the class, and those of its pupils in another class, are deleted; the card a pupil who
+// left the school was given before he left stays as it was stopped.
 // `exiger` refuses a class and period without any mark; `seulement_changes` writes only the cards
 // whose figures or words change. The cards written.
 std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger,

@@ -52,7 +52,8 @@ Vue vue(Services& services, const Requete& requete);
 // or, for a teacher, outside his classes.
 Json classe_permise(Services& services, const Requete& requete, const std::string& classe);
 // The pupils enrolled in the class, by name: (pupil row, enrolment id).
-std::vector<std::pair<Json, std::string>> eleves_inscrits(Services& services, const std::string& classe);
+std::vector<std::pair<Json, std::string>> eleves_inscrits(Services& services, const std::string& classe,
+                                                          const std::string& jour = {}, bool avant_son_entree = false);
 // The classes of the open years of the account's schools that the account's teacher row teaches;
 // nullopt for an account that is no teacher.
 std::optional<std::set<std::string>> classes_enseignees(Services& services, const Requete& requete);

@@ -46,6 +46,7 @@ long long au_dessus(long long a, long long b) { return a <= 0 ? 0 : (a + b - 1) 
 struct Inscrite {
     std::string id, annee, classe, statut, date;
     long long frais = 0, scolarite = 0, remise = 0;
+    std::string sejour;  // the stay's column: departures and changes of fee
 };
 struct Versement {
     std::string inscription, statut, date;
@@ -75,13 +76,13 @@ struct Rangs {
         // The two large resources by their typed figures only (written beside each row), never
         // decoded.
         {
-            auto q = s.base.preparer("SELECT id, annee, classe, statut, date_inscription, frais, scolarite, remise"
-                                     " FROM sommes_inscriptions WHERE ecole" +
+            auto q = s.base.preparer("SELECT id, annee, classe, statut, date_inscription, frais, scolarite, remise,"
+                                     " sejour FROM sommes_inscriptions WHERE ecole" +
                                      parmi_les(ecoles.size()));
             for (std::size_t i = 0; i < ecoles.size(); ++i) q.lier(static_cast<int>(i + 1), ecoles[i]);
             while (q.pas())
                 inscriptions.push_back(Inscrite{q.texte(0), q.texte(1), q.texte(2), q.texte(3), q.texte(4), q.entier(5),
-                                                q.entier(6), q.entier(7)});
+                                                q.entier(6), q.entier(7), q.texte(8)});
         }
         {
             auto q = s.base.preparer("SELECT inscription, statut, date_paiement, montant FROM sommes_versements"
@@ -204,16 +205,23 @@ Bilan bilan(const Rangs& r, const std::set<std::string>& ids, const std::string&
         siennes.insert(i.id);
         const long long frais = i.frais;
         const long long scolarite = i.scolarite;
-        const long long remise = std::clamp(i.remise, 0LL, scolarite);
         ++b.effectif;
-        b.scolarite_due += frais + scolarite - remise;
         const std::string& le = i.date;
         mois_de(le.size() >= 7 ? le : b.debut).du += frais;
-        const std::vector<long long> parts = bureau::mensualites(scolarite, remise, b.mois.size());
-        for (std::size_t k = 0; k < parts.size(); ++k) b.mois[k].du += parts[k];
+        // The months of the pupil's stay (none after his departure), at his class's fee.
+        std::vector<std::pair<int, int>> les_mois;
+        for (const Mois& m : b.mois) les_mois.emplace_back(m.mois, m.annee);
+        const std::vector<long long> parts =
+            bureau::dus_des_mois(bureau::sejour_des_sommes(i.sejour, i.statut, i.date), les_mois, scolarite, i.remise);
+        long long du = frais;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            b.mois[k].du += parts[k];
+            du += parts[k];
+        }
+        b.scolarite_due += du;
         if (const auto c = classes.find(i.classe); c != classes.end()) {
             ++b.classes[c->second].effectif;
-            b.classes[c->second].du += frais + scolarite - remise;
+            b.classes[c->second].du += du;
         }
     }
     for (const Versement& v : r.encaissements)

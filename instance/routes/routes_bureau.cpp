@@ -3,6 +3,7 @@
 #include "donnees/bureau.h"
 
 #include "donnees/lignes.h"
+#include "regles/sejour.h"
 #include "regles/versements.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
@@ -63,6 +64,32 @@ std::vector<std::pair<int, int>> mois_scolaires(const std::string& debut, const 
 
 std::vector<long long> mensualites(long long scolarite, long long remise, std::size_t n) {
     return versements::mensualites(scolarite, remise, n);
+}
+
+std::vector<long long> dus_des_mois(const Json& sejour, const std::vector<std::pair<int, int>>& mois,
+                                    long long scolarite, long long remise) {
+    return sejour::dus_des_mois(sejour::depuis(sejour), mois, scolarite, remise);
+}
+
+long long du_de_l_inscription(Services& s, const Json& inscription) {
+    if (texte(inscription, "statut") == "annulee") return 0;
+    const long long frais = entier(inscription, "frais_inscription");
+    const long long scolarite = entier(inscription, "montant_scolarite");
+    const auto a = s.lignes.lire("annees-scolaires", champ(inscription, "annee_scolaire"));
+    const auto mois = a ? mois_de(texte(*a, "date_debut"), texte(*a, "date_fin")) : std::vector<std::pair<int, int>>();
+    if (mois.empty()) return reste_de_l_inscription(frais, scolarite, entier(inscription, "remise"), 0);
+    long long du = frais;
+    for (long long x : dus_des_mois(inscription, mois, scolarite, entier(inscription, "remise"))) du += x;
+    return du;
+}
+
+Json sejour_des_sommes(const std::string& colonne, const std::string& statut, const std::string& date_inscription) {
+    Json j = Json::object();
+    if (!colonne.empty())
+        if (auto lu = json::lire(colonne); lu && lu->is_object()) j = std::move(*lu);
+    j["statut"] = statut;
+    j["date_inscription"] = date_inscription;
+    return j;
 }
 
 int jour_d_echeance() { return JOUR_D_ECHEANCE; }
@@ -221,17 +248,6 @@ Totaux totaux(Services& s, const Portee& p) {
     Totaux t;
     const std::string dans = dans_la_portee(p);
     {
-        auto q = s.base.preparer("SELECT count(*), coalesce(sum(frais + scolarite - CASE WHEN remise < 0 THEN 0"
-                                 " WHEN remise > scolarite THEN scolarite ELSE remise END), 0)"
-                                 " FROM sommes_inscriptions WHERE statut = 'validee'" +
-                                 dans);
-        lier_portee(q, p);
-        if (q.pas()) {
-            t.inscriptions = q.entier(0);
-            t.du_sur_l_annee = q.entier(1);
-        }
-    }
-    {
         // Of the scope's settled payments, all of them, and those of its validated enrolments.
         const std::size_t n = p.ecoles.size() + p.annees.size();
         // The enrolments' conditions bind the same values again, after the payments' own.
@@ -258,16 +274,40 @@ Totaux totaux(Services& s, const Portee& p) {
         }
     }
     {
-        // What each validated enrolment has left, never below zero, summed.
-        auto q = s.base.preparer(
-            "SELECT coalesce(sum(max(0, i.frais + i.scolarite - CASE WHEN i.remise < 0 THEN 0 WHEN i.remise >"
-            " i.scolarite THEN max(i.scolarite, 0) ELSE i.remise END - coalesce(v.paye, 0))), 0)"
-            " FROM sommes_inscriptions i LEFT JOIN (SELECT inscription, sum(montant) AS paye FROM"
-            " sommes_versements WHERE statut = 'paye'" +
-            dans + " GROUP BY inscription) v ON v.inscription = i.id WHERE i.statut = 'validee'" +
-            dans_la_portee_de(p, "i."));
+        // What each validated enrolment owes over its pupil's stay, and has left, never below
+        // zero (a pupil who paid too much does not lower the debt of another), summed.
+        std::map<std::string, std::vector<std::pair<int, int>>> mois_des_annees;
+        for (const Json& a : s.lignes.toutes("annees-scolaires"))
+            if (p.annees.count(champ(a, "id")))
+                mois_des_annees[champ(a, "id")] = mois_de(texte(a, "date_debut"), texte(a, "date_fin"));
+        const std::map<std::string, long long> payes = payes_par_inscription(s, p);
+        auto q = s.base.preparer("SELECT id, annee, frais, scolarite, remise, date_inscription, sejour"
+                                 " FROM sommes_inscriptions WHERE statut = 'validee'" +
+                                 dans);
         lier_portee(q, p);
-        if (q.pas()) t.reste = q.entier(0);
+        while (q.pas()) {
+            ++t.inscriptions;
+            const long long scolarite = q.entier(3);
+            long long du = q.entier(2);
+            const auto m = mois_des_annees.find(q.texte(1));
+            if (m == mois_des_annees.end() || m->second.empty()) {
+                du += scolarite - std::clamp<long long>(q.entier(4), 0LL, std::max(0LL, scolarite));
+            } else {
+                for (long long x : dus_des_mois(sejour_des_sommes(q.texte(6), "validee", q.texte(5)), m->second,
+                                                scolarite, q.entier(4)))
+                    du += x;
+            }
+            t.du_sur_l_annee += du;
+            const auto v = payes.find(q.texte(0));
+            const long long verse = v == payes.end() ? 0LL : v->second;
+            t.reste += std::max(0LL, du - verse);
+            t.credit += std::max(0LL, verse - du);
+        }
+        // A cancelled enrolment owes nothing: what it was paid is to be given back.
+        auto a = s.base.preparer("SELECT id FROM sommes_inscriptions WHERE statut = 'annulee'" + dans);
+        lier_portee(a, p);
+        while (a.pas())
+            if (const auto v = payes.find(a.texte(0)); v != payes.end()) t.a_rembourser += v->second;
     }
     return t;
 }
@@ -320,7 +360,7 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
     std::vector<Inscrite> inscrites;
     std::vector<Due> dues;
     auto q = s.base.preparer("SELECT id, annee, frais, scolarite, remise, eleve_nom, classe_nom, ecole,"
-                             " date_inscription FROM sommes_inscriptions WHERE statut = 'validee'" +
+                             " date_inscription, sejour FROM sommes_inscriptions WHERE statut = 'validee'" +
                              dans);
     lier_portee(q, p);
     while (q.pas()) {
@@ -331,7 +371,6 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         const long long scolarite = q.entier(3);
         const long long remise = std::clamp<long long>(q.entier(4), 0LL, scolarite);
         ++c.inscriptions;
-        c.du_sur_l_annee += frais + scolarite - remise;
         if (const auto it = paye_par_inscription.find(id); it != paye_par_inscription.end()) c.paye += it->second;
         const auto trouve = payes.find(id);
         const auto& siens = trouve == payes.end() ? aucun : trouve->second;
@@ -353,7 +392,10 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         std::string le = q.texte(8).substr(0, 10);
         if (le.size() != 10) le = debut;
         const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
-        const std::vector<long long> montants = mensualites(scolarite, remise, mois.size());
+        const std::vector<long long> montants =
+            dus_des_mois(sejour_des_sommes(q.texte(9), "validee", q.texte(8)), mois, scolarite, remise);
+        c.du_sur_l_annee += frais;
+        for (long long m : montants) c.du_sur_l_annee += m;
         std::vector<long long> dus{frais}, nommes{paye_de("inscription", 0, 0)};
         for (std::size_t k = 0; k < mois.size(); ++k) {
             dus.push_back(montants[k]);
@@ -563,6 +605,10 @@ void bureau(Routeur& routeur, Services& s) {
                                        {"total_du", c.du_sur_l_annee},
                                        {"total_paye", c.paye},
                                        {"reste_a_recouvrer", reste},
+                                       // Paid beyond what is owed, and paid to cancelled enrolments:
+                                       // total_du - total_paye = reste_a_recouvrer - credit.
+                                       {"credit", c.credit},
+                                       {"a_rembourser", c.a_rembourser},
                                        {"taux_recouvrement", taux},
                                        {"encaissements_valides", c.encaissements_valides}});
     });

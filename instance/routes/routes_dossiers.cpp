@@ -5,6 +5,8 @@
 #include "donnees/bureau.h"
 
 #include "donnees/lignes.h"
+#include "donnees/sejours.h"
+#include "regles/sejour.h"
 #include "routes/decisions_interne.h"
 #include "routes/enseignant.h"
 #include "routes/routes.h"
@@ -83,7 +85,10 @@ std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Jso
     lignes.push_back({"inscription", 0, 0, "Frais d'inscription", le, frais, paye("inscription", 0, 0)});
     const auto mois = bureau::mois_scolaires(debut, texte(annee, "date_fin"));
     const long long scolarite = entier(inscription, "montant_scolarite");
-    const std::vector<long long> montants = bureau::mensualites(scolarite, entier(inscription, "remise"), mois.size());
+    // The months of his stay (from his arrival to his departure), at his class's fee.
+    const std::vector<long long> montants =
+        bureau::dus_des_mois(inscription, mois, scolarite, entier(inscription, "remise"));
+    const sejour::Sejour sien = sejour::depuis(inscription);
     for (std::size_t k = 0; k < mois.size(); ++k) {
         const auto [m, a] = mois[k];
         lignes.push_back({"mensualite", m, a, std::string("Mensualité ") + MOIS_COURTS[m - 1] + " " + std::to_string(a),
@@ -97,6 +102,10 @@ std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Jso
     }
     const std::vector<long long> restes = bureau::restes_des_echeances(dus, nommes, tout);
     for (std::size_t k = 0; k < lignes.size(); ++k) lignes[k].verse = std::max(0LL, lignes[k].du) - restes[k];
+    // A month outside his stay is not on his schedule.
+    lignes.erase(std::remove_if(lignes.begin() + 1, lignes.end(),
+                                [&](const Echeance& e) { return !sejour::doit_le_mois(sien, e.mois, e.annee); }),
+                 lignes.end());
     if (frais <= 0) lignes.erase(lignes.begin());
     return lignes;
 }
@@ -183,7 +192,8 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
         if (sienne->second.rang > 0) rang = sienne->second.rang;
     }
     // The rank is over the class's pupils, as many as its cards.
-    const long long effectif = static_cast<long long>(interne::eleves_de_la_classe(s, cl).size());
+    const long long effectif =
+        static_cast<long long>(interne::eleves_de_la_classe(s, cl, sejours::jour_du_terme(s, *periode)).size());
     return Json{{"periode_nom", texte(*periode, "nom")},
                 {"bareme", bareme},
                 {"moyenne", moyenne},
@@ -241,6 +251,8 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     const std::string motif = texte(eleve, "motif_inactif");
     e["etat_libelle"] = actif                  ? ""
                         : motif == "depart"    ? "Départ de l'établissement"
+                        : motif == "transfert" ? "Transféré"
+                        : motif == "deces"     ? "Décédé"
                         : motif == "exclusion" ? "Exclusion"
                         : motif == "abandon"   ? "Abandon"
                                                : "Inactif";
@@ -262,7 +274,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     }
 
     Json inscription = nullptr, echeances = Json::array(), resultats = nullptr;
-    long long reste = 0;
+    long long reste = 0, credit = 0;
     if (courante) {
         const Json an = annee_de(s, *courante);
         inscription = Json{{"id", champ(*courante, "id")},
@@ -282,6 +294,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
         for (const auto& [cle, montant] : payes_de(s, champ(*courante, "id"))) paye_total += montant;
         for (const Echeance& ech : siennes) du_total += ech.du;
         reste = std::max(0LL, du_total - paye_total);
+        credit = std::max(0LL, paye_total - du_total);
         for (const Echeance& ech : siennes) {
             const std::string etat = etat_de(ech, jour);
             std::string ton, statut;
@@ -384,6 +397,8 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                 {"inscription", inscription},
                 {"echeancier", echeances},
                 {"reste_a_payer", reste},
+                // Paid beyond what he owes: his family's credit, shown rather than lost.
+                {"credit", credit},
                 {"resultats", resultats},
                 {"periodes", Json::array()},
                 {"absences", Json{{"heures", std::round(heures * 100) / 100}, {"lignes", absences_json}}},
@@ -612,8 +627,17 @@ Json proposition(Services& s, const Requete& requete) {
     const std::set<std::string> deja = cible.empty() ? std::set<std::string>() : inscrits_en(s, cible);
     long long faits = 0, total = 0;
     std::vector<Json> inscriptions;
+    // A pupil who left the school before the year's end (or today, while it runs) goes on to no
+    // class.
+    std::string fin_de_l_annee = bureau::aujourdhui(s);
+    if (const auto a = s.lignes.lire("annees-scolaires", source)) {
+        const std::string fin =
+            texte(*a, "date_fin").substr(0, std::min<std::size_t>(10, texte(*a, "date_fin").size()));
+        if (fin.size() == 10 && fin < fin_de_l_annee) fin_de_l_annee = fin;
+    }
     for (Json& i : s.lignes.toutes("inscriptions"))
-        if (champ(i, "annee_scolaire") == source && texte(i, "statut") == "validee") {
+        if (champ(i, "annee_scolaire") == source && texte(i, "statut") == "validee" &&
+            sejours::present(i, fin_de_l_annee)) {
             ++total;
             faits += deja.count(champ(i, "eleve")) ? 1 : 0;
             if (champ(i, "classe") == classe) inscriptions.push_back(std::move(i));

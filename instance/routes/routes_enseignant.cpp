@@ -1,8 +1,10 @@
 #include "routes/enseignant.h"
 
 #include "donnees/affichage.h"
+#include "donnees/bureau.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "donnees/sejours.h"
 #include "regles/emploi/conges.h"
 #include "regles/ordre_eleves.h"
 #include "routes/routes.h"
@@ -191,10 +193,12 @@ std::vector<Json> affectations_vues(Services& s, const Regard& r) {
 
 // The pupils enrolled in a class (any year), in the workstation's order of a class (surname, then
 // first name, French collation): (pupil row, enrolment id).
-std::vector<std::pair<Json, std::string>> eleves_de(Services& s, const std::string& classe) {
+std::vector<std::pair<Json, std::string>> eleves_de(Services& s, const std::string& classe,
+                                                    const std::string& jour = {}, bool avant_son_entree = false) {
     std::vector<std::pair<Json, std::string>> eleves;
+    const std::string le = jour.empty() ? bureau::aujourdhui(s) : jour;
     for (const Json& i : s.lignes.referencants("inscriptions", "classe", false, classe))
-        if (texte(i, "statut") != "annulee")
+        if (texte(i, "statut") != "annulee" && sejours::present(i, le, avant_son_entree))
             if (auto e = s.lignes.lire("eleves", champ(i, "eleve"))) eleves.emplace_back(std::move(*e), champ(i, "id"));
     std::stable_sort(eleves.begin(), eleves.end(),
                      [](const auto& a, const auto& b) { return ordre_eleves::avant(a.first, b.first); });
@@ -271,8 +275,10 @@ Reponse mes_classes(Services& s, const Requete& requete) {
     // Head counts at the request: the enrolments of each class, two keys of each read (never the
     // rows whole).
     std::map<std::string, long long> effectifs;
-    for (const Json& i : s.lignes.extraits("inscriptions", {"classe", "statut"}, Lignes::Dans{}))
-        if (texte(i, "statut") != "annulee") ++effectifs[champ(i, "classe")];
+    const std::string aujourdhui = bureau::aujourdhui(s);
+    for (const Json& i :
+         s.lignes.extraits("inscriptions", {"classe", "statut", "date_inscription", "sorties"}, Lignes::Dans{}))
+        if (texte(i, "statut") != "annulee" && sejours::present(i, aujourdhui)) ++effectifs[champ(i, "classe")];
     Json liste = Json::array();
     std::set<std::string> vues;
     for (const Json& c : classes) {
@@ -404,7 +410,7 @@ Reponse appel(Services& s, const Requete& requete) {
     for (const Json& a : s.lignes.toutes("absences"))
         if (champ(a, "classe") == id && texte(a, "date") == date) absences[champ(a, "eleve")] = a;
     Json lignes = Json::array();
-    for (const auto& [e, inscription] : eleves_de(s, id)) {
+    for (const auto& [e, inscription] : eleves_de(s, id, date)) {
         const auto a = absences.find(champ(e, "id"));
         std::string statut = "present";
         bool justifiee = false;
@@ -465,13 +471,19 @@ Reponse cloturer_appel(Services& s, const Requete& requete) {
                 statuts[champ(l, "eleve")] = lu(texte(l, "statut"));
                 if (valeurs::champ(l, "avant").is_string()) avants[champ(l, "eleve")] = lu(texte(l, "avant"));
             }
+    // A pupil who had left the school by that day is called no more.
+    std::set<std::string> appeles;
+    for (const auto& [e, inscription] : eleves_de(s, id, date)) appeles.insert(champ(e, "id"));
+    for (const auto& [eleve, statut] : statuts)
+        if (!appeles.count(eleve))
+            sejours::refuser_apres_depart(s, eleve, date, "il n'est plus appelé après son départ.");
     std::map<std::string, Json> absences;  // pupil -> that day's absence
     for (const Json& a : s.lignes.toutes("absences"))
         if (champ(a, "classe") == id && texte(a, "date") == date) absences[champ(a, "eleve")] = a;
     long long creees = 0, retards = 0;
     Json gardes = Json::array();
     Base::Transaction t(s.base);
-    for (const auto& [e, inscription] : eleves_de(s, id)) {
+    for (const auto& [e, inscription] : eleves_de(s, id, date)) {
         const std::string eleve = champ(e, "id");
         const auto envoye = statuts.find(eleve);
         const std::string statut = envoye == statuts.end() ? "present" : envoye->second;
@@ -953,8 +965,9 @@ Json classe_permise(Services& s, const Requete& requete, const std::string& clas
     return instance::classe_permise(s, requete, classe);
 }
 
-std::vector<std::pair<Json, std::string>> eleves_inscrits(Services& s, const std::string& classe) {
-    return eleves_de(s, classe);
+std::vector<std::pair<Json, std::string>> eleves_inscrits(Services& s, const std::string& classe,
+                                                          const std::string& jour, bool avant_son_entree) {
+    return eleves_de(s, classe, jour, avant_son_entree);
 }
 
 std::optional<std::set<std::string>> classes_enseignees(Services& s, const Requete& requete) {

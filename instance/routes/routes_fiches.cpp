@@ -297,13 +297,17 @@ Json fiche_parent(Services& s, const Requete& requete) {
 
     // Each child's enrolment of the scope's years: class and what remains to pay.
     std::unordered_map<std::string, Json> inscrit;
-    for (const Json& i : s.lignes.toutes("inscriptions"))
-        if (texte(i, "statut") == "validee" && p.annees.count(champ(i, "annee_scolaire")) &&
-            parmi(p.ecoles, champ(i, "ecole")))
-            inscrit[champ(i, "eleve")] = i;
+    std::unordered_map<std::string, std::vector<Json>> annulees;
+    for (const Json& i : s.lignes.toutes("inscriptions")) {
+        if (!p.annees.count(champ(i, "annee_scolaire")) || !parmi(p.ecoles, champ(i, "ecole"))) continue;
+        if (texte(i, "statut") == "validee") inscrit[champ(i, "eleve")] = i;
+        if (texte(i, "statut") == "annulee") annulees[champ(i, "eleve")].push_back(i);
+    }
     Json lignes = Json::array(), liens = Json::array(), gestes = Json::array();
     modifier(gestes, *requete.compte, "parents", id);
-    long long reste_total = 0, verse_total = 0;
+    // What the family paid beyond what its children owe, and what it paid for an enrolment that
+    // did not take place: both to be given back or carried, shown, never lost.
+    long long reste_total = 0, verse_total = 0, credit_total = 0, a_rembourser = 0;
     for (const Json& x : valeurs::champ(t, "enfants")) {
         const std::string eid = texte_id(x);
         const auto el = s.lignes.lire("eleves", eid);
@@ -314,12 +318,15 @@ Json fiche_parent(Services& s, const Requete& requete) {
             classe = nom_de(s, "classes", champ(i->second, "classe"));
             const auto paye = payes.find(champ(i->second, "id"));
             const long long verse = paye == payes.end() ? 0 : paye->second;
-            reste = bureau::reste_de_l_inscription(entier(i->second, "frais_inscription"),
-                                                   entier(i->second, "montant_scolarite"), entier(i->second, "remise"),
-                                                   verse);
+            const long long du = bureau::du_de_l_inscription(s, i->second);
+            reste = std::max(0LL, du - verse);
+            credit_total += std::max(0LL, verse - du);
             reste_total += reste;
             verse_total += verse;
         }
+        if (const auto a = annulees.find(eid); a != annulees.end())
+            for (const Json& i : a->second)
+                if (const auto paye = payes.find(champ(i, "id")); paye != payes.end()) a_rembourser += paye->second;
         lignes.push_back(Json::array(
             {fort(nom_complet(*el)), texte(*el, "matricule"), classe, nombre(montant(reste, devise)),
              reste > 0 ? Json{{"texte", "À régler"}, {"ton", "amber"}} : Json{{"texte", "À jour"}, {"ton", "mint"}}}));
@@ -336,24 +343,23 @@ Json fiche_parent(Services& s, const Requete& requete) {
     for (const char* cle : {"profession", "quartier"})
         if (const std::string v = texte(t, cle); !v.empty()) sous_titre += (sous_titre.empty() ? "" : " · ") + v;
     const std::size_t n = lignes.size();
+    Json chiffres = Json::array(
+        {figure("Enfants", std::to_string(n)), figure("Versé cette année", montant(verse_total, devise), "mint"),
+         figure("Reste à payer", montant(reste_total, devise), reste_total > 0 ? "coral" : "mint")});
+    if (credit_total > 0) chiffres.push_back(figure("Avoir (trop-perçu)", montant(credit_total, devise), "amber"));
+    if (a_rembourser > 0) chiffres.push_back(figure("À rembourser", montant(a_rembourser, devise), "amber"));
     return Json{
         {"tete", {{"titre", nom}, {"sous_titre", sous_titre}, {"photo", texte(t, "photo")}}},
         {"gestes", gestes},
         {"onglets",
          Json::array(
              {Json{{"titre", "Profil"},
-                   {"blocs",
-                    Json::array({Json{{"type", "chiffres"},
-                                      {"chiffres",
-                                       Json::array({figure("Enfants", std::to_string(n)),
-                                                    figure("Versé cette année", montant(verse_total, devise), "mint"),
-                                                    figure("Reste à payer", montant(reste_total, devise),
-                                                           reste_total > 0 ? "coral" : "mint")})}},
-                                 champs("Coordonnées", {{"Lien", lien},
-                                                        {"Téléphone", texte(t, "telephone")},
-                                                        {"E-mail", texte(t, "email")},
-                                                        {"Profession", texte(t, "profession")},
-                                                        {"Adresse", texte(t, "adresse")}})})}},
+                   {"blocs", Json::array({Json{{"type", "chiffres"}, {"chiffres", chiffres}},
+                                          champs("Coordonnées", {{"Lien", lien},
+                                                                 {"Téléphone", texte(t, "telephone")},
+                                                                 {"E-mail", texte(t, "email")},
+                                                                 {"Profession", texte(t, "profession")},
+                                                                 {"Adresse", texte(t, "adresse")}})})}},
               Json{{"titre", "Enfants (" + std::to_string(n) + ")"},
                    {"blocs", Json::array({tableau("Enfants suivis", {"Élève", "Matricule", "Classe", "Reste", "État"},
                                                   lignes, liens, "Aucun enfant inscrit cette année.")})}}})}};

@@ -5,8 +5,10 @@
 #include "routes/enseignant.h"
 
 #include "donnees/affichage.h"
+#include "donnees/bureau.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "donnees/sejours.h"
 #include "regles/bulletin_paie.h"
 #include "regles/equipe.h"
 #include "routes/decisions_interne.h"
@@ -406,7 +408,9 @@ Json grille(Services& s, const Json& e, const Json& classe) {
                               {"absent", note && vrai(*note, "absent")},
                               {"appreciation", note ? texte(*note, "appreciation") : std::string()}});
     };
-    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"))) ligne_de(eleve);
+    // The pupils in the school on the evaluation's day.
+    const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
+    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"), le, true)) ligne_de(eleve);
     // A locked grid is a record of the marks given: those of pupils who moved or left since are
     // still its lines, after the class's.
     const Json* p = periode_de(t, champ(e, "periode"));
@@ -477,7 +481,8 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
     const double bareme = valeurs::reel(valeurs::champ(e, "bareme")).value_or(20.0);
     const std::string hors = "La note doit être comprise entre 0 et " + en_mots(bareme) + ".";
     std::set<std::string> inscrits;
-    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id")))
+    const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
+    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"), le, true))
         inscrits.insert(champ(eleve, "id"));
     struct Ligne {
         std::string eleve;
@@ -491,6 +496,9 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
         if (!l.is_object() || eleve.empty())
             throw refus::champs(Json{{"notes", Json::array({"Chaque ligne nomme un élève."})}});
         if (!inscrits.count(eleve)) {
+            // He had left the school by the evaluation's day: no mark after his departure.
+            sejours::refuser_apres_depart(s, eleve, le.empty() ? bureau::aujourdhui(s) : le,
+                                          "aucune note après son départ.");
             erreurs[eleve] = "Cet élève n'est pas de la classe.";
             continue;
         }
@@ -840,7 +848,8 @@ void semer_notes(Services& s, const Json& profil) {
         const std::string fin = std::min(jour, texte(*p, "date_fin"));
         const double sur = valeurs::reel(valeurs::champ(*classe, "note_sur")).value_or(20.0);
         const int bareme_classe = sur > 0 ? static_cast<int>(sur) : 20;
-        const auto eleves = vues::eleves_inscrits(s, id_classe);
+        // The pupils in the school at the term's start (one who left since was marked before).
+        const auto eleves = vues::eleves_inscrits(s, id_classe, debut, true);
         const struct {
             const char* titre;
             const char* type;

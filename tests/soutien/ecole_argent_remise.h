@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ecole_autre_argent.h"
+#include "sejour_attendu.h"
 
 #include <QDate>
 
@@ -25,7 +26,8 @@ inline long long entier(const Json& l, const char* cle) {
 // the workstation's or the instance's code: the registration fees, due on the day of the
 // enrolment, then each month of the year, due on its 10th, a month being the schooling less the
 // discount over the months (the remainder on the last); each settled payment first to what it
-// names, up to its due, the rest to the instalments still open in their order.
+// names, up to its due, the rest to the instalments still open in their order. Only the months of
+// his stay are his (`sejour_attendu.h`).
 struct Tranche {
     int mois = 0, annee = 0;  // mois 0: the registration fees
     QDate echeance;
@@ -46,6 +48,9 @@ inline std::vector<Tranche> tranches(const Json& inscription, const Json& annee,
     const long long n = static_cast<long long>(mois.size());
     for (long long k = 0; k < n; ++k) {
         const auto [m, a] = mois[static_cast<std::size_t>(k)];
+        // A month of which he spent no day in the school (before his enrolment's day, after a
+        // departure) is not on his schedule.
+        if (!doit_le_mois(inscription, m, a)) continue;
         t.push_back({m, a, QDate(a, m, 10), net / n + (k == n - 1 ? net % n : 0), 0});
     }
     long long tout = 0, pose = 0;

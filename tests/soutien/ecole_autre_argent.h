@@ -103,6 +103,8 @@ inline EcoleArgent creer_ecole_argent(const InstanceDemo& instance, const QStrin
                                       {"date_naissance", "2016-03-0" + std::to_string(1 + k % 9)},
                                       {"classe", json::utf8(e.classe)},
                                       {"annee_scolaire", json::utf8(e.annee)},
+                                      // Enrolled for the year's first day: he owes the whole year.
+                                      {"date_inscription", json::utf8(r.debut)},
                                       {"ecole", json::utf8(e.ecole)}});
         e.eleves.push_back(texte(el, "id"));
     }

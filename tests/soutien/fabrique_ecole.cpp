@@ -41,12 +41,12 @@ QString FabriqueEcole::trouver(const QString& ressource, const char* cle, const 
 }
 
 void FabriqueEcole::ecole(const char* nom, const char* sigle, const char* ville, const QString& cycle,
-                          const char* annee_libelle, const char* debut, const char* fin, QString& ecole,
-                          QString& annee) const {
+                          const char* annee_libelle, const char* debut, const char* fin, QString& ecole, QString& annee,
+                          const char* pays) const {
     ecole = creer(QStringLiteral("ecoles"), Json{{"nom", nom},
                                                  {"sigle", sigle},
                                                  {"ville", ville},
-                                                 {"pays", "Mali"},
+                                                 {"pays", pays},
                                                  {"cycles", Json::array({j(cycle)})},
                                                  {"annee_libelle", annee_libelle},
                                                  {"annee_date_debut", debut},
@@ -92,12 +92,16 @@ QString FabriqueEcole::enseignant(const QString& ecole, const QString& annee, co
 QString FabriqueEcole::eleve(const QString& ecole, const QString& annee, const QString& classe, const char* prenom,
                              const char* nom, const char* sexe, const char* date_naissance,
                              std::map<QString, std::vector<QString>>& eleves) const {
+    // Enrolled for the year's first day, as a school's pupils are before its year opens.
+    const Json an =
+        ecrire(QStringLiteral("GET"), QStringLiteral("/ressources/annees-scolaires/%1/").arg(annee), Json());
     const QString id = creer(QStringLiteral("eleves"), Json{{"prenom", prenom},
                                                             {"nom", nom},
                                                             {"sexe", sexe},
                                                             {"date_naissance", date_naissance},
                                                             {"classe", j(classe)},
                                                             {"annee_scolaire", j(annee)},
+                                                            {"date_inscription", valeurs::champ(an, "date_debut")},
                                                             {"ecole", j(ecole)}});
     eleves[classe].push_back(id);
     return id;

@@ -38,9 +38,9 @@ public:
     // The id of the row of `ressource` whose `cle` is `valeur` (the first 1,000 rows).
     QString trouver(const QString& ressource, const char* cle, const QString& valeur) const;
 
-    // The school of `cycle` and the year it opens with: `ecole` and `annee` set.
+    // The school of `cycle` and the year it opens with, in the country `pays`: `ecole` and `annee` set.
     void ecole(const char* nom, const char* sigle, const char* ville, const QString& cycle, const char* annee_libelle,
-               const char* debut, const char* fin, QString& ecole, QString& annee) const;
+               const char* debut, const char* fin, QString& ecole, QString& annee, const char* pays = "Mali") const;
     // The year's periods of `type_periode`, one by {name, first day, last day} in their order,
     // the one of rank `active` (from 0) the active one: their ids by rank.
     std::vector<QString> periodes(const QString& ecole, const QString& annee, const char* type_periode,
@@ -49,7 +49,8 @@ public:
     // for the first subject: his id.
     QString enseignant(const QString& ecole, const QString& annee, const char* prenom, const char* nom,
                        const std::vector<QString>& classes, const std::vector<QString>& matieres) const;
-    // A pupil created with his class (the instance enrols him), added to `eleves[classe]`: his id.
+    // A pupil created with his class (the instance enrols him for the year's first day), added to
+    // `eleves[classe]`: his id.
     QString eleve(const QString& ecole, const QString& annee, const QString& classe, const char* prenom,
                   const char* nom, const char* sexe, const char* date_naissance,
                   std::map<QString, std::vector<QString>>& eleves) const;

@@ -3,6 +3,7 @@
 #include "regles/series/series.h"
 
 #include "regles/compta/grand_livre.h"
+#include "regles/sejour.h"
 #include "regles/series/series_interne.h"
 #include "regles/versements.h"
 #include "socle/monnaie.h"
@@ -419,8 +420,10 @@ std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Li
     std::vector<double> attendus(mois.size() + 1, 0.0), encaisses(mois.size() + 1, 0.0);
     for (const Json* i : validees) {
         std::vector<long long> dus{entier(valeurs::champ(*i, "frais_inscription"))};
-        for (long long m : versements::mensualites(entier(valeurs::champ(*i, "montant_scolarite")),
-                                                   entier(valeurs::champ(*i, "remise")), mois.size()))
+        // The months of the pupil's stay, by the rule the instance applies.
+        for (long long m :
+             sejour::dus_des_mois(sejour::depuis(*i), mois, entier(valeurs::champ(*i, "montant_scolarite")),
+                                  entier(valeurs::champ(*i, "remise"))))
             dus.push_back(m);
         const auto siens = payes.find(octets(valeurs::champ(*i, "id")));
         const std::vector<long long> restes =

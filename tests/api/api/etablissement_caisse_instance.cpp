@@ -12,6 +12,7 @@
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/sejour_attendu.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
 
@@ -71,7 +72,9 @@ std::pair<long long, long long> dettes(const std::vector<Json>& inscriptions, co
         const long long k = static_cast<long long>(mois.size());
         for (long long m = 0; m < k; ++m) {
             const QDate x = mois[static_cast<std::size_t>(m)];
-            dus.emplace_back(QDate(x.year(), x.month(), 10), net / k + (m == k - 1 ? net % k : 0));
+            // A month of which he spent no day in the school is not owed.
+            dus.emplace_back(QDate(x.year(), x.month(), 10),
+                             soutien::doit_le_mois(i, x.month(), x.year()) ? net / k + (m == k - 1 ? net % k : 0) : 0);
             nommes.push_back(paye[{ins, QStringLiteral("mensualite"), x.month(), x.year()}]);
         }
         // Each payment first to what it names, the rest to the open instalments in order.
@@ -146,23 +149,44 @@ TEST(Caisse, impayes_d_une_grande_ecole_et_chiffres_de_l_annee_recomptes_depuis_
     // The year's figures agree with the same enrolments and payments.
     long long validees = 0, attendu = 0, paye = 0, valides = 0;
     std::set<QString> siennes;
+    std::map<QString, long long> du_de, paye_de;  // by enrolment
     for (const Json& i : inscriptions)
         if (i["statut"] == "validee" && id(i["annee_scolaire"]) == id(annee["id"])) {
             ++validees;
-            attendu += n(i, "frais_inscription") + n(i, "montant_scolarite") - n(i, "remise");
+            const long long avant = attendu;
+            // The fees, and the schooling less the discount in equal months (the remainder on the
+            // last), each month of which the pupil spent no day in the school left out.
+            attendu += n(i, "frais_inscription");
+            const long long net = n(i, "montant_scolarite") - n(i, "remise");
+            std::vector<QDate> mois;
+            const QDate debut = soutien::jour_de_la_ligne(annee, "date_debut"),
+                        fin = soutien::jour_de_la_ligne(annee, "date_fin");
+            for (QDate m(debut.year(), debut.month(), 1); m <= fin; m = m.addMonths(1)) mois.push_back(m);
+            const long long nb = static_cast<long long>(mois.size());
+            for (long long k = 0; k < nb; ++k)
+                if (soutien::doit_le_mois(i, mois[k].month(), mois[k].year()))
+                    attendu += net / nb + (k == nb - 1 ? net % nb : 0);
+            du_de[id(i["id"])] = attendu - avant;
             siennes.insert(id(i["id"]));
         }
     for (const Json& p : paiements)
         if (p["statut"] == "paye") {
             valides += n(p, "montant");
-            if (siennes.count(id(p["inscription"]))) paye += n(p, "montant");
+            if (siennes.count(id(p["inscription"]))) {
+                paye += n(p, "montant");
+                paye_de[id(p["inscription"])] += n(p, "montant");
+            }
         }
+    // What is left: each enrolment's, never below zero (one paid beyond what he owes lowers no
+    // one else's debt: his credit).
+    long long reste = 0;
+    for (const auto& [i, du] : du_de) reste += std::max(0LL, du - paye_de[i]);
     const Finances f = finances(client).first;
     EXPECT_FALSE(f.ecole.isEmpty());
     EXPECT_EQ(f.inscriptions, validees);
     EXPECT_EQ(f.total_du, attendu);
     EXPECT_EQ(f.total_paye, paye);
-    EXPECT_EQ(f.reste_a_recouvrer, attendu - paye);
+    EXPECT_EQ(f.reste_a_recouvrer, reste);
     EXPECT_EQ(f.taux_recouvrement, paye * 100 / attendu);
     EXPECT_EQ(f.encaissements_valides, valides);
     EXPECT_GT(f.taux_recouvrement, 0);

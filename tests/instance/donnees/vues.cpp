@@ -4,6 +4,7 @@
 // addresses, and summed here.
 #include "soutien/instance_demo.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/sejour_attendu.h"
 
 #include "donnees/bureau.h"
 
@@ -65,7 +66,7 @@ Attendu calculer(api::client::ClientApi& client, const QString& ecole, const std
         const long long frais = soutien::n(x, "frais_inscription"), scolarite = soutien::n(x, "montant_scolarite");
         const long long remise = std::clamp(soutien::n(x, "remise"), 0LL, scolarite);
         ++a.inscrits;
-        a.du += frais + scolarite - remise;
+        a.du += frais;
         a.paye += total_paye[id];
         auto& siens = payes[id];
         std::string le = t(x, "date_inscription").substr(0, 10);
@@ -78,9 +79,11 @@ Attendu calculer(api::client::ClientApi& client, const QString& ecole, const std
         const long long net = scolarite - remise, n = static_cast<long long>(mois.size());
         for (long long k = 0; k < n; ++k) {
             const auto [m, an] = mois[static_cast<std::size_t>(k)];
+            // A month of which he spent no day in the school is not owed.
             dus.emplace_back(std::to_string(an) + "-" + instance::bureau::deux(m) + "-" +
                                  instance::bureau::deux(instance::bureau::jour_d_echeance()),
-                             net / n + (k == n - 1 ? net % n : 0));
+                             soutien::doit_le_mois(x, m, an) ? net / n + (k == n - 1 ? net % n : 0) : 0);
+            a.du += dus.back().second;
             nommes.push_back(siens[{"mensualite", m, an}]);
         }
         std::vector<long long> restes;

@@ -8,6 +8,7 @@
 // API's rows: the year's dates, the class's fees, the enrolments and the payments.
 #include "soutien/ecole_autre_argent.h"
 #include "soutien/instance_demo.h"
+#include "soutien/sejour_attendu.h"
 
 #include "socle/valeurs.h"
 
@@ -103,7 +104,17 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
         // Billed: the monthly fee over the months of the class's year; the class's fees.
         EXPECT_EQ(entier(i, "montant_scolarite"), entier(classe, "tarif_mensuel") * mois) << c.nom;
         EXPECT_EQ(entier(i, "frais_inscription"), entier(classe, "frais_inscription")) << c.nom;
-        const long long du = entier(i, "frais_inscription") + entier(i, "montant_scolarite") - entier(i, "remise");
+        // Owed: the fees and each month of the year he spent a day of in the school (from his
+        // enrolment's day), the schooling less the discount split over all the year's months.
+        long long du = entier(i, "frais_inscription");
+        {
+            const long long net = entier(i, "montant_scolarite") - entier(i, "remise");
+            const QDate d = QDate::fromString(texte(annee, "date_debut"), Qt::ISODate);
+            for (long long m = 0; m < mois; ++m) {
+                const QDate x = QDate(d.year(), d.month(), 1).addMonths(static_cast<int>(m));
+                if (soutien::doit_le_mois(i, x.month(), x.year())) du += net / mois + (m == mois - 1 ? net % mois : 0);
+            }
+        }
         const long long sien = std::max(0LL, du - paye[texte(i, "id")]);
         reste[e.eleves[k]] = sien;
         reste_ecole += sien;
@@ -111,7 +122,7 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
 
     // The unpaid list: every month of the school is due by now (the years are over or end this
     // month), so what it lists for a pupil is all he has left but his registration fees: they
-    // fall due on the day of his enrolment, today, and are late from tomorrow only. What is left
+    // fall due on the day of his enrolment and are late from the day after. What is left
     // of them: their due less what names them, then less what the pupil paid beyond the months
     // his payments name (money beyond an instalment goes to the first ones still open).
     std::map<QString, long long> frais_ouverts;  // by pupil
@@ -135,11 +146,16 @@ TEST_P(ArgentExact, UnSeulRestePartout) {
         long long pose = std::min(nomme[{0, 0}], frais);
         for (long long m = 0; m < n; ++m) {
             const QDate x = QDate(d.year(), d.month(), 1).addMonths(static_cast<int>(m));
-            const long long du = scolarite / n + (m == n - 1 ? scolarite % n : 0);
+            const long long du =
+                soutien::doit_le_mois(i, x.month(), x.year()) ? scolarite / n + (m == n - 1 ? scolarite % n : 0) : 0;
             pose += std::min(nomme[{x.month(), x.year()}], du);
         }
         const long long ouverts = frais - std::min(nomme[{0, 0}], frais);
-        frais_ouverts[e.eleves[k]] = ouverts - std::min(ouverts, std::max(0LL, tout - pose));
+        // Fees due on the enrolment's day are late from the day after: those of a pupil enrolled
+        // today are not on the unpaid list yet.
+        const bool du_jour =
+            QDate::fromString(texte(i, "date_inscription").left(10), Qt::ISODate) >= demo().horloge().toUTC().date();
+        frais_ouverts[e.eleves[k]] = du_jour ? ouverts - std::min(ouverts, std::max(0LL, tout - pose)) : 0;
     }
     const Json impayes = demander(demo(), jeton, "GET", "/impayes/?ecole=" + e.ecole);
     std::map<QString, long long> liste;

@@ -93,8 +93,8 @@ void UnSeulCompte::verifier(const std::string& etape) const {
         inscriptions.push_back(inscription(k));
         attendu.push_back(tranches(inscriptions.back(), e().annee, versements));
     }
-    // Today as the instance reads it: the pupils were enrolled today.
-    const QDate jour = attendu.front().front().echeance;
+    // Today as the instance reads it.
+    const QDate jour = demo().horloge().toUTC().date();
     ASSERT_TRUE(jour.isValid());
 
     // The unpaid list: every instalment late and not covered, with what is left of it.

@@ -11,6 +11,7 @@
 
 #include "catalogue/regroupement.h"
 #include "soutien/ecole_autre.h"
+#include "soutien/sejour_attendu.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -70,8 +71,17 @@ struct MoyennesExactes : ::testing::Test {
             if (texte(e, "classe") == classe && texte(e, "periode") == periode) r.evaluations.push_back(e);
         std::set<QString> ids;
         for (const Json& e : r.evaluations) ids.insert(texte(e, "id"));
+        // A pupil who had left the school by the term's day (its last, or today while it runs)
+        // is not ranked with the class.
+        const Json p = ligne(QStringLiteral("periodes"), periode);
+        const QDate jour = std::min(soutien::jour_de_la_ligne(p, "date_fin"), instance->horloge().toUTC().date());
+        std::set<QString> partis;
+        for (const Json& el : lignes(QStringLiteral("eleves")))
+            if (valeurs::champ(el, "sorties").is_array() && !soutien::dans_l_ecole_le(el, jour))
+                partis.insert(texte(el, "id"));
         for (const Json& n : lignes(QStringLiteral("notes")))
-            if (ids.count(texte(n, "evaluation"))) r.notes[texte(n, "evaluation")].push_back(n);
+            if (ids.count(texte(n, "evaluation")) && !partis.count(texte(n, "eleve")))
+                r.notes[texte(n, "evaluation")].push_back(n);
         return r;
     }
     static QString rang_ecrit(long long r) {

@@ -116,7 +116,8 @@ TEST(ArgentUnSeulCompteEcrans, ChaqueMoisLeMemePartout) {
         attendu.push_back(soutien::argent::tranches(i, ecole.annee, versements));
         noms.push_back(texte(i, "eleve_nom"));
     }
-    const QDate jour = attendu.front().front().echeance;
+    // Today as the instance reads it.
+    const QDate jour = p.instance.horloge().toUTC().date();
 
     // « Impayés »: each late instalment of the school's pupils, with what is left of it.
     ASSERT_TRUE(parcours::ouvrir_du_volet(e, QStringLiteral("Impayés")));

@@ -1,0 +1,195 @@
+#include "donnees/sejours.h"
+
+#include "donnees/bureau.h"
+#include "donnees/lignes.h"
+#include "donnees/metier.h"
+#include "serveur/routeur.h"
+#include "serveur/temps.h"
+#include "socle/valeurs.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+namespace instance::sejours {
+
+namespace {
+
+const Json& cle(const Json& ligne, const char* nom) {
+    static const Json nul;
+    const auto it = ligne.find(nom);
+    return it == ligne.end() ? nul : *it;
+}
+
+QDate jour(const std::string& t) { return QDate::fromString(QString::fromStdString(t.substr(0, 10)), Qt::ISODate); }
+
+std::string nom_de(const Json& eleve) {
+    const std::string p = texte_id(cle(eleve, "prenom")), n = texte_id(cle(eleve, "nom"));
+    return p.empty() ? n : n.empty() ? p : p + " " + n;
+}
+
+// The state a write gives: the key it sets, `is_active` before `etat`; none set, the former one
+// (a creation: in the school).
+bool actif_apres(const Json* avant, const Json& ligne, const Json* cles) {
+    const auto pose = [&](const char* k) { return ligne.contains(k) && (!cles || cles->contains(k)); };
+    if (pose("is_active")) return cle(ligne, "is_active") != false;
+    if (pose("etat")) return texte_id(cle(ligne, "etat")) != "inactif";
+    if (avant) return cle(*avant, "is_active") != false && texte_id(cle(*avant, "etat")) != "inactif";
+    return true;
+}
+
+}  // namespace
+
+void etat_de_l_eleve(Services& s, const Json* avant, Json& ligne, const Json* cles) {
+    const bool etait = avant ? cle(*avant, "is_active") != false && texte_id(cle(*avant, "etat")) != "inactif" : true;
+    const bool sera = actif_apres(avant, ligne, cles);
+    ligne["is_active"] = sera;
+    ligne["etat"] = sera ? "actif" : "inactif";
+    std::vector<sejour::Sortie> sorties = sejour::sorties_de(avant ? *avant : ligne);
+    const QDate aujourdhui = jour(bureau::aujourdhui(s));
+    if (etait && !sera) {
+        QDate depart = aujourdhui;
+        if (const std::string donne = texte_id(cle(ligne, "date_depart"));
+            !donne.empty() && (!cles || cles->contains("date_depart"))) {
+            depart = jour(donne);
+            if (!depart.isValid())
+                throw refus::champs(Json{{"date_depart", Json::array({"Une date AAAA-MM-JJ est attendue."})}});
+            if (depart > aujourdhui)
+                throw refus::champs(Json{{"date_depart", Json::array({"Un départ se note le jour venu : cette date "
+                                                                      "est après aujourd'hui."})}});
+        }
+        sorties.push_back(sejour::Sortie{depart, QDate()});
+        ligne["date_depart"] = depart.toString(Qt::ISODate).toStdString();
+    } else if (!etait && sera) {
+        // Back from today; a departure that had none on record is taken as of its day.
+        if (sorties.empty() || sorties.back().retour.isValid()) {
+            const QDate depart = jour(texte_id(cle(avant ? *avant : ligne, "date_depart")));
+            sorties.push_back(sejour::Sortie{depart.isValid() ? depart : aujourdhui, QDate()});
+        }
+        sorties.back().retour = std::max(aujourdhui, sorties.back().depart);
+        ligne["date_depart"] = nullptr;
+    } else if (!sera && sorties.empty()) {
+        // Created out of the school, or out before departures were kept: out as of his day.
+        const QDate depart = jour(texte_id(cle(ligne, "date_depart")));
+        sorties.push_back(sejour::Sortie{depart.isValid() ? depart : aujourdhui, QDate()});
+        ligne["date_depart"] = sorties.back().depart.toString(Qt::ISODate).toStdString();
+    }
+    if (!sorties.empty() || ligne.contains("sorties")) ligne["sorties"] = sejour::en_json(sorties);
+}
+
+void suivre_l_eleve(Services& s, const Json& eleve) {
+    const Json sorties = cle(eleve, "sorties").is_array() ? cle(eleve, "sorties") : Json::array();
+    for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(eleve, "id")))) {
+        if (texte_id(cle(i, "eleve")) != texte_id(cle(eleve, "id"))) continue;
+        if (cle(i, "sorties") == sorties || (sorties.empty() && !i.contains("sorties"))) continue;
+        const Json avant = i;
+        i["sorties"] = sorties;
+        s.lignes.ecrire("inscriptions", i);
+        // The school counts him out while he is away, in again once he is back.
+        metier::inscription_changee(s, &avant, &i);
+    }
+}
+
+void suivre_l_inscription(Services& s, Json& inscription) {
+    std::optional<Json> eleve = s.lignes.lire("eleves", texte_id(cle(inscription, "eleve")));
+    if (!eleve) return;
+    // The enrolment carries the pupil's departures.
+    const Json sorties = cle(*eleve, "sorties").is_array() ? cle(*eleve, "sorties") : Json::array();
+    if (cle(inscription, "sorties") != sorties && !(sorties.empty() && !inscription.contains("sorties"))) {
+        inscription["sorties"] = sorties;
+        s.lignes.ecrire("inscriptions", inscription);
+    }
+    // The class his row names holds him while the enrolment that puts him there stands.
+    if (texte_id(cle(*eleve, "classe")) != texte_id(cle(inscription, "classe"))) return;
+    const bool hors = texte_id(cle(inscription, "statut")) == "annulee";
+    if ((cle(*eleve, "sans_inscription") == true) == hors) return;
+    (*eleve)["sans_inscription"] = hors;
+    s.lignes.ecrire("eleves", *eleve);
+}
+
+void changer_de_classe(Services& s, Json& inscription, const std::string& ancienne) {
+    const std::string nouvelle = texte_id(cle(inscription, "classe"));
+    if (nouvelle.empty() || nouvelle == ancienne) return;
+    const std::optional<Json> avant = s.lignes.lire("classes", ancienne);
+    const std::optional<Json> apres = s.lignes.lire("classes", nouvelle);
+    if (!apres) return;
+    Json paliers = cle(inscription, "paliers").is_array() ? cle(inscription, "paliers") : Json::array();
+    const std::string jour = bureau::aujourdhui(s);
+    // Two changes of one month: the last one gives the month's fee.
+    while (!paliers.empty() && texte_id(cle(paliers.back(), "jour")).substr(0, 7) == jour.substr(0, 7))
+        paliers.erase(paliers.size() - 1);
+    const Json& tarif = cle(*apres, "tarif_mensuel");
+    paliers.push_back(Json{{"jour", jour},
+                           {"de", ancienne},
+                           {"de_nom", avant ? cle(*avant, "nom") : Json("")},
+                           {"mensualite_avant", avant ? cle(*avant, "tarif_mensuel") : Json()},
+                           {"classe", nouvelle},
+                           {"classe_nom", cle(*apres, "nom")},
+                           {"mensualite", tarif.is_number_integer() ? tarif : Json(0)}});
+    inscription["paliers"] = std::move(paliers);
+}
+
+sejour::Sejour de(const Json& inscription) { return sejour::depuis(inscription); }
+
+bool present(const Json& inscription, const std::string& j, bool avant_son_entree) {
+    const QDate d = jour(j);
+    sejour::Sejour sj = de(inscription);
+    if (avant_son_entree) sj.entree = QDate();
+    return d.isValid() ? sejour::present(sj, d) : !sj.annule;
+}
+
+void refuser_apres_depart(Services& s, const std::string& eleve, const std::string& j, const std::string& suite) {
+    const std::optional<Json> e = s.lignes.lire("eleves", eleve);
+    const QDate d = jour(j);
+    if (!e || !d.isValid()) return;
+    sejour::Sejour sj;
+    sj.sorties = sejour::sorties_de(*e);
+    if (const auto depart = sejour::parti_depuis(sj, d))
+        throw refus::simple(409, sejour::depart_ecrit(QString::fromStdString(nom_de(*e)), *depart).toStdString() +
+                                     " : " + suite);
+}
+
+void juger_le_versement(Services& s, const Json& versement) {
+    const std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(cle(versement, "inscription")));
+    if (!i) return;
+    const std::optional<Json> e = s.lignes.lire("eleves", texte_id(cle(*i, "eleve")));
+    const QString nom = QString::fromStdString(e ? nom_de(*e) : std::string());
+    const sejour::Sejour sj = de(*i);
+    if (sj.annule)
+        throw refus::simple(409, "L'inscription de " + (e ? nom_de(*e) : std::string("cet élève")) +
+                                     " est annulée : elle ne reçoit plus de paiement.");
+    if (texte_id(cle(versement, "type_paiement")) != "mensualite") return;
+    const Json& m = cle(versement, "mois");
+    const Json& a = cle(versement, "annee");
+    if (!m.is_number_integer() || !a.is_number_integer()) return;
+    const int mois = static_cast<int>(m.get<long long>()), annee = static_cast<int>(a.get<long long>());
+    if (mois < 1 || mois > 12 || sejour::doit_le_mois(sj, mois, annee)) return;
+    // A month its year does not bill is refused by the year's own rule.
+    if (const auto an = s.lignes.lire("annees-scolaires", texte_id(cle(*i, "annee_scolaire")))) {
+        const auto factures = bureau::mois_scolaires(texte_id(cle(*an, "date_debut")), texte_id(cle(*an, "date_fin")));
+        if (std::find(factures.begin(), factures.end(), std::pair<int, int>(mois, annee)) == factures.end()) return;
+    }
+    static const char* const MOIS[] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
+                                       "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
+    const std::string le_mois =
+        std::string(mois == 4 || mois == 8 || mois == 10 ? "d'" : "de ") + MOIS[mois - 1] + " " + std::to_string(annee);
+    const QDate premier(annee, mois, 1);
+    std::string phrase;
+    if (const auto depart = sejour::parti_depuis(sj, premier))
+        phrase = sejour::depart_ecrit(nom, *depart).toStdString();
+    else if (sj.entree.isValid() && premier < sj.entree)
+        phrase = (e ? nom_de(*e) : std::string("Cet élève")) + " est arrivé le " +
+                 sj.entree.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    else
+        phrase = (e ? nom_de(*e) : std::string("Cet élève")) + " n'était pas à l'école ce mois-là";
+    phrase += " : la mensualité " + le_mois + " n'est pas due.";
+    throw refus::simple(409, phrase, Json{{"mois", Json::array({phrase})}});
+}
+
+std::string jour_du_terme(Services& s, const Json& periode) {
+    const std::string fin = texte_id(cle(periode, "date_fin")).substr(0, 10);
+    const std::string aujourdhui = bureau::aujourdhui(s);
+    return fin.size() == 10 && fin < aujourdhui ? fin : aujourdhui;
+}
+
+}  // namespace instance::sejours

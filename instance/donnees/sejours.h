@@ -1,0 +1,52 @@
+// A pupil's time in the school on the instance: one state says whether he is in it (`is_active`,
+// which « Désactiver » and « Réactiver » send; `etat` is its word, kept with it whichever of the
+// two a client writes), each departure and return kept on his row (`sorties`) and copied on his
+// enrolments, so that every list, count, stop, due and refusal asks the core's stay rule
+// (`regles/sejour`) of the same rows.
+#pragma once
+
+#include "donnees/services.h"
+#include "regles/sejour.h"
+#include "socle/json.h"
+
+#include <optional>
+#include <string>
+
+namespace instance::sejours {
+
+// Before a pupil row is written: its state made one (`is_active` and `etat` agree), a departure
+// (`date_depart` from the body, else today; a later day is refused) or a return (today) added to
+// its `sorties`. `avant` none: a creation; `cles` the keys a change sets.
+void etat_de_l_eleve(Services& s, const Json* avant, Json& ligne, const Json* cles);
+
+// After a pupil row is written: his departures copied on each of his enrolments, and a row out
+// of the school counted out of his class.
+void suivre_l_eleve(Services& s, const Json& eleve);
+
+// After an enrolment is written: a cancelled enrolment takes its pupil out of the class his row
+// names (`sans_inscription`), a validated one again puts him back; the enrolment carries his
+// departures.
+void suivre_l_inscription(Services& s, Json& inscription);
+
+// An enrolment moved to another class today (either road): from this month its pupil owes the new
+// class's monthly fee; the change, its day and both fees, kept on the enrolment (`paliers`).
+void changer_de_classe(Services& s, Json& inscription, const std::string& ancienne);
+
+// The stay an enrolment row tells.
+sejour::Sejour de(const Json& inscription);
+// Whether the pupil of that enrolment is in the school on `jour` ("YYYY-MM-DD"); `avant_son_entree`
+// true: a day before his enrolment counts (a grade grid of an evaluation held before he came).
+bool present(const Json& inscription, const std::string& jour, bool avant_son_entree = false);
+
+// A write about the pupil on `jour` (a mark, a roll call) refused when he had left the school by
+// then (409): « Awa Diallo a quitté l'établissement le 14/01/2027 : <suite> ».
+void refuser_apres_depart(Services& s, const std::string& eleve, const std::string& jour, const std::string& suite);
+
+// A new payment of an enrolment refused when it did not take place (cancelled) or for a month
+// outside its pupil's stay (after his departure, before his arrival), with a sentence naming it.
+void juger_le_versement(Services& s, const Json& versement);
+
+// The day a term's cards are stopped on: its last day, or today while it runs.
+std::string jour_du_terme(Services& s, const Json& periode);
+
+}  // namespace instance::sejours

@@ -1,0 +1,127 @@
+#include "regles/sejour.h"
+
+#include "regles/versements.h"
+#include "socle/litteral.h"
+#include "socle/valeurs.h"
+
+#include <algorithm>
+
+namespace sejour {
+
+using litteral::u;
+
+namespace {
+
+QDate jour_de(const Json& ligne, const char* cle) {
+    return valeurs::date_en_tete(valeurs::champ(ligne, cle)).value_or(QDate());
+}
+
+// The days he is in the school, as half-open spans [from, to); a null end: to the end of time.
+std::vector<std::pair<QDate, QDate>> presences(const Sejour& s) {
+    std::vector<std::pair<QDate, QDate>> r;
+    if (s.annule) return r;
+    std::vector<Sortie> sorties = s.sorties;
+    std::sort(sorties.begin(), sorties.end(), [](const Sortie& a, const Sortie& b) { return a.depart < b.depart; });
+    QDate debut = s.entree;  // null: since always
+    bool dedans = true;
+    for (const Sortie& o : sorties) {
+        if (!o.depart.isValid()) continue;
+        if (dedans) {
+            if (!debut.isValid() || o.depart > debut) r.emplace_back(debut, o.depart);
+            dedans = false;
+        }
+        if (o.retour.isValid()) {
+            debut = std::max(o.retour, s.entree.isValid() ? s.entree : o.retour);
+            dedans = true;
+        } else {
+            break;
+        }
+    }
+    if (dedans) r.emplace_back(debut, QDate());
+    return r;
+}
+
+bool dans(const std::pair<QDate, QDate>& p, const QDate& jour) {
+    return (!p.first.isValid() || p.first <= jour) && (!p.second.isValid() || jour < p.second);
+}
+
+}  // namespace
+
+std::vector<Sortie> sorties_de(const Json& ligne) {
+    std::vector<Sortie> r;
+    const Json& l = valeurs::champ(ligne, "sorties");
+    if (!l.is_array()) return r;
+    for (const Json& o : l) {
+        if (!o.is_object()) continue;
+        const QDate depart = jour_de(o, "depart");
+        if (depart.isValid()) r.push_back(Sortie{depart, jour_de(o, "retour")});
+    }
+    return r;
+}
+
+Json en_json(const std::vector<Sortie>& sorties) {
+    Json r = Json::array();
+    for (const Sortie& o : sorties)
+        r.push_back(Json{{"depart", o.depart.toString(Qt::ISODate).toStdString()},
+                         {"retour", o.retour.isValid() ? Json(o.retour.toString(Qt::ISODate).toStdString()) : Json()}});
+    return r;
+}
+
+Sejour depuis(const Json& inscription) {
+    Sejour s;
+    s.annule = valeurs::texte_ou_vide(inscription, "statut") == QLatin1String("annulee");
+    s.entree = jour_de(inscription, "date_inscription");
+    s.sorties = sorties_de(inscription);
+    const Json& p = valeurs::champ(inscription, "paliers");
+    if (p.is_array())
+        for (const Json& x : p) {
+            const QDate jour = jour_de(x, "jour");
+            if (jour.isValid())
+                s.paliers.push_back(Palier{jour, valeurs::entier_ou(valeurs::champ(x, "mensualite"), 0)});
+        }
+    std::sort(s.paliers.begin(), s.paliers.end(), [](const Palier& a, const Palier& b) { return a.jour < b.jour; });
+    return s;
+}
+
+bool present(const Sejour& s, const QDate& jour) {
+    for (const auto& p : presences(s))
+        if (dans(p, jour)) return true;
+    return false;
+}
+
+std::optional<QDate> parti_depuis(const Sejour& s, const QDate& jour) {
+    if (s.annule || present(s, jour)) return std::nullopt;
+    std::optional<QDate> r;
+    for (const auto& p : presences(s))
+        if (p.second.isValid() && p.second <= jour) r = p.second;
+    return r;
+}
+
+bool doit_le_mois(const Sejour& s, int mois, int annee) {
+    const QDate premier(annee, mois, 1);
+    if (!premier.isValid()) return false;
+    const QDate apres = premier.addMonths(1);
+    for (const auto& [de, a] : presences(s))
+        if ((!de.isValid() || de < apres) && (!a.isValid() || a > premier)) return true;
+    return false;
+}
+
+std::vector<long long> dus_des_mois(const Sejour& s, const std::vector<std::pair<int, int>>& mois, long long scolarite,
+                                    long long remise) {
+    std::vector<long long> r = versements::mensualites(scolarite, remise, mois.size());
+    for (std::size_t k = 0; k < mois.size(); ++k) {
+        const auto [m, a] = mois[k];
+        const QDate premier(a, m, 1);
+        for (const Palier& p : s.paliers)
+            if (QDate(p.jour.year(), p.jour.month(), 1) <= premier) r[k] = std::max(0LL, p.mensualite);
+        if (!doit_le_mois(s, m, a)) r[k] = 0;
+    }
+    return r;
+}
+
+QString depart_ecrit(const QString& eleve, const QDate& depart) {
+    return (eleve.isEmpty() ? u("Cet élève") : eleve) + u(" a quitté l'établissement le ") +
+           depart.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+}  // namespace sejour

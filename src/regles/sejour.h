@@ -1,0 +1,68 @@
+// A pupil's stay in his school year: from the day he enters (his enrolment's day), out from the
+// day he leaves (a departure), back from the day he returns; a cancelled enrolment is a stay that
+// did not take place. One rule answers who is in the school on a day and which months a pupil
+// owes, at which fee (a change of class brings the new class's monthly fee from its month): the
+// demo instance's lists, counts, card stops, refusals and dues ask it, and the workstation's
+// readings of its local copy too.
+//
+// The stay is read from an enrolment row: `statut`, `date_inscription`, `sorties` (the pupil's
+// departures, each {"depart", "retour"}, written by the instance on his enrolments when his state
+// changes) and `paliers` (each {"jour", "mensualite"}: the monthly fee from a change of class).
+#pragma once
+
+#include "socle/json.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace sejour {
+
+struct Sortie {
+    QDate depart;  // his first day out
+    QDate retour;  // his first day back; null: not back
+};
+
+struct Palier {
+    QDate jour;            // the day of the change of class
+    long long mensualite;  // the new class's monthly fee, from that month on
+};
+
+struct Sejour {
+    bool annule = false;  // a cancelled enrolment: no day, no month
+    QDate entree;         // null: from the year's first day
+    std::vector<Sortie> sorties;
+    std::vector<Palier> paliers;
+};
+
+// The stay of an enrolment row (keys above). An unreadable date is left out.
+Sejour depuis(const Json& inscription);
+// The departures of a pupil row (`sorties`), as they are copied on his enrolments.
+std::vector<Sortie> sorties_de(const Json& lignes);
+Json en_json(const std::vector<Sortie>& sorties);
+
+// Whether he is in the school on `jour`: entered on or before it, not cancelled, and not between
+// a departure (included) and its return (excluded).
+bool present(const Sejour& s, const QDate& jour);
+// The departure he is away on at `jour` (its first day out), none when he is present or was
+// never there.
+std::optional<QDate> parti_depuis(const Sejour& s, const QDate& jour);
+
+// Whether he owes the month (`mois` 1–12 of `annee`): he is in the school on at least one of its
+// days (a month begun before he left stays due; one begun on his arrival or return is due).
+bool doit_le_mois(const Sejour& s, int mois, int annee);
+
+// What he owes for each month of his year (`mois`, in their order), the enrolment's schooling
+// less its discount split in equal months (the remainder on the last) as for a whole year, each
+// month he does not owe at 0; from the month of a class change, that class's monthly fee.
+std::vector<long long> dus_des_mois(const Sejour& s, const std::vector<std::pair<int, int>>& mois, long long scolarite,
+                                    long long remise);
+
+// "Awa Diallo a quitté l'établissement le 14/01/2027": the sentence that refuses a write dated
+// after a departure begins with it.
+QString depart_ecrit(const QString& eleve, const QDate& depart);
+
+}  // namespace sejour
