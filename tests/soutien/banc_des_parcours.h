@@ -3,6 +3,7 @@
 // person makes (clicks on visible widgets, keys where the keyboard is).
 #pragma once
 
+#include "soutien/acces/cadre.h"
 #include "soutien/attente.h"
 #include "soutien/postes_des_commandes.h"
 #include "stockage/config.h"
@@ -39,6 +40,16 @@ struct Poste {
         e = std::make_unique<espace::Espace>(demo.client.get(), &demo.capacites, &demo.marque, demo.cache.get(), &file,
                                              demo.miroir.get(), nullptr, options);
         essai_commandes::montrer(*e);
+        // The synchronisation a workspace starts once it hears the link, let to its end: what a
+        // test then counts (reads, paints) is what its own gesture causes, not what that
+        // synchronisation brings later on a busy machine.
+        soutien::attendre(
+            [&] {
+                return essai::acces(*e)._dernier_rapport().has_value() && !e->fil_synchro &&
+                       !essai::acces(*e)._rejeu_en_cours();
+            },
+            120000);
+        QApplication::processEvents();
     }
     ~Poste() {
         e.reset();
