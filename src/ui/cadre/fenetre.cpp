@@ -14,6 +14,7 @@
 #include "socle/version.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
+#include "stockage/effacement.h"
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
@@ -725,6 +726,19 @@ void effacer_les_dossiers(const QString& dossier, const QString& cle) {
         QDir(QDir(dossier).filePath(QString::fromLatin1(sous) + QLatin1Char('/') + empreinte)).removeRecursively();
 }
 
+// The same for the mirror, whose rows of a large school take seconds to delete: the open one is
+// closed (and goes with `porteur`), and the rows are deleted on a thread of their own while the
+// window goes on; an opening of the account's mirror meanwhile waits for the end.
+void vider_le_miroir_a_cote(std::unique_ptr<miroir::Miroir>& ouvert, QObject* porteur, const QString& dossier,
+                            const QString& cle) {
+    if (ouvert) {
+        ouvert->fermer();
+        confier(ouvert, porteur);
+    }
+    if (cle.isEmpty()) return;
+    chargement::garder(new effacement::Effacement(dossier, cle))->start();
+}
+
 // What a background thread may have written for the account after it was erased, erased again
 // once that thread has ended: the queue, the mirror rows, the read cache and the folders.
 void effacer_encore(const QString& dossier, const QString& cle) {
@@ -856,7 +870,7 @@ void Fenetre::_oublier_le_compte() {
 
     QObject* porteur = espaces().isEmpty() ? nullptr : espaces().constLast();
     vider_le_magasin(file, porteur, dossier, cle);
-    vider_le_magasin(miroir, porteur, dossier, cle);
+    vider_le_miroir_a_cote(miroir, porteur, dossier, cle);
     if (!cle.isEmpty()) {
         cache::Cache(dossier, cle).vider();
         if (cache) cache->vider();
@@ -874,7 +888,7 @@ void Fenetre::_oublier_le_compte() {
     // the account's local data is erased again, unless the same account was opened since.
     if (!cle.isEmpty())
         for (const QPointer<QThread>& fil : chargement::gardes()) {
-            if (!chargement::en_cours(fil)) continue;
+            if (!chargement::en_cours(fil) || qobject_cast<effacement::Effacement*>(fil.data())) continue;
             connect(fil.data(), &QThread::finished, this, [this, dossier, cle] {
                 if (compte != cle) effacer_encore(dossier, cle);
             });
