@@ -2,10 +2,14 @@
 
 #include "stockage/miroir.h"
 
+#include <QDir>
+
+#include <utility>
+
 namespace effacement {
 
-Effacement::Effacement(const QString& dossier_, const QString& compte_, QObject* parent)
-    : journal::FilSurveille(parent), dossier(dossier_), compte(compte_) {
+Effacement::Effacement(const QString& dossier_, const QString& compte_, QStringList dossiers_, QObject* parent)
+    : journal::FilSurveille(parent), dossier(dossier_), compte(compte_), dossiers(std::move(dossiers_)) {
     setObjectName(QStringLiteral("effacement"));
     miroir::annoncer_l_effacement(dossier, compte);
 }
@@ -25,12 +29,15 @@ void Effacement::executer() {
         }
     } fin{*this};
     miroir::prendre_l_effacement(dossier, compte);
-    miroir::Miroir m(dossier, compte);
-    struct Fermer {
-        miroir::Miroir& m;
-        ~Fermer() { m.fermer(); }
-    } fermer{m};
-    m.vider();
+    {
+        miroir::Miroir m(dossier, compte);
+        struct Fermer {
+            miroir::Miroir& m;
+            ~Fermer() { m.fermer(); }
+        } fermer{m};
+        m.vider();
+    }
+    for (const QString& d : dossiers) QDir(d).removeRecursively();
 }
 
 }  // namespace effacement

@@ -8,19 +8,23 @@
 #include "stockage/journal.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace effacement {
 
 class Effacement : public journal::FilSurveille {
     Q_OBJECT
 public:
-    // Announces the emptying of `compte`'s rows in the mirror of `dossier`; `start()` runs it.
-    Effacement(const QString& dossier, const QString& compte, QObject* parent = nullptr);
+    // Announces the emptying of `compte`'s rows in the mirror of `dossier`; `start()` runs it,
+    // then deletes the folders `dossiers` (the account's documents and images, already moved
+    // out of their place).
+    Effacement(const QString& dossier, const QString& compte, QStringList dossiers = {}, QObject* parent = nullptr);
     // A thread destroyed unstarted ends its announcement.
     ~Effacement() override;
 
     const QString dossier;
     const QString compte;
+    const QStringList dossiers;
 
 protected:
     void executer() override;
