@@ -1,17 +1,23 @@
 // A change of school on the large lists, as the window lives it: the pupils list and
 // « Encaissements » of the demo instance's school (`MIREVO_BANC_ELEVES`, 20,000 pupils by default),
-// each screen shown and loaded for one school then the other, in turn. Measured: the time from the
-// change to the table drawn, and the window's longest hold meanwhile (the longest gap between two
+// each screen opened from the workspace's menu and its school picked in the workspace's chooser as
+// a person picks it (a click, the school's name typed, Return), one school then the other, in
+// turn. Measured: the time from the click to the table drawn, and the window's longest hold meanwhile (the longest gap between two
 // turns of a call posted every 20 ms, less its 20 ms); and a key typed in the pupils field, once
 // its pause is over. Targets: a hold of 100 ms at most. Baseline of the same run: the mirror's own
 // read of the rows the screen shows, decoded, on the same thread.
+#include "api/instance.h"
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
 #include "commun/ecran.h"
 #include "commun/mesure.h"
 #include "commun/tenue.h"
 #include "socle/valeurs.h"
+#include "stockage/attente.h"
 #include "stockage/miroir.h"
+#include "soutien/choix_a_la_souris.h"
+#include "ui/cadre/chargement.h"
+#include "ui/cadre/espace.h"
 #include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>
@@ -20,10 +26,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -51,43 +59,100 @@ QStringList ecoles() {
     return r;
 }
 
+// The workspace over the large school's mirror, shown as the window shows it, on `ecran`
+// opened from the menu (its rows loaded); none when it did not open.
+struct Session {
+    api::instance::Marque marque;
+    std::unique_ptr<attente::FileDattente> file;
+    std::unique_ptr<espace::Espace> espace;
+    ressource::EcranRessource* ecran = nullptr;
+
+    explicit Session(const QString& nom) {
+        banc::Ecole& e = ecole();
+        marque.nom = QStringLiteral("Mirevo");
+        file = std::make_unique<attente::FileDattente>(e.dossier.path(), e.cle);
+        espace::OptionsEspace options;
+        options.dossier = e.dossier.path();
+        espace = std::make_unique<espace::Espace>(e.client.get(), &e.capacites, &marque, e.cache.get(), file.get(),
+                                                  e.miroir.get(), nullptr, options);
+        espace->setAttribute(Qt::WA_DontShowOnScreen);
+        espace->resize(1280, 800);
+        espace->show();
+        QApplication::setActiveWindow(espace.get());
+        espace->executer(QStringLiteral("aller:r:") + nom);
+        ecran = qobject_cast<ressource::EcranRessource*>(espace->ecran_courant());
+        if (ecran) charge();
+    }
+    ~Session() {
+        // The synchronisation the workspace started on hearing the link ends first.
+        chargement::arreter_tous();
+        espace.reset();
+        file->fermer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Until the screen's rows are read and drawn (60 s at most).
+    bool charge() {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limite) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!ecran->en_chargement() && ecran->servi.has_value()) return true;
+        }
+        return false;
+    }
+};
+
+// The chooser's rank of each school, the largest first.
+std::vector<int> rangs_des_ecoles(selecteur::Selecteur& choix) {
+    banc::Ecole& e = ecole();
+    std::vector<int> rangs;
+    for (const QString& id : ecoles())
+        for (const Json& l : e.miroir->lister(QStringLiteral("ecoles")))
+            if (valeurs::texte_de(l, "id") == id)
+                for (int i = 0; i < choix.count(); ++i)
+                    if (choix.itemText(i) == valeurs::texte_de(l, "nom")) rangs.push_back(i);
+    return rangs;
+}
+
 void changer_d_ecole(benchmark::State& state, const QString& nom) {
     banc::Ecole& e = ecole();
     const QStringList deux = ecoles();
-    if (deux.size() < 2) {
-        state.SkipWithError("the demo instance serves fewer than two schools");
-        return;
-    }
     const ressources::Ressource* r = ressources::trouver(nom);
-    if (!r) {
-        state.SkipWithError("no such resource");
+    if (deux.size() < 2 || !r) {
+        state.SkipWithError("the demo instance serves fewer than two schools, or no such resource");
         return;
     }
-    auto ecran = std::make_unique<ressource::EcranRessource>(*r, e.client.get(), nullptr);
-    ecran->miroir = e.miroir.get();
-    ecran->resize(1280, 800);
-    ecran->show();
-    e.client->ecole = deux[1];
-    ecran->charger();
-    QCoreApplication::processEvents();
+    Session session(nom);
+    if (!session.ecran || !session.espace->selecteur) {
+        state.SkipWithError("the screen or the school chooser did not open");
+        return;
+    }
+    const std::vector<int> rangs = rangs_des_ecoles(*session.espace->selecteur);
+    if (rangs.size() < 2) {
+        state.SkipWithError("the chooser does not name two schools");
+        return;
+    }
+    ressource::EcranRessource& ecran = *session.ecran;
+    // Started on the second school, so that the first turn changes it.
+    parcours::choisir(session.espace->selecteur, rangs[1]);
+    session.charge();
     double total = 0, total_base = 0, tenue = 0, lignes = 0;
     int tour = 0;
     for (auto _ : state) {
-        const QString vers = deux[tour++ % 2];
-        e.client->ecole = vers;
+        const int vers = tour++ % 2;
         double ms = 0;
         const double t = banc::plus_longue_tenue_ms([&] {
             const auto t0 = std::chrono::steady_clock::now();
-            ecran->charger();
+            parcours::choisir(session.espace->selecteur, rangs[static_cast<std::size_t>(vers)]);
+            session.charge();
             ms = banc::depuis_ms(t0);
             QCoreApplication::processEvents();
         });
         tenue = std::max(tenue, t);
-        lignes = ecran->tableau->rowCount();
+        lignes = ecran.tableau->rowCount();
         total += ms;
         const auto t0 = std::chrono::steady_clock::now();
-        const std::vector<Json> lues =
-            e.miroir->lister(nom, r->par_ecole ? vers : QString(), Json(), r->ordre, miroir::MAX_LIGNES, e.annees());
+        const std::vector<Json> lues = e.miroir->lister(nom, r->par_ecole ? deux[vers] : QString(), Json(), r->ordre,
+                                                        miroir::MAX_LIGNES, e.annees());
         benchmark::DoNotOptimize(lues.size());
         total_base += banc::depuis_ms(t0);
         state.SetIterationTime(ms / 1000.0);
@@ -100,6 +165,12 @@ void changer_d_ecole(benchmark::State& state, const QString& nom) {
 void BM_ChangementDEcoleEleves(benchmark::State& state) { changer_d_ecole(state, QStringLiteral("eleves")); }
 void BM_ChangementDEcoleEncaissements(benchmark::State& state) {
     changer_d_ecole(state, QStringLiteral("encaissements"));
+}
+
+// What tells two lists of rows apart at a glance: their length, their first and last rows' ids.
+std::tuple<std::size_t, QString, QString> signature(const std::vector<Json>& lignes) {
+    if (lignes.empty()) return {0, {}, {}};
+    return {lignes.size(), valeurs::texte_de(lignes.front(), "id"), valeurs::texte_de(lignes.back(), "id")};
 }
 
 // A key typed in the pupils field of the largest school, its pause over: the text of the field
@@ -126,11 +197,29 @@ void BM_FrappeDansLeChampDesEleves(benchmark::State& state) {
     for (auto _ : state) {
         const QString texte = textes[tour++ % textes.size()];
         double ms = 0;
+        const auto avant = signature(ecran->lignes);
         tenue = std::max(tenue, banc::plus_longue_tenue_ms([&] {
                              const auto t0 = std::chrono::steady_clock::now();
-                             ecran->recherche->setText(texte);
-                             QCoreApplication::processEvents();
-                             ms = banc::depuis_ms(t0);
+                             // Typed as a person types: a letter, another, then both rubbed out.
+                             if (texte.isEmpty()) {
+                                 QTest::keyClick(ecran->recherche, Qt::Key_Backspace);
+                                 QTest::keyClick(ecran->recherche, Qt::Key_Backspace);
+                             } else {
+                                 QTest::keyClick(ecran->recherche, texte.back().toLatin1());
+                             }
+                             // Its pause over, the rows shown change (at most 5 s); the window is
+                             // watched one second after the key whatever comes.
+                             const auto fin = t0 + std::chrono::seconds(1);
+                             const auto limite = t0 + std::chrono::seconds(5);
+                             bool changees = false;
+                             while (std::chrono::steady_clock::now() < (changees ? fin : limite)) {
+                                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                                 if (!changees && !ecran->en_chargement() && signature(ecran->lignes) != avant) {
+                                     changees = true;
+                                     ms = banc::depuis_ms(t0);
+                                 }
+                             }
+                             if (!changees) ms = banc::depuis_ms(t0);
                          }));
         lignes = ecran->tableau->rowCount();
         total += ms;

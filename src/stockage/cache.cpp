@@ -136,6 +136,14 @@ void Cache::vider() {
     QFile::remove(chemin_);
 }
 
+void effacer(const QString& dossier) {
+    try {
+        QFile::remove(fichier_de(dossier));
+    } catch (const Erreur&) {
+        // No data folder: no file.
+    }
+}
+
 void migrer(const QString& dossier, const QString& ancien, const QString& nouveau) {
     if (ancien.isEmpty() || ancien == nouveau) return;
     QString chemin;

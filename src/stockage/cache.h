@@ -59,6 +59,10 @@ private:
     mutable std::unordered_map<std::string, std::string> textes_;
 };
 
+// Deletes the read cache's file of `dossier` without reading it (the file holds one account at a
+// time; a large one takes a second to read back). Never fails.
+void effacer(const QString& dossier);
+
 // Moves the file written under the older key `ancien` to `nouveau`; nothing otherwise. Never fails.
 void migrer(const QString& dossier, const QString& ancien, const QString& nouveau);
 

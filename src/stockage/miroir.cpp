@@ -9,6 +9,12 @@
 
 #include <QChar>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace miroir {
@@ -155,8 +161,72 @@ Json& projeter_la_classe(Json& ligne, const QString& classe) {
 
 // ---- Miroir ----
 
+// ---- emptyings beside the window ----
+
+namespace {
+
+using CleDEffacement = std::pair<QString, QString>;  // the folder as the mirror reads it, the account
+
+struct Effacements {
+    std::mutex garde;
+    std::condition_variable fin;
+    std::map<CleDEffacement, int> annonces;  // announced and not yet ended, by account
+};
+
+Effacements& effacements() {
+    static Effacements e;
+    return e;
+}
+
+// The emptyings the calling thread carries out itself.
+std::set<CleDEffacement>& les_miens() {
+    thread_local std::set<CleDEffacement> miens;
+    return miens;
+}
+
+CleDEffacement cle_d_effacement(const QString& dossier, const QString& compte) {
+    return {config::dossier_ou_donnees(dossier), compte};
+}
+
+// Returns `dossier` once no other thread empties this account's rows.
+QString apres_les_effacements(const QString& dossier, const QString& compte) {
+    const CleDEffacement cle{dossier, compte};
+    if (les_miens().count(cle)) return dossier;
+    Effacements& e = effacements();
+    std::unique_lock verrou(e.garde);
+    e.fin.wait(verrou, [&] {
+        const auto it = e.annonces.find(cle);
+        return it == e.annonces.end() || it->second <= 0;
+    });
+    return dossier;
+}
+
+}  // namespace
+
+void annoncer_l_effacement(const QString& dossier, const QString& compte) {
+    Effacements& e = effacements();
+    std::lock_guard verrou(e.garde);
+    ++e.annonces[cle_d_effacement(dossier, compte)];
+}
+
+void prendre_l_effacement(const QString& dossier, const QString& compte) {
+    les_miens().insert(cle_d_effacement(dossier, compte));
+}
+
+void finir_l_effacement(const QString& dossier, const QString& compte) {
+    const CleDEffacement cle = cle_d_effacement(dossier, compte);
+    les_miens().erase(cle);
+    Effacements& e = effacements();
+    {
+        std::lock_guard verrou(e.garde);
+        const auto it = e.annonces.find(cle);
+        if (it != e.annonces.end() && --it->second <= 0) e.annonces.erase(it);
+    }
+    e.fin.notify_all();
+}
+
 Miroir::Miroir(const QString& dossier, const QString& compte)
-    : dossier_(config::dossier_ou_donnees(dossier)),
+    : dossier_(apres_les_effacements(config::dossier_ou_donnees(dossier), compte)),
       chemin_(dossier_ + QLatin1Char('/') + attente::NOM_FICHIER),
       compte_(compte),
       compte_utf8_(utf8(compte)),

@@ -208,6 +208,16 @@ Json meme_texte(const Json& valeur);
 
 // "L'école d'un compte, sur ce poste." One object per thread: its connection serves only the
 // thread that opened it.
+// An account's rows emptied on a thread of its own (`effacement::Effacement`): from the moment
+// the emptying is announced until it has ended, whoever opens that account's mirror (any thread
+// but the one that empties it) waits in the constructor, so that nothing reads rows being deleted
+// nor writes rows that the emptying would then delete. `dossier` as the constructor takes it.
+void annoncer_l_effacement(const QString& dossier, const QString& compte);
+// Called by the emptying thread, before it opens the mirror: it does not wait for itself.
+void prendre_l_effacement(const QString& dossier, const QString& compte);
+// The end of an announced emptying (run, failed or never started): the waiting openings go on.
+void finir_l_effacement(const QString& dossier, const QString& compte);
+
 class Miroir {
 public:
     explicit Miroir(const QString& dossier, const QString& compte = {});

@@ -3,7 +3,9 @@
 // person makes (clicks on visible widgets, keys where the keyboard is).
 #pragma once
 
+#include "soutien/acces/cadre.h"
 #include "soutien/attente.h"
+#include "soutien/choix_a_la_souris.h"
 #include "soutien/postes_des_commandes.h"
 #include "stockage/config.h"
 #include "ui/etablissement/saisie_ecriture.h"
@@ -39,6 +41,16 @@ struct Poste {
         e = std::make_unique<espace::Espace>(demo.client.get(), &demo.capacites, &demo.marque, demo.cache.get(), &file,
                                              demo.miroir.get(), nullptr, options);
         essai_commandes::montrer(*e);
+        // The synchronisation a workspace starts once it hears the link, let to its end: what a
+        // test then counts (reads, paints) is what its own gesture causes, not what that
+        // synchronisation brings later on a busy machine.
+        soutien::attendre(
+            [&] {
+                return essai::acces(*e)._dernier_rapport().has_value() && !e->fil_synchro &&
+                       !essai::acces(*e)._rejeu_en_cours();
+            },
+            120000);
+        QApplication::processEvents();
     }
     ~Poste() {
         e.reset();
@@ -49,37 +61,6 @@ struct Poste {
 
 // The widget that has the keyboard.
 inline QWidget* clavier() { return QApplication::focusWidget(); }
-
-inline void cliquer(QWidget* w, QPoint ici = {}) {
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, ici.isNull() ? w->rect().center() : ici);
-}
-
-// A label as a person types it on a plain keyboard into a search that folds accents: the accents
-// dropped, only ASCII kept (QTest types ASCII keys only).
-inline QString sans_accents(const QString& texte) {
-    QString r;
-    for (const QChar c : texte.normalized(QString::NormalizationForm_D))
-        if (c.unicode() < 128) r += c;
-    return r;
-}
-
-// Picks the row `rang` of a searchable chooser as a person does: a click opens it, the row's label
-// is typed in its search, Return takes it. False when a step failed.
-inline bool choisir(selecteur::Selecteur* choix, int rang) {
-    if (!choix || rang < 0 || rang >= choix->count()) return false;
-    cliquer(choix);
-    QDeadlineTimer limite(5000);
-    while (!(choix->fenetre() && choix->fenetre()->isVisible()) && !limite.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!choix->fenetre() || !choix->fenetre()->isVisible()) return false;
-    QTest::keyClicks(QApplication::focusWidget(), sans_accents(choix->itemText(rang)));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-    // The window manager gives the keyboard back to the window when the list closes (the offscreen
-    // platform has none).
-    if (QApplication::activeWindow() != choix->window()) QApplication::setActiveWindow(choix->window());
-    return !choix->fenetre()->isVisible() && choix->currentIndex() == rang;
-}
 
 // Takes the entry of rank `rang` of a drop-down as a person does with the keyboard: a click opens
 // its list, the arrows move to the entry, Return takes it.

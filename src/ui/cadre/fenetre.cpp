@@ -14,6 +14,7 @@
 #include "socle/version.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
+#include "stockage/effacement.h"
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -722,11 +724,47 @@ QStringList noms_du_compte(const QString& cle, const QString& identifiant) {
 }
 
 // The account's own folders of PDF copies and thumbnails.
-void effacer_les_dossiers(const QString& dossier, const QString& cle) {
+// The account's folders of documents and images, taken away from their place at once (renamed,
+// so that the account signed in again starts empty ones) and handed back to be deleted beside the
+// window with whatever an earlier emptying left under such a name (a large school's photos take
+// a while to delete).
+QStringList ecarter_les_dossiers(const QString& dossier, const QString& cle) {
     const QString empreinte = config::empreinte_du_compte(cle);
-    for (const char* sous : {"documents", "images"})
-        QDir(QDir(dossier).filePath(QString::fromLatin1(sous) + QLatin1Char('/') + empreinte)).removeRecursively();
+    const QString marque = QStringLiteral(".efface-");
+    QStringList ecartes;
+    for (const char* sous : {"documents", "images"}) {
+        const QDir parent(QDir(dossier).filePath(QString::fromLatin1(sous)));
+        if (!parent.exists()) continue;
+        const QString propre = parent.filePath(empreinte);
+        if (QFileInfo(propre).isDir()) {
+            const QString ecarte = parent.filePath(marque + empreinte + QLatin1Char('-') +
+                                                   QString::number(QDateTime::currentMSecsSinceEpoch()));
+            // Deleted in place when it cannot be moved.
+            if (!QDir().rename(propre, ecarte)) QDir(propre).removeRecursively();
+        }
+        for (const QString& nom : parent.entryList({marque + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            ecartes << parent.filePath(nom);
+    }
+    return ecartes;
 }
+
+// The account's mirror rows and folders emptied beside the window.
+void effacer_a_cote(const QString& dossier, const QString& cle) {
+    chargement::garder(new effacement::Effacement(dossier, cle, ecarter_les_dossiers(dossier, cle)))->start();
+}
+
+// The mirror, whose rows of a large school take seconds to delete: the open one is closed (and
+// goes with `porteur`), and the rows and folders are deleted on a thread of their own while the
+// window goes on; an opening of the account's mirror meanwhile waits for the end.
+void vider_le_miroir_a_cote(std::unique_ptr<miroir::Miroir>& ouvert, QObject* porteur, const QString& dossier,
+                            const QString& cle) {
+    if (ouvert) {
+        ouvert->fermer();
+        confier(ouvert, porteur);
+    }
+    if (!cle.isEmpty()) effacer_a_cote(dossier, cle);
+}
+
 
 // What a background thread may have written for the account after it was erased, erased again
 // once that thread has ended: the queue, the mirror rows, the read cache and the folders.
@@ -740,20 +778,10 @@ void effacer_encore(const QString& dossier, const QString& cle) {
         file.vider();
     } catch (const std::exception&) {
     }
-    try {
-        miroir::Miroir miroir(dossier, cle);
-        struct Fermer {
-            miroir::Miroir& m;
-            ~Fermer() { m.fermer(); }
-        } fermer{miroir};
-        miroir.vider();
-    } catch (const std::exception&) {
-    }
-    try {
-        cache::Cache(dossier, cle).vider();
-    } catch (const std::exception&) {
-    }
-    effacer_les_dossiers(dossier, cle);
+    // The mirror's rows and the folders beside the window, as at the sign-out (a first download
+    // may have written a whole school meanwhile).
+    effacer_a_cote(dossier, cle);
+    cache::effacer(dossier);
 }
 
 }  // namespace
@@ -859,11 +887,10 @@ void Fenetre::_oublier_le_compte() {
 
     QObject* porteur = espaces().isEmpty() ? nullptr : espaces().constLast();
     vider_le_magasin(file, porteur, dossier, cle);
-    vider_le_magasin(miroir, porteur, dossier, cle);
+    vider_le_miroir_a_cote(miroir, porteur, dossier, cle);
     if (!cle.isEmpty()) {
-        cache::Cache(dossier, cle).vider();
+        cache::effacer(dossier);
         if (cache) cache->vider();
-        effacer_les_dossiers(dossier, cle);
     }
     for (const QString& nom : noms_du_compte(cle, identifiant)) {
         api::trousseau::effacer(nom);
@@ -877,7 +904,7 @@ void Fenetre::_oublier_le_compte() {
     // the account's local data is erased again, unless the same account was opened since.
     if (!cle.isEmpty())
         for (const QPointer<QThread>& fil : chargement::gardes()) {
-            if (!chargement::en_cours(fil)) continue;
+            if (!chargement::en_cours(fil) || qobject_cast<effacement::Effacement*>(fil.data())) continue;
             connect(fil.data(), &QThread::finished, this, [this, dossier, cle] {
                 if (compte != cle) effacer_encore(dossier, cle);
             });
