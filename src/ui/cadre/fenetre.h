@@ -190,11 +190,10 @@ public:
     bool& connexion_en_ligne;
     // The clock the unlock screens count their attempts by (the system's when none).
     const horloge::Horloge* horloge_verrou = nullptr;
-    // How long forgetting an account waits for each background thread to stop. None by default:
-    // each is asked to stop, the client it holds can no longer act for the account, and one
-    // still running has what it wrote for the account erased again once it ends (a large
-    // school's readers took a quarter of a second to stop, with the window held meanwhile).
-    int attente_des_fils_ms = 0;
+    // How long forgetting an account waits for each background thread to stop. A reader left
+    // running would open the account's copy again and wait for its emptying, and the window would
+    // wait for that reader when the workspace goes.
+    int attente_des_fils_ms = 5000;
 
 Q_SIGNALS:
     void session_perdue();
