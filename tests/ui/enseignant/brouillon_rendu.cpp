@@ -10,6 +10,7 @@
 // open, an absence the head records is kept by the close all the same, and said.
 #include "api/client.h"
 #include "api/enseignant_notes.h"
+#include "grille_lue.h"
 #include "socle/json.h"
 #include "socle/valeurs.h"
 #include "soutien/banc_des_parcours.h"
@@ -43,32 +44,12 @@ using Poste = parcours::PosteEnseignant;
 
 QString texte(const QTableWidget* t, int r, int c) { return soutien::texte_de_cellule(t, r, c); }
 
-QString eleve_de(const QTableWidget* grille, int rang) {
-    const QTableWidgetItem* i = grille->item(rang, 0);
-    return i ? i->data(notes::ROLE_ELEVE).toString() : QString();
-}
-
-int rang_de(const QTableWidget* grille, const QString& eleve) {
-    for (int r = 0; r < grille->rowCount(); ++r)
-        if (eleve_de(grille, r) == eleve) return r;
-    return -1;
-}
+using grille_lue::eleve_de;
+using grille_lue::rang_de;
+using grille_lue::valeur_de;
 
 std::map<QString, api::enseignant::LigneSaisie> lignes_du_serveur(Poste& p, const QString& evaluation) {
-    std::map<QString, api::enseignant::LigneSaisie> r;
-    const auto reponse = p.instance.appeler(QStringLiteral("GET"), api::enseignant::chemin_du_tableau(evaluation),
-                                            nullptr, p.instance.jeton());
-    EXPECT_EQ(reponse.statut, 200) << reponse.corps.toStdString();
-    if (reponse.statut != 200) return r;
-    for (const api::enseignant::LigneSaisie& l : api::enseignant::TableauSaisie::depuis(reponse.json).lignes)
-        r[l.eleve] = l;
-    return r;
-}
-
-double valeur_de(QString t) {
-    bool lu = false;
-    const double v = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
-    return lu ? v : -1;
+    return grille_lue::lignes_du_serveur(p, evaluation, p.instance.jeton());
 }
 
 notes::EcranNotes* ouvrir_les_notes(Poste& p) {

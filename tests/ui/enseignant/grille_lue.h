@@ -1,0 +1,50 @@
+// CTest label: le_maitre_et_sa_classe
+// The grade grid read as its tests read it: the pupil of a line, the line of a pupil, a mark as a
+// number, and the server's line of each pupil of an evaluation as the teacher reads it.
+#pragma once
+
+#include "api/client.h"
+#include "api/enseignant_notes.h"
+#include "soutien/banc_des_parcours.h"
+#include "ui/enseignant/notes.h"
+
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace grille_lue {
+
+inline QString eleve_de(const QTableWidget* grille, int rang) {
+    const QTableWidgetItem* i = grille->item(rang, 0);
+    return i ? i->data(notes::ROLE_ELEVE).toString() : QString();
+}
+
+inline int rang_de(const QTableWidget* grille, const QString& eleve) {
+    for (int r = 0; r < grille->rowCount(); ++r)
+        if (eleve_de(grille, r) == eleve) return r;
+    return -1;
+}
+
+// The server's line of each pupil of the evaluation, read with `jeton`.
+inline std::map<QString, api::enseignant::LigneSaisie> lignes_du_serveur(parcours::PosteEnseignant& p,
+                                                                         const QString& evaluation,
+                                                                         const QString& jeton) {
+    std::map<QString, api::enseignant::LigneSaisie> r;
+    const auto reponse =
+        p.instance.appeler(QStringLiteral("GET"), api::enseignant::chemin_du_tableau(evaluation), nullptr, jeton);
+    EXPECT_EQ(reponse.statut, 200) << reponse.corps.toStdString();
+    if (reponse.statut != 200) return r;
+    for (const api::enseignant::LigneSaisie& l : api::enseignant::TableauSaisie::depuis(reponse.json).lignes)
+        r[l.eleve] = l;
+    return r;
+}
+
+// A mark as a number (« 12,50 », « 12.5 »), -1 when none.
+inline double valeur_de(QString t) {
+    bool lu = false;
+    const double v = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
+    return lu ? v : -1;
+}
+
+}  // namespace grille_lue
