@@ -2,10 +2,10 @@
 // « Encaissements » of the demo instance's school (`MIREVO_BANC_ELEVES`, 20,000 pupils by default),
 // each screen opened from the workspace's menu and its school picked in the workspace's chooser as
 // a person picks it (a click, the school's name typed, Return), one school then the other, in
-// turn. Measured: the time from the click to the table drawn, and the window's longest hold meanwhile (the longest gap between two
-// turns of a call posted every 20 ms, less its 20 ms); and a key typed in the pupils field, once
-// its pause is over. Targets: a hold of 100 ms at most. Baseline of the same run: the mirror's own
-// read of the rows the screen shows, decoded, on the same thread.
+// turn. Measured: the time from the click to the table drawn, and the window's longest hold meanwhile (the longest gap
+// between two turns of a call posted every 20 ms, less its 20 ms); and a key typed in the pupils field, once its pause
+// is over. Targets: a hold of 100 ms at most. Baseline of the same run: the mirror's own read of the rows the screen
+// shows, decoded, on the same thread.
 #include "api/instance.h"
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
@@ -13,9 +13,9 @@
 #include "commun/mesure.h"
 #include "commun/tenue.h"
 #include "socle/valeurs.h"
+#include "soutien/choix_a_la_souris.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
-#include "soutien/choix_a_la_souris.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
 #include "ui/ressource/ressource.h"

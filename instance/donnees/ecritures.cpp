@@ -592,8 +592,32 @@ bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
     return annuelles.count(ressource) > 0;
 }
 
-void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre) {
-    if (!figee_a_la_cloture(r.nom)) return;
+bool Ecritures::archive_d_inscription(const Ressource& r, const Json& corps) {
+    if (r.nom != "inscriptions" || !corps.is_object()) return false;
+    static const std::set<std::string, std::less<>> permises = {"id",
+                                                                "reference_client",
+                                                                "fait_le",
+                                                                "ecole",
+                                                                "eleve",
+                                                                "classe",
+                                                                "statut",
+                                                                "resultat",
+                                                                "moyenne_annuelle",
+                                                                "frais_inscription",
+                                                                "montant_scolarite",
+                                                                "si_inchange_depuis"};
+    bool resultat = false;
+    for (const auto& [k, v] : corps.items()) {
+        if (!permises.count(k)) return false;
+        if ((k == "frais_inscription" || k == "montant_scolarite") && !valeurs::vide(v)) return false;
+        if ((k == "resultat" || k == "moyenne_annuelle") && !v.is_null()) resultat = true;
+        if (k == "statut" && texte_id(v) != "validee") return false;
+    }
+    return resultat;
+}
+
+void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre, const Json& corps) {
+    if (!figee_a_la_cloture(r.nom) || archive_d_inscription(r, corps)) return;
     std::vector<std::string> annees;
     if (const std::string a = texte_id(cle(ligne, "annee_scolaire")); !a.empty()) annees.push_back(a);
     for (const Champ& c : r.champs) {
@@ -665,7 +689,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     photos(r, ligne, corps, champs, fichiers);
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
     if (!champs.empty()) throw refus::champs(std::move(champs));
-    refuser_si_close(r, ligne, resoudre);
+    refuser_si_close(r, ligne, resoudre, corps);
     juger_le_creneau(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
     juger_le_changement(r, ligne, true);
@@ -770,7 +794,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     refuser_si_perime(ligne, corps);
     const Resolveur resoudre = s_.resolveur();
-    refuser_si_close(r, ligne, resoudre);
+    refuser_si_close(r, ligne, resoudre, corps);
     refuser_si_verrouillee(s_, r, ligne);
     if (r.nom == "fiches-paie" && cle(ligne, "statut") == "payee")
         throw refus::simple(409, "Cette fiche de paie est déjà payée : elle ne se modifie plus.");
@@ -802,7 +826,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     }
     // Nor is a row moved into a closed year.
-    refuser_si_close(r, ligne, resoudre);
+    refuser_si_close(r, ligne, resoudre, corps);
     juger_le_creneau(s_, r, ligne);
     juger_l_affectation(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);

@@ -40,8 +40,13 @@ public:
     static bool figee_a_la_cloture(const std::string& ressource);
     // A closed school year is a wall: a row of those resources that is of it (its own year, or the
     // year of a row it names: a class, a term, an enrolment, an evaluation…) takes no write of any
-    // kind, created, changed, deleted or acted on. Throws Refus 409 with the year's sentence.
-    static void refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre);
+    // kind, created, changed, deleted or acted on. Throws Refus 409 with the year's sentence. One
+    // write passes: the archives of a past year as the history import records them, an
+    // enrolment's class, result and annual average with no fee (`corps`, the write's body).
+    static void refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre,
+                                 const Json& corps = Json());
+    // Whether `corps` is such an archive of an enrolment.
+    static bool archive_d_inscription(const Ressource& r, const Json& corps);
 
 private:
     void refuser_si_perime(const Json& ligne, const Json& corps);

@@ -97,6 +97,11 @@ void Graine::familles_et_eleves() {
             sem.poser("parents", tuteur);
         }
     }
+    // The last pupil left the school this month (below): his class counts him no more.
+    if (!eleves.empty()) {
+        const Eleve& parti = eleves.back();
+        --ecoles[parti.ecole].classes[parti.classe].effectif;
+    }
 }
 
 // Each pupil, his enrolments of both years and their payments.

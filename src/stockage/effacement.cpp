@@ -9,7 +9,10 @@
 namespace effacement {
 
 Effacement::Effacement(const QString& dossier_, const QString& compte_, QStringList dossiers_, QObject* parent)
-    : journal::FilSurveille(parent), dossier(dossier_), compte(compte_), dossiers(std::move(dossiers_)) {
+    : journal::FilSurveille(parent),
+      dossier(dossier_),
+      compte(compte_),
+      dossiers(std::move(dossiers_)) {
     setObjectName(QStringLiteral("effacement"));
     miroir::annoncer_l_effacement(dossier, compte);
 }

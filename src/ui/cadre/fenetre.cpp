@@ -742,7 +742,8 @@ QStringList ecarter_les_dossiers(const QString& dossier, const QString& cle) {
             // Deleted in place when it cannot be moved.
             if (!QDir().rename(propre, ecarte)) QDir(propre).removeRecursively();
         }
-        for (const QString& nom : parent.entryList({marque + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        for (const QString& nom :
+             parent.entryList({marque + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
             ecartes << parent.filePath(nom);
     }
     return ecartes;
@@ -764,7 +765,6 @@ void vider_le_miroir_a_cote(std::unique_ptr<miroir::Miroir>& ouvert, QObject* po
     }
     if (!cle.isEmpty()) effacer_a_cote(dossier, cle);
 }
-
 
 // What a background thread may have written for the account after it was erased, erased again
 // once that thread has ended: the queue, the mirror rows, the read cache and the folders.

@@ -27,9 +27,8 @@ inline int rang_de(const QTableWidget* grille, const QString& eleve) {
 }
 
 // The server's line of each pupil of the evaluation, read with `jeton`.
-inline std::map<QString, api::enseignant::LigneSaisie> lignes_du_serveur(parcours::PosteEnseignant& p,
-                                                                         const QString& evaluation,
-                                                                         const QString& jeton) {
+inline std::map<QString, api::enseignant::LigneSaisie>
+lignes_du_serveur(parcours::PosteEnseignant& p, const QString& evaluation, const QString& jeton) {
     std::map<QString, api::enseignant::LigneSaisie> r;
     const auto reponse =
         p.instance.appeler(QStringLiteral("GET"), api::enseignant::chemin_du_tableau(evaluation), nullptr, jeton);

@@ -145,9 +145,13 @@ void partout(const char* nom_classe, double sur) {
             if (texte(e, "classe") == id(c["id"]) && texte(e, "periode") == id(p["id"])) evaluations.push_back(e);
         std::set<QString> ids;
         for (const Json& e : evaluations) ids.insert(id(e["id"]));
+        // A pupil gone from the school (`is_active` false) is on no card stopped today.
+        std::set<QString> partis;
+        for (const Json& e : lignes(QStringLiteral("eleves")))
+            if (valeurs::champ(e, "is_active") == Json(false)) partis.insert(id(e["id"]));
         std::vector<Json> notes;
         for (const Json& n : lignes(QStringLiteral("notes")))
-            if (ids.count(texte(n, "evaluation"))) notes.push_back(n);
+            if (ids.count(texte(n, "evaluation")) && !partis.count(texte(n, "eleve"))) notes.push_back(n);
         std::map<QString, Json> rangs;
         for (const char* r : {"matieres", "formules-moyenne", "niveaux", "cycles"})
             for (const Json& l : lignes(QString::fromLatin1(r)))
