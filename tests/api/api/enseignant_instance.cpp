@@ -10,6 +10,7 @@
 #include "soutien/soutien.h"
 #include "stockage/config.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -243,7 +244,27 @@ TEST_F(Enseignant, l_appel_d_un_jour_vient_des_absences_de_ce_jour) {
     const Classe classe = enseignement(client).first.classes.value(0);
     const QList<Eleve> eleves = eleves_de(client, classe).first;
     ASSERT_GE(eleves.size(), 3);
-    const QString jour = QStringLiteral("2020-02-03");  // no absence of the seed is that old
+    // A past school day of the open year whose roll call holds every pupil of the class, each
+    // present (no absence of the seed, no holiday; a day before the year holds nobody).
+    QDate debut;
+    for (const Json& a : direction.pages(QStringLiteral("/ressources/annees-scolaires/")))
+        if (id(a["id"]) == annees().first) debut = QDate::fromString(id(a["date_debut"]).left(10), Qt::ISODate);
+    ASSERT_TRUE(debut.isValid());
+    std::set<QString> siens;
+    for (const Eleve& e : eleves) siens.insert(e.identifiant);
+    QString jour;
+    for (QDate d = QDate::currentDate().addDays(-1); d > debut && jour.isEmpty(); d = d.addDays(-1)) {
+        if (d.dayOfWeek() > 5) continue;
+        const QList<LigneAppel> lignes = appel_de(client, classe.identifiant, d.toString(Qt::ISODate)).first.lignes;
+        std::set<QString> la;
+        bool presents = true;
+        for (const LigneAppel& l : lignes) {
+            la.insert(l.eleve);
+            presents = presents && l.statut == QStringLiteral("present");
+        }
+        if (presents && la == siens) jour = d.toString(Qt::ISODate);
+    }
+    ASSERT_FALSE(jour.isEmpty());
     const auto absence = [&](const Eleve& e, const char* type, const char* statut) {
         direction.envoyer(QStringLiteral("POST"), QStringLiteral("/ressources/absences/"),
                           Json{{"classe", json::utf8(classe.identifiant)},

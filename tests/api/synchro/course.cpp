@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 
 using namespace api::client;
@@ -40,8 +42,17 @@ TEST(Synchronisation, PousseDAbordPuisInstantanePuisPagesSansRienAChanger) {
     miroir::Miroir m(dossier.chemin(), COMPTE);
     attente::FileDattente file(dossier.chemin(), COMPTE);
 
-    const Json classe = temoin.get(QStringLiteral("/ressources/classes/"),
-                                   {{QStringLiteral("taille"), QStringLiteral("1")}})["results"][0];
+    // A class of a year still open (a closed year takes no write).
+    std::set<std::string> closes;
+    for (const Json& a : temoin.get(QStringLiteral("/ressources/annees-scolaires/"))["results"])
+        if (a.value("cloturee", false) == true) closes.insert(a.value("id", std::string()));
+    Json classe;
+    for (const Json& c : temoin.get(QStringLiteral("/ressources/classes/"))["results"])
+        if (!closes.count(c.value("annee_scolaire", std::string()))) {
+            classe = c;
+            break;
+        }
+    ASSERT_TRUE(classe.is_object());
     const QString id = json::chaine(classe["id"]);
     file.empiler(QStringLiteral("Classe renommée"), QStringLiteral("PATCH"),
                  QStringLiteral("/ressources/classes/") + id + QStringLiteral("/"), Json{{"nom", "Terminale Z"}}, {},

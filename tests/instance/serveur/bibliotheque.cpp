@@ -192,7 +192,11 @@ TEST(Bibliotheque, EcoleGenereeCoherente) {
             if (c["annee_scolaire"] != lignes["annees-scolaires"][0]["id"] &&
                 c["annee_scolaire"] != lignes["annees-scolaires"][2]["id"])
                 effectifs += c["effectif"].get<long long>();
-        EXPECT_EQ(effectifs, N);
+        // Every pupil of the seed but the one who left the school this month.
+        long long dans_l_ecole = 0;
+        for (const Json& e : lignes["eleves"]) dans_l_ecole += e.value("is_active", true) ? 1 : 0;
+        EXPECT_EQ(dans_l_ecole, N - 1);
+        EXPECT_EQ(effectifs, dans_l_ecole);
         for (const Json& e : lignes["eleves"]) {
             EXPECT_FALSE(e["par_annee"].empty());
             for (const auto& [annee, entree] : e["par_annee"].items()) {
