@@ -634,6 +634,10 @@ Json proposition(Services& s, const Requete& requete) {
         const std::string fin =
             texte(*a, "date_fin").substr(0, std::min<std::size_t>(10, texte(*a, "date_fin").size()));
         if (fin.size() == 10 && fin < fin_de_l_annee) fin_de_l_annee = fin;
+        // A year not begun yet: its pupils as they stand on its first day.
+        const std::string debut =
+            texte(*a, "date_debut").substr(0, std::min<std::size_t>(10, texte(*a, "date_debut").size()));
+        if (debut.size() == 10 && fin_de_l_annee < debut) fin_de_l_annee = debut;
     }
     for (Json& i : s.lignes.toutes("inscriptions"))
         if (champ(i, "annee_scolaire") == source && texte(i, "statut") == "validee" &&

@@ -233,8 +233,7 @@ Json evaluation_json(Services& s, const Json& e, const Trimestres& t) {
                 {"periode_nom", p ? texte(*p, "nom") : std::string()}};
 }
 
-// A page of a list in the shape of the API (count, next, previous, results); `base` is the
-// absolute address of the list with its query text ending in "?" or "&".
+// A page of a list as the API pages (count, next, previous, results); `base` ends in "?" or "&".
 Reponse page_de(Services& s, const Requete& requete, std::vector<Json> tous, const std::string& base) {
     const std::string nom_taille = requete.param("taille").empty() ? "page_size" : "taille";
     const long long taille = vues::entier(requete, nom_taille, s.options.taille_page, 1000);
@@ -295,8 +294,7 @@ std::string en_mots(const Formule& f, const std::string& sur) {
                                "absent n'a pas de note ; arrondi à deux décimales";
     const std::string nom = f.nom.toStdString();
     if (!f.blocs) return nom + " : moyenne de toutes les notes de la période, " + commun + ".";
-    // The weights are said as their shares of the whole: 1 and 2 read 33 % and 67 %, whole
-    // percents whose sum is 100.
+    // The weights said as whole percents of the whole, summing to 100 (1 and 2: 33 % and 67 %).
     const long long somme = static_cast<long long>(f.poids_cc) + f.poids_epreuve;
     const long long part_cc = (200LL * f.poids_cc + somme) / (2 * somme);
     return nom + " : " + std::to_string(part_cc) + " % contrôle continu (interrogations et devoirs) + " +
@@ -385,8 +383,7 @@ Json evaluation_permise(Services& s, const Requete& requete, Json& classe) {
     return *e;
 }
 
-// The grid of an evaluation as the server holds it: its pupils, each with his mark, absence and
-// appreciation.
+// The grid of an evaluation as the server holds it: its pupils, each with mark, absence, appreciation.
 Json grille(Services& s, const Json& e, const Json& classe) {
     const Trimestres t = trimestres(s, champ(classe, "annee_scolaire"));
     std::map<std::string, Json> notes;
@@ -408,8 +405,8 @@ Json grille(Services& s, const Json& e, const Json& classe) {
                               {"absent", note && vrai(*note, "absent")},
                               {"appreciation", note ? texte(*note, "appreciation") : std::string()}});
     };
-    // The pupils in the school on the evaluation's day.
     const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
+    // The pupils in the school on the evaluation's day.
     for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"), le, true)) ligne_de(eleve);
     // A locked grid is a record of the marks given: those of pupils who moved or left since are
     // still its lines, after the class's.

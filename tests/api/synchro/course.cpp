@@ -44,10 +44,12 @@ TEST(Synchronisation, PousseDAbordPuisInstantanePuisPagesSansRienAChanger) {
 
     // A class of a year still open (a closed year takes no write).
     std::set<std::string> closes;
-    for (const Json& a : temoin.get(QStringLiteral("/ressources/annees-scolaires/"))["results"])
+    const Json annees = temoin.get(QStringLiteral("/ressources/annees-scolaires/"));
+    for (const Json& a : annees["results"])
         if (a.value("cloturee", false) == true) closes.insert(a.value("id", std::string()));
     Json classe;
-    for (const Json& c : temoin.get(QStringLiteral("/ressources/classes/"))["results"])
+    const Json classes = temoin.get(QStringLiteral("/ressources/classes/"));
+    for (const Json& c : classes["results"])
         if (!closes.count(c.value("annee_scolaire", std::string()))) {
             classe = c;
             break;
