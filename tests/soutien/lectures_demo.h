@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,17 @@ inline std::vector<Json> de_l_ecole(api::client::ClientApi& client, const QStrin
     for (const Json& l : toutes(client, ressource))
         if (id(valeurs::champ(l, "ecole")) == ecole) lignes.push_back(l);
     return lignes;
+}
+
+// The family accounts that hold the child, as the API serves them.
+inline std::vector<Json> familles_de(api::client::ClientApi& client, const QString& eleve) {
+    std::vector<Json> sortie;
+    for (const Json& p : toutes(client, QStringLiteral("parents"))) {
+        const Json& enfants = valeurs::champ(p, "enfants");
+        if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), Json(json::utf8(eleve))) != enfants.end())
+            sortie.push_back(p);
+    }
+    return sortie;
 }
 
 // The school's years: (open, closed); a year in preparation is neither.

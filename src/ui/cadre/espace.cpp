@@ -301,6 +301,7 @@ void Espace::brancher(ecran::EcranMetier* e) {
     // What a screen may ask of the workspace, in this order.
     connect(e, &ecran::EcranMetier::deconnexion, this, &Espace::_demander_la_deconnexion);
     connect(e, &ecran::EcranMetier::file_changee, this, &Espace::_rafraichir_file);
+    connect(e, &ecran::EcranMetier::synchronisation_voulue, this, [this] { _rejouer(); });
     connect(e, &ecran::EcranMetier::ouvrir_ressource, this, &Espace::_ouvrir_ressource_avec);
     connect(e, &ecran::EcranMetier::ouvrir_entree, this, [this](const QString& code) { aller_a(code); });
 }

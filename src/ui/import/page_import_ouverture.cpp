@@ -49,6 +49,9 @@ PageImport* ouvrir(ressource::EcranRessource& ecran) {
         e->recharger();
         e->dire(QStringLiteral("Import : ") + bilan.phrase() + QStringLiteral("."),
                 bilan.erreurs ? QStringLiteral("erreur") : QStringLiteral("info"));
+        // What the server built from the lines it took (a family account per guardian) comes back
+        // with a synchronisation, not with the answers to the writes.
+        if (!garde && bilan.crees + bilan.mis_a_jour > 0) Q_EMIT e->synchronisation_voulue();
     });
     page->open();
     return page;

@@ -196,6 +196,9 @@ Q_SIGNALS:
     void deconnexion();
     // The write queue changed (a write queued, refused writes erased): its counts are read again.
     void file_changee();
+    // Writes were sent that the server answers with rows of its own making (the family accounts
+    // an import of pupils builds from their guardians): the copy catches up with a synchronisation.
+    void synchronisation_voulue();
     // A list or a record to open, `defauts` its filter or the new record's values.
     void ouvrir_ressource(const QString& ressource, const QVariantMap& defauts);
     // A menu entry to go to, by its code.

@@ -157,12 +157,15 @@ struct Ecrivain {
 
 // The analysis of a table whose columns are the kind's keys `cles` in order (the header row holds
 // the keys themselves), its rows numbered from `premier` on.
+// The file's headers are the keys themselves unless `entetes` names them (a header may tell the
+// order of a full name).
 inline importation::Lecture lire(importation::Moteur& moteur, const QStringList& cles,
-                                 const QList<QList<tableur::Valeur>>& rangees, int premier = 2) {
+                                 const QList<QList<tableur::Valeur>>& rangees, int premier = 2,
+                                 const QStringList& entetes = {}) {
     tableur::Tableau t;
     importation::Association association;
     for (int k = 0; k < cles.size(); ++k) {
-        t.entetes << cles[k];
+        t.entetes << (k < entetes.size() ? entetes[k] : cles[k]);
         association.insert(k, cles[k]);
     }
     int numero = premier;

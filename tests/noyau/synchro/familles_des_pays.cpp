@@ -108,16 +108,8 @@ struct Poste : soutien::PosteEnLigne {
                 classe,     tuteur,
                 telephone,  quartier};
     }
-    // The school's family accounts that hold the child, as the API serves them.
-    std::vector<Json> familles_de(const QString& id) {
-        std::vector<Json> sortie;
-        for (const Json& p : soutien::toutes(client, u("parents"))) {
-            const Json& enfants = valeurs::champ(p, "enfants");
-            if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), Json(json::utf8(id))) != enfants.end())
-                sortie.push_back(p);
-        }
-        return sortie;
-    }
+    // The family accounts that hold the child, as the API serves them.
+    std::vector<Json> familles_de(const QString& id) { return soutien::familles_de(client, id); }
     std::vector<Json> familles_de_l_ecole() {
         std::vector<Json> sortie;
         for (const Json& p : soutien::toutes(client, u("parents")))

@@ -124,15 +124,8 @@ struct Poste : soutien::PosteEnLigne {
         EXPECT_TRUE(r.statut == 200 || r.statut == 201) << r.corps.toStdString();
         return valeurs::texte_de(r.json, "id");
     }
-    std::vector<Json> familles_de(const QString& id) {
-        std::vector<Json> sortie;
-        for (const Json& p : soutien::toutes(client, u("parents"))) {
-            const Json& enfants = valeurs::champ(p, "enfants");
-            if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), Json(json::utf8(id))) != enfants.end())
-                sortie.push_back(p);
-        }
-        return sortie;
-    }
+    // The family accounts that hold the child, as the API serves them.
+    std::vector<Json> familles_de(const QString& id) { return soutien::familles_de(client, id); }
     std::vector<Json> familles_nommees(const char* prenom, const char* nom) {
         std::vector<Json> sortie;
         for (const Json& p : soutien::toutes(client, u("parents")))
@@ -142,15 +135,7 @@ struct Poste : soutien::PosteEnLigne {
     }
     importation::Lecture lire(importation::Moteur& moteur, const QStringList& entetes, const QStringList& cles,
                               const QList<Rangee>& rangees) {
-        tableur::Tableau t;
-        importation::Association association;
-        for (int k = 0; k < cles.size(); ++k) {
-            t.entetes << entetes[k];
-            association.insert(k, cles[k]);
-        }
-        int numero = 2;
-        for (const Rangee& r : rangees) t.lignes.append({numero++, r});
-        return moteur.analyser(t, association);
+        return essai::lire(moteur, cles, rangees, 2, entetes);
     }
 };
 

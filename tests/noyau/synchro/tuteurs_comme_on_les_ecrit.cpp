@@ -124,15 +124,7 @@ struct Poste : soutien::PosteEnLigne {
 
     importation::Lecture lire(importation::Moteur& moteur, const QStringList& entetes, const QStringList& cles,
                               const QList<Rangee>& rangees) {
-        tableur::Tableau t;
-        importation::Association association;
-        for (int k = 0; k < cles.size(); ++k) {
-            t.entetes << entetes[k];
-            association.insert(k, cles[k]);
-        }
-        int numero = 2;
-        for (const Rangee& r : rangees) t.lignes.append({numero++, r});
-        return moteur.analyser(t, association);
+        return essai::lire(moteur, cles, rangees, 2, entetes);
     }
 
     // Pupils imported under `entete` for the guardian's column: their ids in the order of the rows.
@@ -178,16 +170,8 @@ struct Poste : soutien::PosteEnLigne {
         EXPECT_TRUE(r.statut == 200 || r.statut == 201) << r.corps.toStdString();
         return valeurs::texte_de(r.json, "id");
     }
-    // The school's family accounts that hold the child, as the API serves them.
-    std::vector<Json> familles_de(const QString& id) {
-        std::vector<Json> sortie;
-        for (const Json& p : soutien::toutes(client, u("parents"))) {
-            const Json& enfants = valeurs::champ(p, "enfants");
-            if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), Json(json::utf8(id))) != enfants.end())
-                sortie.push_back(p);
-        }
-        return sortie;
-    }
+    // The family accounts that hold the child, as the API serves them.
+    std::vector<Json> familles_de(const QString& id) { return soutien::familles_de(client, id); }
     // The school's family accounts at `numero` (compared by its last eight digits).
     std::size_t familles_au(const QString& numero) {
         std::size_t n = 0;

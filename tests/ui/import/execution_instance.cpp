@@ -548,3 +548,70 @@ TEST(Instance, l_image_de_la_page_sur_l_ecole_de_demonstration) {
     EXPECT_TRUE(image.save(fichier, "PNG")) << fichier.toStdString();
     QTest::keyClick(page, Qt::Key_Escape);
 }
+
+// The family accounts the server builds from the guardians of imported pupils reach the families'
+// list without the person asking for a synchronisation: two sisters whose mother is written with
+// and without « Adja » and a boy whose mother's surname is in capitals, on numbers nobody holds.
+TEST(Instance, les_familles_faites_par_le_serveur_viennent_d_elles_memes) {
+    PosteImport p({1280, 800}, true);
+    // Two numbers of the school's country that no family of the instance holds yet.
+    QStringList tenus;
+    {
+        const QString jeton = demo().jeton();
+        const auto r = demo().appeler(u("GET"), u("/ressources/parents/?taille=1000"), nullptr, jeton);
+        ASSERT_EQ(r.statut, 200);
+        for (const Json& f : valeurs::champ(r.json, "results"))
+            tenus << valeurs::texte_de(f, "telephone").remove(QLatin1Char(' '));
+    }
+    QStringList numeros;
+    for (int n = 65073100; numeros.size() < 2; ++n)
+        if (!tenus.contains(u("+223") + QString::number(n))) numeros << QString::number(n);
+    QList<tableur::Valeur> entetes = ENTETES;
+    entetes << u("Prénom et nom du tuteur") << u("Téléphone du tuteur");
+    Rangees r{entetes};
+    const auto avec = [](QList<tableur::Valeur> ligne, const QString& tuteur, const QString& tel) {
+        ligne << tuteur << tel;
+        return ligne;
+    };
+    r << avec(p.nouveau("Diop", "Awa", 14), u("Adja Fatou DIOP"), numeros[0])
+      << avec(p.nouveau("Diop", "Binta", 15), u("Fatou DIOP"), numeros[0])
+      << avec(p.nouveau("Thiaw", "Chaka", 16, "M"), u("Aminata THIAW"), numeros[1]);
+    page_import::PageImport* page = p.ouvrir_la_page();
+    ASSERT_NE(page, nullptr);
+    PosteImport::choisir(page, p.ecrire(u("eleves.xlsx"), r));
+    ASSERT_EQ(page->bouton_importer->text(), u("Importer 3 lignes"));
+    QTest::mouseClick(page->bouton_importer, Qt::LeftButton);
+    EXPECT_EQ(page->bandeau->texte(), u("Import terminé : 3 créés."));
+    QTest::mouseClick(page->bouton_fermer, Qt::LeftButton);
+
+    // What the instance made of them: one account a number, named as the file wrote the surname.
+    const QString jeton = demo().jeton();
+    const auto lu = demo().appeler(u("GET"), u("/ressources/parents/?taille=1000"), nullptr, jeton);
+    ASSERT_EQ(lu.statut, 200);
+    QMap<QString, QString> attendus;  // number → « Prénom Nom » as the API holds it
+    for (const Json& f : valeurs::champ(lu.json, "results")) {
+        const QString tel = valeurs::texte_de(f, "telephone").remove(QLatin1Char(' '));
+        for (const QString& n : numeros)
+            if (tel == u("+223") + n) {
+                EXPECT_FALSE(attendus.contains(n)) << "deux familles pour " << n.toStdString();
+                attendus.insert(n, valeurs::texte_de(f, "prenom") + u(" ") + valeurs::texte_de(f, "nom"));
+            }
+    }
+    EXPECT_EQ(attendus.value(numeros[0]), u("Fatou Diop"));
+    EXPECT_EQ(attendus.value(numeros[1]), u("Aminata Thiaw"));
+
+    // The families' list, opened from the menu, shows them once the copy caught up by itself.
+    ressource::EcranRessource* familles = soutien::ouvrir_la_liste(*p.espace, u("parents"));
+    ASSERT_NE(familles, nullptr);
+    const auto montres = [&] {
+        QMap<QString, QString> vus;
+        for (const Json& l : familles->toutes) {
+            const QString tel = valeurs::texte_de(l, "telephone").remove(QLatin1Char(' '));
+            for (const QString& n : numeros)
+                if (tel == u("+223") + n) vus.insert(n, valeurs::texte_de(l, "nom_complet"));
+        }
+        return vus;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return montres().size() == 2; }, 90000)) << montres().size();
+    EXPECT_EQ(montres(), attendus);
+}
