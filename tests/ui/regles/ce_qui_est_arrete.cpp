@@ -491,10 +491,9 @@ TEST_F(CeQuiEstArrete, une_annee_arretee_trimestre_apres_trimestre) {
 // of (each brought to his class's scale), each term weighing the same; « Admis » at the cycle's
 // threshold and above, « Redouble » below; half the scale without a threshold. Carried for this
 // school, which is not the account's first, by naming it in the body as the workstation does.
-// Disabled on the tree where a pupil's time in the school joined the stopped cards: the
-// transition's annual averages no longer match the three stopped cards the test computes (61,43
-// for 55,33): a fault to mend, not a test to drop.
-TEST_F(CeQuiEstArrete, DISABLED_le_passage_lit_les_cartes_et_le_seuil_du_cycle) {
+// The pupils are those the transition lists (the year's on its last day, or on its first while it
+// has not begun), their cards read whatever day the instance is at.
+TEST_F(CeQuiEstArrete, le_passage_lit_les_cartes_et_le_seuil_du_cycle) {
     if (arrets.empty()) marcher();
     ASSERT_EQ(arrets.size(), 9u);
     const QString suivante =
