@@ -515,12 +515,14 @@ std::set<std::string> inscrits_en(Services& s, const std::string& annee) {
     return eleves;
 }
 
-// The year of a class from its terms, each read on the pupils' stopped cards: a term stopped for
-// the class or for the pupil (a card of his in any class, brought to this class's scale) counts
-// what the card says, and no average for a pupil without a card of it; a term not stopped yet
-// counts its averages of today. Each term weighs the same in the year (the mean of the term
-// averages a pupil has, by `moyenne_generale::annee`).
-moyenne_generale::Classement annee_des_cartes(Services& s, const Json& classe, const std::string& annee) {
+// The year of the pupils the transition lists in a class (`eleves`: those it holds on the year's
+// last day, or its first while it has not begun), from its terms, each read on their stopped
+// cards: a term stopped for the class or for the pupil (a card of his in any class, brought to
+// this class's scale) counts what the card says, and no average for a pupil without a card of it;
+// a term not stopped yet counts its averages of today. Each term weighs the same in the year (the
+// mean of the term averages a pupil has, by `moyenne_generale::annee`).
+moyenne_generale::Classement annee_des_cartes(Services& s, const Json& classe, const std::string& annee,
+                                              const std::vector<std::string>& eleves) {
     const double bareme = moyenne_generale::bareme_de_la_classe(classe);
     std::vector<moyenne_generale::Classement> par_periode;
     for (const Json& p : s.lignes.referencants("periodes", "annee_scolaire", false, annee)) {
@@ -529,10 +531,10 @@ moyenne_generale::Classement annee_des_cartes(Services& s, const Json& classe, c
         for (const Json& b : s.lignes.referencants("bulletins", "classe", false, champ(classe, "id")))
             arretee = arretee || champ(b, "periode") == periode;
         moyenne_generale::Classement c = interne::classement_de(s, classe, periode);
-        for (const Json& e : interne::eleves_de_la_classe(s, classe)) {
-            const QString id = QString::fromStdString(champ(e, "id"));
+        for (const std::string& eleve : eleves) {
+            const QString id = QString::fromStdString(eleve);
             std::optional<Json> sienne;  // his card of the term, in whichever class
-            for (Json& b : s.lignes.referencants("bulletins", "eleve", false, champ(e, "id")))
+            for (Json& b : s.lignes.referencants("bulletins", "eleve", false, eleve))
                 if (champ(b, "periode") == periode) sienne = std::move(b);
             if (!sienne) {
                 if (arretee) c.eleves.erase(id);
@@ -650,7 +652,9 @@ Json proposition(Services& s, const Requete& requete) {
     Json lignes = Json::array();
     if (la_classe) {
         const double bareme = moyenne_generale::bareme_de_la_classe(*la_classe);
-        const moyenne_generale::Classement annee = annee_des_cartes(s, *la_classe, source);
+        std::vector<std::string> eleves;
+        for (const Json& i : inscriptions) eleves.push_back(champ(i, "eleve"));
+        const moyenne_generale::Classement annee = annee_des_cartes(s, *la_classe, source, eleves);
         const double seuil = seuil_de_passage(s, *la_classe);
         // The receiving class: of the same level for a repeating pupil, else of the next level of
         // the same cycle (none past its last level); where that level has streams, of the pupil's.

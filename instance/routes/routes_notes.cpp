@@ -1,5 +1,5 @@
 // The teacher's marks and pay, computed from the rows: the subjects he marks in a class, the terms
-// of its year (the active one and the locked ones from the instance's clock), the averages with
+// of its year (the active one and the locked ones, by `routes/trimestres.h`), the averages with
 // the class's formula, his evaluations and their mark tables, the creation of an evaluation, the
 // month's hours recap from his lessons and his closed payslips.
 #include "routes/enseignant.h"
@@ -13,6 +13,7 @@
 #include "regles/equipe.h"
 #include "routes/decisions_interne.h"
 #include "routes/routes.h"
+#include "routes/trimestres.h"
 #include "serveur/temps.h"
 #include "socle/decimal.h"
 #include "socle/valeurs.h"
@@ -42,8 +43,6 @@ std::string texte(const Json& ligne, const char* cle) {
 }
 
 bool vrai(const Json& ligne, const char* cle) { return valeurs::champ(ligne, cle) == true; }
-
-long long ordre(const Json& ligne) { return valeurs::entier_ou(valeurs::champ(ligne, "ordre"), 0); }
 
 std::string aujourdhui(Services& s) { return temps::date(s.temps.maintenant_us()); }
 
@@ -84,55 +83,15 @@ std::string libelle_type(const std::string& code) {
     return code;
 }
 
-// --- The terms of a year ------------------------------------------------------------------------
+// --- The terms of a year: routes/trimestres.h --------------------------------------------------
 
-struct Trimestres {
-    Json annee = Json::object();
-    std::vector<Json> periodes;  // by rank
-    std::string active;          // the term being marked: only in the open year
-    bool close = false;          // the year is closed
-};
+using trimestres_de_l_annee::periode_de;
+using trimestres_de_l_annee::periode_json;
+using trimestres_de_l_annee::Trimestres;
+using trimestres_de_l_annee::verrouillee;
 
 Trimestres trimestres(Services& s, const std::string& annee) {
-    Trimestres t;
-    if (auto a = s.lignes.lire("annees-scolaires", annee)) t.annee = std::move(*a);
-    t.close = vrai(t.annee, "cloturee") || texte(t.annee, "etat") == "cloturee";
-    for (Json& p : s.lignes.referencants("periodes", "annee_scolaire", false, annee))
-        t.periodes.push_back(std::move(p));
-    std::stable_sort(t.periodes.begin(), t.periodes.end(),
-                     [](const Json& a, const Json& b) { return ordre(a) < ordre(b); });
-    // The open year's term whose start is the last one reached (its first before it starts).
-    if (vrai(t.annee, "est_active") && !t.close && !t.periodes.empty()) {
-        const std::string jour = aujourdhui(s);
-        t.active = champ(t.periodes.front(), "id");
-        for (const Json& p : t.periodes)
-            if (!texte(p, "date_debut").empty() && texte(p, "date_debut") <= jour) t.active = champ(p, "id");
-    }
-    return t;
-}
-
-const Json* periode_de(const Trimestres& t, const std::string& id) {
-    for (const Json& p : t.periodes)
-        if (champ(p, "id") == id) return &p;
-    return nullptr;
-}
-
-// Locked: by its row, by a closed year, or because a later term of the open year is active.
-bool verrouillee(const Trimestres& t, const Json& p) {
-    if (vrai(p, "verrouillee") || t.close) return true;
-    const Json* active = periode_de(t, t.active);
-    return active && ordre(p) < ordre(*active);
-}
-
-Json periode_json(const Trimestres& t, const Json& p) {
-    return Json{{"id", champ(p, "id")},
-                {"nom", texte(p, "nom")},
-                {"ordre", ordre(p)},
-                {"type_periode", texte(p, "type_periode")},
-                {"date_debut", texte(p, "date_debut")},
-                {"date_fin", texte(p, "date_fin")},
-                {"est_active", champ(p, "id") == t.active},
-                {"verrouillee", verrouillee(t, p)}};
+    return trimestres_de_l_annee::trimestres(s, annee, aujourdhui(s));
 }
 
 // --- Subjects and evaluations ------------------------------------------------------------------
@@ -323,6 +282,8 @@ Reponse moyennes(Services& s, Requete& requete) {
     const Formule f = formule_de(s, classe);
     const moyenne_generale::Classement classement = interne::classement_de(s, classe, periode, matiere);
     const auto arrondie = [](std::optional<double> x) { return x ? Json(*x) : Json(); };
+    // A plain mean has no parts: every mark weighs alike, and the average alone is given.
+    const auto partie = [&](std::optional<double> x) { return f.blocs ? arrondie(x) : Json(); };
     Json eleves = Json::array();
     for (const auto& [e, inscription] : vues::eleves_inscrits(s, id_classe)) {
         moyenne_generale::Matiere x;
@@ -332,8 +293,8 @@ Reponse moyennes(Services& s, Requete& requete) {
         eleves.push_back(Json{{"eleve", champ(e, "id")},
                               {"nom_complet", vues::nom_complet(e)},
                               {"matricule", texte(e, "matricule")},
-                              {"controle_continu", arrondie(x.controle_continu)},
-                              {"epreuve", arrondie(x.epreuve)},
+                              {"controle_continu", partie(x.controle_continu)},
+                              {"epreuve", partie(x.epreuve)},
                               {"moyenne", arrondie(x.moyenne)}});
     }
     Json m = Json::object();

@@ -20,7 +20,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace parcours {
 
@@ -209,12 +211,18 @@ struct PosteEnseignant {
     std::unique_ptr<miroir::Miroir> miroir;
     std::unique_ptr<espace::Espace> espace;
 
-    explicit PosteEnseignant(bool avec_miroir = false) {
+    // The account signed in: the demonstration teacher's, or the one `compte` makes on the
+    // instance first (its identifier and password).
+    using Compte = std::function<std::pair<QString, QString>(soutien::InstanceDemo&)>;
+    explicit PosteEnseignant(bool avec_miroir = false, const Compte& compte = {}) {
         ressource::poser_le_dossier_de_configuration(dossier.chemin());
         client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
+        const auto [identifiant, mot_de_passe] =
+            compte ? compte(instance)
+                   : std::pair{config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE};
+        client->connecter(identifiant, mot_de_passe);
         capacites = capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
-        const QString cle = QStringLiteral("demo|") + config::DEMO_ENSEIGNANT_IDENTIFIANT;
+        const QString cle = QStringLiteral("demo|") + identifiant;
         cache = std::make_unique<cache::Cache>(dossier.chemin(), cle);
         file = std::make_unique<attente::FileDattente>(dossier.chemin(), cle);
         if (avec_miroir) miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), cle);

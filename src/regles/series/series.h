@@ -69,6 +69,7 @@ struct Donnees {
     Classeur classer;        // the category of a row; empty: the chart is not clickable
     Classeur classer_serie;  // the row's own series (never "Autres" for a gathered one)
     QStringList tons;        // one tone per label, for a ring
+    QString titre;           // not empty: the chart's title, in words that follow its rows
 
     // No non-zero value in any series (or no series at all).
     bool vide() const;

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace series::interne {
 
@@ -183,6 +184,23 @@ Lignes bulletins_sur_vingt(const Lignes& bulletins, const Autres& autres) {
     return lues;
 }
 
+// The pass mark the rate counts, said on the scale of the classes whose cards it reads: half that
+// scale (« ≥ 5 » for classes marked on 10), or « la moitié du barème » when they are marked on
+// several; none read, the catalogue's title stands.
+QString titre_de_la_reussite(const Lignes& bulletins, const Autres& autres) {
+    QHash<QString, double> baremes;
+    if (autres)
+        for (const Json& c : autres(QStringLiteral("classes")))
+            baremes.insert(_texte(lire(c, "id")), moyenne_generale::bareme_de_la_classe(c));
+    std::set<double> lus;
+    for (const Json& b : bulletins) lus.insert(baremes.value(_texte(lire(b, "classe")), 20.0));
+    if (lus.empty()) return {};
+    const QString seuil = lus.size() > 1
+                              ? QStringLiteral("la moitié du barème")
+                              : QString::number(*lus.begin() / 2, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QStringLiteral("Taux de réussite (≥ ") + seuil + QLatin1Char(')');
+}
+
 Donnees bulletins_reussite(const Lignes& lignes) {
     const Couples taux = par_classe<std::pair<int, int>>(
         lignes, "moyenne",
@@ -293,7 +311,9 @@ std::vector<std::pair<QString, FonctionSerie>> series_scolaires() {
          }},
         {QStringLiteral("bulletins_reussite"),
          [](const Lignes& l, const Autres& autres, bool, Date) -> std::optional<Donnees> {
-             return bulletins_reussite(bulletins_sur_vingt(l, autres));
+             Donnees d = bulletins_reussite(bulletins_sur_vingt(l, autres));
+             d.titre = titre_de_la_reussite(l, autres);
+             return d;
          }},
         {QStringLiteral("evaluations_par_mois"), datee(evaluations_par_mois)},
         {QStringLiteral("evaluations_par_matiere"), des_lignes([](const Lignes& l) {

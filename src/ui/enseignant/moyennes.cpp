@@ -80,6 +80,14 @@ void PanneauMoyennes::remplir(const api::enseignant::Moyennes& m) {
         if (r == 0) tableau::aligner_entete(tableau, cellules);
         for (int c = 0; c < static_cast<int>(cellules.size()); ++c) tableau::poser_cellule(tableau, r, c, cellules[c]);
     }
+    // The columns follow the class's formula: averages given without any part are a plain mean,
+    // whose marks all weigh alike, and « Contrôle continu » and « Épreuve » have nothing to say.
+    bool parts = false, moyennes_ = false;
+    for (const auto& l : m.lignes) {
+        parts = parts || l.controle_continu || l.epreuve;
+        moyennes_ = moyennes_ || l.moyenne;
+    }
+    for (int c : {COLONNE_CONTROLE_CONTINU, COLONNE_EPREUVE}) tableau->setColumnHidden(c, moyennes_ && !parts);
 }
 
 }  // namespace moyennes

@@ -17,6 +17,9 @@ namespace moyennes {
 inline const QStringList COLONNES = {QStringLiteral("Élève"), QStringLiteral("Matricule"),
                                      QStringLiteral("Contrôle continu"), QStringLiteral("Épreuve"),
                                      QStringLiteral("Moyenne")};
+// The parts' columns, hidden for a plain mean (averages given without any part).
+inline constexpr int COLONNE_CONTROLE_CONTINU = 2;
+inline constexpr int COLONNE_EPREUVE = 3;
 inline const QString SANS_MATIERE = QStringLiteral("Aucune matière que vous notez dans cette classe.");
 inline const QString JAMAIS_LUES =
     QStringLiteral("Pas de connexion, et ces moyennes n'ont pas encore été lues sur ce poste.");
@@ -41,7 +44,8 @@ public:
                 const std::optional<api::enseignant::Classe>& classe,
                 const std::optional<api::enseignant::Matiere>& matiere,
                 const std::optional<api::enseignant::Periode>& periode);
-    // Shows a record: the header and one row per line, in the server's order.
+    // Shows a record: the header and one row per line, in the server's order; for a plain mean
+    // (averages without any part) the parts' columns are hidden.
     void remplir(const api::enseignant::Moyennes& m);
 
     QLabel* precision;

@@ -97,12 +97,15 @@ void EcranRessource::_dessiner_graphique() {
         const bool tout = comptage->tout;
         std::shared_ptr<const series::Donnees> donnees;
         graphiques::Toile* toile = nullptr;
+        QString titre = graphe.titre;
         try {
             std::optional<series::Donnees> d = (*serie)(comptees, autres, tout, std::nullopt);
             if (!d || d->vide()) continue;
             donnees = std::make_shared<const series::Donnees>(std::move(*d));
-            toile = graphiques::dessiner(graphe.genre, donnees->libelles, donnees->barres, donnees->courbes,
-                                         graphe.titre, donnees->unite, nullptr, donnees->tons);
+            // A series may word its title after the rows it counts.
+            if (!donnees->titre.isEmpty()) titre = donnees->titre;
+            toile = graphiques::dessiner(graphe.genre, donnees->libelles, donnees->barres, donnees->courbes, titre,
+                                         donnees->unite, nullptr, donnees->tons);
         } catch (const std::exception& e) {
             qCWarning(journal::mirevo_bureau()).noquote()
                 << QStringLiteral("Graphique « %1 » de %2 laissé de côté : %3")
@@ -124,7 +127,7 @@ void EcranRessource::_dessiner_graphique() {
                         filtrer_depuis_le_graphique(graphe, *donnees, categorie, nom_serie);
                     });
         }
-        auto* carte = new widgets::Carte(graphe.titre);
+        auto* carte = new widgets::Carte(titre);
         carte->setObjectName(QStringLiteral("CarteGraphique"));
         carte->ajouter(toile);
         carte_graphique->ajouter(carte, places == 0 ? 3 : 2);

@@ -190,11 +190,12 @@ TEST_F(NotesEnseignant, moyennes_refaites_a_la_main_avec_la_formule_de_la_repons
                     moyenne = cc ? cc : ep;
                 ASSERT_TRUE(l.moyenne.has_value()) << l.nom_complet.toStdString();
                 EXPECT_NEAR(*l.moyenne, *moyenne, 0.0051);
-                EXPECT_EQ(l.controle_continu.has_value(), cc.has_value());
+                // A plain mean is given without parts: its formula has none.
+                EXPECT_EQ(l.controle_continu.has_value(), blocs && cc.has_value());
                 if (cc && l.controle_continu) {
                     EXPECT_NEAR(*l.controle_continu, *cc, 0.0051);
                 }
-                EXPECT_EQ(l.epreuve.has_value(), ep.has_value());
+                EXPECT_EQ(l.epreuve.has_value(), blocs && ep.has_value());
                 ++refaites;
             }
         }

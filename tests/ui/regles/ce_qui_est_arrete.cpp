@@ -491,10 +491,9 @@ TEST_F(CeQuiEstArrete, une_annee_arretee_trimestre_apres_trimestre) {
 // of (each brought to his class's scale), each term weighing the same; « Admis » at the cycle's
 // threshold and above, « Redouble » below; half the scale without a threshold. Carried for this
 // school, which is not the account's first, by naming it in the body as the workstation does.
-// Disabled on the tree where a pupil's time in the school joined the stopped cards: the
-// transition's annual averages no longer match the three stopped cards the test computes (61,43
-// for 55,33): a fault to mend, not a test to drop.
-TEST_F(CeQuiEstArrete, DISABLED_le_passage_lit_les_cartes_et_le_seuil_du_cycle) {
+// The pupils are those the transition lists (the year's on its last day, or on its first while it
+// has not begun), their cards read whatever day the instance is at.
+TEST_F(CeQuiEstArrete, le_passage_lit_les_cartes_et_le_seuil_du_cycle) {
     if (arrets.empty()) marcher();
     ASSERT_EQ(arrets.size(), 9u);
     const QString suivante =
@@ -591,6 +590,98 @@ TEST_F(CeQuiEstArrete, DISABLED_le_passage_lit_les_cartes_et_le_seuil_du_cycle) 
     for (const Json& i : lignes(QStringLiteral("inscriptions")))
         portes += texte(i, "annee_scolaire") == suivante ? 1 : 0;
     EXPECT_EQ(portes, static_cast<long long>(envoi.size()));
+}
+
+// On the demo's school too: its open year's terms stopped for a class (those that hold marks),
+// the transition's averages are the means of each listed pupil's cards of the year (each brought
+// to the class's scale, each term weighing the same), its proposals against the cycle's threshold
+// or half the scale.
+TEST_F(CeQuiEstArrete, le_passage_de_la_demo_lit_ses_cartes) {
+    // The open year of the demo's first school, and its class with the most marks.
+    const std::vector<Json> ecoles = lignes(QStringLiteral("ecoles"));
+    ASSERT_FALSE(ecoles.empty());
+    QString ecole, an;
+    for (const Json& a : lignes(QStringLiteral("annees-scolaires")))
+        if (valeurs::champ(a, "est_active") == true && texte(a, "ecole") == texte(ecoles.front(), "id")) {
+            ecole = texte(a, "ecole");
+            an = texte(a, "id");
+        }
+    ASSERT_FALSE(an.isEmpty());
+    std::set<QString> termes;
+    for (const Json& pe : lignes(QStringLiteral("periodes")))
+        if (texte(pe, "annee_scolaire") == an) termes.insert(texte(pe, "id"));
+    std::map<QString, long long> notes_par_classe;
+    std::map<QString, QString> classe_de_l_evaluation;
+    for (const Json& ev : lignes(QStringLiteral("evaluations")))
+        if (termes.count(texte(ev, "periode"))) classe_de_l_evaluation[texte(ev, "id")] = texte(ev, "classe");
+    for (const Json& n : lignes(QStringLiteral("notes")))
+        if (const auto c = classe_de_l_evaluation.find(texte(n, "evaluation")); c != classe_de_l_evaluation.end())
+            ++notes_par_classe[c->second];
+    QString classe;
+    long long plus = 0;
+    for (const auto& [c, n] : notes_par_classe)
+        if (n > plus && texte(ligne(QStringLiteral("classes"), c), "annee_scolaire") == an) {
+            classe = c;
+            plus = n;
+        }
+    ASSERT_FALSE(classe.isEmpty());
+    // Each term that holds marks stopped for the class (one without any is refused, and counts none).
+    for (const QString& pe : termes)
+        appeler(QStringLiteral("POST"), QStringLiteral("/ressources/bulletins/arreter/"),
+                Json{{"classe", j(classe)}, {"periode", j(pe)}});
+
+    std::map<QString, Fraction> baremes;  // class -> its scale, from its row
+    for (const Json& c : lignes(QStringLiteral("classes"))) {
+        const auto b = Fraction::de_json(valeurs::champ(c, "note_sur"));
+        baremes[texte(c, "id")] = b && !b->nul() ? *b : Fraction{20, 1};
+    }
+    const Json cl = ligne(QStringLiteral("classes"), classe);
+    const Fraction bareme = baremes.at(classe);
+    // The class's pass mark on its scale: its cycle's threshold, else half the scale.
+    Fraction seuil = bareme / Fraction{2, 1};
+    const QString cycle = texte(ligne(QStringLiteral("niveaux"), texte(cl, "niveau")), "cycle");
+    for (const Json& sp : lignes(QStringLiteral("seuils-passage")))
+        if (texte(sp, "cycle") == cycle) {
+            const auto m = Fraction::de_json(valeurs::champ(sp, "moyenne_min"));
+            const auto sur = Fraction::de_json(valeurs::champ(sp, "note_sur"));
+            if (m && sur && !sur->nul()) {
+                seuil = *m * bareme / *sur;
+                break;
+            }
+        }
+    std::map<QString, std::vector<Json>> cartes;  // pupil -> his cards of the year
+    for (const Json& b : lignes(QStringLiteral("bulletins")))
+        if (termes.count(texte(b, "periode"))) cartes[texte(b, "eleve")].push_back(b);
+    std::map<QString, QString> eleve_de;
+    for (const Json& i : lignes(QStringLiteral("inscriptions"))) eleve_de[texte(i, "id")] = texte(i, "eleve");
+
+    const Json pr = direction->get(
+        QStringLiteral("/passage-annee/"),
+        {{QStringLiteral("ecole"), ecole}, {QStringLiteral("source"), an}, {QStringLiteral("classe"), classe}});
+    ASSERT_EQ(texte(pr, "classe"), classe);
+    long long lues = 0;
+    for (const Json& l : valeurs::champ(pr, "lignes")) {
+        SCOPED_TRACE(texte(l, "eleve_nom").toStdString());
+        Fraction somme;
+        long long n = 0;
+        for (const Json& b : cartes[eleve_de[texte(l, "inscription")]])
+            if (const auto m = Fraction::de_json(valeurs::champ(b, "moyenne")); m) {
+                const auto sa = baremes.find(texte(b, "classe"));
+                somme = somme + *m * bareme / (sa == baremes.end() ? Fraction{20, 1} : sa->second);
+                ++n;
+            }
+        if (n == 0) {
+            EXPECT_TRUE(valeurs::champ(l, "moyenne").is_null());
+            continue;
+        }
+        ++lues;
+        const long long attendue = (somme / Fraction{n, 1}).centiemes();
+        EXPECT_EQ(centiemes(valeurs::champ(l, "moyenne")), attendue);
+        const Fraction m = Fraction::de_centiemes(attendue);
+        EXPECT_EQ(texte(l, "decision"),
+                  m.n * seuil.d >= seuil.n * m.d ? QStringLiteral("Admis") : QStringLiteral("Redouble"));
+    }
+    EXPECT_GT(lues, 0);
 }
 
 // The demo's closed year takes no write of any kind, with the one sentence; the open year still
