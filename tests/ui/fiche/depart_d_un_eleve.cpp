@@ -2,8 +2,8 @@
 // A pupil « Désactiver »d on the demo school's workstation as the secretary does it: his row
 // chosen in the pupils list, the list's button, its question and its form (the reason chosen, the
 // school that takes him typed), then F9 and F5. The pupils list says him « Inactif »; his class's
-// record, roll call of a later school day and the grid of an evaluation made for that day leave
-// him out, also without network once the
+// record, roll call of a later school day, the grid of an evaluation made for that day and the
+// council of the term's cards stopped after he left leave him out, also without network once the
 // departure reached the workstation's copy; his record keeps the months he was in the school on
 // its schedule and issues his leaving certificate. « Réactiver » brings him back in the list and
 // in his class. Each reading is checked against the test's own computation from the API's rows:
@@ -20,12 +20,14 @@
 #include "soutien/sejour_attendu.h"
 #include "ui/cadre/chargement.h"
 #include "ui/enseignant/appel.h"
+#include "ui/enseignant/conseil.h"
 #include "ui/enseignant/notes.h"
 #include "ui/enseignant/trio.h"
 #include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/document.h"
 #include "ui/kit/modale.h"
+#include "ui/kit/selecteur.h"
 #include "ui/ressource/formulaire.h"
 #include "ui/ressource/ressource.h"
 
@@ -195,9 +197,11 @@ std::optional<std::multiset<QString>> appel_du_jour(espace::Espace& e, const QSt
 
 // A new evaluation of the class dated `jour`, made on the grades screen as a person does (the class
 // chosen, « Nouvelle évaluation », its title typed, its date set by the arrows, « Créer »); the names of its
-// grid, none when a step failed (`raison` says which).
+// grid, none when a step failed (`raison` says which). Its term is `periode`, chosen first; a mark
+// is then typed and saved on its first line.
 std::optional<std::multiset<QString>> grille_d_une_nouvelle_evaluation(espace::Espace& e, const QString& classe,
-                                                                       const QDate& jour, std::string& raison) {
+                                                                       const QDate& jour, const QString& periode,
+                                                                       std::string& raison) {
     raison = "the grades screen does not open";
     if (!parcours::ouvrir_le_code(e, QStringLiteral("notes"))) return std::nullopt;
     auto* ecran = qobject_cast<notes::EcranNotes*>(e.ecran_courant());
@@ -207,6 +211,11 @@ std::optional<std::multiset<QString>> grille_d_une_nouvelle_evaluation(espace::E
     if (!ecran->trio->classe() || ecran->trio->classe()->identifiant != classe)
         if (!parcours::choisir(ecran->trio->choix_classe, ecran->trio->choix_classe->findData(classe)))
             return std::nullopt;
+    raison = "the term is not chosen";
+    QComboBox* terme = ecran->trio->choix_periode;
+    if (!attendre([&] { return terme->findData(periode) >= 0; }) ||
+        (terme->currentData().toString() != periode && !parcours::choisir_au_clavier(terme, terme->findData(periode))))
+        return std::nullopt;
     QPushButton* bouton = ecran->saisie->bouton_nouvelle;
     raison = "« Nouvelle évaluation » is not offered";
     if (!attendre([&] { return bouton->isVisible() && bouton->isEnabled() && !ecran->en_chargement(); }))
@@ -240,6 +249,94 @@ std::optional<std::multiset<QString>> grille_d_une_nouvelle_evaluation(espace::E
         return std::nullopt;
     std::multiset<QString> noms;
     for (int r = 0; r < saisie.grille->rowCount(); ++r) noms.insert(soutien::texte_de_cellule(saisie.grille, r, 0));
+    // A mark typed on its first line and saved, that the term's cards have something to stop.
+    raison = "the mark is not saved";
+    if (!soutien::saisir_la_cellule(saisie.grille, 0, notes::COL_NOTE, QStringLiteral("14"))) return std::nullopt;
+    soutien::cliquer(saisie.bouton_enregistrer);
+    if (!attendre([&] {
+            for (const Json& n : parcours::lignes_du_serveur(QStringLiteral("notes")))
+                if (texte_de(n, "evaluation") == cree) return true;
+            return false;
+        }))
+        return std::nullopt;
+    return noms;
+}
+
+// The term's cards of the class stopped from the cards list as a person does (« Arrêter les
+// bulletins », its class and term chosen, saved), then its council opened from one of them; the
+// names the council lists, none when a step failed (`raison` says which).
+std::optional<std::multiset<QString>> conseil_apres_un_arret(espace::Espace& e, const QString& classe,
+                                                             const QString& periode, std::string& raison) {
+    raison = "the cards list does not open";
+    ressource::EcranRessource* liste = soutien::ouvrir_la_liste(e, QStringLiteral("bulletins"));
+    if (!liste) return std::nullopt;
+    raison = "« Arrêter les bulletins » is not offered";
+    QPushButton* arreter = nullptr;
+    for (const auto& [action, bouton] : liste->boutons_actions)
+        if (action->libelle == QStringLiteral("Arrêter les bulletins") && bouton->isVisible() && bouton->isEnabled())
+            arreter = bouton;
+    if (!arreter) return std::nullopt;
+    soutien::cliquer(arreter);
+    formulaire::FormulaireRessource* form = nullptr;
+    raison = "its form does not open";
+    if (!attendre([&] {
+            for (auto* f : e.findChildren<formulaire::FormulaireRessource*>())
+                if (f->isVisible() && !f->est_finie()) form = f;
+            return form != nullptr;
+        }))
+        return std::nullopt;
+    // Each chosen as a person does: a click opens its list, its name is typed in the search, the
+    // down arrow passes the rows of the same name before it (two schools' terms share names),
+    // Return takes it.
+    for (const auto& [cle, valeur] :
+         {std::pair{QStringLiteral("classe"), classe}, std::pair{QStringLiteral("periode"), periode}}) {
+        auto* choix = qobject_cast<selecteur::Selecteur*>(form->widget(cle));
+        raison = "its " + cle.toStdString() + " is not chosen";
+        if (!choix || !attendre([&] { return choix->findData(valeur) >= 0; })) return std::nullopt;
+        const int voulu = choix->findData(valeur);
+        const QString nom = choix->itemText(voulu);
+        soutien::cliquer(choix);
+        if (!attendre([&] { return choix->fenetre() && choix->fenetre()->isVisible(); }, 5000)) return std::nullopt;
+        QTest::keyClicks(QApplication::focusWidget(), parcours::sans_accents(nom));
+        for (int i = 0; i < voulu; ++i)
+            if (choix->itemText(i) == nom) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        if (QApplication::activeWindow() != choix->window()) QApplication::setActiveWindow(choix->window());
+        if (choix->currentIndex() != voulu) return std::nullopt;
+    }
+    QPointer<formulaire::FormulaireRessource> garde(form);
+    soutien::cliquer(form->bouton_enregistrer);
+    if (!attendre([&] { return !garde || garde->est_finie(); })) {
+        raison = "the stop is refused: " + (garde ? garde->bandeau->texte().toStdString() : std::string());
+        return std::nullopt;
+    }
+    raison = "no card of the class and term is listed";
+    QString carte;
+    if (!attendre([&] {
+            for (const Json& b : liste->lignes)
+                if (texte_de(b, "classe") == classe && texte_de(b, "periode") == periode) carte = texte_de(b, "id");
+            return !carte.isEmpty();
+        }))
+        return std::nullopt;
+    const QModelIndex index = soutien::premiere_cellule(*liste, soutien::rang_de_la_ligne(*liste, carte));
+    liste->tableau->scrollTo(index);
+    soutien::cliquer_la_cellule(liste->tableau, index);
+    raison = "the council does not open";
+    soutien::cliquer(liste->bouton_conseil);
+    conseil::PageConseil* page = nullptr;
+    if (!attendre([&] {
+            for (conseil::PageConseil* c : e.findChildren<conseil::PageConseil*>())
+                if (!c->est_finie() && c->isVisible()) page = c;
+            return page != nullptr && page->classe() == classe && page->tableau->rowCount() > 0;
+        }))
+        return std::nullopt;
+    std::multiset<QString> noms;
+    for (int r = 0; r < page->tableau->rowCount(); ++r)
+        noms.insert(soutien::texte_de_cellule(page->tableau, r, conseil::ELEVE));
+    QPointer<conseil::PageConseil> garde_page(page);
+    soutien::touche(Qt::Key_Escape, Qt::NoModifier, page);
+    attendre([&] { return !garde_page || garde_page->est_finie(); });
     return noms;
 }
 
@@ -393,14 +490,51 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
         EXPECT_EQ(lus->count(nom), 0u);
     }
 
-    // A new evaluation of his class dated that day, made on the grades screen: its grid without him.
+    // A new evaluation of his class in a term not stopped yet, made on the grades screen for a
+    // school day after his departure: its grid without him. A mark typed on it; then the term's
+    // cards stopped: the council lists the pupils in the school on the stop's day (the term's
+    // last day, today while it runs), not him.
     {
+        // A term of his class's school not stopped yet (no card of the class) and still to end,
+        // and its first school day from the next one on.
+        const Json cl = [&] {
+            for (const Json& c : parcours::lignes_du_serveur(QStringLiteral("classes")))
+                if (texte_de(c, "id") == classe) return c;
+            return Json();
+        }();
+        std::set<QString> arretees;
+        for (const Json& b : parcours::lignes_du_serveur(QStringLiteral("bulletins")))
+            if (texte_de(b, "classe") == classe) arretees.insert(texte_de(b, "periode"));
+        QString periode;
+        QDate debut, fin;
+        for (const Json& t : parcours::lignes_du_serveur(QStringLiteral("periodes"))) {
+            const QDate d = soutien::jour_de_la_ligne(t, "date_debut"), f = soutien::jour_de_la_ligne(t, "date_fin");
+            if (texte_de(t, "ecole") != texte_de(cl, "ecole") ||
+                texte_de(t, "annee_scolaire") != texte_de(cl, "annee_scolaire") || arretees.count(texte_de(t, "id")) ||
+                f < jour || (!periode.isEmpty() && d >= debut))
+                continue;
+            periode = texte_de(t, "id");
+            debut = d;
+            fin = f;
+        }
+        ASSERT_FALSE(periode.isEmpty()) << "no term of his class left to stop";
+        const QDate le_jour = jour_de_classe_apres(std::max(debut, jour).addDays(-1));
+        ASSERT_LE(le_jour, fin);
         std::string raison;
-        const auto lus = grille_d_une_nouvelle_evaluation(e, classe, jour, raison);
+        const auto lus = grille_d_une_nouvelle_evaluation(e, classe, le_jour, periode, raison);
         ASSERT_TRUE(lus.has_value()) << raison;
         EXPECT_FALSE(lus->empty());
-        EXPECT_EQ(*lus, Lignes::lire().presents(classe, jour));
+        EXPECT_EQ(*lus, Lignes::lire().presents(classe, le_jour));
         EXPECT_EQ(lus->count(nom), 0u);
+        const QDate arret = std::min(fin, aujourdhui);
+        const auto conseil = conseil_apres_un_arret(e, classe, periode, raison);
+        ASSERT_TRUE(conseil.has_value()) << raison;
+        EXPECT_FALSE(conseil->empty());
+        EXPECT_EQ(*conseil, Lignes::lire().presents(classe, arret));
+        EXPECT_EQ(conseil->count(nom), 0u);
+        // The cards the stop wrote: none for him.
+        for (const Json& b : parcours::lignes_du_serveur(QStringLiteral("bulletins")))
+            if (texte_de(b, "periode") == periode) EXPECT_NE(texte_de(b, "eleve"), eleve);
     }
 
     // Without network, on another school day never read: the roll call the copy gives.
