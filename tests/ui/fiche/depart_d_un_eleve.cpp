@@ -1,14 +1,16 @@
 // CTest label: entrees_et_sorties
 // A pupil « Désactiver »d on the demo school's workstation as the secretary does it: his row
 // chosen in the pupils list, the list's button, its question and its form (the reason chosen, the
-// school that takes him typed), then F9 and F5. The pupils list says him « Inactif »; his class's
-// record, roll call of a later school day, the grid of an evaluation made for that day and the
-// council of the term's cards stopped after he left leave him out, also without network once the
-// departure reached the workstation's copy; his record keeps the months he was in the school on
-// its schedule and issues his leaving certificate. « Réactiver » brings him back in the list and
-// in his class. Each reading is checked against the test's own computation from the API's rows:
-// who is in the class on the day (his enrolment not cancelled, his departures), and the months he
-// owes (one day of the month at least in the school).
+// school that takes him typed), then F9 and F5. The pupils list says him « Inactif »; his record
+// keeps on its schedule the months he was in the school and none after, and issues his leaving
+// certificate; his class's record leaves him out, its payments tab keeps him for those months (a
+// dash under each month after); the roll call of a later school day leaves him out, also without
+// network once the departure reached the workstation's copy; so do the grid of an evaluation
+// made for a school day of a term not stopped yet and, once a mark is typed on it, the council of
+// that term's cards stopped after he left. « Réactiver » brings him back in the list and in his
+// class. Each reading is checked against the test's own computation from the API's rows: who is
+// in the class on the day (his enrolment not cancelled, his departures), and the months he owes
+// (one day of the month at least in the school).
 #include "soutien/banc_des_parcours.h"
 #include "ui/fiche/commun.h"
 
@@ -25,6 +27,7 @@
 #include "ui/enseignant/trio.h"
 #include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/fiche_eleve.h"
+#include "ui/fiche/paiements_classe.h"
 #include "ui/kit/document.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/selecteur.h"
@@ -35,6 +38,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -431,9 +435,11 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
     }();
     ASSERT_FALSE(annee.is_null());
     std::set<std::pair<int, int>> dus;
-    std::set<std::pair<int, int>> avant_lui;  // the months begun by today
+    std::set<std::pair<int, int>> avant_lui;      // the months begun by today
+    std::vector<std::pair<int, int>> de_l_annee;  // every month of the year, in order
     for (QDate m = soutien::jour_de_la_ligne(annee, "date_debut"); m <= soutien::jour_de_la_ligne(annee, "date_fin");
          m = QDate(m.year(), m.month(), 1).addMonths(1)) {
+        de_l_annee.push_back({m.year(), m.month()});
         if (soutien::doit_le_mois(sienne, m.month(), m.year())) dus.insert({m.year(), m.month()});
         if (QDate(m.year(), m.month(), 1) <= aujourdhui) avant_lui.insert({m.year(), m.month()});
     }
@@ -474,6 +480,26 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
         const auto [noms, titre] = eleves_de_la_fiche(*fc);
         EXPECT_EQ(noms, presents);
         EXPECT_EQ(titre, QStringLiteral("Élèves (%1)").arg(presents.size()));
+    }
+    // Its payments tab keeps him for what he owes: a state under each month he was in the school,
+    // a dash under each month after.
+    ASSERT_NE(fc->paiements, nullptr);
+    {
+        QTabBar* barre = fc->onglets->tabBar();
+        QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier,
+                          barre->tabRect(fc->onglets->indexOf(fc->paiements)).center());
+        QTableWidget* g = fc->paiements->grille;
+        ASSERT_TRUE(attendre([&] { return fc->paiements->charge && g->rowCount() > 0; }));
+        int sa_ligne = -1;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (soutien::texte_de_cellule(g, r, 0) == nom) sa_ligne = r;
+        ASSERT_GE(sa_ligne, 0);
+        ASSERT_EQ(g->columnCount(), static_cast<int>(de_l_annee.size()) + 1);
+        for (int k = 1; k < g->columnCount(); ++k) {
+            const QString lu = soutien::texte_de_cellule(g, sa_ligne, k);
+            EXPECT_EQ(lu == QStringLiteral("\u2014"), !dus.count(de_l_annee[static_cast<std::size_t>(k - 1)]))
+                << k << " " << lu.toStdString();
+        }
     }
     soutien::cliquer(fc->bouton_fermer);
     ASSERT_TRUE(attendre([&] { return e.ecran_courant() == fiche; }));
