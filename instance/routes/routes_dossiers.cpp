@@ -426,15 +426,24 @@ Json paiements_de_la_classe(Services& s, const Json& classe, const std::string& 
         // what is left is the one the pupil's record and the unpaid list give.
         long long du = 0, verse = 0, en_retard = 0;
         for (const auto& [cle, montant] : payes_de(s, champ(i, "id"))) verse += montant;
-        Json ses_mois = Json::array();
+        std::map<std::pair<int, int>, Json> ses_mensualites;
         for (const Echeance& e : echeancier(s, i, an)) {
             const std::string etat = etat_de(e, jour);
             // Overdue: due before today and not covered by the pupil's payments.
             if (etat == "retard" || (etat == "partielle" && e.date_limite < jour)) ++en_retard;
             du += e.du;
             if (e.type != "mensualite") continue;
-            ses_mois.push_back(
-                Json{{"mois", e.mois}, {"annee", e.annee}, {"du", e.du}, {"verse", e.verse}, {"etat", etat}});
+            ses_mensualites[{e.mois, e.annee}] =
+                Json{{"mois", e.mois}, {"annee", e.annee}, {"du", e.du}, {"verse", e.verse}, {"etat", etat}};
+        }
+        // One entry per column: a month outside his stay (before his arrival, after his
+        // departure) is owed nothing, under its own column.
+        Json ses_mois = Json::array();
+        for (const auto& [m, a] : mois) {
+            const auto it = ses_mensualites.find({m, a});
+            ses_mois.push_back(it != ses_mensualites.end()
+                                   ? it->second
+                                   : Json{{"mois", m}, {"annee", a}, {"du", 0}, {"verse", 0}, {"etat", "hors_sejour"}});
         }
         const long long reste = std::max(0LL, du - verse);
         eleves.emplace_back(nom_de(el), Json{{"inscription", champ(i, "id")},

@@ -67,6 +67,23 @@ Json en_json(const std::vector<Sortie>& sorties) {
     return r;
 }
 
+Sejour de_l_eleve(const Json& eleve) {
+    Sejour s;
+    s.annule = valeurs::champ(eleve, "sans_inscription") == true;
+    s.sorties = sorties_de(eleve);
+    const bool hors = valeurs::champ(eleve, "is_active") == false ||
+                      valeurs::texte_ou_vide(eleve, "etat") == QLatin1String("inactif");
+    const bool en_cours = !s.sorties.empty() && !s.sorties.back().retour.isValid();
+    if (hors && !en_cours) {
+        // Out with no open departure on record: out since his departure day, else since always.
+        const QDate depart = jour_de(eleve, "date_depart");
+        s.sorties.push_back(Sortie{depart.isValid() ? depart : QDate(1, 1, 1), QDate()});
+    }
+    return s;
+}
+
+bool eleve_present(const Json& eleve, const QDate& jour) { return present(de_l_eleve(eleve), jour); }
+
 Sejour depuis(const Json& inscription) {
     Sejour s;
     s.annule = valeurs::texte_ou_vide(inscription, "statut") == QLatin1String("annulee");

@@ -42,6 +42,13 @@ struct Sejour {
 Sejour depuis(const Json& inscription);
 // The departures of a pupil row (`sorties`), as they are copied on his enrolments.
 std::vector<Sortie> sorties_de(const Json& lignes);
+// The stay a pupil row tells, for readings that hold his row and not his enrolment (a local
+// copy's class lists): his departures; out of the school (`is_active` false or `etat`
+// « inactif ») without one on record, out since his `date_depart` (none: since always); the
+// enrolment that put him in his class cancelled (`sans_inscription`): no day.
+Sejour de_l_eleve(const Json& eleve);
+// Whether the pupil of that row is in the school on `jour`.
+bool eleve_present(const Json& eleve, const QDate& jour);
 Json en_json(const std::vector<Sortie>& sorties);
 
 // Whether he is in the school on `jour`: entered on or before it, not cancelled, and not between

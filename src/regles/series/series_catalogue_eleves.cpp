@@ -146,7 +146,20 @@ Donnees eleves_par_classe(const Lignes& lignes, const Autres&, bool, std::option
 }
 
 Donnees inscriptions_par_classe_et_type(const Lignes& lignes, const Autres&, bool, std::optional<QDate>) {
-    return croise(lignes, QStringLiteral("classe_nom"), QStringLiteral("type_libelle"), {}, MAX_COUCHEES, 6);
+    // A cancelled enrolment did not take place: no new nor returning pupil, in no bar.
+    const auto annulee = [](const Json& l) { return valeurs::texte_ou_vide(l, "statut") == QLatin1String("annulee"); };
+    Lignes tenues;
+    tenues.reserve(lignes.size());
+    for (const Json& l : lignes)
+        if (!annulee(l)) tenues.push_back(l);
+    Donnees d = croise(tenues, QStringLiteral("classe_nom"), QStringLiteral("type_libelle"), {}, MAX_COUCHEES, 6);
+    for (Classeur* c : {&d.classer, &d.classer_serie})
+        if (*c)
+            *c = [tout = std::move(*c), annulee](const Json& l) -> std::optional<QString> {
+                if (annulee(l)) return std::nullopt;
+                return tout(l);
+            };
+    return d;
 }
 
 Donnees inscriptions_reste_par_classe(const Lignes& lignes, const Autres&, bool, std::optional<QDate>) {

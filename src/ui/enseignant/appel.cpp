@@ -5,6 +5,7 @@
 #include "api/envoi.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/fermetures.h"
+#include "regles/sejour.h"
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
 #include "socle/valeurs.h"
@@ -440,9 +441,12 @@ std::optional<Appel> EcranAppel::_depuis_le_miroir(const ClasseBreve& c, const Q
                                         Json{{"classe", json::utf8(c.identifiant)}, {"date", json::utf8(j)}}))
         absences[valeurs::texte_ou_vide(x, "eleve")] = x;
     Appel a{.classe = c.identifiant, .classe_nom = c.nom, .date = j};
+    const QDate jour = QDate::fromString(j.left(10), Qt::ISODate);
     for (const Json& e : eleves) {
         const QString id = valeurs::texte_ou_vide(e, "id");
         if (id.isEmpty()) continue;
+        // A pupil out of the school that day (gone, or his enrolment cancelled) is on no roll call.
+        if (jour.isValid() && !sejour::eleve_present(e, jour)) continue;
         LigneAppel ligne{.eleve = id,
                          .nom_complet = valeurs::texte_ou_vide(e, "nom_complet"),
                          .matricule = valeurs::texte_ou_vide(e, "matricule"),

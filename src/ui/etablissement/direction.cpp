@@ -2,6 +2,7 @@
 
 #include "api/annees.h"
 #include "api/client.h"
+#include "regles/sejour.h"
 #include "regles/series/series.h"
 #include "regles/terrain/terrain.h"
 #include "socle/monnaie.h"
@@ -183,7 +184,12 @@ void EcranDirection::_dessiner_les_graphiques(const ecran::Demande& demande) {
         cartes_ << carte_de_graphique(titre, toile);
     };
 
-    const Lignes& eleves = lister(QStringLiteral("eleves"));
+    // The pupils in the school on the day read, by the stay rule: one gone or whose enrolment was
+    // cancelled is in no class's bar.
+    lister(QStringLiteral("eleves"));
+    Lignes& eleves = lues_[QStringLiteral("eleves")];
+    const QDate ce_jour = jour.value_or(QDate::currentDate());
+    std::erase_if(eleves, [&](const Json& l) { return !sejour::eleve_present(l, ce_jour); });
     if (!eleves.empty())
         poser(QStringLiteral("Effectifs"),
               graphiques::barres(series::repartition(eleves, QStringLiteral("classe_nom"), {}, 12),

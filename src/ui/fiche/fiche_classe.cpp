@@ -4,6 +4,7 @@
 
 #include "api/capacites.h"
 #include "api/etablissement.h"
+#include "regles/sejour.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/fiche/paiements_classe.h"
@@ -103,16 +104,22 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
     const bool lire = miroir && !id.isEmpty();
     const Json filtre = Json{{"classe", id.toStdString()}};
     std::vector<Json> inscriptions, equipe, creneaux;
+    bool lues = false;  // the copy holds enrolments or pupils of the class: they give its count
     if (lire) {
+        // The class holds the pupils in the school today: an enrolment kept, its pupil not gone.
+        const QDate aujourdhui = QDate::currentDate();
         for (Json& i : miroir->lister(QStringLiteral("inscriptions"), QString(), filtre, QStringLiteral("eleve_nom"))) {
+            lues = true;
             const Json& statut = valeurs::champ(i, "statut");
-            if (!donne(statut) || statut == "validee") inscriptions.push_back(std::move(i));
+            if ((!donne(statut) || statut == "validee") && sejour::present(sejour::depuis(i), aujourdhui))
+                inscriptions.push_back(std::move(i));
         }
         // An account that reads no enrolment (the front desk) still reads the pupils: the class's
-        // active pupils stand for its enrolments.
+        // pupils in the school stand for its enrolments.
         if (inscriptions.empty())
             for (Json& e : miroir->lister(QStringLiteral("eleves"), QString(), filtre, QStringLiteral("nom"))) {
-                if (valeurs::champ(e, "is_active") == false || valeurs::champ(e, "etat") == "inactif") continue;
+                lues = true;
+                if (!sejour::eleve_present(e, aujourdhui)) continue;
                 inscriptions.push_back(
                     Json{{"eleve", valeurs::champ(e, "id")}, {"eleve_nom", valeurs::champ(e, "nom_complet")}});
             }
@@ -178,8 +185,11 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
     }
 
     // Head: title, subtitle parts, and "Complète" when the headcount reaches the capacity.
+    // The count is that of the pupils listed below when the copy holds them, so that the head and
+    // the list agree; else the server's.
     const Json& effectif_donne = valeurs::champ(ligne, "effectif");
-    const Json effectif = donne(effectif_donne) ? effectif_donne : Json(static_cast<long long>(inscriptions.size()));
+    const Json effectif =
+        donne(effectif_donne) && !lues ? effectif_donne : Json(static_cast<long long>(inscriptions.size()));
     const Json& capacite = valeurs::champ(ligne, "capacite");
     const bool limitee = donne(capacite) && !(capacite.is_number() && capacite.get<double>() == 0.0);
     QStringList parties;

@@ -180,7 +180,8 @@ void SituationDePaiement::_poser_grille(const api::etablissement::SituationClass
         tableau::poser_cellule(grille, r, 0, tableau::Cellule{.texte = e.nom, .fort = true});
         for (int k = 1; k <= e.mois.size() && k <= s.colonnes.size(); ++k) {
             const api::etablissement::MoisPaye& m = e.mois[k - 1];
-            if (m.etat == QLatin1String("a_venir")) {
+            // A month to come, or outside his stay (before his arrival, after his departure): a dash.
+            if (m.etat == QLatin1String("a_venir") || m.etat == QLatin1String("hors_sejour")) {
                 tableau::poser_cellule(grille, r, k, tableau::Cellule{.texte = QStringLiteral("\u2014"), .fixe = true});
             } else {
                 const auto [texte, ton] = etat_lisible(ETATS_DU_MOIS(), m.etat);

@@ -1,7 +1,8 @@
 // CTest label: entrees_et_sorties
 // The stay rule on rows as the instance writes them: who is in the school on a day, which months
 // he owes and at which fee, for an enrolment on the year's first day, an arrival during the year,
-// a departure, a return, a cancelled enrolment and a change of class to another fee.
+// a departure, a return, a cancelled enrolment and a change of class to another fee; and who is
+// in the school by his pupil row alone, as a local copy's class lists read it.
 #include "regles/sejour.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,47 @@ TEST(SejourRegle, LeDepartEstNommeParSonJour) {
     EXPECT_FALSE(sejour::parti_depuis(s, QDate(2027, 1, 13)).has_value());
     EXPECT_EQ(sejour::depart_ecrit(QStringLiteral("Awa Diallo"), QDate(2027, 1, 14)),
               QStringLiteral("Awa Diallo a quitté l'établissement le 14/01/2027"));
+}
+
+// A pupil row as the instance writes it: his state, his departures, the enrolment that puts him
+// in his class cancelled or not.
+TEST(SejourRegle, LaLigneDeLEleveDitSIlEstDansLEcole) {
+    const struct {
+        const char* nom;
+        Json eleve;
+        std::vector<const char*> presents, absents;
+    } cas[] = {
+        {"actif, jamais parti", Json{{"is_active", true}, {"etat", "actif"}}, {"2026-10-01", "2027-06-30"}, {}},
+        {"parti le 14 janvier",
+         Json{{"is_active", false},
+              {"etat", "inactif"},
+              {"date_depart", "2027-01-14"},
+              {"sorties", Json::array({Json{{"depart", "2027-01-14"}, {"retour", nullptr}}})}},
+         {"2027-01-13"},
+         {"2027-01-14", "2027-05-02"}},
+        {"parti puis revenu le 10 mars",
+         Json{{"is_active", true},
+              {"etat", "actif"},
+              {"sorties", Json::array({Json{{"depart", "2027-01-14"}, {"retour", "2027-03-10"}}})}},
+         {"2027-01-13", "2027-03-10"},
+         {"2027-02-01"}},
+        {"inactif sans départ noté: hors de l'école depuis toujours",
+         Json{{"etat", "inactif"}},
+         {},
+         {"2026-10-01", "2027-03-01"}},
+        {"inactif, son jour de départ seul noté",
+         Json{{"is_active", false}, {"date_depart", "2027-02-01"}},
+         {"2027-01-31"},
+         {"2027-02-01"}},
+        {"son inscription annulée", Json{{"is_active", true}, {"sans_inscription", true}}, {}, {"2026-10-01"}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const char* j : c.presents)
+            EXPECT_TRUE(sejour::eleve_present(c.eleve, QDate::fromString(j, Qt::ISODate))) << j;
+        for (const char* j : c.absents)
+            EXPECT_FALSE(sejour::eleve_present(c.eleve, QDate::fromString(j, Qt::ISODate))) << j;
+    }
 }
 
 }  // namespace

@@ -172,10 +172,16 @@ TEST(SeriesEleves, inscriptions_par_classe_et_type) {
     ajouter(l, 3, Json{{"classe_nom", "6e A"}, {"type_libelle", "Nouveau"}, {"statut", "annulee"}});
     ajouter(l, 2, Json{{"classe_nom", "6e A"}, {"type_libelle", "Réinscrit"}});
     ajouter(l, 4, Json{{"classe_nom", "5e B"}, {"type_libelle", "Réinscrit"}});
+    ajouter(l, 1, Json{{"classe_nom", "5e B"}, {"type_libelle", "Nouveau"}, {"statut", "validee"}});
     const Donnees d = appeler("inscriptions_par_classe_et_type", l);
-    EXPECT_EQ(d.libelles, (QStringList{"6e A", "5e B"}));
+    EXPECT_EQ(d.libelles, (QStringList{"5e B", "6e A"}));
     EXPECT_EQ(noms(d), (QStringList{"Réinscrit", "Nouveau"}));
-    EXPECT_EQ(valeur(d, "Nouveau", "6e A"), 3.0);  // every status counts
-    EXPECT_EQ(d.classer_serie(l[0]), QStringLiteral("Nouveau"));
+    // A cancelled enrolment did not take place: counted nowhere, in no bar when clicked.
+    EXPECT_EQ(valeur(d, "Nouveau", "6e A"), 0.0);
+    EXPECT_EQ(valeur(d, "Réinscrit", "6e A"), 2.0);
+    EXPECT_EQ(valeur(d, "Nouveau", "5e B"), 1.0);
+    EXPECT_EQ(d.classer_serie(l[0]), std::nullopt);
+    EXPECT_EQ(d.classer_serie(l[3]), QStringLiteral("Réinscrit"));
+    EXPECT_EQ(d.classer_serie(l.back()), QStringLiteral("Nouveau"));
     EXPECT_TRUE(d.unite.isEmpty());
 }

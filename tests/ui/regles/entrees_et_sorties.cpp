@@ -548,6 +548,26 @@ TEST_P(Arrivees, il_doit_depuis_son_arrivee_au_tarif_de_sa_classe_et_son_trop_pe
         std::vector<std::pair<QDate, long long>> attendus;
         for (QDate m = premier; m <= e.fin; m = m.addMonths(1)) attendus.emplace_back(m, tarif_a);
         EXPECT_EQ(mois_de_l_echeancier(), attendus);
+        // The class's payments: his months under their own columns, nothing owed before his own.
+        const Json paie = direction->get(QStringLiteral("/classes/") + e.classe_a + QStringLiteral("/paiements/"));
+        const Json& colonnes = valeurs::champ(paie, "colonnes");
+        bool vu = false;
+        for (const Json& l : valeurs::champ(paie, "eleves")) {
+            if (texte(l, "eleve") != eleve) continue;
+            vu = true;
+            const Json& siens = valeurs::champ(l, "mois");
+            ASSERT_EQ(siens.size(), colonnes.size());
+            for (std::size_t k = 0; k < siens.size(); ++k) {
+                const long long m = valeurs::entier_ou(valeurs::champ(colonnes[k], "mois"), 0);
+                const long long a = valeurs::entier_ou(valeurs::champ(colonnes[k], "annee"), 0);
+                EXPECT_EQ(valeurs::entier_ou(valeurs::champ(siens[k], "mois"), 0), m);
+                EXPECT_EQ(valeurs::entier_ou(valeurs::champ(siens[k], "annee"), 0), a);
+                const bool sien = QDate(static_cast<int>(a), static_cast<int>(m), 1) >= premier;
+                EXPECT_EQ(valeurs::entier_ou(valeurs::champ(siens[k], "du"), -1), sien ? tarif_a : 0) << m << "/" << a;
+                if (!sien) EXPECT_EQ(texte(siens[k], "etat"), QStringLiteral("hors_sejour"));
+            }
+        }
+        EXPECT_TRUE(vu);
         const QDate avant = premier.addMonths(-1);
         if (avant >= QDate(e.debut.year(), e.debut.month(), 1)) {
             const auto r = payer(inscription, "mensualite", avant, tarif_a);
