@@ -19,13 +19,16 @@
 #include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
+#include "ui/ressource/formulaire.h"
 #include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 
@@ -313,8 +316,68 @@ void BM_EncaissementsDeLaPalette(benchmark::State& state) {
     state.counters["memoire_fichiers_mib"] = fichiers;
 }
 
+// The cash form opened as a person opens it from « Encaissements » of the largest school:
+// « Nouveau » clicked, the form shown with its pupil list (every enrolment of the school, by name,
+// class and matricule), then Escape. Measured: the time to the form shown and the window's longest
+// hold meanwhile. Baseline of the same run: the mirror's read of the school's enrolments and pupils,
+// decoded, on the same thread.
+void BM_FormulaireDEncaissement(benchmark::State& state) {
+    banc::Ecole& e = ecole();
+    const QStringList deux = ecoles();
+    if (deux.isEmpty()) {
+        state.SkipWithError("no school");
+        return;
+    }
+    Session session(QStringLiteral("encaissements"));
+    if (!session.ecran || !session.espace->selecteur || !session.ecran->bouton_nouveau) {
+        state.SkipWithError("the payments list or its chooser did not open");
+        return;
+    }
+    const std::vector<int> rangs = rangs_des_ecoles(*session.espace->selecteur);
+    if (rangs.empty() || !parcours::choisir(session.espace->selecteur, rangs[0]) || !session.charge()) {
+        state.SkipWithError("the school was not chosen");
+        return;
+    }
+    double total = 0, total_base = 0, tenue = 0, lignes = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        QPointer<formulaire::FormulaireRessource> f;
+        tenue = std::max(tenue, banc::plus_longue_tenue_ms([&] {
+                             const auto t0 = std::chrono::steady_clock::now();
+                             soutien::cliquer(session.ecran->bouton_nouveau);
+                             const auto limite = t0 + std::chrono::seconds(30);
+                             while (!f && std::chrono::steady_clock::now() < limite) {
+                                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                                 for (auto* p : session.espace->findChildren<formulaire::FormulaireRessource*>())
+                                     if (p->isVisible() && !p->est_finie()) f = p;
+                             }
+                             ms = banc::depuis_ms(t0);
+                             QCoreApplication::processEvents();
+                         }));
+        if (!f) {
+            state.SkipWithError("the form did not open");
+            return;
+        }
+        if (auto* liste = qobject_cast<QComboBox*>(f->widget(QStringLiteral("inscription")))) lignes = liste->count();
+        QTest::keyClick(f.data(), Qt::Key_Escape);
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (f && !f->est_finie() && std::chrono::steady_clock::now() < fin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        total += ms;
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(e.miroir->lister(QStringLiteral("inscriptions"), deux[0]).size());
+        benchmark::DoNotOptimize(e.miroir->lister(QStringLiteral("eleves"), deux[0]).size());
+        total_base += banc::depuis_ms(t0);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    banc::rapporter(state, total, total_base, "ms_lecture_du_miroir", 100, lignes);
+    state.counters["tenue_max_ms"] = tenue;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FormulaireDEncaissement)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncaissementsDeLaPalette)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrappeDansLeChampDesEleves)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangementDEcoleEleves)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
