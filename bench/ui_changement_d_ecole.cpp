@@ -4,8 +4,9 @@
 // a person picks it (a click, the school's name typed, Return), one school then the other, in
 // turn. Measured: the time from the click to the table drawn, and the window's longest hold meanwhile (the longest gap
 // between two turns of a call posted every 20 ms, less its 20 ms); and a key typed in the pupils field, once its pause
-// is over. Targets: a hold of 100 ms at most. Baseline of the same run: the mirror's own read of the rows the screen
-// shows, decoded, on the same thread.
+// is over; « Encaissements » opened from the palette, its school changed and back (with the memory after), and its
+// cash form opened by « Nouveau ». Targets: a hold of 100 ms at most. Baseline of the same run: the mirror's own read
+// of the rows the screen shows, decoded, on the same thread.
 #include "api/instance.h"
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
