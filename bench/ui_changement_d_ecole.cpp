@@ -4,8 +4,9 @@
 // a person picks it (a click, the school's name typed, Return), one school then the other, in
 // turn. Measured: the time from the click to the table drawn, and the window's longest hold meanwhile (the longest gap
 // between two turns of a call posted every 20 ms, less its 20 ms); and a key typed in the pupils field, once its pause
-// is over. Targets: a hold of 100 ms at most. Baseline of the same run: the mirror's own read of the rows the screen
-// shows, decoded, on the same thread.
+// is over; « Encaissements » opened from the palette, its school changed and back (with the memory after), and its
+// cash form opened by « Nouveau ». Targets: a hold of 100 ms at most. Baseline of the same run: the mirror's own read
+// of the rows the screen shows, decoded, on the same thread.
 #include "api/instance.h"
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
@@ -14,17 +15,21 @@
 #include "commun/tenue.h"
 #include "socle/valeurs.h"
 #include "soutien/choix_a_la_souris.h"
+#include "soutien/espace_ouvert.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/espace.h"
+#include "ui/ressource/formulaire.h"
 #include "ui/ressource/ressource.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 
@@ -67,6 +72,7 @@ struct Session {
     std::unique_ptr<espace::Espace> espace;
     ressource::EcranRessource* ecran = nullptr;
 
+    // On the screen `nom` opened by the dispatcher, or on the home when `nom` is empty.
     explicit Session(const QString& nom) {
         banc::Ecole& e = ecole();
         marque.nom = QStringLiteral("Mirevo");
@@ -79,6 +85,7 @@ struct Session {
         espace->resize(1280, 800);
         espace->show();
         QApplication::setActiveWindow(espace.get());
+        if (nom.isEmpty()) return;
         espace->executer(QStringLiteral("aller:r:") + nom);
         ecran = qobject_cast<ressource::EcranRessource*>(espace->ecran_courant());
         if (ecran) charge();
@@ -234,8 +241,145 @@ void BM_FrappeDansLeChampDesEleves(benchmark::State& state) {
     state.counters["tenue_max_ms"] = tenue;
 }
 
+// « Encaissements » as a person opens it in a new workspace: the palette's line « Aller à
+// Encaissements » chosen by its keys, its rows drawn; then its school picked in the chooser (a
+// click, the name typed, Return), the other school, and back. Measured: the time to the table
+// drawn on opening, the window's longest hold while it opens and while its school changes, and
+// the resident memory after the change and back. Baseline of the same run: the mirror's own read
+// of every payment of the school, decoded, on the same thread.
+void BM_EncaissementsDeLaPalette(benchmark::State& state) {
+    banc::Ecole& e = ecole();
+    const QStringList deux = ecoles();
+    const ressources::Ressource* r = ressources::trouver(QStringLiteral("encaissements"));
+    if (deux.size() < 2 || !r) {
+        state.SkipWithError("the demo instance serves fewer than two schools, or no payments list");
+        return;
+    }
+    double total = 0, total_base = 0, tenue_ouverture = 0, tenue_changement = 0, memoire = 0, avant = 0, lignes = 0;
+    double anonyme = 0, fichiers = 0;
+    for (auto _ : state) {
+        Session session{QString()};
+        QCoreApplication::processEvents();
+        avant = std::max(avant, banc::memoire_mib());
+        if (!session.espace->selecteur) {
+            state.SkipWithError("the school chooser did not open");
+            return;
+        }
+        const std::vector<int> rangs = rangs_des_ecoles(*session.espace->selecteur);
+        if (rangs.size() < 2) {
+            state.SkipWithError("the chooser does not name two schools");
+            return;
+        }
+        QCoreApplication::processEvents();
+        double ms = 0;
+        bool ouvert = false;
+        tenue_ouverture =
+            std::max(tenue_ouverture, banc::plus_longue_tenue_ms([&] {
+                         const auto t0 = std::chrono::steady_clock::now();
+                         ouvert = soutien::aller_par_la_palette(*session.espace, QStringLiteral("Encaissements"));
+                         session.ecran = qobject_cast<ressource::EcranRessource*>(session.espace->ecran_courant());
+                         if (ouvert && session.ecran) ouvert = session.charge();
+                         ms = banc::depuis_ms(t0);
+                         QCoreApplication::processEvents();
+                     }));
+        if (!ouvert || !session.ecran) {
+            state.SkipWithError("« Encaissements » did not open from the palette");
+            return;
+        }
+        const int courante = session.espace->selecteur->currentIndex();
+        const int autre = courante == rangs[0] ? rangs[1] : rangs[0];
+        for (const int vers : {autre, courante})
+            tenue_changement = std::max(tenue_changement, banc::plus_longue_tenue_ms([&] {
+                                            parcours::choisir(session.espace->selecteur, vers);
+                                            session.charge();
+                                            QCoreApplication::processEvents();
+                                        }));
+        lignes = session.ecran->tableau->rowCount();
+        memoire = std::max(memoire, banc::memoire_mib());
+        anonyme = std::max(anonyme, banc::memoire_mib("RssAnon:"));
+        fichiers = std::max(fichiers, banc::memoire_mib("RssFile:"));
+        total += ms;
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<Json> lues =
+            e.miroir->lister(QStringLiteral("encaissements"), deux[0], Json(), r->ordre, std::nullopt, e.annees());
+        benchmark::DoNotOptimize(lues.size());
+        total_base += banc::depuis_ms(t0);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    banc::rapporter(state, total, total_base, "ms_lecture_du_miroir", 100, lignes);
+    state.counters["tenue_ouverture_ms"] = tenue_ouverture;
+    state.counters["tenue_changement_ms"] = tenue_changement;
+    state.counters["memoire_mib"] = memoire;
+    state.counters["memoire_sur_l_accueil_mib"] = avant;
+    // Of the resident memory after the round trip: the program's own, and the files mapped (the
+    // mirror's base read through its connections' maps).
+    state.counters["memoire_propre_mib"] = anonyme;
+    state.counters["memoire_fichiers_mib"] = fichiers;
+}
+
+// The cash form opened as a person opens it from « Encaissements » of the largest school:
+// « Nouveau » clicked, the form shown with its pupil list (every enrolment of the school, by name,
+// class and matricule), then Escape. Measured: the time to the form shown and the window's longest
+// hold meanwhile. Baseline of the same run: the mirror's read of the school's enrolments and pupils,
+// decoded, on the same thread.
+void BM_FormulaireDEncaissement(benchmark::State& state) {
+    banc::Ecole& e = ecole();
+    const QStringList deux = ecoles();
+    if (deux.isEmpty()) {
+        state.SkipWithError("no school");
+        return;
+    }
+    Session session(QStringLiteral("encaissements"));
+    if (!session.ecran || !session.espace->selecteur || !session.ecran->bouton_nouveau) {
+        state.SkipWithError("the payments list or its chooser did not open");
+        return;
+    }
+    const std::vector<int> rangs = rangs_des_ecoles(*session.espace->selecteur);
+    if (rangs.empty() || !parcours::choisir(session.espace->selecteur, rangs[0]) || !session.charge()) {
+        state.SkipWithError("the school was not chosen");
+        return;
+    }
+    double total = 0, total_base = 0, tenue = 0, lignes = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        QPointer<formulaire::FormulaireRessource> f;
+        tenue = std::max(tenue, banc::plus_longue_tenue_ms([&] {
+                             const auto t0 = std::chrono::steady_clock::now();
+                             soutien::cliquer(session.ecran->bouton_nouveau);
+                             const auto limite = t0 + std::chrono::seconds(30);
+                             while (!f && std::chrono::steady_clock::now() < limite) {
+                                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                                 for (auto* p : session.espace->findChildren<formulaire::FormulaireRessource*>())
+                                     if (p->isVisible() && !p->est_finie()) f = p;
+                             }
+                             ms = banc::depuis_ms(t0);
+                             QCoreApplication::processEvents();
+                         }));
+        if (!f) {
+            state.SkipWithError("the form did not open");
+            return;
+        }
+        if (auto* liste = qobject_cast<QComboBox*>(f->widget(QStringLiteral("inscription")))) lignes = liste->count();
+        QTest::keyClick(f.data(), Qt::Key_Escape);
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (f && !f->est_finie() && std::chrono::steady_clock::now() < fin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        total += ms;
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(e.miroir->lister(QStringLiteral("inscriptions"), deux[0]).size());
+        benchmark::DoNotOptimize(e.miroir->lister(QStringLiteral("eleves"), deux[0]).size());
+        total_base += banc::depuis_ms(t0);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    banc::rapporter(state, total, total_base, "ms_lecture_du_miroir", 100, lignes);
+    state.counters["tenue_max_ms"] = tenue;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FormulaireDEncaissement)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncaissementsDeLaPalette)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrappeDansLeChampDesEleves)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangementDEcoleEleves)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangementDEcoleEncaissements)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);

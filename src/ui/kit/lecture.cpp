@@ -72,7 +72,13 @@ protected:
             try {
                 if (isInterruptionRequested())
                     throw std::runtime_error("Le poste se ferme : la lecture n'a pas eu lieu.");
-                if (!miroir) miroir = std::make_unique<miroir::Miroir>(dossier_, compte_);
+                if (!miroir) {
+                    miroir = std::make_unique<miroir::Miroir>(dossier_, compte_);
+                    // Its reads are whole lists, decoded into a screen's rows at once: through
+                    // the page cache rather than a map of the file, whose pages passed over would
+                    // stay in the process's resident memory as long as the thread lives.
+                    miroir->connexion().executer("PRAGMA mmap_size=0");
+                }
                 pris->faire(*miroir);
                 travaux.fetch_add(1);
             } catch (...) {

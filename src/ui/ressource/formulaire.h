@@ -348,7 +348,19 @@ private:
     // ordered by the field's label key, bounded by the retained years (yearly resources), the
     // class chosen in the form (pupils, enrolments) and the school's cycles when the field says
     // so. Needs a mirror.
-    std::vector<Json> _lignes_de_reference(const ressources::Champ& champ, const QString& ecole) const;
+    // The rows are those read once for the form (`_lues`), pointed at, not copied.
+    std::vector<const Json*> _lignes_de_reference(const ressources::Champ& champ, const QString& ecole) const;
+    // What the reference lists of one school offer, read from the mirror beside the window once
+    // for the form (the window paints meanwhile): each list's rows in its label's order by
+    // (resource, school), and the pupils' matricules by school. The cascades filter them again.
+    struct ListesLues {
+        std::map<std::pair<QString, QString>, std::vector<Json>> lignes;
+        std::map<QString, QHash<QString, QString>> matricules;
+    };
+    mutable ListesLues _lues;
+    // Reads in one go, beside the window, what the form's lists of `ecole` need and `_lues` does
+    // not hold yet.
+    void _lire_les_listes(const QString& ecole) const;
     // The years of the school (of every school when empty), latest start first.
     std::vector<Json> _annees(const QString& ecole) const;
     // The school's open year; empty unless exactly one of its years is open.

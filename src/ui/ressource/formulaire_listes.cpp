@@ -6,11 +6,13 @@
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
+#include "ui/kit/lecture.h"
 #include "ui/kit/selecteur.h"
 
 #include <QComboBox>
 
 #include <algorithm>
+#include <tuple>
 
 namespace formulaire {
 
@@ -124,24 +126,71 @@ QString eleve_inscrit(const Json& inscription, const QHash<QString, QString>& ma
 
 }  // namespace
 
-QHash<QString, QString> FormulaireRessource::_matricules(const QString& ecole_) const {
-    QHash<QString, QString> r;
-    if (!miroir) return r;
-    for (const Json& e : miroir->lister(QStringLiteral("eleves"), ecole_))
-        if (const QString m = valeurs::texte_de(e, "matricule"); !m.isEmpty()) r.insert(valeurs::texte_de(e, "id"), m);
-    return r;
+namespace {
+
+// The school whose rows a field's list offers: none (every school) for a choice of several
+// rows of a resource that is not yearly.
+QString ecole_de_la_liste(const Champ& champ, const QString& ecole) {
+    return champ.type == QLatin1String("refs") && !ANNUELLES.contains(champ.ref) ? QString() : ecole;
 }
 
-std::vector<Json> FormulaireRessource::_lignes_de_reference(const Champ& champ, const QString& ecole_) const {
-    std::vector<Json> lignes = miroir->lister(champ.ref, ecole_, Json(), champ.ref_libelle);
+}  // namespace
+
+void FormulaireRessource::_lire_les_listes(const QString& ecole_) const {
+    if (!miroir) return;
+    // The lists of this school's fields not read yet: (resource, school, key of its order).
+    std::vector<std::tuple<QString, QString, QString>> a_lire;
+    bool matricules = false;
+    for (const Champ& champ : ressource.champs) {
+        if ((champ.type != QLatin1String("ref") && champ.type != QLatin1String("refs")) || champ.ref.isEmpty())
+            continue;
+        const QString pour = ecole_de_la_liste(champ, ecole_);
+        if (_lues.lignes.count({champ.ref, pour}) == 0 &&
+            std::none_of(a_lire.begin(), a_lire.end(),
+                         [&](const auto& l) { return std::get<0>(l) == champ.ref && std::get<1>(l) == pour; }))
+            a_lire.emplace_back(champ.ref, pour, champ.ref_libelle);
+        if (champ.type == QLatin1String("ref") && champ.ref == QLatin1String("inscriptions") &&
+            _lues.matricules.count(ecole_) == 0)
+            matricules = true;
+    }
+    if (a_lire.empty() && !matricules) return;
+    struct Lues {
+        std::vector<std::vector<Json>> listes;
+        QHash<QString, QString> matricules;
+    };
+    Lues lues = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
+        Lues r;
+        for (const auto& [ref, pour, ordre] : a_lire) r.listes.push_back(m.lister(ref, pour, Json(), ordre));
+        if (matricules)
+            for (const Json& e : m.lister(QStringLiteral("eleves"), ecole_))
+                if (const QString mat = valeurs::texte_de(e, "matricule"); !mat.isEmpty())
+                    r.matricules.insert(valeurs::texte_de(e, "id"), mat);
+        return r;
+    });
+    for (size_t i = 0; i < a_lire.size(); ++i)
+        _lues.lignes[{std::get<0>(a_lire[i]), std::get<1>(a_lire[i])}] = std::move(lues.listes[i]);
+    if (matricules) _lues.matricules[ecole_] = std::move(lues.matricules);
+}
+
+QHash<QString, QString> FormulaireRessource::_matricules(const QString& ecole_) const {
+    if (!miroir) return {};
+    _lire_les_listes(ecole_);
+    const auto it = _lues.matricules.find(ecole_);
+    return it == _lues.matricules.end() ? QHash<QString, QString>() : it->second;
+}
+
+std::vector<const Json*> FormulaireRessource::_lignes_de_reference(const Champ& champ, const QString& ecole_) const {
+    _lire_les_listes(ecole_);
+    std::vector<const Json*> lignes;
+    for (const Json& l : _lues.lignes[{champ.ref, ecole_de_la_liste(champ, ecole_)}]) lignes.push_back(&l);
     if (ANNUELLES.contains(champ.ref))
         if (const std::optional<QSet<QString>> retenues = annees_retenues())
-            std::erase_if(lignes, [&](const Json& l) { return !dans_les_annees(l, *retenues); });
+            std::erase_if(lignes, [&](const Json* l) { return !dans_les_annees(*l, *retenues); });
     if (PAR_CLASSE.contains(champ.ref))
         if (const QString classe = classe_choisie(champ); !classe.isEmpty()) {
             const std::string cle = json::utf8(PAR_CLASSE.value(champ.ref));
-            std::erase_if(lignes, [&](const Json& l) {
-                const Json& c = valeurs::champ(l, cle);
+            std::erase_if(lignes, [&](const Json* l) {
+                const Json& c = valeurs::champ(*l, cle);
                 return !valeurs::vide(c) && valeurs::texte(c) != classe;
             });
         }
@@ -150,7 +199,7 @@ std::vector<Json> FormulaireRessource::_lignes_de_reference(const Champ& champ, 
             QSet<QString> cycles;
             if (const Json& liste = valeurs::champ(*fiche, "cycles"); liste.is_array())
                 for (const Json& c : liste) cycles.insert(valeurs::texte(c));
-            std::erase_if(lignes, [&](const Json& l) { return !cycles.contains(valeurs::texte_de(l, "cycle")); });
+            std::erase_if(lignes, [&](const Json* l) { return !cycles.contains(valeurs::texte_de(*l, "cycle")); });
         }
     return lignes;
 }
@@ -190,12 +239,16 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
             if (champ.ref.isEmpty()) continue;
             auto* grille_ = qobject_cast<ChoixMultiples*>(widget(champ.cle));
             if (!grille_) continue;
-            const std::vector<Json> lignes = ANNUELLES.contains(champ.ref)
-                                                 ? _lignes_de_reference(champ, ecole_)
-                                                 : miroir->lister(champ.ref, {}, Json(), champ.ref_libelle);
+            std::vector<const Json*> lignes;
+            if (ANNUELLES.contains(champ.ref)) {
+                lignes = _lignes_de_reference(champ, ecole_);
+            } else {
+                _lire_les_listes(ecole_);
+                for (const Json& l : _lues.lignes[{champ.ref, QString()}]) lignes.push_back(&l);
+            }
             ressources::Paires paires;
-            for (const Json& l : lignes)
-                paires.emplace_back(texte_ou_id(l, champ.ref_cle), texte_ou_id(l, champ.ref_libelle));
+            for (const Json* l : lignes)
+                paires.emplace_back(texte_ou_id(*l, champ.ref_cle), texte_ou_id(*l, champ.ref_libelle));
             grille_->remplir(paires);
             continue;
         }
@@ -206,7 +259,7 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
         {
             const QSignalBlocker bloque(liste);
             liste->clear();
-            const std::vector<Json> lignes = _lignes_de_reference(champ, ecole_);
+            const std::vector<const Json*> lignes = _lignes_de_reference(champ, ecole_);
             // A required list opens on "— Choisir —", never on its first row by chance: what the
             // form records is a row someone chose, or one that the opening screen named (its
             // defaults, put after this fill). A row that a change of school takes away empties
@@ -217,9 +270,9 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
                 liste->addItem(champ.requis ? QStringLiteral("— Choisir —") : QStringLiteral("—"), QString());
             const bool inscriptions = champ.ref == QLatin1String("inscriptions");
             const QHash<QString, QString> matricules = inscriptions ? _matricules(ecole_) : QHash<QString, QString>();
-            for (const Json& l : lignes)
-                liste->addItem(inscriptions ? eleve_inscrit(l, matricules) : texte_ou_id(l, champ.ref_libelle),
-                               texte_ou_id(l, champ.ref_cle));
+            for (const Json* l : lignes)
+                liste->addItem(inscriptions ? eleve_inscrit(*l, matricules) : texte_ou_id(*l, champ.ref_libelle),
+                               texte_ou_id(*l, champ.ref_cle));
             if (!avant.isEmpty()) liste->setCurrentIndex(std::max(liste->findData(avant), 0));
         }
         if (!avant.isEmpty() && liste->currentData().toString() != avant)

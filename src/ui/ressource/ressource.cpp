@@ -179,6 +179,10 @@ void EcranRessource::_sur_recherche(const QString& texte_) {
 void EcranRessource::_filtrer(const QString& texte_) {
     // A load reads beside the window: it filters with the field's text once its rows are there.
     if (_chargement_a_cote) return;
+    if (_dessin_a_cote) {
+        _filtrage_differe = true;
+        return;
+    }
     _minuteur_recherche->stop();
     const QStringList mots = valeurs::mots(texte::plat(texte_));
     // What a load prepared beside the window: the rows' copy, for this filtering only, and the

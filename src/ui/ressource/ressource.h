@@ -29,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -321,6 +322,10 @@ private:
     quint64 _numero_de_chargement = 0;
     // A load's reading beside the window is under way: a search typed meanwhile waits for it.
     bool _chargement_a_cote = false;
+    // The charts are counted beside the window over the rows held: a filtering asked meanwhile
+    // waits for their end (`_filtrage_differe`), then is made.
+    bool _dessin_a_cote = false;
+    bool _filtrage_differe = false;
 
     // --- Search, sort and drawing ---
     void _sur_recherche(const QString& texte);
@@ -437,6 +442,26 @@ private:
         std::vector<QString> types;
     };
     std::optional<Preparees> _preparees;
+    // The charts' figures counted beside the window by a load over every row it read, one per
+    // chart of `_graphes()` (none where that chart draws nothing), with the failures met, for
+    // that load's first drawing of the charts only.
+    struct SeriesPretes {
+        quint64 chargement = 0;
+        std::vector<std::shared_ptr<const series::Donnees>> donnees;
+        QStringList echecs;
+    };
+    std::optional<SeriesPretes> _series_pretes;
+    // A chart of `_graphes()` to count: its title and its series (none: it waits for one).
+    struct SerieAFaire {
+        QString titre;
+        std::optional<series::FonctionSerie> fonction;
+    };
+    // The charts of the display mode with a copy of their series, taken on the window thread.
+    std::vector<SerieAFaire> _series_a_faire() const;
+    // Each chart's figures over `comptees` (`tout`: every row of the resource), and the sentence
+    // of each failure, naming the resource `nom`: safe on any thread.
+    static SeriesPretes compter_les_series(const std::vector<SerieAFaire>& a_faire, const std::vector<Json>& comptees,
+                                           const series::Autres& autres, bool tout, const QString& nom);
     // The cells of `toutes` made beside the window by the load, kept for the view (a search, a
     // filter or a sort draws its rows from them), with the rows they were made for.
     std::optional<Preparees> _cellules_de_toutes;

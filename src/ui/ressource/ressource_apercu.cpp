@@ -8,7 +8,9 @@
 #include "socle/texte.h"
 #include "socle/valeurs.h"
 #include "stockage/journal.h"
+#include "stockage/miroir.h"
 #include "ui/kit/graphiques.h"
+#include "ui/kit/lecture.h"
 #include "ui/kit/widgets.h"
 
 #include <QChart>
@@ -76,32 +78,137 @@ void EcranRessource::_montrer_graphique(bool visible) {
     if (visible) _dessiner_graphique();
 }
 
+std::vector<EcranRessource::SerieAFaire> EcranRessource::_series_a_faire() const {
+    std::vector<SerieAFaire> r;
+    for (const ressources::Graphe& g : _graphes()) {
+        const series::FonctionSerie* f = series::serie_nommee(g.serie);
+        r.push_back({g.titre, f ? std::optional<series::FonctionSerie>(*f) : std::nullopt});
+    }
+    return r;
+}
+
+EcranRessource::SeriesPretes EcranRessource::compter_les_series(const std::vector<SerieAFaire>& a_faire,
+                                                                const std::vector<Json>& comptees,
+                                                                const series::Autres& autres, bool tout,
+                                                                const QString& nom) {
+    SeriesPretes pretes;
+    for (const SerieAFaire& s : a_faire) {
+        std::shared_ptr<const series::Donnees> d;
+        if (s.fonction) {
+            try {
+                std::optional<series::Donnees> faites = (*s.fonction)(comptees, autres, tout, std::nullopt);
+                if (faites && !faites->vide()) d = std::make_shared<const series::Donnees>(std::move(*faites));
+            } catch (const std::exception& e) {
+                pretes.echecs << QStringLiteral("Graphique « %1 » de %2 laissé de côté : %3")
+                                     .arg(s.titre, nom, QString::fromUtf8(e.what()));
+            } catch (...) {
+                pretes.echecs << QStringLiteral("Graphique « %1 » de %2 laissé de côté.").arg(s.titre, nom);
+            }
+        }
+        pretes.donnees.push_back(std::move(d));
+    }
+    return pretes;
+}
+
 void EcranRessource::_dessiner_graphique() {
     if (bouton_tout_voir) bouton_tout_voir->setVisible(!filtres.empty());
     if (!carte_graphique || !_rangee_graphiques || !bouton_graphique || !bouton_graphique->isChecked()) return;
+    // Asked while the charts are counted beside the window: drawn again, with the table, after.
+    if (_dessin_a_cote) {
+        _filtrage_differe = true;
+        return;
+    }
     // The chart whose click brought us here is still emitting: the cards go once control is back
     // in the event loop.
     ecran::EcranMetier::vider(_rangee_graphiques);
-    // The rows are gathered for the first chart that has a series: a cut table reads every row
-    // of the resource for them, which no chart may need yet.
-    std::optional<LignesDuGraphique> comptage;
-    const series::Autres autres = [this](const QString& nom) -> const std::vector<Json>& {
-        return _autres_lignes(nom);
-    };
+    const QList<ressources::Graphe> graphes = _graphes();
+    // What the load counted beside the window for these charts, when it is this load's and
+    // nothing narrowed the rows since: taken once.
+    std::optional<SeriesPretes> pretes;
+    if (_series_pretes && _series_pretes->chargement == _numero_de_chargement && filtres.empty() &&
+        valeurs::mots(texte::plat(recherche->text())).isEmpty())
+        pretes = std::move(_series_pretes);
+    _series_pretes.reset();
+    if (pretes && pretes->donnees.size() != static_cast<size_t>(graphes.size())) pretes.reset();
+    const std::vector<SerieAFaire> a_faire = pretes ? std::vector<SerieAFaire>() : _series_a_faire();
+    if (!pretes &&
+        std::none_of(a_faire.begin(), a_faire.end(), [](const SerieAFaire& s) { return s.fonction.has_value(); })) {
+        pretes = SeriesPretes{};
+        pretes->donnees.resize(static_cast<size_t>(graphes.size()));
+    }
+    if (!pretes) {
+        // The rows the charts count (a cut table reads every row of the resource for them,
+        // beside the window), counted on the mirror's reading thread: the window paints
+        // meanwhile, and a filtering asked then waits for the end.
+        const quint64 pour = _numero_de_chargement;
+        const LignesDuGraphique comptage = _lignes_du_graphique();
+        if (pour != _numero_de_chargement) return;  // a load came while every row was read: it drew its own
+        const QString ecole = ecole_lue(demande_chargee_.ecole);
+        const QStringList annees_ = _annees().value_or(QStringList());
+        if (!miroir) {
+            const series::Autres autres = [this](const QString& nom) -> const std::vector<Json>& {
+                return _autres_lignes(nom);
+            };
+            pretes = compter_les_series(a_faire, comptage.comptees(), autres, comptage.tout, ressource.nom);
+        } else {
+            struct Comptees {
+                SeriesPretes pretes;
+                std::map<QString, std::vector<Json>> lues;  // the other resources read for them
+            };
+            const std::map<QString, std::vector<Json>>& tenues = _autres;
+            const QString nom_ressource = ressource.nom;
+            _dessin_a_cote = true;
+            Comptees c;
+            try {
+                c = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
+                    Comptees r;
+                    const series::Autres autres = [&](const QString& nom) -> const std::vector<Json>& {
+                        if (const auto it = tenues.find(nom); it != tenues.end()) return it->second;
+                        auto it = r.lues.find(nom);
+                        if (it != r.lues.end()) return it->second;
+                        std::vector<Json> lues;
+                        // A reading that fails counts as no row, until the next load.
+                        try {
+                            lues = m.lister(nom, ecole, Json(), QString(), std::nullopt, annees_);
+                        } catch (const std::exception&) {
+                            lues.clear();
+                        }
+                        return r.lues.emplace(nom, std::move(lues)).first->second;
+                    };
+                    r.pretes = compter_les_series(a_faire, comptage.comptees(), autres, comptage.tout, nom_ressource);
+                    return r;
+                });
+            } catch (...) {
+                _dessin_a_cote = false;
+                throw;
+            }
+            _dessin_a_cote = false;
+            // A load came meanwhile: it drew its own charts over its rows.
+            if (pour != _numero_de_chargement) return;
+            lectures.lister += static_cast<int>(c.lues.size());
+            for (auto& [nom, lues] : c.lues) {
+                if (!_autres_voulues.contains(nom)) _autres_voulues << nom;
+                _autres.emplace(nom, std::move(lues));
+            }
+            pretes = std::move(c.pretes);
+            if (_filtrage_differe) {
+                // A filtering asked while the charts were counted: made now, charts and all.
+                _filtrage_differe = false;
+                _filtrer(recherche->text());
+                return;
+            }
+        }
+    }
+    for (const QString& echec : std::as_const(pretes->echecs)) qCWarning(journal::mirevo_bureau()).noquote() << echec;
     int places = 0;
-    for (const ressources::Graphe& graphe : _graphes()) {
-        const series::FonctionSerie* serie = series::serie_nommee(graphe.serie);
-        if (!serie) continue;  // a series that does not exist yet: its chart waits for it
-        if (!comptage) comptage = _lignes_du_graphique();
-        const std::vector<Json>& comptees = comptage->comptees();
-        const bool tout = comptage->tout;
-        std::shared_ptr<const series::Donnees> donnees;
+    for (qsizetype rang = 0; rang < graphes.size(); ++rang) {
+        const ressources::Graphe& graphe = graphes[rang];
+        // None: nothing to draw, or a series that does not exist yet (its chart waits for it).
+        const std::shared_ptr<const series::Donnees> donnees = pretes->donnees[static_cast<size_t>(rang)];
+        if (!donnees) continue;
         graphiques::Toile* toile = nullptr;
         QString titre = graphe.titre;
         try {
-            std::optional<series::Donnees> d = (*serie)(comptees, autres, tout, std::nullopt);
-            if (!d || d->vide()) continue;
-            donnees = std::make_shared<const series::Donnees>(std::move(*d));
             // A series may word its title after the rows it counts.
             if (!donnees->titre.isEmpty()) titre = donnees->titre;
             toile = graphiques::dessiner(graphe.genre, donnees->libelles, donnees->barres, donnees->courbes, titre,

@@ -8,6 +8,7 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "catalogue/regroupement.h"
+#include "regles/series/series.h"
 #include "socle/texte.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -86,6 +87,7 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     ++_numero_de_chargement;
     textes_toutes_prets_ = textes_completes_prets_ = false;
     _preparees.reset();
+    _series_pretes.reset();
     _cellules_de_toutes.reset();
     _cellules_pour = nullptr;
     if (!miroir) {
@@ -107,7 +109,14 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     // A cut table whose charts are shown, or that a search filters, needs every row: read once,
     // the first ones shown taken from them, instead of the first ones then all of them.
     const bool sans_recherche = valeurs::mots(texte::plat(recherche->text())).isEmpty();
-    const bool entieres_utiles = _graphique_montre() || !sans_recherche;
+    const bool graphiques = _graphique_montre();
+    const bool entieres_utiles = graphiques || !sans_recherche;
+    // The charts' figures are counted beside the window too when they count every row the load
+    // reads, as it reads them: no search, no column filter, no parent restriction.
+    const bool sans_parent = !filtre_parent.is_object() || filtre_parent.empty();
+    std::vector<SerieAFaire> a_compter;
+    if (graphiques && sans_recherche && filtres.empty() && sans_parent) a_compter = _series_a_faire();
+    const QString nom_ressource = ressource.nom;
     struct Lu {
         long long total = 0;
         std::vector<Json> lignes;                   // the rows shown, the first ones of a cut table
@@ -117,6 +126,8 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
         Preparees preparees;
         std::map<QString, std::vector<Json>> autres;  // the other resources the charts read
         int libelles = 0;
+        std::optional<SeriesPretes> series;
+        int autres_lues = 0;  // the other resources read for the charts beyond those asked
     };
     std::vector<std::string> cles;
     for (const auto& [cle, titre] : colonnes()) cles.push_back(cle.toStdString());
@@ -160,12 +171,30 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
             r.preparees.cellules = std::make_shared<const std::vector<tableau::Cellule>>(
                 cellules_de(r.lignes, cadre.colonnes, cadre.types, libelle));
             // A reading that fails counts as no row, until the next load.
-            for (const QString& nom : voulues) {
+            const auto lire_autre = [&](const QString& nom) -> const std::vector<Json>& {
+                auto it = r.autres.find(nom);
+                if (it != r.autres.end()) return it->second;
+                std::vector<Json> lues_;
                 try {
-                    r.autres[nom] = m.lister(nom, ecole, Json(), QString(), std::nullopt, annees_);
+                    lues_ = m.lister(nom, ecole, Json(), QString(), std::nullopt, annees_);
                 } catch (const std::exception&) {
-                    r.autres[nom].clear();
+                    lues_.clear();
                 }
+                return r.autres.emplace(nom, std::move(lues_)).first->second;
+            };
+            for (const QString& nom : voulues) lire_autre(nom);
+            // Every row of a cut table is here, beyond the rows it shows: the charts count them
+            // now, the window only draws what they count. (A table not cut has its charts
+            // counted over the rows it shows, where they are, when they are drawn.)
+            const std::vector<Json>* comptees = r.entieres ? &*r.entieres : nullptr;
+            if (!a_compter.empty() && comptees) {
+                const std::size_t avant = r.autres.size();
+                const series::Autres autres = [&](const QString& nom) -> const std::vector<Json>& {
+                    return lire_autre(nom);
+                };
+                SeriesPretes pretes = compter_les_series(a_compter, *comptees, autres, true, nom_ressource);
+                r.autres_lues = static_cast<int>(r.autres.size() - avant);
+                r.series = std::move(pretes);
             }
             return r;
         });
@@ -175,7 +204,10 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     }
     _chargement_a_cote = false;
     lectures.lire += lu.libelles;
+    lectures.lister += lu.autres_lues;
     _total = lu.total;
+    _series_pretes = std::move(lu.series);
+    if (_series_pretes) _series_pretes->chargement = _numero_de_chargement;
     // The first view's rows are let go on the reading thread, not one by one on the window's.
     LignesRendues anciennes = _rendre_les_lignes();
     toutes = std::move(lu.lignes);
@@ -192,6 +224,8 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     if (carte_positions) carte_positions->toile->dossier = miroir->dossier();
     anciennes.autres = std::move(_autres);
     _autres = std::move(lu.autres);
+    for (const auto& [nom, lues] : _autres)
+        if (!_autres_voulues.contains(nom)) _autres_voulues << nom;
     lecture::liberer_a_cote(*miroir, std::move(anciennes));
     _filtrer(recherche->text());
     _appliquer_droits();
