@@ -162,11 +162,12 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
     choix_jour->setCalendarPopup(true);
     choix_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     // Typed digits write the day (a click readies its first section, a whole typed date is taken);
-    // the roll call is read again once the day is typed, not at each digit.
+    // the roll call is read again once the day is whole (Return, the field left, a pause), never
+    // on a day the keys pass through, online or not.
     gestes_champs::saisir_apres_un_clic(choix_jour);
     gestes_champs::lire_la_date_tapee(choix_jour);
     choix_jour->setKeyboardTracking(false);
-    connect(choix_jour, &QDateEdit::dateChanged, this, [this] {
+    gestes_champs::lire_la_date_entiere(choix_jour, [this] {
         if (!_remplissage) _jour_choisi = true;
         relire();
     });
