@@ -482,6 +482,10 @@ void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
     api::enseignant::trier(appel->lignes);
     _remplissage = true;
     const QList<LigneAppel>& lignes_ = appel->lignes;
+    // The choosers of the roll call drawn before go at once (the table would only delete them
+    // later, and a network wait meanwhile would draw them under the new ones).
+    for (int i = 0; i < tableau->rowCount(); ++i)
+        if (QWidget* ancien = tableau->cellWidget(i, COL_STATUT)) ancien->hide();
     tableau->setRowCount(static_cast<int>(lignes_.size()));
     for (int i = 0; i < lignes_.size(); ++i) {
         const LigneAppel& l = lignes_.at(i);
@@ -508,6 +512,9 @@ void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
     }
     tableau->horizontalHeader()->setSectionResizeMode(COL_STATUT, QHeaderView::Fixed);
     tableau->setColumnWidth(COL_STATUT, 150);
+    // Each chooser in its row's cell now, rather than all at the table's corner until the table's
+    // next layout: nothing is drawn over anything meanwhile.
+    tableau->doItemsLayout();
     // The keyboard's road, redrawn with the choosers: from the table to each pupil's status in
     // the rows' order, then "Tous présents" and "Clôturer l'appel". New choosers would otherwise
     // come last in the window, after everything around the screen.
