@@ -240,6 +240,44 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
     return moyenne_generale::classer(classe, evaluations, notes, lecteur(s), matieres_niveau);
 }
 
+namespace {
+
+// The master of a class: the teacher assigned it without a subject, else its one teacher when its
+// cycle gives each class one teacher.
+std::string maitre_sans_matiere(Services& s, const Json& classe) {
+    const std::vector<Json> affectations = ou(s, "affectations-enseignant", "classe", texte(classe, "id"));
+    std::set<std::string> enseignants;
+    for (const Json& a : affectations) {
+        if (texte(a, "enseignant").empty()) continue;
+        if (texte(a, "matiere").empty()) return texte(a, "enseignant");
+        enseignants.insert(texte(a, "enseignant"));
+    }
+    if (enseignants.size() != 1) return {};
+    const std::optional<Json> niveau = s.lignes.lire("niveaux", texte(classe, "niveau"));
+    const std::optional<Json> cycle = niveau ? s.lignes.lire("cycles", texte(*niveau, "cycle")) : std::nullopt;
+    return cycle && cle(*cycle, "enseignant_unique") == true ? *enseignants.begin() : std::string();
+}
+
+std::string nom_de_l_enseignant(Services& s, const std::string& id) {
+    if (id.empty()) return {};
+    return texte(s.lignes.lire("enseignants", id).value_or(Json::object()), "nom_complet");
+}
+
+}  // namespace
+
+std::string enseignant_de_la_matiere(Services& s, const Json& classe, const std::string& matiere) {
+    for (const Json& a : ou(s, "affectations-enseignant", "classe", texte(classe, "id")))
+        if (texte(a, "matiere") == matiere && !texte(a, "enseignant").empty()) return texte(a, "enseignant");
+    return maitre_sans_matiere(s, classe);
+}
+
+std::string maitre_de_la_classe(Services& s, const Json& classe) {
+    if (!texte(classe, "professeur_principal").empty()) return texte(classe, "professeur_principal");
+    for (const Json& a : ou(s, "affectations-enseignant", "classe", texte(classe, "id")))
+        if (cle(a, "est_principal") == true && !texte(a, "enseignant").empty()) return texte(a, "enseignant");
+    return maitre_sans_matiere(s, classe);
+}
+
 Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale::Classement& classement,
                          const std::string& eleve) {
     const auto nombre = [](const std::optional<double>& x) { return x ? Json(*x) : Json(); };
@@ -266,6 +304,7 @@ Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale
         for (double autre : toutes) rang += autre > *x.moyenne ? 1 : 0;
         const Json matiere = s.lignes.lire("matieres", m.toStdString()).value_or(Json::object());
         const std::string nom = texte(matiere, "nom").empty() ? m.toStdString() : texte(matiere, "nom");
+        const std::string enseignant = enseignant_de_la_matiere(s, classe, m.toStdString());
         lignes.emplace_back(
             nom, Json{{"matiere", m.toStdString()},
                       {"matiere_nom", nom},
@@ -275,7 +314,9 @@ Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale
                       {"epreuve", nombre(x.epreuve)},
                       {"points", x.points},
                       {"rang", rang},
-                      {"moyenne_classe", nombre(moyenne_generale::moyenne_ponderee(toutes, egaux(toutes.size())))}});
+                      {"moyenne_classe", nombre(moyenne_generale::moyenne_ponderee(toutes, egaux(toutes.size())))},
+                      {"enseignant", enseignant},
+                      {"enseignant_nom", nom_de_l_enseignant(s, enseignant)}});
     }
     std::stable_sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [nom, l] : lignes) r["lignes"].push_back(std::move(l));
@@ -345,6 +386,9 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
     const long long effectif = static_cast<long long>(eleves.size());
     // The class, its term, school and year are looked up once for all its report cards.
     const Resolveur resoudre = s.resolveur();
+    // Who signs the cards of the term: the class's master now, kept on each card it writes.
+    const std::string signataire = maitre_de_la_classe(s, *cl);
+    const std::string signataire_nom = nom_de_l_enseignant(s, signataire);
     for (const Json& e : eleves) {
         const std::string id = texte(e, "id");
         const auto existant = existants.find(id);
@@ -371,6 +415,8 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
         // What the card shows beyond its average: its lines, the class's mean, its total.
         const Json contenu = contenu_du_bulletin(s, *cl, classement, id);
         for (const auto& [k, v] : contenu.items()) b[k] = v;
+        b["professeur_principal"] = signataire;
+        b["professeur_principal_nom"] = signataire_nom;
         if (!b.contains("appreciation_conseil")) b["appreciation_conseil"] = "";
         if (!b.contains("decision_conseil")) b["decision_conseil"] = "";
         b["annee_scolaire"] = cle(*pe, "annee_scolaire");

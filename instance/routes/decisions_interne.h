@@ -74,11 +74,20 @@ moyenne_generale::Lecteur lecteur(Services& s);
 // What a pupil's card of a term holds beyond its average and rank, as the stop writes it and every
 // later reading shows it: `lignes`, one per subject he has an average in (by subject name:
 // `matiere`, `matiere_nom`, `coefficient`, `moyenne`, `controle_continu`, `epreuve`, `points`,
-// `rang` among the class's averages of that subject, `moyenne_classe` of that subject), the
+// `rang` among the class's averages of that subject, `moyenne_classe` of that subject, and who
+// teaches it, `enseignant` and `enseignant_nom`, by `enseignant_de_la_matiere`), the
 // class's mean of the general averages (`moyenne_classe`), the card's `points` and `coefficients`
 // (the lines that weigh) and the class's scale (`bareme`). Numbers are reals; none is null.
 Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale::Classement& classement,
                          const std::string& eleve);
+
+// Who teaches the subject `matiere` in the class now: the teacher assigned that subject there;
+// else its master (assigned the class without a subject, or the one teacher of a class whose cycle
+// gives each class one teacher). The teacher's id, empty when nobody.
+std::string enseignant_de_la_matiere(Services& s, const Json& classe, const std::string& matiere);
+// Who signs the class's cards now: its `professeur_principal`; else the teacher whose assignment
+// there is principal; else its master. The teacher's id, empty when nobody.
+std::string maitre_de_la_classe(Services& s, const Json& classe);
 
 // The report cards of a class for a term, one per pupil, by pupil: where the base holds two or more
 // for a pupil and term, the latest written is kept and the others are deleted.
@@ -89,7 +98,9 @@ std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string
 // (`eleves_de_la_classe` on the term's day: its last, or today while it runs), ranked, written over
 // the card of the same pupil and period (the only one left there); the cards of the term of a pupil
 // who left the class, and those of its pupils in another class, are deleted; the card a pupil who
-// left the school was given before he left stays as it was stopped.
+// left the school was given before he left stays as it was stopped. Each card written names who
+// signs it (`professeur_principal`, `professeur_principal_nom`, by `maitre_de_la_classe`) and who
+// taught each line: the teachers of its own term, as every later reading shows them.
 // `exiger` refuses a class and period without any mark; `seulement_changes` writes only the cards
 // whose figures or words change. The cards written.
 std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger,

@@ -156,7 +156,7 @@ Notes notes_du_bulletin(Services& s, const Json& b) {
         const std::optional<double> de_la_classe = interne::reel(cle(l, "moyenne_classe"));
         r.lignes.push_back(
             Json{{"matiere", texte(l, "matiere_nom")},
-                 {"enseignant", ""},
+                 {"enseignant", texte(l, "enseignant_nom")},
                  {"coefficient", coefficient_fr(interne::reel(cle(l, "coefficient")).value_or(1)).toStdString()},
                  {"moyenne", deux(moyenne).toStdString()},
                  {"points", deux(interne::reel(cle(l, "points")).value_or(0)).toStdString()},
@@ -354,8 +354,13 @@ rendu_modele::Feuille bulletin(Services& s, const Json& b) {
                      q(texte(b, "decision_conseil").empty() ? texte(b, "decision") : texte(b, "decision_conseil")));
     f.valeurs.insert(u("bulletin.moyenne_classe"), notes.moyenne_classe ? deux(*notes.moyenne_classe) : QString());
     f.valeurs.insert(u("bulletin.absences"), QString::number(heures_manquees(s, texte(b, "eleve"), periode)));
-    const Json pp = ligne(s, "enseignants", texte(classe, "professeur_principal"));
-    f.valeurs.insert(u("bulletin.professeur_principal"), q(texte(pp, "nom_complet")));
+    // Signed by the master of its own term, as the stop wrote it; a card written before the stop
+    // kept it by the class's master now.
+    const std::string signe =
+        b.contains("professeur_principal_nom")
+            ? texte(b, "professeur_principal_nom")
+            : texte(ligne(s, "enseignants", interne::maitre_de_la_classe(s, classe)), "nom_complet");
+    f.valeurs.insert(u("bulletin.professeur_principal"), q(signe));
     f.notes = notes.lignes;
     return f;
 }

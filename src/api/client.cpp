@@ -591,8 +591,9 @@ const QString JWT = QStringLiteral("jwt");
 const QString SANS_LIAISON = QStringLiteral("L'établissement ne répond pas : le poste travaille sans réseau.");
 // The one try a request makes while the link is known lost: well under a second in all.
 const Delais ESSAI_SANS_LIAISON{0.5, 0.8, 0.8, 0.2};
-// After such a try waited in vain, the requests that follow within this time do not try again:
-// the probe, beside the window, says when the server answers again (and lifts the mark).
+// After a wait in vain (a try, a request or the probe beside the window), the requests that
+// follow within this time do not try again: the probe, beside the window, says when the server
+// answers again (and lifts the mark), and each of its own waits in vain renews it.
 constexpr auto REPIT_APRES_UN_ESSAI_MANQUE = std::chrono::seconds(60);
 const QString OAUTH2 = QStringLiteral("oauth2");
 
@@ -709,19 +710,27 @@ identite::Entetes ClientApi::entetes(bool avec_jeton) const {
     return e;
 }
 
+void ClientApi::entendre_le_silence(bool attendu) {
+    essai_manque_ = attendu ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+}
+
+bool ClientApi::silence_connu() const {
+    return liaison_perdue_ && essai_manque_ != std::chrono::steady_clock::time_point{} &&
+           std::chrono::steady_clock::now() - essai_manque_ < REPIT_APRES_UN_ESSAI_MANQUE;
+}
+
 void ClientApi::couper() const {
     if (http_) http_->couper();
 }
 
 Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel options) {
-    // Known lost: nobody waits on the network. A short try finds a server that is back (or that
-    // only its streams failed); a silent one costs at most that try, and nothing at all for a few
-    // seconds after it, the caller taking its offline road at once.
+    // Known lost: nobody waits on the network. Known silent (a wait in vain was the last word),
+    // no connection is even tried: the caller takes its offline road at once. Otherwise (the
+    // server refused at once, or nothing was heard yet) a short try finds a server that is back
+    // (or that only its streams failed); a silent one costs at most that try.
     std::optional<Delais> ordinaires;
     if (liaison_perdue_) {
-        const auto maintenant = std::chrono::steady_clock::now();
-        if (essai_manque_ != std::chrono::steady_clock::time_point{} &&
-            maintenant - essai_manque_ < REPIT_APRES_UN_ESSAI_MANQUE) {
+        if (silence_connu()) {
             dire_la_liaison(this, false);
             throw HorsLigne(SANS_LIAISON);
         }
@@ -746,8 +755,9 @@ Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel op
     try {
         recue.emplace(attendre([&] { return recevoir(*http_, methode, adresse, options.plafond, o); }));
     } catch (const HorsLigne&) {
-        // Only a try that waited holds the next ones back: a refused connection costs nothing.
-        if (ordinaires && std::chrono::steady_clock::now() - debut >= std::chrono::milliseconds(300))
+        // Only a request that waited holds the next ones back (a refused connection costs
+        // nothing): a short try, or an ordinary request whose silence tells the link lost.
+        if (std::chrono::steady_clock::now() - debut >= std::chrono::milliseconds(ECHEC_ATTENDU_MS))
             essai_manque_ = std::chrono::steady_clock::now();
         dire_la_liaison(this, false);
         throw;

@@ -38,6 +38,9 @@ inline constexpr qint64 PLAFOND_JSON = 52428800;         // 50 MiB, a JSON answe
 inline constexpr qint64 PLAFOND_PDF = 20971520;          // 20 MiB, a file under the API root
 inline constexpr qint64 PLAFOND_IMAGE = 5242880;         // 5 MiB, an image at an absolute address
 inline constexpr int MAX_PAGES = 1000;                   // pages one paged read follows
+// A failure that came this long after its request waited for an answer (a silent server); a
+// faster one was refused at once (nobody listens), which costs nothing to try again.
+inline constexpr int ECHEC_ATTENDU_MS = 300;
 
 // Time-outs of one exchange, in seconds. `lecture` and `ecriture` bound the silence between two
 // pieces of an answer (a transfer slower than 1 byte per second over that time), not its length.
@@ -382,14 +385,25 @@ public:
     void fermer();
 
     // The link is known lost (the window says it is offline): a request of this client waits on
-    // the network no longer than a short try (`ESSAI_SANS_LIAISON`), and none at all for a while
-    // after a try that waited in vain, until the link is known back. A copy for another thread
-    // does not carry it (the probe that tells the return is such a copy).
+    // the network no longer than a short try (`ESSAI_SANS_LIAISON`), and none at all while the
+    // server is known silent, until the link is known back. A copy for another thread does not
+    // carry it (the probe that tells the return is such a copy).
     void poser_liaison_perdue(bool perdue) {
         if (!perdue) essai_manque_ = {};
         liaison_perdue_ = perdue;
     }
     bool liaison_perdue() const { return liaison_perdue_; }
+    // What a question asked beside this client (the workspace's probe, on a copy) got: no answer
+    // after waiting for one (`attendu`: the server takes connections and says nothing, or nothing
+    // comes back), or a connection refused at once (nobody listens). The server is known silent
+    // from a request of this client or such a question that waited in vain, until one answers or
+    // a refusal at once says that a try costs nothing; then, while the link is known lost, every
+    // request of this client takes its offline road at once, without touching the network (a
+    // write goes to the queue, which the return replays).
+    void entendre_le_silence(bool attendu);
+    // Whether the server is known silent now (the link known lost, and the last word about it a
+    // wait in vain of less than a minute ago).
+    bool silence_connu() const;
     // Cuts the exchange under way on this client's own connections (from any thread): it ends at
     // once with HorsLigne. Exchanges started later are not affected.
     void couper() const;
@@ -411,7 +425,8 @@ private:
     std::unique_ptr<Http> http_;
     Delais delais_flux_;
     bool liaison_perdue_ = false;
-    // When the last short try made while the link was known lost failed (steady clock).
+    // When the last request of this client, or question asked beside it, waited in vain (steady
+    // clock); none after an answer or a refusal at once.
     std::chrono::steady_clock::time_point essai_manque_{};
 };
 

@@ -546,15 +546,16 @@ private:
     // while a probe is out).
     void _sonder();
     // The probe's answer: online (and a synchronisation, under the anti-bounce) at the first
-    // answer; otherwise the next probe, twice as late, at most a minute.
-    void _sur_sonde(bool repondu);
+    // answer; otherwise the client hears whether the server was silent (`attendu`) or refused at
+    // once, and the next probe comes twice as late, at most a minute.
+    void _sur_sonde(bool repondu, bool attendu);
     // The system says the network changed: the probe starts again from its first delay.
     void _sur_joignabilite();
     Minuterie _minuterie_sonde = minuterie_de_sonde();
     // Online and idle, the same question every VEILLE_MS: no answer turns the link offline.
     void _armer_la_veille();
     void _veiller();
-    void _sur_veille(bool repondu);
+    void _sur_veille(bool repondu, bool attendu);
     Minuterie _minuterie_veille = minuterie_de_veille();
     int _generation_veille = 0;
     // Answers the workspace's own client got, and their count when the idle question left.

@@ -103,7 +103,7 @@ void Espace::_veiller() {
     fil->start();
 }
 
-void Espace::_sur_veille(bool repondu) {
+void Espace::_sur_veille(bool repondu, bool attendu) {
     _fil_sonde.clear();
     if (!_etait_en_ligne) return;
     // The workspace's own requests got answers while the question was out: the instance is
@@ -113,6 +113,8 @@ void Espace::_sur_veille(bool repondu) {
         return;
     }
     qCWarning(journal_liaison).noquote() << QStringLiteral("L'établissement ne répond plus.");
+    // Silent rather than gone: no gesture of the window tries it until the probe hears it.
+    if (client) client->entendre_le_silence(attendu);
     _sur_reseau(false, QString());
 }
 
@@ -177,7 +179,7 @@ void Espace::_sonder() {
     fil->start();
 }
 
-void Espace::_sur_sonde(bool repondu) {
+void Espace::_sur_sonde(bool repondu, bool attendu) {
     _fil_sonde.clear();
     if (_etait_en_ligne) return;
     if (repondu) {
@@ -185,6 +187,9 @@ void Espace::_sur_sonde(bool repondu) {
         _sur_reseau(true, QString());
         return;
     }
+    // Still silent, the window's gestures keep their offline road without a try; refused at once,
+    // a try costs nothing and finds a server started again before the next probe.
+    if (client) client->entendre_le_silence(attendu);
     _delai_sonde_ms = sonde::delai_suivant(_delai_sonde_ms);
     _armer_la_sonde();
 }

@@ -3,6 +3,7 @@
 #include "socle/erreurs.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace sonde {
 
@@ -37,9 +38,12 @@ FilDeSonde::FilDeSonde(api::client::ClientApi client, double lecture) : client_(
 }
 
 void FilDeSonde::executer() {
+    const auto debut = std::chrono::steady_clock::now();
     const bool repondu = sonder(client_, lecture_);
+    const bool attendu = !repondu && std::chrono::steady_clock::now() - debut >=
+                                         std::chrono::milliseconds(api::client::ECHEC_ATTENDU_MS);
     client_.fermer();
-    Q_EMIT fini(repondu);
+    Q_EMIT fini(repondu, attendu);
 }
 
 }  // namespace sonde

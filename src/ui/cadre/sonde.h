@@ -38,8 +38,10 @@ int delai_suivant(int delai);
 // and speaks), false without answer.
 bool sonder(api::client::ClientApi& client, double lecture = DELAI_LECTURE_SECONDES);
 
-// One question on its own thread; `fini(repondu)` is delivered queued to the receivers. Created
-// without parent and handed to the kept-thread registry, like every background thread.
+// One question on its own thread; `fini(repondu, attendu)` is delivered queued to the receivers,
+// `attendu` true when no answer came after waiting for one (a silent server; false for an answer
+// or a connection refused at once). Created without parent and handed to the kept-thread
+// registry, like every background thread.
 class FilDeSonde : public journal::FilSurveille {
     Q_OBJECT
 public:
@@ -47,7 +49,7 @@ public:
     explicit FilDeSonde(api::client::ClientApi client, double lecture = DELAI_LECTURE_SECONDES);
 
 Q_SIGNALS:
-    void fini(bool repondu);
+    void fini(bool repondu, bool attendu);
 
 protected:
     void executer() override;

@@ -163,11 +163,12 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
     choix_jour->setCalendarPopup(true);
     choix_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     // Typed digits write the day (a click readies its first section, a whole typed date is taken);
-    // the roll call is read again once the day is typed, not at each digit.
+    // the roll call is read again once the day is whole (Return, the field left, a pause), never
+    // on a day the keys pass through, online or not.
     gestes_champs::saisir_apres_un_clic(choix_jour);
     gestes_champs::lire_la_date_tapee(choix_jour);
     choix_jour->setKeyboardTracking(false);
-    connect(choix_jour, &QDateEdit::dateChanged, this, [this] {
+    gestes_champs::lire_la_date_entiere(choix_jour, [this] {
         if (!_remplissage) _jour_choisi = true;
         relire();
     });
@@ -485,6 +486,10 @@ void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
     api::enseignant::trier(appel->lignes);
     _remplissage = true;
     const QList<LigneAppel>& lignes_ = appel->lignes;
+    // The choosers of the roll call drawn before go at once (the table would only delete them
+    // later, and a network wait meanwhile would draw them under the new ones).
+    for (int i = 0; i < tableau->rowCount(); ++i)
+        if (QWidget* ancien = tableau->cellWidget(i, COL_STATUT)) ancien->hide();
     tableau->setRowCount(static_cast<int>(lignes_.size()));
     for (int i = 0; i < lignes_.size(); ++i) {
         const LigneAppel& l = lignes_.at(i);
@@ -511,6 +516,9 @@ void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
     }
     tableau->horizontalHeader()->setSectionResizeMode(COL_STATUT, QHeaderView::Fixed);
     tableau->setColumnWidth(COL_STATUT, 150);
+    // Each chooser in its row's cell now, rather than all at the table's corner until the table's
+    // next layout: nothing is drawn over anything meanwhile.
+    tableau->doItemsLayout();
     // The keyboard's road, redrawn with the choosers: from the table to each pupil's status in
     // the rows' order, then "Tous présents" and "Clôturer l'appel". New choosers would otherwise
     // come last in the window, after everything around the screen.

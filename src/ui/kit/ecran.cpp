@@ -71,8 +71,9 @@ EcranMetier::EcranMetier(const QString& titre, api::client::ClientApi* client_, 
     racine->setSpacing(0);
     racine->addWidget(entete);
     racine->addWidget(defilement, 1);
-    // The banner lies over the top of the body: its messages come and go without moving the page.
-    surimpression::poser_sur(bandeau, defilement);
+    // The banner lies over the header's title: its messages come and go without moving the page,
+    // and cover none of its controls.
+    surimpression::poser_sur(bandeau, entete);
     defilement->viewport()->installEventFilter(this);
     contenu->installEventFilter(this);
 }

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <utility>
 
@@ -111,6 +112,95 @@ private:
     bool renvoi_ = false;
 };
 
+// Reads a date field's day once it is whole (see `lire_la_date_entiere`).
+class DateEntiere : public QObject {
+public:
+    DateEntiere(QDateTimeEdit* champ, std::function<void()> lire)
+        : QObject(champ),
+          champ_(champ),
+          lire_(std::move(lire)),
+          lue_(champ->date()) {
+        pause_.setSingleShot(true);
+        pause_.setInterval(PAUSE_DE_FRAPPE_MS);
+        connect(&pause_, &QTimer::timeout, this, [this] { finir(); });
+        connect(champ, &QDateTimeEdit::dateChanged, this, [this] {
+            if (en_frappe_)
+                pause_.start();
+            else
+                lire_maintenant();
+        });
+        champ->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (objet != champ_) return false;
+        switch (evenement->type()) {
+        case QEvent::FocusOut: finir(); break;
+        case QEvent::KeyPress: {
+            auto* touche = static_cast<QKeyEvent*>(evenement);
+            switch (touche->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: finir(); break;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                // A step: the typing, if any, ends with it, and the day it gives is read at once.
+                finir();
+                break;
+            case Qt::Key_Backspace:
+            case Qt::Key_Delete:
+                en_frappe_ = true;
+                pause_.start();
+                break;
+            default:
+                if (touche->text().size() == 1 && dates_saisies::caractere_de_date(touche->text().at(0))) {
+                    en_frappe_ = true;
+                    pause_.start();
+                }
+                break;
+            }
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    // The typing ends: its day is read, unless it is the one last read.
+    void finir() {
+        pause_.stop();
+        if (!std::exchange(en_frappe_, false) || !champ_) return;
+        if (champ_->date() != lue_) lire_maintenant();
+    }
+
+    void lire_maintenant() {
+        if (!champ_) return;
+        if (en_lecture_) {
+            // Read after the read under way, which a network wait may hold.
+            encore_ = true;
+            return;
+        }
+        en_lecture_ = true;
+        do {
+            encore_ = false;
+            lue_ = champ_->date();
+            if (lire_) lire_();
+        } while (encore_ && champ_ && champ_->date() != lue_);
+        encore_ = false;
+        en_lecture_ = false;
+    }
+
+    QPointer<QDateTimeEdit> champ_;
+    std::function<void()> lire_;
+    QDate lue_;
+    QTimer pause_;
+    bool en_frappe_ = false;
+    bool en_lecture_ = false;
+    bool encore_ = false;
+};
+
 // Sends on the wheel turned over a field that has not the keyboard.
 class MoletteAuClavier : public QObject {
 public:
@@ -136,6 +226,10 @@ void saisir_apres_un_clic(QDateTimeEdit* champ) {
 
 void lire_la_date_tapee(QDateTimeEdit* champ) {
     if (champ) new DateTapee(champ);
+}
+
+void lire_la_date_entiere(QDateTimeEdit* champ, std::function<void()> lire) {
+    if (champ) new DateEntiere(champ, std::move(lire));
 }
 
 void molette_au_clavier(QWidget* champ) {

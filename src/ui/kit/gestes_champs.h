@@ -3,6 +3,8 @@
 // (over one that has not, the wheel scrolls what holds it).
 #pragma once
 
+#include <functional>
+
 class QDateTimeEdit;
 class QWidget;
 
@@ -18,6 +20,17 @@ void saisir_apres_un_clic(QDateTimeEdit* champ);
 // « 12.03.2016 », « 12032016 », ISO), is the date kept, whatever the sections made of its keys on
 // the way; a partial one leaves the sections' own editing as it is.
 void lire_la_date_tapee(QDateTimeEdit* champ);
+
+// How long a date being typed rests without a key before it is read.
+inline constexpr int PAUSE_DE_FRAPPE_MS = 1000;
+
+// The field's date read (`lire` called) once the day is whole: a step (the arrows, the wheel, the
+// calendar, a date set by the program) is read at once; a date being typed is read when the typing
+// ends, on Return or Enter, on leaving the field, or after PAUSE_DE_FRAPPE_MS without a key, and
+// then only when it is not the day last read. No day the keys pass through on the way is read. A
+// change made while `lire` runs (under a network wait) is read after it, once. Put after
+// `lire_la_date_tapee`, which writes the whole date the keys type.
+void lire_la_date_entiere(QDateTimeEdit* champ, std::function<void()> lire);
 
 // The field takes the keyboard by Tab or a click, never by the wheel, and a wheel turned over it
 // while it has not the keyboard goes on to its parents (a scrolling form scrolls).

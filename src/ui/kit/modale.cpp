@@ -126,8 +126,8 @@ Charpente charpente(QWidget* fenetre, const QString& titre, const QString& sous_
         defilant->setWidget(contenu);
     }
     exterieur->addWidget(defilant, 1);
-    // The banner lies over the top of the body: a refusal comes without moving the fields.
-    surimpression::poser_sur(c.bandeau, defilant);
+    // The banner lies over the title: a refusal comes without moving the fields, and covers none.
+    surimpression::poser_sur(c.bandeau, tete);
 
     auto* pied = new QWidget(fenetre);
     c.boutons = new QHBoxLayout(pied);

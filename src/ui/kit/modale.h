@@ -154,6 +154,8 @@ public:
         reject();
         return true;
     }
+    // Its typed work let go by the person: the page is rejected, without a question of its own.
+    void laisser_tomber() override { reject(); }
     bool est_finie() const { return finie_; }
     // Closing a page is abandoning it. Always true.
     bool close();

@@ -41,6 +41,9 @@ public:
     // appreciations written), said in one sentence for the question asked before the window
     // closes, the account signs out or the school changes; empty when nothing would be lost.
     virtual QString travail_non_envoye() const { return {}; }
+    // The person chose to lose it (« … sans enregistrer »): the page lets its typed work go, so
+    // that no later question names it again.
+    virtual void laisser_tomber() {}
     // The program ends on a signal, with nobody to ask: what the page can keep of its typed work
     // is kept on this workstation as a draft, offered again when the page next shows it.
     virtual void garder_en_brouillon() {}

@@ -2,20 +2,29 @@
 
 #include "ui/kit/widgets.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace surimpression {
 
 namespace {
 
 constexpr const char* PROPRIETE = "surimpression";
+// The gap left between the banner and the first control beside it.
+constexpr int ECART = 8;
 
 // What makes a message leave, by its tone: a refusal or a warning lies over the page's controls
 // until the person acts again; a notice goes by itself.
@@ -66,6 +75,9 @@ protected:
         const QEvent::Type type = evenement->type();
         if (objet == dessous_) {
             if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show) placer();
+            if (type == QEvent::LayoutRequest || type == QEvent::ChildAdded || type == QEvent::ChildRemoved ||
+                type == QEvent::Resize || type == QEvent::Show)
+                placer_bientot();
             return false;
         }
         if (objet == bandeau_) {
@@ -96,8 +108,17 @@ private:
     void placer() {
         QWidget* page = bandeau_->parentWidget();
         if (!dessous_ || !page || !page->isAncestorOf(dessous_)) return;
-        const QPoint haut = dessous_->mapTo(page, QPoint(0, 0));
-        bandeau_->setGeometry(haut.x(), haut.y(), dessous_->width(), widgets::Bandeau::HAUTEUR);
+        const QRect libre = place_libre(dessous_, widgets::Bandeau::HAUTEUR);
+        bandeau_->setGeometry(QRect(dessous_->mapTo(page, libre.topLeft()), libre.size()));
+    }
+    // Placed again once the header's layout has placed the controls that came, went or moved.
+    void placer_bientot() {
+        if (placement_prevu_) return;
+        placement_prevu_ = true;
+        QTimer::singleShot(0, this, [this] {
+            placement_prevu_ = false;
+            placer();
+        });
     }
     void fermer() {
         minuteur_.stop();
@@ -119,8 +140,17 @@ private:
     QPointer<QWidget> dessous_;
     QTimer minuteur_;
     bool veille_ = false;
+    bool placement_prevu_ = false;
     int message_ = 0;
 };
+
+// Whether a widget is a control a person acts on: a button, a chooser, a field, or any widget
+// that takes the keyboard.
+bool est_une_commande(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           w->focusPolicy() != Qt::NoFocus;
+}
 
 Gardien* gardien_de(const widgets::Bandeau* bandeau) {
     if (!bandeau) return nullptr;
@@ -137,6 +167,21 @@ void poser_sur(widgets::Bandeau* bandeau, QWidget* dessous) {
 }
 
 bool flotte(const widgets::Bandeau* bandeau) { return gardien_de(bandeau) != nullptr; }
+
+QRect place_libre(const QWidget* dessous, int hauteur) {
+    if (!dessous) return {};
+    const int h = std::min(hauteur, dessous->height());
+    const QRect bande(0, (dessous->height() - h) / 2, dessous->width(), h);
+    int droite = dessous->width();
+    for (const QWidget* w : dessous->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(dessous) || !est_une_commande(w) || qobject_cast<const widgets::Bandeau*>(w)) continue;
+        const QRect ici(w->mapTo(dessous, QPoint(0, 0)), w->size());
+        if (!ici.intersects(bande)) continue;
+        // A gap of the header's spacing is left before the control.
+        droite = std::min(droite, ici.left() - ECART);
+    }
+    return {0, bande.top(), std::max(0, droite), h};
+}
 
 void apres_message(widgets::Bandeau* bandeau) {
     if (Gardien* gardien = gardien_de(bandeau)) gardien->apres_message();

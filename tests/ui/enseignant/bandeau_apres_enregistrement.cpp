@@ -1,14 +1,15 @@
 // CTest label: enseignant_usage_suite
 // The banner of a screen as the teacher meets it after a save: « Enregistré. » comes without
-// moving anything of the page (what lies under a point of the window stays what it was) and goes
-// by itself after its delay; a refusal stays past that delay, and leaves with the next click in
-// the page, which lands where it was aimed; a click on the banner closes it. Laid over the page, it
-// is opaque.
+// moving anything of the page (what lies under a point of the window stays what it was), over the
+// header's title rather than over a control, and goes by itself after its delay; a refusal stays past that delay, and
+// leaves with the next click in the page, which lands where it was aimed; a click on the banner closes it. Laid over
+// the page, it is opaque.
 #include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
@@ -102,11 +103,16 @@ TEST(SuiteBandeau, EnregistreVientSansRienDeplacerEtPartSeul) {
         ASSERT_TRUE(avant[i]);
         EXPECT_EQ(apres[i].data(), avant[i].data());
     }
-    // It lies over the top of the body, across its width.
-    const QRect corps(ecran->defilement->mapTo(fenetre, QPoint(0, 0)), ecran->defilement->size());
+    // It lies over the header's title, from its left edge, and over none of the page's controls.
+    const QRect tete(ecran->entete->mapTo(fenetre, QPoint(0, 0)), ecran->entete->size());
     const QRect place(bandeau->mapTo(fenetre, QPoint(0, 0)), bandeau->size());
-    EXPECT_EQ(place.topLeft(), corps.topLeft());
-    EXPECT_EQ(place.width(), corps.width());
+    EXPECT_EQ(place.left(), tete.left());
+    EXPECT_TRUE(tete.contains(place)) << place.y() << " " << place.height();
+    EXPECT_GT(place.width(), 0);
+    for (const QAbstractButton* b : ecran->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible()) continue;
+        EXPECT_FALSE(QRect(b->mapTo(fenetre, QPoint(0, 0)), b->size()).intersects(place)) << b->text().toStdString();
+    }
     // And hides what lies beneath it: its band is opaque (its sentence never reads over fields).
     const QImage vue = bandeau->grab().toImage();
     EXPECT_EQ(vue.pixelColor(2, vue.height() / 2).alpha(), 255);

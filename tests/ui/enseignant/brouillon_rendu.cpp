@@ -299,7 +299,10 @@ TEST(BrouillonRendu, UnAppelRenduMontreLAbsenceNoteeAilleursEtLaClotureLaGarde) 
     EXPECT_EQ(absences_de(p, classe, jour, pendant), 1);
     EXPECT_TRUE(ecran->bandeau->texte().contains(QStringLiteral("enregistré ailleurs entre-temps")))
         << ecran->bandeau->texte().toStdString();
-    for (const api::enseignant::LigneAppel& l : ecran->lignes())
-        if (l.eleve == pendant) EXPECT_EQ(l.statut, QStringLiteral("absent"));
+    for (const api::enseignant::LigneAppel& l : ecran->lignes()) {
+        if (l.eleve == pendant) {
+            EXPECT_EQ(l.statut, QStringLiteral("absent"));
+        }
+    }
     EXPECT_EQ(p.file->nombre(), 0);
 }
