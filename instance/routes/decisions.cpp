@@ -358,21 +358,26 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
     for (const Json& e : eleves) siens.insert(texte(e, "id"));
     std::map<std::string, Json> existants = un_bulletin_par_eleve(s, classe, periode);
     // A pupil who left the class holds no card of it; one who came holds none of his former class
-    // for the term: his card is the one of the class he is in. One who left the school keeps the
-    // card he was given, as it was stopped.
+    // for the term: his card is the one of the class he is in. One who left the school during the
+    // term keeps the card he was given, as it was stopped, when it records something (an empty
+    // card written ahead of the term's marks says nothing of him); one gone before the term began
+    // never was in it, and a card written for him beforehand (a term stopped ahead) goes.
     const auto parti = [&](const std::string& eleve) {
         const std::optional<Json> e = s.lignes.lire("eleves", eleve);
         if (!e) return false;
         sejour::Sejour sien;
         sien.sorties = sejour::sorties_de(*e);
-        return !sien.sorties.empty() &&
-               !sejour::present(sien,
-                                QDate::fromString(QString::fromStdString(sejours::jour_du_terme(s, *pe)), Qt::ISODate));
+        const auto jour = [](const std::string& j) {
+            return QDate::fromString(QString::fromStdString(j), Qt::ISODate);
+        };
+        const QDate debut = jour(texte(*pe, "date_debut"));
+        return !sien.sorties.empty() && !sejour::present(sien, jour(sejours::jour_du_terme(s, *pe))) &&
+               (!debut.isValid() || sejour::present(sien, debut));
     };
     for (auto it = existants.begin(); it != existants.end();)
         if (siens.count(it->first)) {
             ++it;
-        } else if (parti(it->first)) {
+        } else if (parti(it->first) && !cle(it->second, "moyenne").is_null()) {
             it = existants.erase(it);
         } else {
             s.lignes.supprimer("bulletins", texte(it->second, "id"));

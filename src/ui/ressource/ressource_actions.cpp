@@ -226,6 +226,9 @@ void EcranRessource::_decider_avec(const ressources::Action& action, const Json&
         else
             Q_EMIT reseau(false, QStringLiteral("gardé sur ce poste"));
         recharger();
+        // An action on the whole list computes on the server beyond the rows it answers with (the
+        // cards of pupils gone from a class are deleted by a stop): the copy catches up.
+        if (liste && envoyes > 0) Q_EMIT synchronisation_voulue();
         if (!liste && cibles.size() == 1) selectionner(cibles.first());
         const QString tail = dernier ? _retour(action, *dernier) : QString();
         if (differes > 0) {

@@ -315,13 +315,22 @@ std::optional<std::multiset<QString>> conseil_apres_un_arret(espace::Espace& e, 
         raison = "the stop is refused: " + (garde ? garde->bandeau->texte().toStdString() : std::string());
         return std::nullopt;
     }
-    raison = "no card of the class and term is listed";
+    // The list shows the class's cards of the term as the server holds them once the copy caught
+    // up with the stop (it deletes the cards of pupils no longer in the class).
+    std::set<QString> au_serveur;
+    for (const Json& b : parcours::lignes_du_serveur(QStringLiteral("bulletins")))
+        if (texte_de(b, "classe") == classe && texte_de(b, "periode") == periode) au_serveur.insert(texte_de(b, "id"));
+    raison = "the list does not show the class's cards of the term as the server holds them";
     QString carte;
-    if (!attendre([&] {
-            for (const Json& b : liste->lignes)
-                if (texte_de(b, "classe") == classe && texte_de(b, "periode") == periode) carte = texte_de(b, "id");
-            return !carte.isEmpty();
-        }))
+    if (!attendre(
+            [&] {
+                std::set<QString> listees;
+                for (const Json& b : liste->lignes)
+                    if (texte_de(b, "classe") == classe && texte_de(b, "periode") == periode)
+                        listees.insert(carte = texte_de(b, "id"));
+                return !listees.empty() && listees == au_serveur;
+            },
+            60000))
         return std::nullopt;
     const QModelIndex index = soutien::premiere_cellule(*liste, soutien::rang_de_la_ligne(*liste, carte));
     liste->tableau->scrollTo(index);
@@ -521,29 +530,30 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
     // cards stopped: the council lists the pupils in the school on the stop's day (the term's
     // last day, today while it runs), not him.
     {
-        // A term of his class's school not stopped yet (no card of the class) and still to end,
-        // and its first school day from the next one on.
+        // The first term of his class's school still to end, and its first school day from the
+        // next one on: the demo wrote every pupil an empty card of it ahead, his included.
         const Json cl = [&] {
             for (const Json& c : parcours::lignes_du_serveur(QStringLiteral("classes")))
                 if (texte_de(c, "id") == classe) return c;
             return Json();
         }();
-        std::set<QString> arretees;
-        for (const Json& b : parcours::lignes_du_serveur(QStringLiteral("bulletins")))
-            if (texte_de(b, "classe") == classe) arretees.insert(texte_de(b, "periode"));
         QString periode;
         QDate debut, fin;
         for (const Json& t : parcours::lignes_du_serveur(QStringLiteral("periodes"))) {
             const QDate d = soutien::jour_de_la_ligne(t, "date_debut"), f = soutien::jour_de_la_ligne(t, "date_fin");
             if (texte_de(t, "ecole") != texte_de(cl, "ecole") ||
-                texte_de(t, "annee_scolaire") != texte_de(cl, "annee_scolaire") || arretees.count(texte_de(t, "id")) ||
-                f < jour || (!periode.isEmpty() && d >= debut))
+                texte_de(t, "annee_scolaire") != texte_de(cl, "annee_scolaire") || f < jour ||
+                (!periode.isEmpty() && d >= debut))
                 continue;
             periode = texte_de(t, "id");
             debut = d;
             fin = f;
         }
         ASSERT_FALSE(periode.isEmpty()) << "no term of his class left to stop";
+        bool carte_d_avance = false;
+        for (const Json& b : parcours::lignes_du_serveur(QStringLiteral("bulletins")))
+            carte_d_avance = carte_d_avance || (texte_de(b, "periode") == periode && texte_de(b, "eleve") == eleve);
+        EXPECT_TRUE(carte_d_avance) << "the demo wrote him no card of the term ahead";
         const QDate le_jour = jour_de_classe_apres(std::max(debut, jour).addDays(-1));
         ASSERT_LE(le_jour, fin);
         std::string raison;

@@ -284,10 +284,12 @@ struct Marche : ::testing::Test {
     }
 
     // The term's cards of the class: one per pupil in it on the term's day, ranked among them; the
-    // card a departed pupil was given before stays as it was.
-    void les_cartes(const std::set<QString>& siens, const QString& parti, const std::optional<Json>& sa_carte) const {
+    // card a pupil who left today was given before stays as it was when he was in the school on the
+    // term's first day (a term stopped ahead of its first day never had him).
+    void les_cartes(const std::set<QString>& siens, const QString& parti, std::optional<Json> sa_carte) const {
         const Json p = periode_du(aujourdhui());
         const QDate fin = jour_de(p, "date_fin");
+        if (jour_de(p, "date_debut") >= aujourdhui()) sa_carte.reset();
         SCOPED_TRACE(texte(p, "nom").toStdString());
         std::map<QString, Json> cartes;
         for (const Json& b : lignes(QStringLiteral("bulletins")))
