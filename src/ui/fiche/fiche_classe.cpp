@@ -106,12 +106,21 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
     std::vector<Json> inscriptions, equipe, creneaux;
     bool lues = false;  // the copy holds enrolments or pupils of the class: they give its count
     if (lire) {
-        // The class holds the pupils in the school today: an enrolment kept, its pupil not gone.
+        // The class holds the pupils in the school today: an enrolment kept, its pupil not gone. The
+        // pupil's own row says a departure first: the server copies it onto his enrolments, which
+        // the copy holds only from the next synchronisation.
         const QDate aujourdhui = QDate::currentDate();
+        const auto pas_parti = [&](const Json& i) {
+            const QString eleve = _texte(valeurs::champ(i, "eleve"));
+            if (eleve.isEmpty()) return true;
+            const std::optional<Json> e = miroir->lire(QStringLiteral("eleves"), eleve);
+            return !e || !e->is_object() || sejour::eleve_present(*e, aujourdhui);
+        };
         for (Json& i : miroir->lister(QStringLiteral("inscriptions"), QString(), filtre, QStringLiteral("eleve_nom"))) {
             lues = true;
             const Json& statut = valeurs::champ(i, "statut");
-            if ((!donne(statut) || statut == "validee") && sejour::present(sejour::depuis(i), aujourdhui))
+            if ((!donne(statut) || statut == "validee") && sejour::present(sejour::depuis(i), aujourdhui) &&
+                pas_parti(i))
                 inscriptions.push_back(std::move(i));
         }
         // An account that reads no enrolment (the front desk) still reads the pupils: the class's

@@ -429,6 +429,23 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
     ASSERT_FALSE(sienne.is_null());
     EXPECT_FALSE(soutien::dans_l_ecole_le(sienne, aujourdhui));
 
+    // At once, before any synchronisation brings his enrolment's copy of the departure: his class's
+    // record, from his record's class button, no longer lists him.
+    {
+        const auto presents = Lignes::lire().presents(classe, aujourdhui);
+        auto* sa_fiche = qobject_cast<fiche::FicheEleve*>(soutien::ouvrir_la_ligne(e, *liste, eleve));
+        ASSERT_NE(sa_fiche, nullptr);
+        ASSERT_TRUE(attendre([&] { return sa_fiche->bouton_classe && sa_fiche->bouton_classe->isVisible(); }));
+        soutien::cliquer(sa_fiche->bouton_classe);
+        fiche_classe::FicheClasse* fc = nullptr;
+        ASSERT_TRUE(
+            attendre([&] { return (fc = qobject_cast<fiche_classe::FicheClasse*>(e.ecran_courant())) != nullptr; }));
+        const auto [noms, titre] = eleves_de_la_fiche(*fc);
+        EXPECT_EQ(noms, presents);
+        EXPECT_EQ(noms.count(nom), 0u);
+        EXPECT_EQ(titre, QStringLiteral("Élèves (%1)").arg(presents.size()));
+    }
+
     // F9 and F5: the list says him « Inactif ».
     ASSERT_TRUE(synchroniser_puis_relire(p, eleve, false));
     liste = liste_des_eleves(e);
