@@ -237,6 +237,10 @@ clavier::Regles regles() {
          6},
         {QStringLiteral("relances/paiement.cpp"), QStringLiteral("_enregistrer_sans_miroir()"),
          u("une inscription que l'instance ne connaît pas, qu'aucune ligne servie ne porte"), 1},
+        {QStringLiteral("ce_qui_est_arrete/reussite_au_bareme.cpp"), QStringLiteral("charger()"),
+         u("l'écran des bulletins sur la copie de l'école de septembre, qu'aucun espace n'ouvre ici : chargé comme "
+           "l'espace le charge à son ouverture"),
+         1},
         {QStringLiteral("listes/eleves.cpp"), QStringLiteral("charger()"),
          u("l'écran rouvert alors que rien n'a changé, comme l'espace le rouvre à chaque passage : ce cas vérifie "
            "qu'il ne relit rien, ce que l'entrée « Actualiser » ferait"),

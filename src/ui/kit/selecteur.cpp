@@ -3,6 +3,7 @@
 #include "socle/texte.h"
 #include "socle/valeurs.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QHideEvent>
@@ -222,8 +223,13 @@ void Selecteur::sur_frappe(const QString& texte) {
 void Selecteur::choisir(const QModelIndex& index) {
     const QModelIndex source = filtre_->mapToSource(index);
     fenetre_->hide();
-    if (source.isValid()) setCurrentIndex(source.row());
+    // The keyboard comes back before the choice is told, and again after: what the choice starts
+    // (a form reading its lists beside the window, input held meanwhile) must not leave it in the
+    // hidden popup.
     setFocus(Qt::PopupFocusReason);
+    if (source.isValid()) setCurrentIndex(source.row());
+    if (QWidget* clavier = QApplication::focusWidget(); !clavier || clavier->window() == fenetre_)
+        setFocus(Qt::PopupFocusReason);
 }
 
 void Selecteur::deplacer(int pas) {

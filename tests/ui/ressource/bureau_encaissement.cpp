@@ -62,6 +62,9 @@ TEST(ParcoursBureauEncaissement, UnVersementSaisiAuGuichetArriveAuServeurAvecSon
         QTest::keyClick(clavier(), Qt::Key_Return);
         ASSERT_TRUE(attendre([&] { return !ecole->fenetre()->isVisible(); }));
         ASSERT_EQ(ecole->currentData().toString(), id) << ecole->currentText().toStdString();
+        // The offscreen platform hands no activation back from a popup closed while the form reads
+        // its new school's lists beside the window: the window takes it back, as a desktop gives it.
+        if (QApplication::activeWindow() != e.window()) QApplication::setActiveWindow(e.window());
     }
     auto* inscription = qobject_cast<selecteur::Selecteur*>(f->widget(QStringLiteral("inscription")));
     ASSERT_NE(inscription, nullptr);

@@ -145,8 +145,14 @@ void verifier_la_vue(ressource::EcranRessource& e, const QString& vue) {
     const std::vector<graphiques::Toile*> toiles = toiles_de(essai::acces(e)._rangee_graphiques());
     QStringList dessines;
     for (graphiques::Toile* t : toiles) dessines << t->property("titre").toString();
-    // A chart whose series fails or counts nothing leaves no card.
-    ASSERT_EQ(dessines, attendus) << ou.toStdString();
+    // A chart whose series fails or counts nothing leaves no card. A series may word what its
+    // title says in brackets after the rows it counts (« Taux de réussite (≥ 5) » for a class
+    // marked on 10): the titles are compared before their brackets.
+    const auto sans_parenthese = [](QStringList l) {
+        for (QString& t : l) t = t.section(QStringLiteral(" ("), 0, 0);
+        return l;
+    };
+    ASSERT_EQ(sans_parenthese(dessines), sans_parenthese(attendus)) << ou.toStdString();
     const QList<ressources::Graphe> graphes = essai::acces(e)._graphes();
     for (qsizetype i = 0; i < graphes.size(); ++i) {
         graphiques::Toile* t = toiles[static_cast<size_t>(i)];
