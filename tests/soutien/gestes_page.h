@@ -4,11 +4,15 @@
 #pragma once
 
 #include "soutien/clavier_souris.h"
+#include "ui/kit/modale.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -70,6 +74,29 @@ inline bool regler_l_heure(QTimeEdit* champ, const QTime& voulu) {
     pas_a_pas(champ, 3, voulu.minute() - champ->time().minute());
     QApplication::processEvents();
     return champ->time() == QTime(voulu.hour(), voulu.minute());
+}
+
+// A question answered as a person does: the dialog shown, its button of that text clicked.
+// `questions` gathers the texts of the dialogs met.
+inline modale::Guichet repondre_par(const QString& bouton_voulu, QStringList* questions = nullptr) {
+    modale::Guichet g;
+    g.executer = [bouton_voulu, questions](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        if (questions)
+            for (QLabel* l : d.findChildren<QLabel*>())
+                if (!l->text().isEmpty()) *questions << l->text();
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == bouton_voulu) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                break;
+            }
+        QApplication::processEvents();
+        const int r = d.result();
+        d.hide();
+        return r;
+    };
+    return g;
 }
 
 }  // namespace soutien

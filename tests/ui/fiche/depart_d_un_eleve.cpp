@@ -49,6 +49,7 @@ namespace {
 
 using parcours::attendre;
 using parcours::texte_de;
+using soutien::repondre_par;
 
 QString iso(const QDate& d) { return d.toString(Qt::ISODate); }
 
@@ -86,25 +87,6 @@ struct Lignes {
         return Json();
     }
 };
-
-// A question answered as a person does: shown, its button of that text clicked.
-modale::Guichet repondre_par(const QString& voulu) {
-    modale::Guichet g;
-    g.executer = [voulu](QDialog& d) {
-        d.show();
-        QApplication::processEvents();
-        for (QPushButton* b : d.findChildren<QPushButton*>())
-            if (b->isVisible() && b->text() == voulu) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                break;
-            }
-        QApplication::processEvents();
-        const int r = d.result();
-        d.hide();
-        return r;
-    };
-    return g;
-}
 
 // The column of the list headed `titre` (the header writes it in capitals), -1 when none.
 int colonne_de(const ressource::EcranRessource& liste, const QString& titre) {

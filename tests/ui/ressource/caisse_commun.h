@@ -6,6 +6,7 @@
 #pragma once
 
 #include "soutien/banc_des_parcours.h"
+#include "soutien/gestes_page.h"
 
 #include "socle/valeurs.h"
 #include "ui/kit/modale.h"
@@ -54,27 +55,7 @@ inline bool taper_especes(FormulaireRessource* f) {
 }
 
 // A confirmation answered as a person does: the dialog shown, its button of that text clicked.
-// `questions` gathers the texts of the dialogs met.
-inline modale::Guichet repondre_par(const QString& bouton_voulu, QStringList* questions = nullptr) {
-    modale::Guichet g;
-    g.executer = [bouton_voulu, questions](QDialog& d) {
-        d.show();
-        QApplication::processEvents();
-        if (questions)
-            for (QLabel* l : d.findChildren<QLabel*>())
-                if (!l->text().isEmpty()) *questions << l->text();
-        for (QPushButton* b : d.findChildren<QPushButton*>())
-            if (b->isVisible() && b->text() == bouton_voulu) {
-                QTest::mouseClick(b, Qt::LeftButton);
-                break;
-            }
-        QApplication::processEvents();
-        const int r = d.result();
-        d.hide();
-        return r;
-    };
-    return g;
-}
+using soutien::repondre_par;
 
 // The figure of the home card labelled `libelle` (a card writes its label in capitals) as a whole
 // number (its digits), none when no visible card has that label.
