@@ -31,6 +31,19 @@ template <class F> bool attendre(F&& condition, int ms = 20000) {
     return soutien::attendre(std::forward<F>(condition), ms);
 }
 
+// The synchronisation a workspace starts once it hears the link, let to its end: what a test then
+// counts (reads, paints) is what its own gesture causes, not what that synchronisation brings
+// later on a busy machine.
+inline void synchro_de_l_ouverture_finie(espace::Espace& e) {
+    soutien::attendre(
+        [&] {
+            return essai::acces(e)._dernier_rapport().has_value() && !e.fil_synchro &&
+                   !essai::acces(e)._rejeu_en_cours();
+        },
+        120000);
+    QApplication::processEvents();
+}
+
 struct Poste {
     essai_commandes::Demo& demo = essai_commandes::direction();
     attente::FileDattente file{demo.dossier.chemin(), QStringLiteral("demo|") + demo.compte.identifiant};
@@ -43,16 +56,7 @@ struct Poste {
         e = std::make_unique<espace::Espace>(demo.client.get(), &demo.capacites, &demo.marque, demo.cache.get(), &file,
                                              demo.miroir.get(), nullptr, options);
         essai_commandes::montrer(*e);
-        // The synchronisation a workspace starts once it hears the link, let to its end: what a
-        // test then counts (reads, paints) is what its own gesture causes, not what that
-        // synchronisation brings later on a busy machine.
-        soutien::attendre(
-            [&] {
-                return essai::acces(*e)._dernier_rapport().has_value() && !e->fil_synchro &&
-                       !essai::acces(*e)._rejeu_en_cours();
-            },
-            120000);
-        QApplication::processEvents();
+        synchro_de_l_ouverture_finie(*e);
     }
     ~Poste() {
         e.reset();

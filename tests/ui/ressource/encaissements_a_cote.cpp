@@ -52,13 +52,7 @@ struct Caisse {
         e = demo.espace(&file);
         e->resize(1366, 768);
         essai_commandes::montrer(*e);
-        soutien::attendre(
-            [&] {
-                return essai::acces(*e)._dernier_rapport().has_value() && !e->fil_synchro &&
-                       !essai::acces(*e)._rejeu_en_cours();
-            },
-            120000);
-        QApplication::processEvents();
+        parcours::synchro_de_l_ouverture_finie(*e);
     }
     ~Caisse() {
         e.reset();
