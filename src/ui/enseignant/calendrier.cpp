@@ -402,7 +402,13 @@ Agenda::EtatPeint Agenda::_etat_present() const {
     e.heure_max = heure_max;
     const QDateTime maintenant_ = QDateTime::fromMSecsSinceEpoch(horloge->epoque_ms()).toLocalTime();
     e.aujourdhui = maintenant_.date();
-    e.minute = maintenant_.time().hour() * 60 + maintenant_.time().minute();
+    // The minute moves only the current time's line, drawn across today's column of a grid: a
+    // week or a month without today keeps its image as the clock turns.
+    if (mode != QLatin1String("mois")) {
+        const std::vector<QDate> jours = _jours_montres();
+        if (std::find(jours.begin(), jours.end(), e.aujourdhui) != jours.end())
+            e.minute = maintenant_.time().hour() * 60 + maintenant_.time().minute();
+    }
     return e;
 }
 

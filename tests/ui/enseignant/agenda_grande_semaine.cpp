@@ -2,12 +2,15 @@
 // A week of many lessons, whose days are painted on several threads: every lesson is painted once,
 // inside its own day's column, where the grid shows its block; a week of few lessons, painted on
 // one thread, lays its blocks the same way. Painted again with nothing changed, the grid keeps
-// its blocks and its image.
+// its blocks and its image; the clock turning repaints it only where today's column shows the
+// current time.
 #include "outils.h"
 #include "socle/valeurs.h"
+#include "soutien/soutien.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QImage>
 
 #include <map>
@@ -52,11 +55,14 @@ TEST(AgendaGrandeSemaine, ChaqueLeconUneFoisDansLaColonneDeSonJour) {
          {Cas{"peu de cours, un seul fil", 20},
           Cas{"beaucoup de cours, un fil par jour", static_cast<int>(calendrier::LECONS_PEINTES_PAR_JOUR / 6) + 40}}) {
         SCOPED_TRACE(c.nom);
-        Agenda vide;
+        // A clock held still: the image kept from one paint to the next may not depend on when
+        // the test runs.
+        soutien::HorlogeFactice horloge{QDateTime(LUNDI.addDays(30), QTime(10, 0)).toMSecsSinceEpoch()};
+        Agenda vide(nullptr, &horloge);
         vide.resize(1280, 900);
         vide.poser({}, QStringLiteral("semaine"), LUNDI);
         vide.resize(1280, vide.sizeHint().height());
-        Agenda a;
+        Agenda a(nullptr, &horloge);
         a.resize(1280, 900);
         const std::vector<Json> lecons = semaine(c.par_jour);
         a.poser(lecons, QStringLiteral("semaine"), LUNDI);
@@ -91,5 +97,37 @@ TEST(AgendaGrandeSemaine, ChaqueLeconUneFoisDansLaColonneDeSonJour) {
         std::vector<QRectF> encore;
         for (const calendrier::Bloc& b : a.blocs) encore.push_back(b.cadre);
         EXPECT_EQ(encore, cadres);
+    }
+}
+
+TEST(AgendaGrandeSemaine, LHeureQuiTourneNeRepeintQueLaSemaineDAujourdhui) {
+    // 09:59:30 on a Wednesday: the minute turns within the test.
+    soutien::HorlogeFactice horloge{QDateTime(LUNDI.addDays(2), QTime(9, 59, 30)).toMSecsSinceEpoch()};
+    struct Cas {
+        const char* nom;
+        QDate semaine;
+        bool repeinte;
+    };
+    for (const Cas& c :
+         {Cas{"la semaine d'aujourd'hui", LUNDI, true}, Cas{"une autre semaine", LUNDI.addDays(14), false}}) {
+        SCOPED_TRACE(c.nom);
+        horloge.poser(QDateTime(LUNDI.addDays(2), QTime(9, 59, 30)).toMSecsSinceEpoch());
+        Agenda a(nullptr, &horloge);
+        a.resize(1280, 900);
+        std::vector<Json> lecons;
+        for (int j = 0; j < 6; ++j)
+            lecons.push_back(
+                lecon(std::to_string(j), "08:00", "11:00", c.semaine.addDays(j).toString(Qt::ISODate).toStdString()));
+        a.poser(lecons, QStringLiteral("semaine"), c.semaine);
+        const QImage avant = peindre(a);
+        const int grilles = a.grilles_peintes;
+        horloge.avancer(20'000);  // 09:59:50, the same minute
+        EXPECT_EQ(peindre(a), avant);
+        EXPECT_EQ(a.grilles_peintes, grilles);
+        horloge.avancer(20'000);  // 10:00:10
+        const QImage apres = peindre(a);
+        EXPECT_EQ(a.grilles_peintes, grilles + (c.repeinte ? 1 : 0));
+        // Today's line moved down by a minute's height: the image is another.
+        EXPECT_EQ(apres != avant, c.repeinte);
     }
 }
