@@ -3,6 +3,7 @@
 // rows received are never changed: a series that needs a working key counts on small copies.
 #include "regles/series/series.h"
 
+#include "regles/sejour.h"
 #include "regles/series/series_interne.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
@@ -22,6 +23,17 @@ namespace series {
 using namespace interne;
 
 namespace {
+
+// A pupil counted by the pupils' charts: one in the school on the day read, by the stay rule. A
+// departed pupil stays listed (« Inactif ») but is in no class's or level's bar, and a click on
+// a bar does not bring him back.
+Classeur des_presents(Classeur classer, const QDate& jour) {
+    if (!classer) return classer;
+    return [tout = std::move(classer), jour](const Json& l) -> std::optional<QString> {
+        if (!sejour::eleve_present(l, jour)) return std::nullopt;
+        return tout(l);
+    };
+}
 
 // The rank of a level that has none: after every ranked level.
 constexpr double SANS_RANG = 999;
@@ -88,7 +100,8 @@ Classeur classeur_des_libelles(const QStringList& libelles, const char* cle) {
 
 }  // namespace
 
-Donnees eleves_par_niveau_et_sexe(const Lignes& lignes, const Autres& autres, bool, std::optional<QDate>) {
+Donnees eleves_par_niveau_et_sexe(const Lignes& lignes, const Autres& autres, bool, std::optional<QDate> aujourdhui) {
+    const QDate jour = aujourd_hui(aujourdhui);
     const std::shared_ptr<const Niveaux> niveaux = _niveaux_des_classes(autres);
     // The pupils counted per (level, sex), each text read once by its bytes: the cross table then
     // counts one small copy per pair, weighted by its number of pupils, as it would count each.
@@ -96,6 +109,7 @@ Donnees eleves_par_niveau_et_sexe(const Lignes& lignes, const Autres& autres, bo
     std::unordered_map<std::string, int> niveau_de_la_classe;  // -1: a class the mirror does not know
     std::map<std::pair<int, int>, double> effectifs;
     for (const Json& l : lignes) {
+        if (!sejour::eleve_present(l, jour)) continue;
         int niveau = -1;
         const Json& classe = valeurs::champ(l, "classe");
         if (classe.is_string()) {
@@ -134,15 +148,21 @@ Donnees eleves_par_niveau_et_sexe(const Lignes& lignes, const Autres& autres, bo
     };
     Donnees d = croise(copies, QStringLiteral("niveau"), QStringLiteral("sexe_libelle"), QStringLiteral("n"),
                        MAX_COUCHEES + 2, 6, ordre);
-    d.classer = [niveaux](const Json& ligne) -> std::optional<QString> { return niveaux->de(ligne); };
+    d.classer =
+        des_presents([niveaux](const Json& ligne) -> std::optional<QString> { return niveaux->de(ligne); }, jour);
+    d.classer_serie = des_presents(std::move(d.classer_serie), jour);
     avec_les_tons(d, {{QStringLiteral("Féminin"), QStringLiteral("alerte")},
                       {QStringLiteral("Masculin"), QStringLiteral("accent")}});
     return d;
 }
 
-Donnees eleves_par_classe(const Lignes& lignes, const Autres&, bool, std::optional<QDate>) {
-    return repartition_bornee(lignes, QStringLiteral("classe_nom"), {}, MAX_COUCHEES, QStringLiteral("Élèves"),
-                              QStringLiteral("accent"));
+Donnees eleves_par_classe(const Lignes& lignes, const Autres&, bool, std::optional<QDate> aujourdhui) {
+    const QDate jour = aujourd_hui(aujourdhui);
+    Donnees d = repartition_bornee_si([jour](const Json& l) { return sejour::eleve_present(l, jour); }, lignes,
+                                      QStringLiteral("classe_nom"), {}, MAX_COUCHEES, QStringLiteral("Élèves"),
+                                      QStringLiteral("accent"));
+    d.classer = des_presents(std::move(d.classer), jour);
+    return d;
 }
 
 Donnees inscriptions_par_classe_et_type(const Lignes& lignes, const Autres&, bool, std::optional<QDate>) {

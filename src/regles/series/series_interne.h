@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,7 +103,7 @@ Couples _par_valeur(Couples couples, int maximum = MAX_COUCHEES);
 
 // Whether a row counts: the series that leave rows out test them where they are rather than
 // copying the others. None: every row counts.
-using Garde = bool (*)(const Json&);
+using Garde = std::function<bool(const Json&)>;
 // A row whose "statut" is not a cancelled or refunded one: what `sans_annules` keeps.
 inline bool non_annulee(const Json& ligne) {
     const Json& statut = valeurs::champ(ligne, "statut");

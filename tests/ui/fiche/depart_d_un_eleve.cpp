@@ -18,6 +18,7 @@
 #include "soutien/espace_ouvert.h"
 #include "soutien/gestes_cadre.h"
 #include "soutien/gestes_page.h"
+#include "soutien/graphiques_de_liste.h"
 #include "soutien/jours_de_classe.h"
 #include "soutien/sejour_attendu.h"
 #include "ui/cadre/chargement.h"
@@ -433,6 +434,22 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
     liste = liste_des_eleves(e);
     ASSERT_NE(liste, nullptr);
     EXPECT_EQ(etat_montre(*liste, eleve), QStringLiteral("Inactif"));
+    // Its chart « Par classe » counts his class without him: still listed, he is in no bar.
+    {
+        const QString classe_nom = texte_de(sienne, "classe_nom");
+        // The overview unfolded by its button when the list folded it; the charts of the list read
+        // again are counted beside the window, the former ones shown meanwhile.
+        ASSERT_TRUE(liste->bouton_graphique && liste->bouton_graphique->isVisible());
+        if (!liste->bouton_graphique->isChecked()) soutien::cliquer(liste->bouton_graphique);
+        ASSERT_TRUE(liste->bouton_graphique->isChecked());
+        const auto attendus = static_cast<double>(apres.presents(classe, aujourdhui).size());
+        std::map<QString, double> barres;
+        attendre([&] {
+            barres = soutien::barres_du_graphique(*liste, QStringLiteral("Par classe"));
+            return !liste->en_chargement() && barres.contains(classe_nom) && barres[classe_nom] == attendus;
+        });
+        EXPECT_EQ(barres[classe_nom], attendus) << classe_nom.toStdString();
+    }
 
     // His record: the months he was in the school stay on the schedule, none after; the leaving
     // certificate is offered and issued.

@@ -14,6 +14,7 @@
 #include "soutien/choix_a_la_souris.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
+#include "soutien/graphiques_de_liste.h"
 #include "soutien/postes_des_commandes.h"
 #include "soutien/traces_sql.h"
 #include "stockage/attente.h"
@@ -80,25 +81,6 @@ long long listes_de(const std::vector<Pas>& pas, const QString& table) {
     return n;
 }
 
-// What « Par classe » shows: the amount of each class's bar, by its label, as the chart copies
-// its figures (a header line, then a label and its value per line, tab-separated).
-std::map<QString, double> barres_par_classe(ressource::EcranRessource& e) {
-    std::map<QString, double> r;
-    QHBoxLayout* rangee = essai::acces(e)._rangee_graphiques();
-    for (int i = 0; rangee && i < rangee->count(); ++i) {
-        QWidget* carte = rangee->itemAt(i)->widget();
-        auto* toile = carte ? carte->findChild<graphiques::Toile*>(QStringLiteral("Graphique")) : nullptr;
-        if (!toile || toile->property("titre").toString() != QStringLiteral("Par classe")) continue;
-        const QStringList lignes = toile->tsv.split(QLatin1Char('\n'));
-        for (qsizetype k = 1; k < lignes.size(); ++k) {
-            const QStringList cellules = lignes[k].split(QLatin1Char('\t'));
-            if (cellules.size() >= 2)
-                r[cellules[0]] += QString(cellules[1]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-        }
-    }
-    return r;
-}
-
 // The amount received per class of the school's payments, as the server's rows say: cancelled
 // and refunded ones count for nothing; a payment's class is its enrolment's.
 std::map<QString, double> recu_par_classe(miroir::Miroir& m, const QString& ecole, const QStringList& annees) {
@@ -151,7 +133,7 @@ TEST(EncaissementsACote, LaListeSesGraphiquesEtLeFormulaireLisentHorsDeLaFenetre
     QApplication::processEvents();
     const std::vector<Pas> premiere = soutien::traces_sql::finir();
     ASSERT_TRUE(liste->bouton_graphique && liste->bouton_graphique->isChecked());
-    ASSERT_FALSE(barres_par_classe(*liste).empty());
+    ASSERT_FALSE(soutien::barres_du_graphique(*liste, QStringLiteral("Par classe")).empty());
     for (const QString& table : {paiements, inscriptions}) {
         const auto [fenetre, autres] = lues_par_fil(premiere, table);
         EXPECT_EQ(fenetre, 0) << table.toStdString() << ": rows read on the window thread";
@@ -179,7 +161,7 @@ TEST(EncaissementsACote, LaListeSesGraphiquesEtLeFormulaireLisentHorsDeLaFenetre
         const std::map<QString, double> attendu =
             recu_par_classe(m, ecole, annees::ids(*caisse.demo.client).value_or(QStringList()));
         ASSERT_FALSE(attendu.empty());
-        const std::map<QString, double> montre = barres_par_classe(*liste);
+        const std::map<QString, double> montre = soutien::barres_du_graphique(*liste, QStringLiteral("Par classe"));
         if (attendu.size() <= static_cast<size_t>(series::MAX_COUCHEES)) {
             EXPECT_EQ(montre, attendu);
         } else {
