@@ -175,6 +175,10 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
     Json matieres = Json::array();
     Json moyenne = nullptr, rang = nullptr;
     const auto note = [](const std::optional<double>& x) { return x ? Json(*x) : Json(); };
+    // A plain mean has no parts: every mark weighs alike, and the average alone is given, as on
+    // the grades screen.
+    const bool parts = moyenne_generale::formule_de_la_classe(cl, interne::lecteur(s)).blocs;
+    const auto partie = [&](const std::optional<double>& x) { return parts ? note(x) : Json(); };
     if (const auto sienne = classement.eleves.find(QString::fromStdString(champ(eleve, "id")));
         sienne != classement.eleves.end()) {
         for (const auto& [m, x] : sienne->second.matieres) {
@@ -183,8 +187,8 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
             // The subject's weight on the class's level, as the card counts it.
             matieres.push_back(Json{{"matiere", texte(matiere, "nom")},
                                     {"coefficient", x.coefficient},
-                                    {"moyenne_devoirs", note(x.controle_continu)},
-                                    {"composition", note(x.epreuve)},
+                                    {"moyenne_devoirs", partie(x.controle_continu)},
+                                    {"composition", partie(x.epreuve)},
                                     {"moyenne", note(x.moyenne)},
                                     {"appreciation", moyenne_generale::appreciation(v, bareme).toStdString()}});
         }

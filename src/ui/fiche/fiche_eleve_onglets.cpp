@@ -174,22 +174,38 @@ void FicheEleve::_dessiner_les_notes(const Json& resultats) {
         std::pair{QStringLiteral("notes"),
                   QVariantMap{{QStringLiteral("_filtre"), QVariantMap{{QStringLiteral("eleve"), identifiant}}},
                               {QStringLiteral("_titre"), nom->text()}}};
-    for (const Json& m : premieres(resultats, "matieres")) {
+    // The parts' columns follow the class's formula: averages given without any part are a plain
+    // mean, whose marks all weigh alike, and « Contrôle continu » and « Composition » have
+    // nothing to say.
+    const std::vector<Json> matieres = premieres(resultats, "matieres");
+    bool parts = false, moyennes_ = false;
+    for (const Json& m : matieres) {
+        parts = parts || !valeurs::vide(valeurs::champ(m, "moyenne_devoirs")) ||
+                !valeurs::vide(valeurs::champ(m, "composition"));
+        moyennes_ = moyennes_ || !valeurs::vide(valeurs::champ(m, "moyenne"));
+    }
+    const bool sans_parts = moyennes_ && !parts;
+    for (const Json& m : matieres) {
         const Json& coefficient = valeurs::champ(m, "coefficient");
-        lignes.push_back(
-            {Cellule{.texte = texte(m, "matiere"), .fort = true},
-             // A subject out of the general average reads « 0 »; none given weighs 1.
-             nombre(tableau::nombre_lisible(
-                 coefficient.is_null() || (coefficient.is_string() && valeurs::vide(coefficient)) ? Json(1)
-                                                                                                  : coefficient)),
-             note(valeurs::champ(m, "moyenne_devoirs")), note(valeurs::champ(m, "composition")),
-             note(valeurs::champ(m, "moyenne")), simple(texte(m, "appreciation"))});
+        std::vector<Cellule> ligne{
+            Cellule{.texte = texte(m, "matiere"), .fort = true},
+            // A subject out of the general average reads « 0 »; none given weighs 1.
+            nombre(tableau::nombre_lisible(
+                coefficient.is_null() || (coefficient.is_string() && valeurs::vide(coefficient)) ? Json(1)
+                                                                                                 : coefficient))};
+        if (!sans_parts) {
+            ligne.push_back(note(valeurs::champ(m, "moyenne_devoirs")));
+            ligne.push_back(note(valeurs::champ(m, "composition")));
+        }
+        ligne.push_back(note(valeurs::champ(m, "moyenne")));
+        ligne.push_back(simple(texte(m, "appreciation")));
+        lignes.push_back(std::move(ligne));
         liens << vers_les_notes;
     }
-    _tableau(page_notes, titre_carte,
-             {QStringLiteral("Matière"), QStringLiteral("Coef."), QStringLiteral("Contrôle continu"),
-              QStringLiteral("Composition"), QStringLiteral("Moyenne"), QStringLiteral("Appréciation")},
-             lignes, QStringLiteral("Aucune note saisie sur cette période."), liens);
+    QStringList entetes{QStringLiteral("Matière"), QStringLiteral("Coef.")};
+    if (!sans_parts) entetes << QStringLiteral("Contrôle continu") << QStringLiteral("Composition");
+    entetes << QStringLiteral("Moyenne") << QStringLiteral("Appréciation");
+    _tableau(page_notes, titre_carte, entetes, lignes, QStringLiteral("Aucune note saisie sur cette période."), liens);
     _dessiner_les_moyennes();
     disposition->addStretch(1);
 }
