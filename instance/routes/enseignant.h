@@ -60,6 +60,10 @@ std::optional<std::set<std::string>> classes_enseignees(Services& services, cons
 // Whether the pupil `eleve` is enrolled (not cancelled) in one of the classes the account teaches.
 bool eleve_enseigne(Services& services, const Requete& requete, const std::string& eleve);
 std::string nom_complet(const Json& eleve);
+// The subjects of a class the reader of `v` marks, each once, by name: a teacher's assigned
+// subjects, every subject of the level for the class's master (assigned without a subject, or the
+// one teacher of a one-teacher cycle's class), what the class's teachers mark for the school.
+std::vector<Json> matieres_notees_en_classe(Services& services, const Vue& v, const std::string& classe);
 // A path segment or a query value percent-encoded.
 std::string encoder(std::string_view texte);
 // A whole query parameter from 1 to `max` (`defaut` when absent), 400 otherwise.

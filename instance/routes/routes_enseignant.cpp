@@ -302,15 +302,28 @@ Reponse mes_classes(Services& s, const Requete& requete) {
                              {"annee_scolaire", champ(c, "annee_scolaire")}});
     }
     Json liens = Json::array();
-    for (const Json& a : affectations)
-        if (vues.count(champ(a, "classe")))
+    for (const Json& a : affectations) {
+        if (!vues.count(champ(a, "classe"))) continue;
+        const auto lien = [&](const std::string& matiere, const std::string& nom) {
             liens.push_back(Json{{"id", champ(a, "id")},
                                  {"classe_id", champ(a, "classe")},
                                  {"classe_nom", texte(a, "classe_nom")},
-                                 {"matiere_id", champ(a, "matiere")},
-                                 {"matiere_nom", texte(a, "matiere_nom")},
+                                 {"matiere_id", matiere},
+                                 {"matiere_nom", nom},
                                  {"enseignant_id", champ(a, "enseignant")},
                                  {"est_principal", valeurs::champ(a, "est_principal") == true}});
+        };
+        if (!champ(a, "matiere").empty()) {
+            lien(champ(a, "matiere"), texte(a, "matiere_nom"));
+            continue;
+        }
+        // The class's master, assigned without a subject, teaches every subject he marks there:
+        // one link each, as a teacher's subjects are told.
+        const vues::Vue maitre{champ(a, "enseignant"), false, {}};
+        const std::vector<Json> siennes = vues::matieres_notees_en_classe(s, maitre, champ(a, "classe"));
+        if (siennes.empty()) lien(std::string(), std::string());
+        for (const Json& m : siennes) lien(champ(m, "id"), texte(m, "nom"));
+    }
     return Reponse::json(200, Json{{"classes", liste}, {"affectations", liens}});
 }
 

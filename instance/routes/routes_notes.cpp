@@ -1008,4 +1008,8 @@ void notes(Routeur& routeur, Services& s) {
 
 }  // namespace routes
 
+std::vector<Json> vues::matieres_notees_en_classe(Services& s, const Vue& v, const std::string& classe) {
+    return matieres_notees(s, v, classe);
+}
+
 }  // namespace instance

@@ -2,10 +2,10 @@
 // A primary class held by one master, on the school set up unlike the demo's with its one-teacher
 // cycle (`ecole_un_maitre`), through the API as each account reads it: the master assigned the
 // class without a subject sees every subject of its level (as the level's rows define them),
-// creates an evaluation in each and marks it, as the grid then reads; he takes the roll call;
-// the one teacher of the cycle's other class, assigned one subject, marks every subject of his
-// level too; the head marks any class of its schools. A second teacher for a subject of a class
-// is refused at the subject, by a sentence naming the one who holds it.
+// is told so by « Mes classes », creates an evaluation in each and marks it, as the grid then reads; he takes the roll
+// call; the one teacher of the cycle's other class, assigned one subject, marks every subject of his level too; the
+// head marks any class of its schools. A second teacher for a subject of a class is refused at the subject, by a
+// sentence naming the one who holds it.
 #include "soutien/ecole_un_maitre.h"
 
 #include "socle/valeurs.h"
@@ -56,6 +56,22 @@ TEST(UnMaitre, LeMaitreNoteChaqueMatiereEtFaitLAppelLaDirectionAussi) {
     // Every subject of the level, for the master and for the head.
     EXPECT_EQ(matieres_vues(instance, maitre, u.classe), du_niveau);
     EXPECT_EQ(matieres_vues(instance, instance.jeton(), u.classe), du_niveau);
+    // « Mes classes » tells the master what he teaches there: each of them, by name.
+    {
+        const auto r = instance.appeler(QStringLiteral("GET"), QStringLiteral("/mes-classes/"), nullptr, maitre);
+        ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+        std::set<QString> dites, noms;
+        for (const Json& a : valeurs::champ(r.json, "affectations"))
+            if (t(a, "classe_id") == u.classe) {
+                dites.insert(t(a, "matiere_id"));
+                noms.insert(t(a, "matiere_nom"));
+            }
+        EXPECT_EQ(dites, du_niveau);
+        std::set<QString> attendus;
+        for (const Json& m : instance.lignes(QStringLiteral("matieres")))
+            if (du_niveau.count(t(m, "id"))) attendus.insert(t(m, "nom"));
+        EXPECT_EQ(noms, attendus);
+    }
 
     // An evaluation in each subject, marked by the master: the grid reads each mark on its pupil.
     int rang = 0;
