@@ -250,7 +250,7 @@ public:
                         const Json& ligne = Json(), QWidget* parent = nullptr, const Json& defauts = Json(),
                         int largeur = modale::LARGEUR);
 
-    // "Nouveau" for a creation, "Modifier" for a modification.
+    // "Nouveau" for a creation, "Modifier" for a modification, an action's label for its form.
     QString titre_court() const override;
 
     // Fills every field from the row (none: a creation), locks what may not change and says

@@ -391,6 +391,8 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
                 if (f->isVisible() && !f->est_finie()) form = f;
             return form != nullptr;
         }));
+        // The breadcrumb names the gesture.
+        EXPECT_TRUE(e.fil->texte().endsWith(QStringLiteral(" › Désactiver"))) << e.fil->texte().toStdString();
         auto* motif = qobject_cast<QComboBox*>(form->widget(QStringLiteral("motif_inactif")));
         ASSERT_NE(motif, nullptr);
         ASSERT_TRUE(parcours::choisir_au_clavier(motif, motif->findData(QStringLiteral("transfert"))));
