@@ -391,6 +391,10 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
     }
     if (type == QLatin1String("ref")) {
         auto* w = new selecteur::Selecteur();
+        // The form's column gives the list its width: its size never measures every entry (a
+        // school's thousands of pupils measured text by text on the window thread).
+        w->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        w->setMinimumContentsLength(16);
         gestes_champs::molette_au_clavier(w);
         return w;
     }

@@ -10,6 +10,7 @@
 #include "ui/kit/selecteur.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 
 #include <algorithm>
 #include <tuple>
@@ -270,9 +271,23 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
                 liste->addItem(champ.requis ? QStringLiteral("— Choisir —") : QStringLiteral("—"), QString());
             const bool inscriptions = champ.ref == QLatin1String("inscriptions");
             const QHash<QString, QString> matricules = inscriptions ? _matricules(ecole_) : QHash<QString, QString>();
-            for (const Json* l : lignes)
-                liste->addItem(inscriptions ? eleve_inscrit(*l, matricules) : texte_ou_id(*l, champ.ref_libelle),
-                               texte_ou_id(*l, champ.ref_cle));
+            // The rows given to the list's model in one insertion: a school's thousands of
+            // enrolments told to the list and its views once, not one by one.
+            QList<QStandardItem*> entrees;
+            entrees.reserve(static_cast<qsizetype>(lignes.size()));
+            for (const Json* l : lignes) {
+                auto* entree = new QStandardItem(inscriptions ? eleve_inscrit(*l, matricules)
+                                                              : texte_ou_id(*l, champ.ref_libelle));
+                entree->setData(texte_ou_id(*l, champ.ref_cle), Qt::UserRole);
+                entrees << entree;
+            }
+            if (auto* modele = qobject_cast<QStandardItemModel*>(liste->model()))
+                modele->invisibleRootItem()->appendRows(entrees);
+            else
+                for (QStandardItem* entree : std::as_const(entrees)) {
+                    liste->addItem(entree->text(), entree->data(Qt::UserRole));
+                    delete entree;
+                }
             if (!avant.isEmpty()) liste->setCurrentIndex(std::max(liste->findData(avant), 0));
         }
         if (!avant.isEmpty() && liste->currentData().toString() != avant)
