@@ -462,6 +462,11 @@ private:
     // of each failure, naming the resource `nom`: safe on any thread.
     static SeriesPretes compter_les_series(const std::vector<SerieAFaire>& a_faire, const std::vector<Json>& comptees,
                                            const series::Autres& autres, bool tout, const QString& nom);
+    // The rows of the resource `nom` of `ecole` and `annees` in `lues`, read there from `m` the first
+    // time they are asked (on the thread of `m`); a reading that fails counts as no row, until
+    // the next load.
+    static const std::vector<Json>& autre_lue(miroir::Miroir& m, std::map<QString, std::vector<Json>>& lues,
+                                              const QString& nom, const QString& ecole, const QStringList& annees);
     // The cells of `toutes` made beside the window by the load, kept for the view (a search, a
     // filter or a sort draws its rows from them), with the rows they were made for.
     std::optional<Preparees> _cellules_de_toutes;

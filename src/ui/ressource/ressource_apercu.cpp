@@ -87,6 +87,19 @@ std::vector<EcranRessource::SerieAFaire> EcranRessource::_series_a_faire() const
     return r;
 }
 
+const std::vector<Json>& EcranRessource::autre_lue(miroir::Miroir& m, std::map<QString, std::vector<Json>>& lues,
+                                                   const QString& nom, const QString& ecole,
+                                                   const QStringList& annees) {
+    if (const auto it = lues.find(nom); it != lues.end()) return it->second;
+    std::vector<Json> lignes;
+    try {
+        lignes = m.lister(nom, ecole, Json(), QString(), std::nullopt, annees);
+    } catch (const std::exception&) {
+        lignes.clear();
+    }
+    return lues.emplace(nom, std::move(lignes)).first->second;
+}
+
 EcranRessource::SeriesPretes EcranRessource::compter_les_series(const std::vector<SerieAFaire>& a_faire,
                                                                 const std::vector<Json>& comptees,
                                                                 const series::Autres& autres, bool tout,
@@ -164,16 +177,7 @@ void EcranRessource::_dessiner_graphique() {
                     Comptees r;
                     const series::Autres autres = [&](const QString& nom) -> const std::vector<Json>& {
                         if (const auto it = tenues.find(nom); it != tenues.end()) return it->second;
-                        auto it = r.lues.find(nom);
-                        if (it != r.lues.end()) return it->second;
-                        std::vector<Json> lues;
-                        // A reading that fails counts as no row, until the next load.
-                        try {
-                            lues = m.lister(nom, ecole, Json(), QString(), std::nullopt, annees_);
-                        } catch (const std::exception&) {
-                            lues.clear();
-                        }
-                        return r.lues.emplace(nom, std::move(lues)).first->second;
+                        return autre_lue(m, r.lues, nom, ecole, annees_);
                     };
                     r.pretes = compter_les_series(a_faire, comptage.comptees(), autres, comptage.tout, nom_ressource);
                     return r;

@@ -170,17 +170,8 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
             if (sans_recherche) r.preparees.lignes = r.lignes;
             r.preparees.cellules = std::make_shared<const std::vector<tableau::Cellule>>(
                 cellules_de(r.lignes, cadre.colonnes, cadre.types, libelle));
-            // A reading that fails counts as no row, until the next load.
             const auto lire_autre = [&](const QString& nom) -> const std::vector<Json>& {
-                auto it = r.autres.find(nom);
-                if (it != r.autres.end()) return it->second;
-                std::vector<Json> lues_;
-                try {
-                    lues_ = m.lister(nom, ecole, Json(), QString(), std::nullopt, annees_);
-                } catch (const std::exception&) {
-                    lues_.clear();
-                }
-                return r.autres.emplace(nom, std::move(lues_)).first->second;
+                return autre_lue(m, r.autres, nom, ecole, annees_);
             };
             for (const QString& nom : voulues) lire_autre(nom);
             // Every row of a cut table is here, beyond the rows it shows: the charts count them
