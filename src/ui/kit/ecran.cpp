@@ -341,12 +341,19 @@ void EcranMetier::_regler_la_hauteur() {
             _placer(i, boite, bloc, !tient);
             continue;
         }
+        // A button turned since the rule last set it is a person's choice, even while his press
+        // is still drawing what it shows (its click told after): the rule never undoes it.
+        if (!v.choisie && v.laissee && *v.laissee != v.bouton->isChecked()) v.choisie = v.bouton->isChecked();
         const bool voulue = v.choisie ? *v.choisie : v.ouverte && tient;
         if (voulue) haut += h + ecart_de(v.zone);
-        if (v.choisie || v.bouton->isChecked() == voulue) continue;
+        if (v.choisie || v.bouton->isChecked() == voulue) {
+            v.laissee = v.bouton->isChecked();
+            continue;
+        }
         pliage_automatique_ = true;
         v.bouton->setChecked(voulue);
         pliage_automatique_ = false;
+        v.laissee = voulue;
     }
 }
 

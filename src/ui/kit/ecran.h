@@ -231,6 +231,9 @@ private:
         std::optional<bool> choisie;
         bool ouverte = true;
         int hauteur = 0;
+        // The button's state as the height rule last left it: found otherwise, a person turned
+        // it (his press still being handled, its choice not told yet).
+        std::optional<bool> laissee;
         // Without a button: what followed the overview in its layout as the screen built it (a
         // widget or a nested layout), where it goes back to.
         QPointer<QObject> suivant;
