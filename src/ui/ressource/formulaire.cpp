@@ -315,10 +315,7 @@ void FormulaireRessource::_dire_le_mois() {
 QString FormulaireRessource::titre_court() const {
     // An action's form (« Désactiver », « Arrêter les bulletins »…) creates nothing: the
     // breadcrumb names its gesture.
-    if (objectName() == QLatin1String("FormulaireAction") && !ressource.titre.isEmpty()) {
-        const QString& t = ressource.titre;
-        return t.size() <= 40 ? t : t.left(39) + QChar(0x2026);
-    }
+    if (objectName() == QLatin1String("FormulaireAction")) return modale::Page::titre_court();
     return ligne.is_null() ? QStringLiteral("Nouveau") : QStringLiteral("Modifier");
 }
 
