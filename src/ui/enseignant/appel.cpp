@@ -159,10 +159,11 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
     connect(choix_classe_, &QComboBox::currentIndexChanged, this, [this] { relire(); });
     barre->addWidget(choix_classe_);
     barre->addWidget(discrete(QStringLiteral("Jour")));
-    choix_jour = new QDateEdit(horloge->maintenant().toLocalTime().date());
+    choix_jour = new gestes_champs::ChampDuJour(horloge->maintenant().toLocalTime().date());
     choix_jour->setCalendarPopup(true);
     choix_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    // Typed digits write the day (a click readies its first section, a whole typed date is taken);
+    // The arrows go from day to day across months; typed digits write the day (a click readies its
+    // first section, a whole typed date is taken);
     // the roll call is read again once the day is whole (Return, the field left, a pause), never
     // on a day the keys pass through, online or not.
     gestes_champs::saisir_apres_un_clic(choix_jour);

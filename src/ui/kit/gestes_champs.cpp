@@ -33,11 +33,11 @@ public:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
         switch (evenement->type()) {
         case QEvent::FocusIn:
-            if (objet == champ_ && static_cast<QFocusEvent*>(evenement)->reason() == Qt::MouseFocusReason)
+            if (est_le_champ(objet) && static_cast<QFocusEvent*>(evenement)->reason() == Qt::MouseFocusReason)
                 par_le_clic_ = true;
             break;
         case QEvent::FocusOut:
-            if (objet == champ_) par_le_clic_ = false;
+            if (est_le_champ(objet)) par_le_clic_ = false;
             break;
         case QEvent::MouseButtonPress:
             // A press inside the selection would start a drag, and its release would then drop
@@ -54,6 +54,13 @@ public:
     }
 
 private:
+    // The field while it is whole: a field being destroyed loses the keyboard after its own
+    // destructor ran, and is then no date field any more.
+    bool est_le_champ(QObject* objet) const {
+        auto* champ = qobject_cast<QDateTimeEdit*>(objet);
+        return champ && champ_ == champ;
+    }
+
     void choisir_la_section() {
         const bool premier = std::exchange(par_le_clic_, false);
         if (!champ_ || champ_->sectionCount() == 0 || !champ_->hasFocus()) return;
@@ -133,7 +140,10 @@ public:
     }
 
     bool eventFilter(QObject* objet, QEvent* evenement) override {
-        if (objet != champ_) return false;
+        // (A field being destroyed loses the keyboard once its own destructor ran: it is no date
+        // field any more, and nothing is read from it.)
+        auto* champ = qobject_cast<QDateTimeEdit*>(objet);
+        if (!champ || champ_ != champ) return false;
         switch (evenement->type()) {
         case QEvent::FocusOut: finir(); break;
         case QEvent::KeyPress: {
@@ -218,6 +228,28 @@ private:
 };
 
 }  // namespace
+
+ChampDuJour::ChampDuJour(const QDate& jour, QWidget* parent) : QDateEdit(jour, parent) {}
+
+void ChampDuJour::stepBy(int pas) {
+    if (currentSection() != DaySection) {
+        QDateEdit::stepBy(pas);
+        return;
+    }
+    const QDate jour = date().addDays(pas);
+    if (jour < minimumDate() || jour > maximumDate()) return;
+    setDate(jour);
+    setSelectedSection(DaySection);
+}
+
+QAbstractSpinBox::StepEnabled ChampDuJour::stepEnabled() const {
+    if (currentSection() != DaySection) return QDateEdit::stepEnabled();
+    if (isReadOnly()) return StepNone;
+    StepEnabled permis = StepNone;
+    if (date() > minimumDate()) permis |= StepDownEnabled;
+    if (date() < maximumDate()) permis |= StepUpEnabled;
+    return permis;
+}
 
 void saisir_apres_un_clic(QDateTimeEdit* champ) {
     if (!champ) return;

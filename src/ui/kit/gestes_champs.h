@@ -3,12 +3,27 @@
 // (over one that has not, the wheel scrolls what holds it).
 #pragma once
 
+#include <QDateEdit>
+
 #include <functional>
 
 class QDateTimeEdit;
 class QWidget;
 
 namespace gestes_champs {
+
+// A day chooser whose arrows (keys, wheel) on the day step whole days: ↓ on the 1st of a month
+// gives the last day of the one before, ↑ on its last day the 1st of the next, within the field's
+// bounds. (A plain date field turns the day inside its month and stops at its ends.) The month and
+// year sections step as in any date field.
+class ChampDuJour : public QDateEdit {
+public:
+    explicit ChampDuJour(const QDate& jour, QWidget* parent = nullptr);
+    void stepBy(int pas) override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+};
 
 // After a click into the field's text, typed digits write it: the click that brings the keyboard
 // in, or a click past the end of the text, selects the first section (the whole date or time can

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,8 +63,10 @@ TEST(AppelJourEntier, LeJourEstLuUneFoisEntierCommeIlEstTape) {
         const QDate depart = ecran->choix_jour->date();
 
         // A day of the open year's second half whose keys pass through a whole date of another
-        // year: « 14/01/20 » reads as 14 January 2020 before « 27 » comes.
-        const QDate tape(depart.month() >= 8 ? depart.year() + 1 : depart.year(), 1, 14);
+        // year: « 14/01/20 » reads as 14 January 2020 before « 27 » comes (the 13th when today is
+        // the 14th).
+        const int annee_tapee = depart.month() >= 8 ? depart.year() + 1 : depart.year();
+        const QDate tape(annee_tapee, 1, QDate(annee_tapee, 1, 14) == depart ? 13 : 14);
         ASSERT_NE(tape, depart);
         const QString touches = tape.toString(QStringLiteral("dd/MM/yyyy"));
         const QString lisible = classe + QStringLiteral(" · ") + touches;
@@ -118,4 +121,59 @@ TEST(AppelJourEntier, LeJourEstLuUneFoisEntierCommeIlEstTape) {
         EXPECT_EQ(temoin.echanges(), lues);
         EXPECT_TRUE(sous_titre(*ecran).startsWith(lisible)) << sous_titre(*ecran).toStdString();
     }
+}
+
+// The day's arrows go from day to day across months, by key and by wheel, within the field's
+// bounds; the month's arrows keep turning the month.
+TEST(AppelJourEntier, LesFlechesDuJourPassentDUnMoisALAutre) {
+    struct Pas {
+        QDate depart;
+        int section;  // 0 the day, 1 the month
+        Qt::Key touche;
+        QDate attendu;
+    };
+    const Pas pas[] = {
+        {QDate(2027, 3, 1), 0, Qt::Key_Down, QDate(2027, 2, 28)},  {QDate(2024, 3, 1), 0, Qt::Key_Down, QDate(2024, 2, 29)},
+        {QDate(2026, 12, 31), 0, Qt::Key_Up, QDate(2027, 1, 1)},   {QDate(2027, 1, 1), 0, Qt::Key_Down, QDate(2026, 12, 31)},
+        {QDate(2027, 1, 15), 0, Qt::Key_Down, QDate(2027, 1, 14)}, {QDate(2027, 3, 15), 1, Qt::Key_Down, QDate(2027, 2, 15)},
+    };
+    for (const Pas& p : pas) {
+        SCOPED_TRACE(p.depart.toString(Qt::ISODate).toStdString());
+        gestes_champs::ChampDuJour champ(p.depart);
+        champ.setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        gestes_champs::saisir_apres_un_clic(&champ);
+        champ.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&champ));
+        QLineEdit* ligne = champ.findChild<QLineEdit*>();
+        ASSERT_NE(ligne, nullptr);
+        // A click readies the day; a second, on the month's digits, the month.
+        QTest::mouseClick(ligne, Qt::LeftButton, Qt::NoModifier, QPoint(4, ligne->height() / 2));
+        if (p.section == 1) {
+            const int x = ligne->fontMetrics().horizontalAdvance(QStringLiteral("01/0"));
+            QTest::mouseClick(ligne, Qt::LeftButton, Qt::NoModifier, QPoint(x, ligne->height() / 2));
+        }
+        ASSERT_EQ(champ.currentSectionIndex(), p.section);
+        QTest::keyClick(&champ, p.touche);
+        EXPECT_EQ(champ.date(), p.attendu);
+        EXPECT_EQ(champ.currentSectionIndex(), p.section);
+    }
+
+    // Bounds hold; the wheel steps as the keys do once the field has the keyboard.
+    gestes_champs::ChampDuJour champ(QDate(2027, 3, 1));
+    champ.setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    champ.setDateRange(QDate(2027, 3, 1), QDate(2027, 3, 2));
+    gestes_champs::saisir_apres_un_clic(&champ);
+    champ.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&champ));
+    QLineEdit* ligne = champ.findChild<QLineEdit*>();
+    QTest::mouseClick(ligne, Qt::LeftButton, Qt::NoModifier, QPoint(4, ligne->height() / 2));
+    QTest::keyClick(&champ, Qt::Key_Down);
+    EXPECT_EQ(champ.date(), QDate(2027, 3, 1));
+    const QPoint milieu = ligne->rect().center();
+    QWheelEvent molette(milieu, ligne->mapToGlobal(milieu), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&champ, &molette);
+    EXPECT_EQ(champ.date(), QDate(2027, 3, 2));
+    QTest::keyClick(&champ, Qt::Key_Up);
+    EXPECT_EQ(champ.date(), QDate(2027, 3, 2));
 }

@@ -248,7 +248,10 @@ TEST(SuiteNotes, EchapSurNouvelleEvaluationDemandeAvantDeJeterEtLaDateSeTape) {
     ASSERT_TRUE(page);
     parcours::cliquer(page->titre_champ);
     QTest::keyClicks(page->titre_champ, QStringLiteral("Devoir 3"));
-    parcours::cliquer(page->date_champ, QPoint(12, page->date_champ->height() / 2));
+    // The click lands where a person's does: on the field's text, at its first digits.
+    QLineEdit* texte_de_la_date = page->date_champ->findChild<QLineEdit*>();
+    ASSERT_NE(texte_de_la_date, nullptr);
+    parcours::cliquer(texte_de_la_date, QPoint(8, texte_de_la_date->height() / 2));
     QTest::keyClicks(parcours::clavier(), QStringLiteral("15032027"));
     EXPECT_EQ(page->date_champ->date(), QDate(2027, 3, 15));
 

@@ -155,13 +155,24 @@ TEST(CaisseVersements, UnNouveauVersementNeChoisitPersonneEtUnChangementDEcoleVi
 TEST(CaisseVersements, LInstanceRefuseUnVersementSansSaDate) {
     soutien::InstanceDemo& i = essai_commandes::instance();
     const QString jeton = i.jeton();
-    QString inscription;
+    QString inscription, annee_scolaire;
     for (const Json& l : lignes_du_serveur(QStringLiteral("inscriptions")))
-        if (inscription.isEmpty()) inscription = texte_de(l, "id");
+        if (inscription.isEmpty()) {
+            inscription = texte_de(l, "id");
+            annee_scolaire = texte_de(l, "annee_scolaire");
+        }
     ASSERT_FALSE(inscription.isEmpty());
-    const Json corps{
-        {"inscription", inscription.toStdString()}, {"type_paiement", "mensualite"}, {"montant", 4100}, {"mois", 11},
-        {"annee", QDate::currentDate().year()},     {"mode_paiement", "especes"}};
+    // The month paid is the first of the enrolment's school year, whatever today's date.
+    QDate debut;
+    for (const Json& a : lignes_du_serveur(QStringLiteral("annees-scolaires")))
+        if (texte_de(a, "id") == annee_scolaire) debut = QDate::fromString(texte_de(a, "date_debut"), Qt::ISODate);
+    ASSERT_TRUE(debut.isValid()) << annee_scolaire.toStdString();
+    const Json corps{{"inscription", inscription.toStdString()},
+                     {"type_paiement", "mensualite"},
+                     {"montant", 4100},
+                     {"mois", debut.month()},
+                     {"annee", debut.year()},
+                     {"mode_paiement", "especes"}};
 
     const auto refus = i.appeler(QStringLiteral("POST"), QStringLiteral("/encaissements/"), corps, jeton);
     EXPECT_EQ(refus.statut, 400) << refus.corps.toStdString();

@@ -5,6 +5,7 @@
 
 #include "api/client.h"
 #include "soutien/espace_sur_miroir_donne.h"
+#include "soutien/fenetres_des_graphiques.h"
 #include "soutien/impression.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
@@ -55,7 +56,10 @@ TEST(AbsencesDeLaDemo, deux_graphiques_par_eleve_trois_en_detail) {
     ASSERT_NE(e->bouton_detail, nullptr);
     QTest::mouseClick(e->bouton_detail, Qt::LeftButton);
     ASSERT_FALSE(e->par_eleve);
-    const QStringList detail{QStringLiteral("Quatorze derniers jours"), QStringLiteral("Heures manquées, par classe"),
-                             QStringLiteral("Par statut")};
+    // The fourteen days' card counts the absences of the fourteen days ending today: none in the
+    // holidays, and then no card.
+    QStringList detail{QStringLiteral("Heures manquées, par classe"), QStringLiteral("Par statut")};
+    if (soutien::compte_dans_sa_fenetre(QStringLiteral("absences_par_jour"), banc.miroir->lister(QStringLiteral("absences"))))
+        detail.prepend(QStringLiteral("Quatorze derniers jours"));
     EXPECT_EQ(titres_attendus(*e, detail), detail);
 }

@@ -15,6 +15,7 @@
 #include "soutien/acces/ressource.h"
 #include "soutien/attente.h"
 #include "soutien/espace_ouvert.h"
+#include "soutien/fenetres_des_graphiques.h"
 #include "soutien/instance_demo.h"
 #include "synchro/synchro.h"
 
@@ -139,7 +140,12 @@ struct MiroirDeLaDemo {
 void verifier_la_vue(ressource::EcranRessource& e, const QString& vue) {
     const QString ou = e.ressource.nom + QStringLiteral(" (") + vue + QLatin1Char(')');
     QStringList attendus;
-    for (const ressources::Graphe& g : essai::acces(e)._graphes()) attendus << g.titre;
+    QList<ressources::Graphe> graphes;
+    for (const ressources::Graphe& g : essai::acces(e)._graphes())
+        if (soutien::compte_dans_sa_fenetre(g.serie, e.lignes)) {
+            attendus << g.titre;
+            graphes << g;
+        }
     ASSERT_FALSE(attendus.isEmpty()) << ou.toStdString();
     ASSERT_FALSE(e.carte_graphique->isHidden()) << ou.toStdString();
     const std::vector<graphiques::Toile*> toiles = toiles_de(essai::acces(e)._rangee_graphiques());
@@ -153,7 +159,6 @@ void verifier_la_vue(ressource::EcranRessource& e, const QString& vue) {
         return l;
     };
     ASSERT_EQ(sans_parenthese(dessines), sans_parenthese(attendus)) << ou.toStdString();
-    const QList<ressources::Graphe> graphes = essai::acces(e)._graphes();
     for (qsizetype i = 0; i < graphes.size(); ++i) {
         graphiques::Toile* t = toiles[static_cast<size_t>(i)];
         const QString ici = ou + QStringLiteral(" « ") + graphes[i].titre + QStringLiteral(" »");
