@@ -23,6 +23,7 @@ const char* const JOURS[] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi"};
 
 // The week of each class with its teachers and their assignments, and two marked compositions per class and year.
 void Graine::emplois_du_temps_et_notes() {
+    Alea notes(o.graine.value_or(20260101) ^ 0x6e6f746573ULL);
     const int pas_note = 20;
     for (int e = 0; e < 2; ++e) {
         Ecole& ec = ecoles[e];
@@ -86,8 +87,15 @@ void Graine::emplois_du_temps_et_notes() {
                              {"annee_scolaire", an_.id},
                              {"ecole", ec.id}})["id"];
                     for (const std::string& eleve : qui[c]) {
-                        const bool absent = a.chance(0.03);
-                        const int quarts = a.entre(bareme * 4 * 6 / pas_note, bareme * 4 * 19 / pas_note);
+                        // The marks from a draw of their own: the rows drawn before them (the
+                        // payments up to this month) vary with the day, and a pupil's marks do
+                        // not. The common draw still moves as it did, so that every row drawn
+                        // after keeps its values.
+                        const int plus_bas = bareme * 4 * 6 / pas_note, plus_haut = bareme * 4 * 19 / pas_note;
+                        a.chance(0.03);
+                        a.entre(plus_bas, plus_haut);
+                        const bool absent = notes.chance(0.03);
+                        const int quarts = notes.entre(plus_bas, plus_haut);
                         const double valeur = quarts / 4.0;
                         const double sur20 = valeur * 20.0 / bareme;
                         sem.poser("notes", Json{{"id", a.uuid()},

@@ -133,9 +133,12 @@ TEST(AppelJourEntier, LesFlechesDuJourPassentDUnMoisALAutre) {
         QDate attendu;
     };
     const Pas pas[] = {
-        {QDate(2027, 3, 1), 0, Qt::Key_Down, QDate(2027, 2, 28)},  {QDate(2024, 3, 1), 0, Qt::Key_Down, QDate(2024, 2, 29)},
-        {QDate(2026, 12, 31), 0, Qt::Key_Up, QDate(2027, 1, 1)},   {QDate(2027, 1, 1), 0, Qt::Key_Down, QDate(2026, 12, 31)},
-        {QDate(2027, 1, 15), 0, Qt::Key_Down, QDate(2027, 1, 14)}, {QDate(2027, 3, 15), 1, Qt::Key_Down, QDate(2027, 2, 15)},
+        {QDate(2027, 3, 1), 0, Qt::Key_Down, QDate(2027, 2, 28)},
+        {QDate(2024, 3, 1), 0, Qt::Key_Down, QDate(2024, 2, 29)},
+        {QDate(2026, 12, 31), 0, Qt::Key_Up, QDate(2027, 1, 1)},
+        {QDate(2027, 1, 1), 0, Qt::Key_Down, QDate(2026, 12, 31)},
+        {QDate(2027, 1, 15), 0, Qt::Key_Down, QDate(2027, 1, 14)},
+        {QDate(2027, 3, 15), 1, Qt::Key_Down, QDate(2027, 2, 15)},
     };
     for (const Pas& p : pas) {
         SCOPED_TRACE(p.depart.toString(Qt::ISODate).toStdString());

@@ -163,6 +163,10 @@ void partout(const QString& classe, const QString& periode, const QString& nom_p
     for (const Json& l : valeurs::champ(proposition, "lignes"))
         if (eleve_de.count(texte(l, "inscription"))) proposees[eleve_de.at(texte(l, "inscription"))] = l;
 
+    std::set<QString> partis;  // pupils out of the school today
+    for (const Json& e : M::lignes(QStringLiteral("eleves")))
+        if (texte(e, "etat") != QStringLiteral("actif")) partis.insert(texte(e, "id"));
+
     // The record, the printed card and the transition, pupil by pupil.
     for (const auto& [eleve, el] : attendu.eleves) {
         if (!el.moyenne) continue;
@@ -208,7 +212,12 @@ void partout(const QString& classe, const QString& periode, const QString& nom_p
                                                                              << plat.toStdString();
         }
 
-        // The transition's proposal.
+        // The transition's proposal: every pupil still in the school (one gone since the term, as
+        // the demo's pupil who left on the 1st of this month, is proposed nowhere).
+        if (partis.count(eleve)) {
+            EXPECT_FALSE(proposees.count(eleve));
+            continue;
+        }
         ASSERT_TRUE(proposees.count(eleve));
         const std::vector<long long>& termes = par_terme[eleve];
         attendues::Fraction somme;
@@ -341,6 +350,9 @@ TEST_F(MoyennesExactes, une_moyenne_en_x_xx5_se_lit_paire_partout) {
                                                {"nom", "Doumbia"},
                                                {"sexe", "M"},
                                                {"date_naissance", "2011-02-03"},
+                                               // In the school from the term's first day, whatever
+                                               // today is (the year ran through 2026).
+                                               {"date_inscription", "2026-09-01"},
                                                {"classe", json::utf8(classe)},
                                                {"annee_scolaire", json::utf8(autre->annee)},
                                                {"ecole", json::utf8(autre->ecole)}});

@@ -13,6 +13,7 @@
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/ressource_sur_miroir.h"
+#include "soutien/sejour_attendu.h"
 #include "ui/enseignant/conseil.h"
 
 #include <QRegularExpression>
@@ -145,10 +146,22 @@ void partout(const char* nom_classe, double sur) {
             if (texte(e, "classe") == id(c["id"]) && texte(e, "periode") == id(p["id"])) evaluations.push_back(e);
         std::set<QString> ids;
         for (const Json& e : evaluations) ids.insert(id(e["id"]));
-        // A pupil gone from the school (`is_active` false) is on no card stopped today.
+        // The term's pupils are the class's on its day (its last, or today while it runs): one
+        // gone from the school by then is on no card, one who left after it keeps his.
+        const QDate aujourdhui = instance->horloge().toUTC().date();
+        const QDate fin_du_terme = QDate::fromString(texte(p, "date_fin").left(10), Qt::ISODate);
+        const QDate jour_du_terme = fin_du_terme.isValid() && fin_du_terme < aujourdhui ? fin_du_terme : aujourdhui;
         std::set<QString> partis;
-        for (const Json& e : lignes(QStringLiteral("eleves")))
-            if (valeurs::champ(e, "is_active") == Json(false)) partis.insert(id(e["id"]));
+        long long du_terme = 0;
+        for (const Json& i : lignes(QStringLiteral("inscriptions"))) {
+            if (texte(i, "classe") != id(c["id"]) || texte(i, "statut") != QStringLiteral("validee")) continue;
+            Json sans_entree = i;
+            sans_entree.erase("date_inscription");  // one who came later holds his card of the term
+            if (soutien::dans_l_ecole_le(sans_entree, jour_du_terme))
+                ++du_terme;
+            else
+                partis.insert(texte(i, "eleve"));
+        }
         std::vector<Json> notes;
         for (const Json& n : lignes(QStringLiteral("notes")))
             if (ids.count(texte(n, "evaluation")) && !partis.count(texte(n, "eleve"))) notes.push_back(n);
@@ -172,7 +185,7 @@ void partout(const char* nom_classe, double sur) {
                 if (texte(b, "classe") == id(c["id"]) && texte(b, "periode") == id(p["id"])) cartes.push_back(b);
             }
             for (const auto& [cle, n] : par_eleve) EXPECT_EQ(n, 1) << cle.first.toStdString();
-            ASSERT_EQ(static_cast<long long>(cartes.size()), valeurs::entier(c["effectif"]).value_or(-1));
+            ASSERT_EQ(static_cast<long long>(cartes.size()), du_terme);
 
             // The stored cards follow the marks by the one rule; ranks follow the averages.
             Json classe_lue = c;

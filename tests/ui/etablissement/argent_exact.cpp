@@ -268,9 +268,14 @@ TEST(ArgentExactEcrans, LesGraphiquesDesImpayesComptentToutesLesEcheances) {
     const long long total = entier(r.json, "total_du");
     long long listes = 0;
     for (const Json& l : r.json["impayes"]) listes += entier(l, "montant");
-    ASSERT_GT(entier(r.json, "total_lignes"), static_cast<long long>(r.json["impayes"].size()))
-        << "the demo's list is longer than what one answer shows";
-    ASSERT_GT(total, listes);
+    // Most days the demo's list is longer than what one answer shows (and the charts count beyond
+    // it); early in a month, before its instalments fall due, one answer may hold it all.
+    if (entier(r.json, "total_lignes") > static_cast<long long>(r.json["impayes"].size())) {
+        ASSERT_GT(total, listes);
+    } else {
+        ASSERT_EQ(total, listes);
+    }
+    ASSERT_GT(total, 0);
 
     ASSERT_TRUE(parcours::ouvrir_du_volet(e, QStringLiteral("Impayés")));
     auto* impayes = qobject_cast<ui::etablissement::EcranImpayes*>(e.ecran_courant());

@@ -462,13 +462,13 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
     }();
     ASSERT_FALSE(annee.is_null());
     std::set<std::pair<int, int>> dus;
-    std::set<std::pair<int, int>> avant_lui;      // the months begun by today
+    std::set<std::pair<int, int>> avant_lui;      // the months with a day before today (he is out from it)
     std::vector<std::pair<int, int>> de_l_annee;  // every month of the year, in order
     for (QDate m = soutien::jour_de_la_ligne(annee, "date_debut"); m <= soutien::jour_de_la_ligne(annee, "date_fin");
          m = QDate(m.year(), m.month(), 1).addMonths(1)) {
         de_l_annee.push_back({m.year(), m.month()});
         if (soutien::doit_le_mois(sienne, m.month(), m.year())) dus.insert({m.year(), m.month()});
-        if (QDate(m.year(), m.month(), 1) <= aujourdhui) avant_lui.insert({m.year(), m.month()});
+        if (QDate(m.year(), m.month(), 1) < aujourdhui) avant_lui.insert({m.year(), m.month()});
     }
     EXPECT_EQ(dus, avant_lui) << "he owes the months begun before he left, and none after";
     auto* fiche = qobject_cast<fiche::FicheEleve*>(soutien::ouvrir_la_ligne(e, *liste, eleve));

@@ -90,7 +90,23 @@ void verifier(Poste& p, const Json& classe, const QString& nom, const QDate& nai
     int dettes = 0;
     for (const Json& d : impayes.json.value("impayes", Json::array()))
         if (texte(d, "eleve_nom").contains(nom)) ++dettes;
-    EXPECT_GT(dettes, 0) << impayes.corps.left(400).toStdString();
+    // What he owes late on the school's day: the registration fee from the day after his
+    // enrolment, and each month of the year from his arrival's once its 10th has passed.
+    const QDate jour = p.instance.horloge().toUTC().date();
+    const QDate arrivee = QDate::fromString(texte(siennes[0], "date_inscription").left(10), Qt::ISODate);
+    ASSERT_TRUE(arrivee.isValid()) << siennes[0].dump();
+    QDate debut, fin;
+    for (const Json& a : p.du_serveur(QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == texte(classe, "annee_scolaire")) {
+            debut = QDate::fromString(texte(a, "date_debut"), Qt::ISODate);
+            fin = QDate::fromString(texte(a, "date_fin"), Qt::ISODate);
+        }
+    ASSERT_TRUE(debut.isValid() && fin.isValid());
+    int en_retard = valeurs::entier_ou(valeurs::champ(classe, "frais_inscription"), 0) > 0 && arrivee < jour ? 1 : 0;
+    for (QDate mois(debut.year(), debut.month(), 1); mois <= fin; mois = mois.addMonths(1))
+        if (mois >= QDate(arrivee.year(), arrivee.month(), 1) && QDate(mois.year(), mois.month(), 10) < jour)
+            ++en_retard;
+    EXPECT_EQ(dettes, en_retard) << impayes.corps.left(400).toStdString();
 
     // The class's record, once the workstation caught up, lists him among its pupils.
     cliquer(p.e->bouton_synchro);

@@ -59,7 +59,8 @@ TEST(AbsencesDeLaDemo, deux_graphiques_par_eleve_trois_en_detail) {
     // The fourteen days' card counts the absences of the fourteen days ending today: none in the
     // holidays, and then no card.
     QStringList detail{QStringLiteral("Heures manquées, par classe"), QStringLiteral("Par statut")};
-    if (soutien::compte_dans_sa_fenetre(QStringLiteral("absences_par_jour"), banc.miroir->lister(QStringLiteral("absences"))))
+    if (soutien::compte_dans_sa_fenetre(QStringLiteral("absences_par_jour"),
+                                        banc.miroir->lister(QStringLiteral("absences"))))
         detail.prepend(QStringLiteral("Quatorze derniers jours"));
     EXPECT_EQ(titres_attendus(*e, detail), detail);
 }
