@@ -10,6 +10,7 @@
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jours_de_classe.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
@@ -212,7 +213,15 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
         absents += attendus.back().second;
     }
     EXPECT_EQ(chiffres.absences, attendus);
-    EXPECT_GT(absents, 0);  // the demo school has absences over its last weeks
+    // The demo school has absences over its last school days: when the fourteen days hold some
+    // (not all in the holidays), some are counted.
+    const std::vector<Json> conges = soutien::conges_de(instance);
+    int jours_de_classe = 0;
+    for (int k = 13; k >= 1; --k) {
+        const QDate d = jour.addDays(-k);
+        if (d.dayOfWeek() <= 5 && !soutien::en_conge(conges, d)) ++jours_de_classe;
+    }
+    if (jours_de_classe >= 3) EXPECT_GT(absents, 0) << jours_de_classe << " school days";
 
     // Without the right to the year's results, both amounts are withheld: none, not 0.
     instance.creer_compte(Json{

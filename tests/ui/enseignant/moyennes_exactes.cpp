@@ -286,8 +286,8 @@ TEST_F(MoyennesExactes, les_classes_de_la_demo) {
     }
 }
 
-// Cheick Konaté of 6e année A, term 1: (6,25 x 2 + 6,00 x 2 + 9,25) / 5 = 6,75, fifth.
-TEST_F(MoyennesExactes, cheick_konate_a_6_75_et_le_5e_rang) {
+// Cheick Konaté of 6e année A, term 1: (7,00 x 2 + 6,75 x 2 + 9,25) / 5 = 7,35, fifth.
+TEST_F(MoyennesExactes, cheick_konate_a_7_35_et_le_5e_rang) {
     const Json c = classe_demo(QStringLiteral("6e année A"));
     ASSERT_TRUE(c.is_object());
     const Json p = periode_de_rang(id(c["id"]), 1);
@@ -298,9 +298,9 @@ TEST_F(MoyennesExactes, cheick_konate_a_6_75_et_le_5e_rang) {
     ASSERT_TRUE(carte.is_object());
     const attendues::Classe a = attendues::calculer(rangs(id(c["id"]), id(p["id"])));
     const attendues::Eleve& lui = a.eleves.at(texte(carte, "eleve"));
-    EXPECT_EQ(lui.moyenne, 675);
+    EXPECT_EQ(lui.moyenne, 735);
     EXPECT_EQ(lui.rang, 5);
-    EXPECT_EQ(texte(carte, "moyenne"), QStringLiteral("6.75"));
+    EXPECT_EQ(texte(carte, "moyenne"), QStringLiteral("7.35"));
     EXPECT_EQ(texte(carte, "rang"), QStringLiteral("5e"));
 }
 

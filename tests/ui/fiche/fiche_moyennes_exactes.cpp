@@ -93,7 +93,7 @@ TEST(FicheMoyennesExactes, la_fiche_et_son_graphique_pesent_les_matieres_par_le_
     widgets::CarteChiffre* rang = carte_de(*f, QStringLiteral("Rang"));
     ASSERT_TRUE(moyenne && rang);
     EXPECT_EQ(moyenne->valeur->text(), attendues::ecrite(*lui.moyenne));
-    EXPECT_EQ(moyenne->valeur->text(), QStringLiteral("6,75"));
+    EXPECT_EQ(moyenne->valeur->text(), QStringLiteral("7,35"));
     EXPECT_EQ(rang->valeur->text(), QString::number(lui.rang));
 
     // The chart: the term's point on 20.

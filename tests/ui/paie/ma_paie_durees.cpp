@@ -28,12 +28,13 @@ QString duree(double heures) {
 
 TEST(SuitePaie, LesHeuresSEcriventCommeDansLEmploiDuTemps) {
     parcours::PosteEnseignant poste;
+    // Early in a month (or in the holidays) none of his lessons of the month may be validated yet:
+    // the card then says « 0 h validées », in the same form.
     const Json recap = poste.client->get(QStringLiteral("/recap-heures/"));
     const double validees = valeurs::reel(valeurs::champ(recap, "heures_validees")).value_or(0.0);
     const double en_attente =
         valeurs::reel(valeurs::champ(valeurs::champ(valeurs::champ(recap, "par_statut"), "en_attente"), "heures"))
             .value_or(0.0);
-    ASSERT_GT(validees, 0.0);
 
     ASSERT_TRUE(usage::ouvrir_le_code(*poste.espace, QStringLiteral("paie")));
     QWidget* ecran = poste.espace->pages->currentWidget();
