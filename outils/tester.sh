@@ -19,7 +19,10 @@ cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVO_SANI
 # existing build folder: make it scan again (cheap, and only changed files are regenerated).
 find "$dossier" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$dossier" --parallel "${MIREVO_JOBS:-$(nproc)}"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
+# The leak check does not follow the thread-local blocks of libraries loaded later (the print and
+# image plugins): the sanitizer of this compiler misreads them under the system's C library and its
+# leak check then crashes at the program's end, the test passed.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$racine/outils/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$racine/outils/ubsan.supp"
 cd "$dossier"
