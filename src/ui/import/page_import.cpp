@@ -15,6 +15,7 @@
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -242,8 +243,10 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     rangee_annee->addWidget(etiquette_classe);
     rangee_annee->addWidget(choix_classe);
     // Where the rows go, at the end of that row: the page keeps its height on a small screen; a
-    // text cut there reads whole on hover.
-    destination = new QLabel(this);
+    // text cut there ends with "…" after its last whole word and reads whole on hover.
+    auto* destination_coupee = new widgets::EtiquetteElidee(QString(), this);
+    destination_coupee->couper_entre_les_mots(true);
+    destination = destination_coupee;
     destination->setObjectName(QStringLiteral("destination"));
     destination->setProperty("role", u("fort"));
     destination->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
