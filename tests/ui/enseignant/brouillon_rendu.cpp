@@ -221,17 +221,6 @@ void la_direction_note_absent(Poste& p, const QString& classe, const QString& jo
     ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
 }
 
-// The day's absence rows of a pupil on the server.
-int absences_de(Poste& p, const QString& classe, const QString& jour, const QString& eleve) {
-    const auto r = p.instance.appeler(QStringLiteral("GET"),
-                                      QStringLiteral("/classes/") + classe + QStringLiteral("/appel/?date=") + jour,
-                                      nullptr, p.instance.jeton());
-    EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
-    for (const Json& l : r.json.value("lignes", Json::array()))
-        if (valeurs::texte_ou_vide(l, "eleve") == eleve) return valeurs::texte_ou_vide(l, "statut") == "absent";
-    return -1;
-}
-
 }  // namespace
 
 TEST(BrouillonRendu, UnAppelRenduMontreLAbsenceNoteeAilleursEtLaClotureLaGarde) {
@@ -290,13 +279,13 @@ TEST(BrouillonRendu, UnAppelRenduMontreLAbsenceNoteeAilleursEtLaClotureLaGarde) 
                                                         Json{{"eleve", json::utf8(pendant)}, {"statut", "absent"}}})}},
                            p.instance.jeton());
     ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
-    ASSERT_EQ(absences_de(p, classe, jour, ailleurs), 1);
-    ASSERT_EQ(absences_de(p, classe, jour, pendant), 1);
+    ASSERT_EQ(grille_lue::statut_de_l_appel(p, classe, jour, ailleurs), QStringLiteral("absent"));
+    ASSERT_EQ(grille_lue::statut_de_l_appel(p, classe, jour, pendant), QStringLiteral("absent"));
     parcours::cliquer(ecran->bouton_cloturer);
     ASSERT_TRUE(attendre([&] { return ecran->bandeau->texte().startsWith(QStringLiteral("Appel clôturé")); }))
         << ecran->bandeau->texte().toStdString();
-    EXPECT_EQ(absences_de(p, classe, jour, ailleurs), 1);
-    EXPECT_EQ(absences_de(p, classe, jour, pendant), 1);
+    EXPECT_EQ(grille_lue::statut_de_l_appel(p, classe, jour, ailleurs), QStringLiteral("absent"));
+    EXPECT_EQ(grille_lue::statut_de_l_appel(p, classe, jour, pendant), QStringLiteral("absent"));
     EXPECT_TRUE(ecran->bandeau->texte().contains(QStringLiteral("enregistré ailleurs entre-temps")))
         << ecran->bandeau->texte().toStdString();
     for (const api::enseignant::LigneAppel& l : ecran->lignes()) {

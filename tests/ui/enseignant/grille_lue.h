@@ -1,10 +1,13 @@
 // CTest label: le_maitre_et_sa_classe
 // The grade grid read as its tests read it: the pupil of a line, the line of a pupil, a mark as a
-// number, and the server's line of each pupil of an evaluation as the teacher reads it.
+// number, and the server's line of each pupil of an evaluation as the teacher reads it; and a
+// pupil's status in a day's roll call on the server.
 #pragma once
 
 #include "api/client.h"
 #include "api/enseignant_notes.h"
+#include "socle/json.h"
+#include "socle/valeurs.h"
 #include "soutien/banc_des_parcours.h"
 #include "ui/enseignant/notes.h"
 
@@ -44,6 +47,18 @@ inline double valeur_de(QString t) {
     bool lu = false;
     const double v = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
     return lu ? v : -1;
+}
+
+// The day's status of a pupil in the class's roll call on the server ("" when he is not listed).
+inline QString statut_de_l_appel(parcours::PosteEnseignant& p, const QString& classe, const QString& jour,
+                                 const QString& eleve) {
+    const auto r = p.instance.appeler(QStringLiteral("GET"),
+                                      QStringLiteral("/classes/") + classe + QStringLiteral("/appel/?date=") + jour,
+                                      nullptr, p.instance.jeton());
+    EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
+    for (const Json& l : r.json.value("lignes", Json::array()))
+        if (valeurs::texte_ou_vide(l, "eleve") == eleve) return valeurs::texte_ou_vide(l, "statut");
+    return {};
 }
 
 }  // namespace grille_lue

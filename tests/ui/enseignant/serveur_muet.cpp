@@ -57,17 +57,6 @@ std::optional<int> ouvrir_une_grille(Poste& p, notes::EcranNotes*& ecran) {
     return std::nullopt;
 }
 
-// The day's status of a pupil in the class's roll call on the server ("" when he is not listed).
-QString statut_du_serveur(Poste& p, const QString& classe, const QString& jour, const QString& eleve) {
-    const auto r = p.instance.appeler(QStringLiteral("GET"),
-                                      QStringLiteral("/classes/") + classe + QStringLiteral("/appel/?date=") + jour,
-                                      nullptr, p.instance.jeton());
-    EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
-    for (const Json& l : r.json.value("lignes", Json::array()))
-        if (valeurs::texte_ou_vide(l, "eleve") == eleve) return valeurs::texte_ou_vide(l, "statut");
-    return {};
-}
-
 QComboBox* statut(appel::EcranAppel& e, int rang) {
     return qobject_cast<QComboBox*>(e.tableau->cellWidget(rang, appel::COL_STATUT));
 }
@@ -154,6 +143,6 @@ TEST(ServeurMuet, UneNoteEtUnAppelVontALaFileSansEssaiNiVoilePuisPartentAuRetour
         << p.espace->barre->texte().toStdString();
     const auto apres = grille_lue::lignes_du_serveur(p, evaluation, p.instance.jeton());
     EXPECT_EQ(grille_lue::valeur_de(apres.at(eleve).valeur), grille_lue::valeur_de(note));
-    EXPECT_EQ(statut_du_serveur(p, classe, jour, absent), QStringLiteral("absent"));
+    EXPECT_EQ(grille_lue::statut_de_l_appel(p, classe, jour, absent), QStringLiteral("absent"));
     EXPECT_TRUE(p.file->rejets().empty());
 }
