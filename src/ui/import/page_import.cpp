@@ -228,6 +228,9 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     choix_classe = new selecteur::Selecteur(this, u("Classe…"));
     choix_classe->setObjectName(QStringLiteral("choix_classe"));
     connect(choix_classe, &QComboBox::currentIndexChanged, this, [this] { relire(); });
+    // Each chooser shows its whole text while its row has room and gives way down to a few
+    // characters (whole in its tooltip) beside the open menu of a 1024-pixel window.
+    for (selecteur::Selecteur* s : {choix_type, choix_format, choix_annee, choix_classe}) s->au_contenu(12);
     rangee->addWidget(choix_type);
     rangee->addWidget(bouton_fichier);
     rangee->addWidget(nom_fichier, 1);

@@ -429,6 +429,21 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
     for (QWidget* w : attendus)
         EXPECT_TRUE(ou(w).left() >= 0 && ou(w).right() <= fenetre.right())
             << w->objectName().toStdString() << " at " << ou(w).x() << " width " << w->width();
+    // The menu opened beside it by its button, and folded again: the page's own controls still
+    // fit, its choosers giving way (the column table scrolls sideways to its « Devient » lists).
+    int ouvert = 0;
+    for (int fois = 0; fois < 2; ++fois) {
+        QTest::mouseClick(p.espace->bouton_repli, Qt::LeftButton);
+        QApplication::processEvents();
+        if (p.espace->est_replie()) continue;
+        ++ouvert;
+        for (QWidget* w : attendus) {
+            if (page->choix_colonnes.contains(qobject_cast<QComboBox*>(w))) continue;
+            EXPECT_TRUE(ou(w).left() >= 0 && ou(w).right() <= fenetre.right())
+                << "menu open: " << w->objectName().toStdString() << " at " << ou(w).x() << " width " << w->width();
+        }
+    }
+    EXPECT_EQ(ouvert, 1);
 
     page->choix_type->setFocus();
     QApplication::processEvents();
