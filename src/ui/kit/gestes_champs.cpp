@@ -24,10 +24,9 @@ namespace {
 
 // Whether `objet` is `champ` while the field is whole: a field being destroyed loses the keyboard
 // after its own destructor ran, and is then no date field any more (nothing is read from it).
-// (`champ` is not read before the cast: read from a field half destroyed it would be a downcast.)
-bool est_le_champ(QObject* objet, const QPointer<QDateTimeEdit>& champ) {
+bool est_le_champ(QObject* objet, const QDateTimeEdit* champ) {
     auto* c = qobject_cast<QDateTimeEdit*>(objet);
-    return c && champ == c;
+    return c && c == champ;
 }
 
 // Watches a date or time field and its line edit (the widget that a click lands on).
