@@ -22,13 +22,6 @@ namespace gestes_champs {
 
 namespace {
 
-// Whether `objet` is `champ` while the field is whole: a field being destroyed loses the keyboard
-// after its own destructor ran, and is then no date field any more (nothing is read from it).
-bool est_le_champ(QObject* objet, const QDateTimeEdit* champ) {
-    auto* c = qobject_cast<QDateTimeEdit*>(objet);
-    return c && c == champ;
-}
-
 // Watches a date or time field and its line edit (the widget that a click lands on).
 class SaisieAuClic : public QObject {
 public:
@@ -40,11 +33,11 @@ public:
     bool eventFilter(QObject* objet, QEvent* evenement) override {
         switch (evenement->type()) {
         case QEvent::FocusIn:
-            if (est_le_champ(objet, champ_) && static_cast<QFocusEvent*>(evenement)->reason() == Qt::MouseFocusReason)
+            if (est_le_champ(objet) && static_cast<QFocusEvent*>(evenement)->reason() == Qt::MouseFocusReason)
                 par_le_clic_ = true;
             break;
         case QEvent::FocusOut:
-            if (est_le_champ(objet, champ_)) par_le_clic_ = false;
+            if (est_le_champ(objet)) par_le_clic_ = false;
             break;
         case QEvent::MouseButtonPress:
             // A press inside the selection would start a drag, and its release would then drop
@@ -61,6 +54,13 @@ public:
     }
 
 private:
+    // The field while it is whole: a field being destroyed loses the keyboard after its own
+    // destructor ran, and is then no date field any more.
+    bool est_le_champ(QObject* objet) const {
+        auto* champ = qobject_cast<QDateTimeEdit*>(objet);
+        return champ && champ_ == champ;
+    }
+
     void choisir_la_section() {
         const bool premier = std::exchange(par_le_clic_, false);
         if (!champ_ || champ_->sectionCount() == 0 || !champ_->hasFocus()) return;
@@ -140,7 +140,10 @@ public:
     }
 
     bool eventFilter(QObject* objet, QEvent* evenement) override {
-        if (!est_le_champ(objet, champ_)) return false;
+        // (A field being destroyed loses the keyboard once its own destructor ran: it is no date
+        // field any more, and nothing is read from it.)
+        auto* champ = qobject_cast<QDateTimeEdit*>(objet);
+        if (!champ || champ_ != champ) return false;
         switch (evenement->type()) {
         case QEvent::FocusOut: finir(); break;
         case QEvent::KeyPress: {
