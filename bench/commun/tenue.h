@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace banc {
 
@@ -17,7 +18,13 @@ template <class F> double plus_longue_tenue_ms(F&& travail) {
     double pire = 0;
     QObject::connect(&minuteur, &QTimer::timeout, [&] {
         const auto maintenant = std::chrono::steady_clock::now();
-        pire = std::max(pire, std::chrono::duration<double, std::milli>(maintenant - dernier).count());
+        const double d = std::chrono::duration<double, std::milli>(maintenant - dernier).count();
+        // MIREVO_BANC_TENUES set: each hold near the target is written with its span on the
+        // monotonic clock, to be matched with a profiler's samples (`perf record -k CLOCK_MONOTONIC`).
+        if (d > 90 && qEnvironmentVariableIsSet("MIREVO_BANC_TENUES"))
+            fprintf(stderr, "TENUE %.6f %.6f %.1f\n", std::chrono::duration<double>(dernier.time_since_epoch()).count(),
+                    std::chrono::duration<double>(maintenant.time_since_epoch()).count(), d);
+        pire = std::max(pire, d);
         dernier = maintenant;
     });
     minuteur.start();

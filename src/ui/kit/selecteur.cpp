@@ -150,6 +150,10 @@ Selecteur::Selecteur(QWidget* parent, const QString& invite)
       liste_(new QListView(fenetre_)) {
     setProperty("selecteur", true);
     filtre_->setSourceModel(model());
+    // The combo box's own list is never shown, yet Qt lays it out again at each change of style
+    // or font (the form put into its page): with rows of one height it does not measure each of a
+    // long list's entries.
+    if (auto* propre = qobject_cast<QListView*>(view())) propre->setUniformItemSizes(true);
 
     fenetre_->setObjectName(QStringLiteral("ListeSelecteur"));
     auto* disposition = new QVBoxLayout(fenetre_);

@@ -9,6 +9,7 @@
 #include "socle/valeurs.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
+#include "ui/kit/lecture.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/vignettes.h"
@@ -176,10 +177,29 @@ void EcranRessource::_sur_recherche(const QString& texte_) {
     _filtrer(texte_);
 }
 
+std::vector<QStringMatcher> EcranRessource::Tamis::chercheurs() const {
+    std::vector<QStringMatcher> r;
+    for (const QString& m : mots) r.emplace_back(m);
+    return r;
+}
+
+bool EcranRessource::Tamis::garde(const std::vector<QStringMatcher>& chercheurs_, const QString* texte_,
+                                  const Json& ligne) const {
+    for (const QStringMatcher& c : chercheurs_)
+        if (!texte_ || c.indexIn(*texte_) < 0) return false;
+    for (const auto& [cle, valeurs_] : filtres)
+        if (!valeurs_.contains(valeur_affichee(types, cle, ligne))) return false;
+    return true;
+}
+
+EcranRessource::Tamis EcranRessource::_tamis() const {
+    return Tamis{valeurs::mots(texte::plat(recherche->text())), filtres, _types};
+}
+
 void EcranRessource::_filtrer(const QString& texte_) {
     // A load reads beside the window: it filters with the field's text once its rows are there.
     if (_chargement_a_cote) return;
-    if (_dessin_a_cote) {
+    if (_dessin_a_cote || _filtrage_a_cote) {
         _filtrage_differe = true;
         return;
     }
@@ -194,65 +214,110 @@ void EcranRessource::_filtrer(const QString& texte_) {
         _cellules_de_toutes = std::move(_preparees);
         _preparees.reset();
     }
-    // Each row's rank in `toutes`, when it is one of them.
-    std::vector<size_t> origine;
-    if (mots.isEmpty()) {
-        if (copie)
-            lignes = std::move(*copie);
-        else
-            lignes = toutes;
-        origine.resize(lignes.size());
-        for (size_t i = 0; i < origine.size(); ++i) origine[i] = i;
+    // A cut table searches every row: read beside the window when they are not held yet, the
+    // search made again over them when they come; meanwhile over the first rows.
+    if (!mots.isEmpty() && _tronque() && !_toutes_completes) _lire_les_toutes_plus_tard();
+    const bool completes = !mots.isEmpty() && _tronque() && _toutes_completes;
+    const std::vector<Json>& source = completes ? *_toutes_completes : toutes;
+    // The first rows of every row read with them are those of `toutes`.
+    const size_t dans_toutes = !completes || _completes_prolongent_toutes ? toutes.size() : 0;
+    const std::vector<QString>* textes = mots.isEmpty() ? nullptr : &textes_de(source);
+    const Tamis tamis{mots, filtres, _types};
+    // A long list is narrowed, sorted and its cells made beside the window; a short one here, its
+    // cells by the drawing.
+    const bool a_cote = miroir && !par_eleve && std::max(source.size(), toutes.size()) >= FILTRAGE_A_COTE_DES;
+    const ressources::Paires cols = colonnes();
+    std::vector<QString> types;
+    for (const auto& [cle, titre] : cols) types.push_back(_types.value(cle));
+    const bool cellules_de_toutes = _cellules_de_toutes && _cellules_de_toutes->cellules &&
+                                    _cellules_pour == toutes.data() && _cellules_de_toutes->colonnes == cols &&
+                                    _cellules_de_toutes->types == types &&
+                                    _cellules_de_toutes->cellules->size() == toutes.size() * cols.size();
+    struct Filtrees {
+        std::vector<Json> lignes;
+        std::vector<size_t> origine;  // each row's rank in `toutes`, when it is one of them
+        tableau::ModeleDeCellules::Cellules cellules;
+    };
+    const std::pair<QString, bool> tri_ = tri;
+    const bool par_eleve_ = par_eleve;
+    const QString libelle = ressource.libelle_ligne;
+    const auto filtrer = [&]() {
+        Filtrees f;
+        if (mots.isEmpty()) {
+            if (copie)
+                f.lignes = std::move(*copie);
+            else
+                f.lignes = toutes;
+            f.origine.resize(f.lignes.size());
+            for (size_t i = 0; i < f.origine.size(); ++i) f.origine[i] = i;
+        } else {
+            const std::vector<QStringMatcher> chercheurs = tamis.chercheurs();
+            const Tamis mots_seuls{tamis.mots, {}, {}};
+            for (size_t i = 0; i < source.size() && f.lignes.size() < static_cast<size_t>(miroir::MAX_LIGNES); ++i) {
+                if (!mots_seuls.garde(chercheurs, &(*textes)[i], source[i])) continue;
+                f.lignes.push_back(source[i]);
+                f.origine.push_back(i < dans_toutes ? i : HORS_DE_TOUTES);
+            }
+        }
+        if (!tamis.filtres.empty()) {
+            const Tamis filtres_seuls{{}, tamis.filtres, tamis.types};
+            std::vector<Json> gardees;
+            std::vector<size_t> origines;
+            for (size_t i = 0; i < f.lignes.size(); ++i) {
+                if (!filtres_seuls.garde({}, nullptr, f.lignes[i])) continue;
+                gardees.push_back(std::move(f.lignes[i]));
+                origines.push_back(f.origine[i]);
+            }
+            f.lignes = std::move(gardees);
+            f.origine = std::move(origines);
+        }
+        trier_les_lignes(f.lignes, &f.origine, tri_, par_eleve_);
+        if (a_cote) {
+            const size_t n_toutes = toutes.size();
+            const bool de_toutes = cellules_de_toutes && std::all_of(f.origine.begin(), f.origine.end(),
+                                                                     [n_toutes](size_t o) { return o < n_toutes; });
+            if (!de_toutes)
+                f.cellules =
+                    std::make_shared<const std::vector<tableau::Cellule>>(cellules_de(f.lignes, cols, types, libelle));
+        }
+        return f;
+    };
+    Filtrees f;
+    if (a_cote) {
+        const quint64 pour = _numero_de_chargement;
+        _filtrage_a_cote = true;
+        try {
+            f = lecture::a_cote(*miroir, [&](miroir::Miroir&) { return filtrer(); });
+        } catch (...) {
+            _filtrage_a_cote = false;
+            throw;
+        }
+        _filtrage_a_cote = false;
+        if (pour != _numero_de_chargement) {
+            // A load came meanwhile: these rows are another view's; its own filtering is made now.
+            lecture::liberer_a_cote(*miroir, std::move(f));
+            _filtrage_differe = false;
+            _filtrer(recherche->text());
+            return;
+        }
     } else {
-        // A cut table searches every row: read beside the window when they are not held yet, the
-        // search made again over them when they come; meanwhile over the first rows.
-        if (_tronque() && !_toutes_completes) _lire_les_toutes_plus_tard();
-        const bool completes = _tronque() && _toutes_completes;
-        const std::vector<Json>& source = completes ? *_toutes_completes : toutes;
-        // The first rows of every row read with them are those of `toutes`.
-        const size_t dans_toutes = !completes || _completes_prolongent_toutes ? toutes.size() : 0;
-        const std::vector<QString>& textes = textes_de(source);
-        std::vector<QStringMatcher> chercheurs;
-        for (const QString& m : mots) chercheurs.emplace_back(m);
-        lignes.clear();
-        for (size_t i = 0; i < source.size() && lignes.size() < static_cast<size_t>(miroir::MAX_LIGNES); ++i) {
-            bool garde = true;
-            for (const QStringMatcher& c : chercheurs) {
-                if (c.indexIn(textes[i]) < 0) {
-                    garde = false;
-                    break;
-                }
-            }
-            if (garde) {
-                lignes.push_back(source[i]);
-                origine.push_back(i < dans_toutes ? i : HORS_DE_TOUTES);
-            }
-        }
+        f = filtrer();
     }
-    if (!filtres.empty()) {
-        std::vector<Json> gardees;
-        std::vector<size_t> origines;
-        for (size_t i = 0; i < lignes.size(); ++i) {
-            Json& l = lignes[i];
-            bool garde = true;
-            for (const auto& [cle, valeurs_] : filtres) {
-                if (!valeurs_.contains(_valeur_affichee(cle, l))) {
-                    garde = false;
-                    break;
-                }
-            }
-            if (garde) {
-                gardees.push_back(std::move(l));
-                origines.push_back(origine[i]);
-            }
-        }
-        lignes = std::move(gardees);
-        origine = std::move(origines);
-    }
-    _trier(lignes, &origine);
-    _origine_des_lignes = std::move(origine);
+    std::vector<Json> anciennes = std::move(lignes);
+    lignes = std::move(f.lignes);
+    if (a_cote) lecture::liberer_a_cote(*miroir, std::move(anciennes));
+    _origine_des_lignes = std::move(f.origine);
+    _cellules_des_lignes = std::move(f.cellules);
     _dessiner_tableau();
     _origine_des_lignes.reset();
+    _cellules_des_lignes.reset();
+    if (_filtrage_differe) {
+        // Asked while the rows were narrowed beside the window (every row came, a timer ran out):
+        // made now over what the screen holds.
+        _filtrage_differe = false;
+        _filtrer(recherche->text());
+        return;
+    }
     _dessiner_carte();
     QTimer* minuteur = _minuteur_des_graphiques;
     if (recherche->hasFocus() && !mots.isEmpty()) {
@@ -297,14 +362,23 @@ QString EcranRessource::_pourquoi_vide(const QString& recherche, bool sans_reche
     return aucun + QStringLiteral(" pour ce filtre.");
 }
 
-QString EcranRessource::_valeur_affichee(const QString& cle, const Json& ligne) const {
-    const QString t = tableau::cellule_pour(cle, valeurs::champ(ligne, cle.toStdString()), _types.value(cle)).texte;
+QString EcranRessource::valeur_affichee(const QHash<QString, QString>& types, const QString& cle, const Json& ligne) {
+    const QString t = tableau::cellule_pour(cle, valeurs::champ(ligne, cle.toStdString()), types.value(cle)).texte;
     return t.isEmpty() ? filtre::VIDE : t;
+}
+
+QString EcranRessource::_valeur_affichee(const QString& cle, const Json& ligne) const {
+    return valeur_affichee(_types, cle, ligne);
 }
 
 void EcranRessource::_trier() { _trier(lignes); }
 
 void EcranRessource::_trier(std::vector<Json>& lignes, std::vector<size_t>* suivants) const {
+    trier_les_lignes(lignes, suivants, tri, par_eleve);
+}
+
+void EcranRessource::trier_les_lignes(std::vector<Json>& lignes, std::vector<size_t>* suivants,
+                                      const std::pair<QString, bool>& tri, bool par_eleve) {
     if (tri.first.isEmpty() || lignes.size() < 2) return;
     const std::string cle =
         par_eleve && tri.first == QLatin1String("moyenne") ? std::string("_moyenne") : tri.first.toStdString();
@@ -359,6 +433,9 @@ void EcranRessource::_dessiner_tableau() {
     if (pretes && pretes->cellules && toutes_de_toutes && _cellules_pour == toutes.data() && pretes->colonnes == cols &&
         pretes->types == types && pretes->cellules->size() == toutes.size() * n) {
         tableau->modele()->remplacer(pretes->cellules, *_origine_des_lignes);
+    } else if (_cellules_des_lignes && _cellules_des_lignes->size() == lignes.size() * n) {
+        // Made beside the window by the filtering, for these rows and columns.
+        tableau->modele()->remplacer(_cellules_des_lignes);
     } else {
         tableau->modele()->remplacer(std::make_shared<const std::vector<tableau::Cellule>>(
             cellules_de(lignes, cols, types, ressource.libelle_ligne)));

@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
 #include <QVariantMap>
 
 #include <deque>
@@ -326,6 +327,11 @@ private:
     // waits for their end (`_filtrage_differe`), then is made.
     bool _dessin_a_cote = false;
     bool _filtrage_differe = false;
+    // The search and the column filters of a long list are made beside the window (the window
+    // paints, keys typed meanwhile are kept for after): a load, a chart or another filtering asked
+    // meanwhile waits for their end as above.
+    bool _filtrage_a_cote = false;
+    static constexpr size_t FILTRAGE_A_COTE_DES = 2000;
 
     // --- Search, sort and drawing ---
     void _sur_recherche(const QString& texte);
@@ -358,13 +364,33 @@ private:
     // The rows the charts count (the shown ones, the search and filters over every row of the
     // resource when the table is cut) and whether they are all the resource's rows. The shown
     // rows, or every row of a cut table that nothing narrows, are handed over where they are.
+    // What narrows the rows of the view: the search's words and the column filters, with the
+    // columns' types their shown values are written in. A copy is read on any thread.
+    struct Tamis {
+        QStringList mots;
+        std::map<QString, QSet<QString>> filtres;
+        QHash<QString, QString> types;
+        // Whether row `ligne`, whose search text is `texte` (read only when words are searched),
+        // passes the words (`chercheurs`, made of `mots`) and the filters.
+        bool garde(const std::vector<QStringMatcher>& chercheurs, const QString* texte, const Json& ligne) const;
+        std::vector<QStringMatcher> chercheurs() const;
+        bool vide() const { return mots.isEmpty() && filtres.empty(); }
+    };
+    Tamis _tamis() const;
     struct LignesDuGraphique {
         std::vector<Json> gardees;                  // the rows of a cut table that pass
         const std::vector<Json>* source = nullptr;  // else the rows themselves
         bool tout = true;
+        // Rows still to narrow (`_lignes_du_graphique(true)`): `source` through `tamis`, the
+        // search texts of its rows in `textes`, by `choisir` wherever it runs.
+        std::optional<Tamis> tamis;
+        const std::vector<QString>* textes = nullptr;
+        void choisir();
         const std::vector<Json>& comptees() const { return source ? *source : gardees; }
     };
-    LignesDuGraphique _lignes_du_graphique();
+    // `plus_tard`: the rows of a cut table that a search or a filter narrows are left to choose
+    // (`choisir`), for a work beside the window.
+    LignesDuGraphique _lignes_du_graphique(bool plus_tard = false);
     void _montrer_graphique(bool visible);
     void _montrer_carte(bool visible);
     void _dessiner_carte();
@@ -487,6 +513,14 @@ private:
     bool _completes_prolongent_toutes = false;
     // For each row of `lignes` while they are drawn, its rank in `toutes` (none: not one of them).
     std::optional<std::vector<size_t>> _origine_des_lignes;
+    // The cells of `lignes` made beside the window by the filtering, for the columns and types of
+    // `_cellules_de_toutes`, while they are drawn (none: made by the drawing).
+    tableau::ModeleDeCellules::Cellules _cellules_des_lignes;
+    // Sorts `rangees` (and `suivants` alike) on `tri`: safe on any thread.
+    static void trier_les_lignes(std::vector<Json>& rangees, std::vector<size_t>* suivants,
+                                 const std::pair<QString, bool>& tri, bool par_eleve);
+    // The shown value of column `cle` of `ligne` (the filters' value), under `types`.
+    static QString valeur_affichee(const QHash<QString, QString>& types, const QString& cle, const Json& ligne);
     static constexpr size_t HORS_DE_TOUTES = static_cast<size_t>(-1);
     // The cells of `lignes_` for `cols` under `types`, row after row: safe on any thread.
     static std::vector<tableau::Cellule> cellules_de(const std::vector<Json>& lignes_, const ressources::Paires& cols,

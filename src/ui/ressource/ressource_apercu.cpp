@@ -37,37 +37,33 @@ bool EcranRessource::_graphique_montre() const {
            !_graphes().isEmpty();
 }
 
-EcranRessource::LignesDuGraphique EcranRessource::_lignes_du_graphique() {
-    const QStringList mots = valeurs::mots(texte::plat(recherche->text()));
+EcranRessource::LignesDuGraphique EcranRessource::_lignes_du_graphique(bool plus_tard) {
+    Tamis tamis = _tamis();
     const bool sans_parent = !filtre_parent.is_object() || filtre_parent.empty();
     LignesDuGraphique r;
-    r.tout = mots.isEmpty() && filtres.empty() && sans_parent;
+    r.tout = tamis.vide() && sans_parent;
     if (!_tronque()) {
         r.source = &lignes;
         return r;
     }
     // A cut table: the same search and filters over every row of the resource, without limit.
     const std::vector<Json>& source = _toutes();
-    if (mots.isEmpty() && filtres.empty()) {
-        r.source = &source;  // the parent restriction is the reading's own
-        return r;
-    }
-    std::vector<QStringMatcher> chercheurs;
-    for (const QString& m : mots) chercheurs.emplace_back(m);
-    const std::vector<QString>* textes = chercheurs.empty() ? nullptr : &textes_de(source);
-    std::vector<Json>& comptees = r.gardees;
-    for (size_t i = 0; i < source.size(); ++i) {
-        bool garde = true;
-        for (const QStringMatcher& c : chercheurs)
-            if (c.indexIn((*textes)[i]) < 0) {
-                garde = false;
-                break;
-            }
-        for (auto it = filtres.begin(); garde && it != filtres.end(); ++it)
-            garde = it->second.contains(_valeur_affichee(it->first, source[i]));
-        if (garde) comptees.push_back(source[i]);
-    }
+    r.source = &source;  // nothing narrows: the parent restriction is the reading's own
+    if (tamis.vide()) return r;
+    r.textes = tamis.mots.isEmpty() ? nullptr : &textes_de(source);
+    r.tamis = std::move(tamis);
+    if (!plus_tard) r.choisir();
     return r;
+}
+
+void EcranRessource::LignesDuGraphique::choisir() {
+    if (!tamis || !source) return;
+    const std::vector<QStringMatcher> chercheurs = tamis->chercheurs();
+    for (size_t i = 0; i < source->size(); ++i)
+        if (tamis->garde(chercheurs, textes ? &(*textes)[i] : nullptr, (*source)[i])) gardees.push_back((*source)[i]);
+    source = nullptr;
+    textes = nullptr;
+    tamis.reset();
 }
 
 void EcranRessource::_montrer_graphique(bool visible) {
@@ -131,6 +127,8 @@ void EcranRessource::_dessiner_graphique() {
         _filtrage_differe = true;
         return;
     }
+    // Asked while the rows are narrowed beside the window: the filtering draws them after.
+    if (_filtrage_a_cote) return;
     // The chart whose click brought us here is still emitting: the cards go once control is back
     // in the event loop.
     ecran::EcranMetier::vider(_rangee_graphiques);
@@ -154,7 +152,7 @@ void EcranRessource::_dessiner_graphique() {
         // beside the window), counted on the mirror's reading thread: the window paints
         // meanwhile, and a filtering asked then waits for the end.
         const quint64 pour = _numero_de_chargement;
-        const LignesDuGraphique comptage = _lignes_du_graphique();
+        LignesDuGraphique comptage = _lignes_du_graphique(true);
         if (pour != _numero_de_chargement) return;  // a load came while every row was read: it drew its own
         const QString ecole = ecole_lue(demande_chargee_.ecole);
         const QStringList annees_ = _annees().value_or(QStringList());
@@ -162,6 +160,7 @@ void EcranRessource::_dessiner_graphique() {
             const series::Autres autres = [this](const QString& nom) -> const std::vector<Json>& {
                 return _autres_lignes(nom);
             };
+            comptage.choisir();
             pretes = compter_les_series(a_faire, comptage.comptees(), autres, comptage.tout, ressource.nom);
         } else {
             struct Comptees {
@@ -179,7 +178,10 @@ void EcranRessource::_dessiner_graphique() {
                         if (const auto it = tenues.find(nom); it != tenues.end()) return it->second;
                         return autre_lue(m, r.lues, nom, ecole, annees_);
                     };
+                    // The rows a search or a filter keeps are chosen, counted and let go here.
+                    comptage.choisir();
                     r.pretes = compter_les_series(a_faire, comptage.comptees(), autres, comptage.tout, nom_ressource);
+                    std::vector<Json>().swap(comptage.gardees);
                     return r;
                 });
             } catch (...) {

@@ -76,7 +76,9 @@ EcranRessource::LignesRendues EcranRessource::_rendre_les_lignes() {
 }
 
 void EcranRessource::_laisser_les_lignes() {
-    if (lignes_laissees_ || en_chargement() || _chargement_a_cote || gestes_ > 0 || formulaire || fiche) return;
+    if (lignes_laissees_ || en_chargement() || _chargement_a_cote || _dessin_a_cote || _filtrage_a_cote ||
+        gestes_ > 0 || formulaire || fiche)
+        return;
     if (!isHidden()) return;
     // A page open over this screen (the council over the report cards) reads its rows.
     if (QStackedWidget* pile = pile_de(this))
