@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <map>
 
 namespace calendrier {
 
@@ -46,6 +47,35 @@ protected:
         if (objet == widget() && evenement->type() == QEvent::LayoutRequest) updateGeometry();
         return QScrollArea::eventFilter(objet, evenement);
     }
+};
+
+// A group's entries, in rich text wrapped at the legend's width. A whole school's group holds
+// hundreds of entries, and a wrapped label lays its text out anew at each size it is asked for.
+// The legend's rows take their height for their width, the only size laid out here (once per
+// width); its width is the legend's own: neither the label's natural size nor its smallest (every
+// word on a line of its own) is laid out.
+class Entrees : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {40 * fontMetrics().averageCharWidth(), fontMetrics().lineSpacing()}; }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+    int heightForWidth(int largeur) const override {
+        const auto it = hauteurs_.find(largeur);
+        if (it != hauteurs_.end()) return it->second;
+        const int h = QLabel::heightForWidth(largeur);
+        hauteurs_.emplace(largeur, h);
+        return h;
+    }
+
+protected:
+    void changeEvent(QEvent* evenement) override {
+        // Another font or style: the text is laid out again.
+        if (evenement->type() == QEvent::FontChange || evenement->type() == QEvent::StyleChange) hauteurs_.clear();
+        QLabel::changeEvent(evenement);
+    }
+
+private:
+    mutable std::map<int, int> hauteurs_;
 };
 
 }  // namespace
@@ -131,7 +161,7 @@ void Legende::_dessiner() {
                 morceaux << QStringLiteral("<span style='color:") + t.texte + QStringLiteral("'>") + dedans +
                                 QStringLiteral("</span>");
         }
-        auto* corps = new QLabel(this);
+        auto* corps = new Entrees(this);
         widgets::texte_riche(corps, morceaux.join(QStringLiteral(" ") + insecable + insecable + QStringLiteral(" ")),
                              valeurs);
         corps->setWordWrap(true);

@@ -73,20 +73,8 @@ void ecrire(BancOuvert& banc, const std::vector<Eleve>& eleves) {
     banc.poser(QStringLiteral("eleves"), lignes);
 }
 
-int colonne_de(const ressource::EcranRessource& e, const QString& cle) {
-    for (int c = 0; c < e.colonnes().size(); ++c)
-        if (e.colonnes()[c].first == cle) return c;
-    return -1;
-}
-
-// The matricules the list shows, top to bottom, read through the view.
-QStringList matricules_montres(const ressource::EcranRessource& e) {
-    const int c = colonne_de(e, QStringLiteral("matricule"));
-    QStringList sortie;
-    for (int r = 0; r < soutien::lignes_du_tableau(e.tableau); ++r)
-        sortie << soutien::texte_de_cellule(e.tableau, r, c);
-    return sortie;
-}
+using essai_ressource::colonne_de;
+using essai_ressource::matricules_montres;
 
 QStringList matricules(const std::vector<const Eleve*>& eleves) {
     QStringList sortie;

@@ -153,12 +153,26 @@ inline bool cliquer_dans_le_filtre(filtre::FiltreColonne* popup, const QString& 
     return false;
 }
 
+// The first column of the list that shows key `cle`, or -1.
+inline int colonne_de(const ressource::EcranRessource& e, const QString& cle) {
+    for (int c = 0; c < e.colonnes().size(); ++c)
+        if (e.colonnes()[c].first == cle) return c;
+    return -1;
+}
+
+// The matricules the list shows, top to bottom, read through the view.
+inline QStringList matricules_montres(const ressource::EcranRessource& e) {
+    const int c = colonne_de(e, QStringLiteral("matricule"));
+    QStringList sortie;
+    for (int r = 0; r < soutien::lignes_du_tableau(e.tableau); ++r)
+        sortie << soutien::texte_de_cellule(e.tableau, r, c);
+    return sortie;
+}
+
 // The column of that key sorted as a person sorts it: a click on its header opens its filter, a
 // click on « Trier A → Z » or « Trier Z → A ». False when a step failed.
 inline bool trier(ressource::EcranRessource& e, const QString& cle, bool descendant) {
-    int colonne = -1;
-    for (int c = 0; c < e.colonnes().size(); ++c)
-        if (e.colonnes().at(c).first == cle) colonne = c;
+    const int colonne = colonne_de(e, cle);
     if (colonne < 0) return false;
     return cliquer_dans_le_filtre(ouvrir_le_filtre(e, colonne),
                                   descendant ? QStringLiteral("Trier Z → A") : QStringLiteral("Trier A → Z"));

@@ -16,20 +16,8 @@
 
 namespace {
 
-int colonne_de(const ressource::EcranRessource& e, const QString& cle) {
-    for (int c = 0; c < e.colonnes().size(); ++c)
-        if (e.colonnes()[c].first == cle) return c;
-    return -1;
-}
-
-// The matricules the list shows, top to bottom, read through the view.
-QStringList matricules_montres(const ressource::EcranRessource& e) {
-    const int c = colonne_de(e, QStringLiteral("matricule"));
-    QStringList sortie;
-    for (int r = 0; r < soutien::lignes_du_tableau(e.tableau); ++r)
-        sortie << soutien::texte_de_cellule(e.tableau, r, c);
-    return sortie;
-}
+using essai_ressource::colonne_de;
+using essai_ressource::matricules_montres;
 
 // The bench's pupils are named in the order of their rank (Nom00000, …), « 5e B » before
 // `debut_6a` and « 6e A » from it: those whose name holds `bout`, in the list's order (by name),

@@ -82,11 +82,7 @@ QStringList titres_en_capitales(const ressources::Paires& colonnes) {
     return l;
 }
 
-int colonne_de(const EcranRessource& e, const QString& cle) {
-    for (int c = 0; c < e.colonnes().size(); ++c)
-        if (e.colonnes()[c].first == cle) return c;
-    return -1;
-}
+using essai_ressource::colonne_de;
 
 Json evaluation(const char* id, const char* periode) {
     return Json{{"id", id},
