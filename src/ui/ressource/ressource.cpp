@@ -161,6 +161,11 @@ std::vector<QString> EcranRessource::textes_plies(const std::vector<Json>& sourc
 
 namespace {
 
+// Whether every rank of `rangs` is below `n` (each row is one of the `n` first ones).
+bool rangs_dans(const std::vector<size_t>& rangs, size_t n) {
+    return std::all_of(rangs.begin(), rangs.end(), [n](size_t r) { return r < n; });
+}
+
 // While the person types in the search field, the table follows each pause of the typing and the
 // charts only its end: they are drawn again once no key came for this long.
 constexpr int GRAPHIQUES_APRES_LA_FRAPPE_MS = 700;
@@ -183,10 +188,13 @@ std::vector<QStringMatcher> EcranRessource::Tamis::chercheurs() const {
     return r;
 }
 
-bool EcranRessource::Tamis::garde(const std::vector<QStringMatcher>& chercheurs_, const QString* texte_,
-                                  const Json& ligne) const {
+bool EcranRessource::Tamis::a_les_mots(const std::vector<QStringMatcher>& chercheurs_, const QString* texte_) {
     for (const QStringMatcher& c : chercheurs_)
         if (!texte_ || c.indexIn(*texte_) < 0) return false;
+    return true;
+}
+
+bool EcranRessource::Tamis::passe_les_filtres(const Json& ligne) const {
     for (const auto& [cle, valeurs_] : filtres)
         if (!valeurs_.contains(valeur_affichee(types, cle, ligne))) return false;
     return true;
@@ -204,6 +212,8 @@ void EcranRessource::_filtrer(const QString& texte_) {
         return;
     }
     _minuteur_recherche->stop();
+    // Made now: a filtering asked before is this one.
+    _filtrage_differe = false;
     const QStringList mots = valeurs::mots(texte::plat(texte_));
     // What a load prepared beside the window: the rows' copy, for this filtering only, and the
     // cells of `toutes`, kept for the view.
@@ -229,10 +239,7 @@ void EcranRessource::_filtrer(const QString& texte_) {
     const ressources::Paires cols = colonnes();
     std::vector<QString> types;
     for (const auto& [cle, titre] : cols) types.push_back(_types.value(cle));
-    const bool cellules_de_toutes = _cellules_de_toutes && _cellules_de_toutes->cellules &&
-                                    _cellules_pour == toutes.data() && _cellules_de_toutes->colonnes == cols &&
-                                    _cellules_de_toutes->types == types &&
-                                    _cellules_de_toutes->cellules->size() == toutes.size() * cols.size();
+    const bool cellules_de_toutes = _cellules_de_toutes_pour(cols, types);
     struct Filtrees {
         std::vector<Json> lignes;
         std::vector<size_t> origine;  // each row's rank in `toutes`, when it is one of them
@@ -252,19 +259,17 @@ void EcranRessource::_filtrer(const QString& texte_) {
             for (size_t i = 0; i < f.origine.size(); ++i) f.origine[i] = i;
         } else {
             const std::vector<QStringMatcher> chercheurs = tamis.chercheurs();
-            const Tamis mots_seuls{tamis.mots, {}, {}};
             for (size_t i = 0; i < source.size() && f.lignes.size() < static_cast<size_t>(miroir::MAX_LIGNES); ++i) {
-                if (!mots_seuls.garde(chercheurs, &(*textes)[i], source[i])) continue;
+                if (!Tamis::a_les_mots(chercheurs, &(*textes)[i])) continue;
                 f.lignes.push_back(source[i]);
                 f.origine.push_back(i < dans_toutes ? i : HORS_DE_TOUTES);
             }
         }
         if (!tamis.filtres.empty()) {
-            const Tamis filtres_seuls{{}, tamis.filtres, tamis.types};
             std::vector<Json> gardees;
             std::vector<size_t> origines;
             for (size_t i = 0; i < f.lignes.size(); ++i) {
-                if (!filtres_seuls.garde({}, nullptr, f.lignes[i])) continue;
+                if (!tamis.passe_les_filtres(f.lignes[i])) continue;
                 gardees.push_back(std::move(f.lignes[i]));
                 origines.push_back(f.origine[i]);
             }
@@ -273,10 +278,7 @@ void EcranRessource::_filtrer(const QString& texte_) {
         }
         trier_les_lignes(f.lignes, &f.origine, tri_, par_eleve_);
         if (a_cote) {
-            const size_t n_toutes = toutes.size();
-            const bool de_toutes = cellules_de_toutes && std::all_of(f.origine.begin(), f.origine.end(),
-                                                                     [n_toutes](size_t o) { return o < n_toutes; });
-            if (!de_toutes)
+            if (!(cellules_de_toutes && rangs_dans(f.origine, toutes.size())))
                 f.cellules =
                     std::make_shared<const std::vector<tableau::Cellule>>(cellules_de(f.lignes, cols, types, libelle));
         }
@@ -403,6 +405,12 @@ void EcranRessource::trier_les_lignes(std::vector<Json>& lignes, std::vector<siz
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
+bool EcranRessource::_cellules_de_toutes_pour(const ressources::Paires& cols, const std::vector<QString>& types) const {
+    return _cellules_de_toutes && _cellules_de_toutes->cellules && _cellules_pour == toutes.data() &&
+           _cellules_de_toutes->colonnes == cols && _cellules_de_toutes->types == types &&
+           _cellules_de_toutes->cellules->size() == toutes.size() * static_cast<size_t>(cols.size());
+}
+
 void EcranRessource::_dessiner_tableau() {
     const ressources::Paires& cols = colonnes();
     // The widths are fitted below, from the first rows: the header must not size its sections to
@@ -422,17 +430,10 @@ void EcranRessource::_dessiner_tableau() {
     const size_t n = static_cast<size_t>(cols.size());
     // The cells are written in the table's font of the moment, as its style sheet set it.
     tableau->modele()->poser_police(tableau->font());
-    const Preparees* pretes = _cellules_de_toutes ? &*_cellules_de_toutes : nullptr;
-    bool toutes_de_toutes = _origine_des_lignes && _origine_des_lignes->size() == lignes.size();
-    if (toutes_de_toutes)
-        for (const size_t o : *_origine_des_lignes)
-            if (o >= toutes.size()) {
-                toutes_de_toutes = false;
-                break;
-            }
-    if (pretes && pretes->cellules && toutes_de_toutes && _cellules_pour == toutes.data() && pretes->colonnes == cols &&
-        pretes->types == types && pretes->cellules->size() == toutes.size() * n) {
-        tableau->modele()->remplacer(pretes->cellules, *_origine_des_lignes);
+    const bool toutes_de_toutes = _origine_des_lignes && _origine_des_lignes->size() == lignes.size() &&
+                                  rangs_dans(*_origine_des_lignes, toutes.size());
+    if (toutes_de_toutes && _cellules_de_toutes_pour(cols, types)) {
+        tableau->modele()->remplacer(_cellules_de_toutes->cellules, *_origine_des_lignes);
     } else if (_cellules_des_lignes && _cellules_des_lignes->size() == lignes.size() * n) {
         // Made beside the window by the filtering, for these rows and columns.
         tableau->modele()->remplacer(_cellules_des_lignes);

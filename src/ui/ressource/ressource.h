@@ -370,9 +370,13 @@ private:
         QStringList mots;
         std::map<QString, QSet<QString>> filtres;
         QHash<QString, QString> types;
-        // Whether row `ligne`, whose search text is `texte` (read only when words are searched),
-        // passes the words (`chercheurs`, made of `mots`) and the filters.
-        bool garde(const std::vector<QStringMatcher>& chercheurs, const QString* texte, const Json& ligne) const;
+        // Whether a row's search text `texte` (none: it has none) holds every word (`chercheurs`,
+        // made of `mots`); whether row `ligne` passes the column filters; both.
+        static bool a_les_mots(const std::vector<QStringMatcher>& chercheurs, const QString* texte);
+        bool passe_les_filtres(const Json& ligne) const;
+        bool garde(const std::vector<QStringMatcher>& chercheurs, const QString* texte, const Json& ligne) const {
+            return a_les_mots(chercheurs, texte) && passe_les_filtres(ligne);
+        }
         std::vector<QStringMatcher> chercheurs() const;
         bool vide() const { return mots.isEmpty() && filtres.empty(); }
     };
@@ -516,6 +520,8 @@ private:
     // The cells of `lignes` made beside the window by the filtering, for the columns and types of
     // `_cellules_de_toutes`, while they are drawn (none: made by the drawing).
     tableau::ModeleDeCellules::Cellules _cellules_des_lignes;
+    // Whether the cells the load made for `toutes` are those of these columns and types.
+    bool _cellules_de_toutes_pour(const ressources::Paires& cols, const std::vector<QString>& types) const;
     // Sorts `rangees` (and `suivants` alike) on `tri`: safe on any thread.
     static void trier_les_lignes(std::vector<Json>& rangees, std::vector<size_t>* suivants,
                                  const std::pair<QString, bool>& tri, bool par_eleve);
