@@ -186,6 +186,16 @@ void juger_le_versement(Services& s, const Json& versement) {
     throw refus::simple(409, phrase, Json{{"mois", Json::array({phrase})}});
 }
 
+bool note_tenue(Services& s, const std::string& eleve, const std::string& j) {
+    const QDate d = jour(j.substr(0, 10));
+    if (!d.isValid()) return true;
+    const std::optional<Json> e = s.lignes.lire("eleves", eleve);
+    if (!e) return true;
+    sejour::Sejour sj;
+    sj.sorties = sejour::sorties_de(*e);
+    return !sejour::parti_depuis(sj, d);
+}
+
 std::string jour_du_terme(Services& s, const Json& periode) {
     const std::string fin = texte_id(cle(periode, "date_fin")).substr(0, 10);
     const std::string aujourdhui = bureau::aujourdhui(s);

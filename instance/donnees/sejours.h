@@ -46,6 +46,11 @@ void refuser_apres_depart(Services& s, const std::string& eleve, const std::stri
 // outside its pupil's stay (after his departure, before his arrival), with a sentence naming it.
 void juger_le_versement(Services& s, const Json& versement);
 
+// Whether a mark of the pupil given on `jour` (an evaluation's day, "YYYY-MM-DD...") is one the
+// school holds: he was not away that day. A departure dated back before an evaluation hides its
+// mark from the grid, and it weighs on no average nor card; a day that does not read hides nothing.
+bool note_tenue(Services& s, const std::string& eleve, const std::string& jour);
+
 // The day a term's cards are stopped on: its last day, or today while it runs.
 std::string jour_du_terme(Services& s, const Json& periode);
 

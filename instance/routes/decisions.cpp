@@ -214,10 +214,14 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
     for (const Json& e : eleves_de_la_classe(s, classe, terme ? sejours::jour_du_terme(s, *terme) : std::string()))
         siens.insert(texte(e, "id"));
     std::vector<Json> evaluations, notes;
+    // A mark weighs only where its grid shows it: not one given on a day its pupil was away.
+    const auto tenue = [&](const Json& n, const Json& e) {
+        return sejours::note_tenue(s, texte(n, "eleve"), texte(e, "date"));
+    };
     for (Json& e : ou(s, "evaluations", "classe", id)) {
         if (!retenue(e)) continue;
         for (Json& n : ou(s, "notes", "evaluation", texte(e, "id")))
-            if (siens.count(texte(n, "eleve"))) notes.push_back(std::move(n));
+            if (siens.count(texte(n, "eleve")) && tenue(n, e)) notes.push_back(std::move(n));
         evaluations.push_back(std::move(e));
     }
     // A pupil who came from another class during the term brings the marks he had there: the
@@ -233,7 +237,7 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
                 it = ailleurs.emplace(evaluation, std::move(e)).first;
                 if (it->second) evaluations.push_back(*it->second);
             }
-            if (it->second) notes.push_back(std::move(n));
+            if (it->second && tenue(n, *it->second)) notes.push_back(std::move(n));
         }
     // The weights of the class's level (its rows with and without stream).
     const std::vector<Json> matieres_niveau = ou(s, "matieres-niveau", "niveau", texte(classe, "niveau"));
@@ -835,15 +839,9 @@ void ranger_les_bulletins(Services& s) {
     std::set<std::pair<std::string, std::string>> vus;  // class, term
     for (const Json& b : s.lignes.extraits("bulletins", {"classe", "periode"}, {}))
         vus.insert({texte(b, "classe"), texte(b, "periode")});
-    for (const auto& [classe, periode] : vus) {
-        const std::optional<Json> p = s.lignes.lire("periodes", periode);
-        if (!p) continue;
-        // A locked term's cards have gone out to the families: only a second card goes.
-        if (cle(*p, "verrouillee") == true)
-            un_bulletin_par_eleve(s, classe, periode);
-        else
-            bulletins_de(s, classe, periode, false, true);
-    }
+    // A stopped card is a record, locked or not: only a second card of a pupil and term goes.
+    // Nothing here computes a card again; « Arrêter les bulletins » asked anew does.
+    for (const auto& [classe, periode] : vus) un_bulletin_par_eleve(s, classe, periode);
 }
 
 }  // namespace graines

@@ -31,8 +31,8 @@ void semer_les_decisions(Services& services);
 // The report cards of the first two terms of every class of each school's open year, from the
 // marks: after every mark of the seed is written.
 void semer_les_bulletins(Services& services);
-// A base written by an earlier build: one report card per pupil and term (the latest), and the
-// cards of a term not yet locked as its marks give them.
+// A base written by an earlier build: one report card per pupil and term (the latest, as it was
+// written). No card is computed again at a start.
 void ranger_les_bulletins(Services& services);
 }  // namespace graines
 

@@ -170,6 +170,18 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
     for (const Json& b : s.lignes.referencants("bulletins", "eleve", false, champ(eleve, "id")))
         if (champ(b, "periode") == champ(*periode, "id") && valeurs::champ(b, "lignes").is_array())
             return resultats_de_la_carte(b, texte(*periode, "nom"));
+    // A term stopped for his class without a card of his (he was not in it on its day) has no
+    // figure of his: what the council and the transition read.
+    long long cartes = 0;
+    for (const Json& b : s.lignes.referencants("bulletins", "classe", false, classe))
+        cartes += champ(b, "periode") == champ(*periode, "id") ? 1 : 0;
+    if (cartes > 0)
+        return Json{{"periode_nom", texte(*periode, "nom")},
+                    {"bareme", bareme},
+                    {"moyenne", nullptr},
+                    {"rang", nullptr},
+                    {"effectif", cartes},
+                    {"matieres", Json::array()}};
     // The term's averages of the class, by the rule of the grades screen and the report cards.
     const moyenne_generale::Classement classement = interne::classement_de(s, cl, champ(*periode, "id"));
     Json matieres = Json::array();

@@ -11,6 +11,7 @@
 #include "donnees/sejours.h"
 #include "regles/bulletin_paie.h"
 #include "regles/equipe.h"
+#include "regles/ordre_eleves.h"
 #include "routes/decisions_interne.h"
 #include "routes/routes.h"
 #include "routes/trimestres.h"
@@ -165,7 +166,7 @@ Json evaluation_json(Services& s, const Json& e, const Trimestres& t) {
     const std::string id = champ(e, "id");
     long long saisies = 0;
     for (const Json& n : s.lignes.referencants("notes", "evaluation", false, id))
-        if (valeur_de(n)) ++saisies;
+        if (valeur_de(n) && sejours::note_tenue(s, champ(n, "eleve"), texte(e, "date"))) ++saisies;
     const std::string statut = texte(e, "statut").empty() ? "brouillon" : texte(e, "statut");
     const Json* p = periode_de(t, champ(e, "periode"));
     const bool figee = t.close || (p && verrouillee(t, *p));
@@ -284,23 +285,55 @@ Reponse moyennes(Services& s, Requete& requete) {
     const auto arrondie = [](std::optional<double> x) { return x ? Json(*x) : Json(); };
     // A plain mean has no parts: every mark weighs alike, and the average alone is given.
     const auto partie = [&](std::optional<double> x) { return f.blocs ? arrondie(x) : Json(); };
-    Json eleves = Json::array();
-    for (const auto& [e, inscription] : vues::eleves_inscrits(s, id_classe)) {
+    const auto calculee = [&](const Json& e) {
         moyenne_generale::Matiere x;
         if (const auto it = classement.eleves.find(QString::fromStdString(champ(e, "id")));
             it != classement.eleves.end() && it->second.matieres.count(QString::fromStdString(matiere)))
             x = it->second.matieres.at(QString::fromStdString(matiere));
-        eleves.push_back(Json{{"eleve", champ(e, "id")},
-                              {"nom_complet", vues::nom_complet(e)},
-                              {"matricule", texte(e, "matricule")},
-                              {"controle_continu", partie(x.controle_continu)},
-                              {"epreuve", partie(x.epreuve)},
-                              {"moyenne", arrondie(x.moyenne)}});
+        return Json{{"eleve", champ(e, "id")},
+                    {"nom_complet", vues::nom_complet(e)},
+                    {"matricule", texte(e, "matricule")},
+                    {"controle_continu", partie(x.controle_continu)},
+                    {"epreuve", partie(x.epreuve)},
+                    {"moyenne", arrondie(x.moyenne)}};
+    };
+    // A stopped term reads on the class's cards of it: their pupils, and each card's line of the
+    // subject as its stop wrote it (a pupil the stop gave no line of it has none), whatever moved
+    // since. A card written before cards kept their lines is computed as the term is.
+    std::vector<std::pair<Json, Json>> cartes;  // (pupil row, his card)
+    for (Json& b : s.lignes.referencants("bulletins", "classe", false, id_classe))
+        if (champ(b, "periode") == periode)
+            if (std::optional<Json> e = s.lignes.lire("eleves", champ(b, "eleve")))
+                cartes.emplace_back(std::move(*e), std::move(b));
+    std::stable_sort(cartes.begin(), cartes.end(),
+                     [](const auto& a, const auto& b) { return ordre_eleves::avant(a.first, b.first); });
+    Json eleves = Json::array();
+    for (const auto& [e, carte] : cartes) {
+        if (!valeurs::champ(carte, "lignes").is_array()) {
+            eleves.push_back(calculee(e));
+            continue;
+        }
+        Json l = calculee(e);
+        l["controle_continu"] = l["epreuve"] = l["moyenne"] = nullptr;
+        for (const Json& ligne : valeurs::champ(carte, "lignes"))
+            if (champ(ligne, "matiere") == matiere) {
+                const auto nombre = [&](const char* k) { return arrondie(valeurs::reel(valeurs::champ(ligne, k))); };
+                l["controle_continu"] = f.blocs ? nombre("controle_continu") : Json();
+                l["epreuve"] = f.blocs ? nombre("epreuve") : Json();
+                l["moyenne"] = nombre("moyenne");
+            }
+        eleves.push_back(std::move(l));
     }
+    if (cartes.empty())
+        for (const auto& [e, inscription] : vues::eleves_inscrits(s, id_classe)) eleves.push_back(calculee(e));
     Json m = Json::object();
     if (const auto r = s.lignes.lire("matieres", matiere))
         m = Json{{"id", champ(*r, "id")}, {"nom", texte(*r, "nom")}, {"code", texte(*r, "code")}};
-    const Json bareme = std::trunc(sur) == sur ? Json(static_cast<long long>(sur)) : Json(sur);
+    // The scale the figures are on: the cards' own once stopped.
+    const double sur_les_cartes =
+        cartes.empty() ? sur : valeurs::reel(valeurs::champ(cartes.front().second, "bareme")).value_or(sur);
+    const double echelle = sur_les_cartes > 0 ? sur_les_cartes : sur;
+    const Json bareme = std::trunc(echelle) == echelle ? Json(static_cast<long long>(echelle)) : Json(echelle);
     return Reponse::json(200, Json{{"matiere", m},
                                    {"periode", periode_json(t, *p)},
                                    {"bareme", bareme},
@@ -374,7 +407,7 @@ Json grille(Services& s, const Json& e, const Json& classe) {
     const Json* p = periode_de(t, champ(e, "periode"));
     if (p && verrouillee(t, *p))
         for (const auto& [eleve, note] : notes)
-            if (!vus.count(eleve))
+            if (!vus.count(eleve) && sejours::note_tenue(s, eleve, le))
                 if (const std::optional<Json> el = s.lignes.lire("eleves", eleve)) ligne_de(*el);
     return Json{{"evaluation", evaluation_json(s, e, t)}, {"lignes", lignes}};
 }

@@ -405,10 +405,12 @@ Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& verse
 // (without them, 1 each).
 // A term the pupil holds a stopped card of (`bulletins`, his rows of `bulletins`) reads on the card:
 // its average on its own scale (`bareme`, else its class's), whatever moved since. Another term
-// is computed in the class of his last evaluation of the term, the class he ends it in.
+// is computed in the class of his last evaluation of the term, the class he ends it in, unless
+// that class's cards of the term are stopped (`cartes_des_classes`, any pupil's cards of the
+// classes he was in): a pupil the stop gave no card has no point for that term.
 Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes,
                              const moyenne_generale::Lecteur& lire = {}, const Lignes& matieres_niveau = {},
-                             const Lignes& bulletins = {});
+                             const Lignes& bulletins = {}, const Lignes& cartes_des_classes = {});
 // The typed marks of one assessment in ten classes over its own scale (20 when it is 0 or does
 // not read); empty, unreadable and out-of-scale marks are not counted.
 Donnees histogramme_d_une_evaluation(const QStringList& valeurs, double bareme = 20);

@@ -140,7 +140,7 @@ Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& verse
 
 Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, const Lignes& periodes,
                              const moyenne_generale::Lecteur& ligne_de, const Lignes& matieres_niveau,
-                             const Lignes& bulletins) {
+                             const Lignes& bulletins, const Lignes& cartes_des_classes) {
     std::vector<const Json*> ordre;
     for (const Json& p : periodes) ordre.push_back(&p);
     std::stable_sort(ordre.begin(), ordre.end(), [](const Json* a, const Json* b) {
@@ -189,6 +189,12 @@ Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, con
             if (valeurs::comparer(texte_plein(lire(e, "date")), texte_plein(lire(*derniere, "date"))) >= 0)
                 derniere = &e;
         const QString classe = texte_plein(lire(*derniere, "classe"));
+        // That class's cards of the term are stopped and none is his: no point of his.
+        bool arretee = false;
+        for (const Json& b : cartes_des_classes)
+            arretee =
+                arretee || (texte_plein(lire(b, "classe")) == classe && texte_plein(lire(b, "periode")) == it.key());
+        if (arretee) continue;
         const Json ligne =
             (classe.isEmpty() ? std::nullopt : lecteur(QStringLiteral("classes"), classe)).value_or(Json::object());
         const moyenne_generale::Classement c =

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -271,9 +272,21 @@ void FicheEleve::_dessiner_les_moyennes() {
     // A stopped term reads on his card.
     const std::vector<Json> cartes = miroir->lister(QStringLiteral("bulletins"), QString(),
                                                     Json{{"eleve", miroir::meme_texte(json::utf8(identifiant))}});
-    const series::Donnees donnees = series::moyennes_par_periode(
-        notes, miroir->lister(QStringLiteral("evaluations"), ecole), miroir->lister(QStringLiteral("periodes"), ecole),
-        lire, miroir->lister(QStringLiteral("matieres-niveau")), cartes);
+    const std::vector<Json> evaluations = miroir->lister(QStringLiteral("evaluations"), ecole);
+    // The cards of the classes he was marked in: a term stopped there without a card of his has
+    // no point.
+    QSet<QString> evaluees, classes;
+    for (const Json& n : notes) evaluees.insert(_texte(valeurs::champ(n, "evaluation")));
+    for (const Json& e : evaluations)
+        if (evaluees.contains(_texte(valeurs::champ(e, "id")))) classes.insert(_texte(valeurs::champ(e, "classe")));
+    std::vector<Json> des_classes;
+    for (const QString& c : classes)
+        for (Json& b : miroir->lister(QStringLiteral("bulletins"), QString(),
+                                      Json{{"classe", miroir::meme_texte(json::utf8(c))}}))
+            des_classes.push_back(std::move(b));
+    const series::Donnees donnees =
+        series::moyennes_par_periode(notes, evaluations, miroir->lister(QStringLiteral("periodes"), ecole), lire,
+                                     miroir->lister(QStringLiteral("matieres-niveau")), cartes, des_classes);
     if (donnees.vide()) return;
     auto* carte = new widgets::Carte(QStringLiteral("Moyenne générale, période après période"));
     graphiques::Toile* vue =

@@ -1,8 +1,8 @@
 // CTest label: bulletins_justes
 // One report card per pupil and term on the demo instance: « Arrêter les bulletins » run again
 // rewrites the cards there, never adds; a base an earlier build left with two cards for a pupil
-// and term keeps the latest one at the next start, its figures those of the marks, its council's
-// words kept.
+// and term keeps the latest one at the next start, as it was written: its figures and its
+// council's words (a start computes no card again).
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
@@ -101,9 +101,9 @@ TEST(BulletinsDoublons, une_base_qui_en_tient_deux_garde_la_derniere) {
     const Json& gardee = siennes->second.front();
     EXPECT_EQ(t(gardee, "id"), QStringLiteral("bulletin-nouveau"));
     EXPECT_EQ(t(gardee, "appreciation_conseil"), QStringLiteral("Vu au conseil"));
-    // Its figures follow the marks again: those of the card the seed made.
-    EXPECT_EQ(t(gardee, "moyenne"), t(carte, "moyenne"));
-    EXPECT_EQ(t(gardee, "rang"), t(carte, "rang"));
+    // A stopped card is a record: the start computes it no more, its figures stay as written.
+    EXPECT_EQ(t(gardee, "moyenne"), QStringLiteral("0.50"));
+    EXPECT_EQ(t(gardee, "rang"), QStringLiteral("30e"));
     for (const auto& [cle, l] : cartes) EXPECT_EQ(l.size(), 1u) << cle.first.toStdString();
 }
 
