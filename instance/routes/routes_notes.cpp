@@ -164,12 +164,14 @@ std::optional<double> valeur_de(const Json& note) {
 
 Json evaluation_json(Services& s, const Json& e, const Trimestres& t) {
     const std::string id = champ(e, "id");
-    long long saisies = 0;
-    for (const Json& n : s.lignes.referencants("notes", "evaluation", false, id))
-        if (valeur_de(n) && sejours::note_tenue(s, champ(n, "eleve"), texte(e, "date"))) ++saisies;
-    const std::string statut = texte(e, "statut").empty() ? "brouillon" : texte(e, "statut");
     const Json* p = periode_de(t, champ(e, "periode"));
     const bool figee = t.close || (p && verrouillee(t, *p));
+    // The marks its grid shows: every one given once locked, else those of pupils in the school
+    // on its day.
+    long long saisies = 0;
+    for (const Json& n : s.lignes.referencants("notes", "evaluation", false, id))
+        if (valeur_de(n) && (figee || sejours::note_tenue(s, champ(n, "eleve"), texte(e, "date")))) ++saisies;
+    const std::string statut = texte(e, "statut").empty() ? "brouillon" : texte(e, "statut");
     const std::string type = texte(e, "type_eval").empty() ? "devoir" : texte(e, "type_eval");
     const std::string bareme = valeurs::texte_ou_vide(valeurs::champ(e, "bareme")).toStdString();
     const std::string coefficient = valeurs::texte_ou_vide(valeurs::champ(e, "coefficient")).toStdString();
@@ -309,12 +311,8 @@ Reponse moyennes(Services& s, Requete& requete) {
                      [](const auto& a, const auto& b) { return ordre_eleves::avant(a.first, b.first); });
     Json eleves = Json::array();
     for (const auto& [e, carte] : cartes) {
-        if (!valeurs::champ(carte, "lignes").is_array()) {
-            eleves.push_back(calculee(e));
-            continue;
-        }
         Json l = calculee(e);
-        l["controle_continu"] = l["epreuve"] = l["moyenne"] = nullptr;
+        if (valeurs::champ(carte, "lignes").is_array()) l["controle_continu"] = l["epreuve"] = l["moyenne"] = nullptr;
         for (const Json& ligne : valeurs::champ(carte, "lignes"))
             if (champ(ligne, "matiere") == matiere) {
                 const auto nombre = [&](const char* k) { return arrondie(valeurs::reel(valeurs::champ(ligne, k))); };
@@ -407,7 +405,7 @@ Json grille(Services& s, const Json& e, const Json& classe) {
     const Json* p = periode_de(t, champ(e, "periode"));
     if (p && verrouillee(t, *p))
         for (const auto& [eleve, note] : notes)
-            if (!vus.count(eleve) && sejours::note_tenue(s, eleve, le))
+            if (!vus.count(eleve))
                 if (const std::optional<Json> el = s.lignes.lire("eleves", eleve)) ligne_de(*el);
     return Json{{"evaluation", evaluation_json(s, e, t)}, {"lignes", lignes}};
 }

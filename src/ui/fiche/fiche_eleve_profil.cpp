@@ -2,6 +2,7 @@
 // the figure cards; and the averages chart of the grades tab.
 #include "ui/fiche/fiche_eleve.h"
 
+#include "regles/sejour.h"
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -15,6 +16,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -260,11 +262,26 @@ std::vector<cartes::Indicateur> FicheEleve::_indicateurs(const Json& fiche_) con
 
 void FicheEleve::_dessiner_les_moyennes() {
     if (!miroir) return;
-    const std::vector<Json> notes = miroir->lister(QStringLiteral("notes"), QString(),
-                                                   Json{{"eleve", miroir::meme_texte(json::utf8(identifiant))}});
+    std::vector<Json> notes = miroir->lister(QStringLiteral("notes"), QString(),
+                                             Json{{"eleve", miroir::meme_texte(json::utf8(identifiant))}});
     if (notes.empty()) return;
     const Json& propre = objet_de(fiche, "eleve");
     const QString ecole = _texte(valeurs::champ(propre.empty() ? ligne : propre, "ecole"));
+    const std::vector<Json> evaluations = miroir->lister(QStringLiteral("evaluations"), ecole);
+    // A mark given on a day he was away (a departure dated back before it) is on no grid and
+    // weighs nowhere, as on the server.
+    sejour::Sejour sien;
+    sien.sorties = sejour::sorties_de(propre.empty() ? ligne : propre);
+    if (!sien.sorties.empty()) {
+        QHash<QString, QDate> jour_de;
+        for (const Json& e : evaluations)
+            jour_de.insert(_texte(valeurs::champ(e, "id")),
+                           QDate::fromString(_texte(valeurs::champ(e, "date")).left(10), Qt::ISODate));
+        std::erase_if(notes, [&](const Json& n) {
+            const QDate jour = jour_de.value(_texte(valeurs::champ(n, "evaluation")));
+            return jour.isValid() && sejour::parti_depuis(sien, jour).has_value();
+        });
+    }
     // The class's formula and the levels' coefficients from the mirror: the record's own rule.
     const moyenne_generale::Lecteur lire = [this](const QString& ressource, const QString& id) {
         return miroir->lire(ressource, id);
@@ -272,7 +289,6 @@ void FicheEleve::_dessiner_les_moyennes() {
     // A stopped term reads on his card.
     const std::vector<Json> cartes = miroir->lister(QStringLiteral("bulletins"), QString(),
                                                     Json{{"eleve", miroir::meme_texte(json::utf8(identifiant))}});
-    const std::vector<Json> evaluations = miroir->lister(QStringLiteral("evaluations"), ecole);
     // The cards of the classes he was marked in: a term stopped there without a card of his has
     // no point.
     QSet<QString> evaluees, classes;

@@ -612,6 +612,14 @@ TEST_F(ArretePourDeBon, une_note_que_la_grille_ne_montre_pas_ne_pese_nulle_part)
         }
     EXPECT_TRUE(vu);
 
+    // Another left five days ago and is still away: the term's stop (on today) gives him no card.
+    const QString absent = p[5];
+    const std::string depart_absent = jour(-5);
+    const auto sortie_absent =
+        appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/eleves/") + absent + "/",
+                Json{{"is_active", false}, {"date_depart", depart_absent}, {"motif_inactif", "depart"}});
+    ASSERT_EQ(sortie_absent.statut, 200) << sortie_absent.corps.toStdString();
+
     // His record, read before the stop: the term's average of what the grids show, as the stop
     // then writes it on his card (computed here from the grids' marks).
     const Json resultats =
@@ -628,6 +636,24 @@ TEST_F(ArretePourDeBon, une_note_que_la_grille_ne_montre_pas_ne_pese_nulle_part)
     arrets.push_back(arret);
     const Rangees r;
     lire(arret, r);
+
+    // The one away has no card of the term, hence no figure of it on his record nor point on his
+    // chart, though his marks stand.
+    EXPECT_FALSE(arret.cartes.count(absent));
+    std::vector<Json> siennes, du_terme;
+    for (const Json& n : r.notes)
+        if (texte(n, "eleve") == absent) siennes.push_back(n);
+    EXPECT_EQ(siennes.size(), 3u);
+    for (const Json& b : r.bulletins) {
+        EXPECT_NE(texte(b, "eleve"), absent);
+        if (texte(b, "periode") == terme) du_terme.push_back(b);
+    }
+    const series::Donnees d =
+        series::moyennes_par_periode(siennes, r.evaluations, r.periodes, r.lecteur, r.matieres_niveau, {}, du_terme);
+    EXPECT_FALSE(d.libelles.contains(QStringLiteral("Semestre en cours"))) << d.libelles.join(u',').toStdString();
+    const Json sans_carte =
+        valeurs::champ(direction->get(QStringLiteral("/eleves/") + absent + QStringLiteral("/")), "resultats");
+    EXPECT_TRUE(valeurs::champ(sans_carte, "moyenne").is_null()) << json::compact(sans_carte);
 }
 
 }  // namespace
