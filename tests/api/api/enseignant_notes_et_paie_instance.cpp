@@ -138,6 +138,10 @@ TEST_F(NotesEnseignant, moyennes_refaites_a_la_main_avec_la_formule_de_la_repons
     std::set<bool> formules;  // blocks or flat, as met
     for (const Classe& classe : siennes.classes) {
         const Periode periode = active(periodes_de(client, classe).first);
+        qsizetype cartes = 0;  // the class's cards of the term
+        for (const Json& b : direction.pages(QStringLiteral("/ressources/bulletins/"),
+                                             {{QStringLiteral("classe"), classe.identifiant}}))
+            cartes += id(b["classe"]) == classe.identifiant && id(b["periode"]) == periode.identifiant ? 1 : 0;
         for (const Matiere& matiere : matieres_de(client, classe).first) {
             SCOPED_TRACE((classe.nom + QStringLiteral(" · ") + matiere.nom).toStdString());
             const Moyennes m = moyennes_de(client, classe, matiere, periode, &cache).first;
@@ -170,7 +174,8 @@ TEST_F(NotesEnseignant, moyennes_refaites_a_la_main_avec_la_formule_de_la_repons
                 }
             }
             ASSERT_FALSE(m.lignes.isEmpty());
-            EXPECT_EQ(m.lignes.size(), classe.effectif);
+            // A term the class's cards are stopped for lists its cards' pupils; another, the class's.
+            EXPECT_EQ(m.lignes.size(), cartes > 0 ? cartes : classe.effectif);
             for (const LigneMoyenne& l : m.lignes) {
                 const auto it = sommes.find(l.eleve);
                 if (it == sommes.end()) {
