@@ -347,8 +347,7 @@ std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string
     return existants;
 }
 
-std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger,
-                               bool seulement_changes) {
+std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger) {
     const std::optional<Json> cl = s.lignes.lire("classes", classe);
     const std::optional<Json> pe = s.lignes.lire("periodes", periode);
     if (!cl || !pe) return {};
@@ -402,7 +401,6 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
         const std::string id = texte(e, "id");
         const auto existant = existants.find(id);
         Json b = existant != existants.end() ? existant->second : Json{{"id", nouvel_identifiant()}};
-        const Json avant = b;
         b["eleve"] = id;
         b["classe"] = classe;
         b["periode"] = periode;
@@ -430,14 +428,6 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
         if (!b.contains("decision_conseil")) b["decision_conseil"] = "";
         b["annee_scolaire"] = cle(*pe, "annee_scolaire");
         b["ecole"] = cle(*cl, "ecole");
-        if (seulement_changes && existant != existants.end()) {
-            bool pareil = true;
-            for (const char* k :
-                 {"eleve", "classe", "periode", "effectif", "moyenne", "rang", "appreciation", "decision",
-                  "annee_scolaire", "ecole", "lignes", "moyenne_classe", "points", "coefficients", "bareme"})
-                pareil = pareil && cle(avant, k) == cle(b, k);
-            if (pareil) continue;
-        }
         faits.push_back(ecrire(s, "bulletins", std::move(b), resoudre));
     }
     return faits;

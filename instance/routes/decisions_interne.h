@@ -101,10 +101,8 @@ std::map<std::string, Json> un_bulletin_par_eleve(Services& s, const std::string
 // left the school was given before he left stays as it was stopped. Each card written names who
 // signs it (`professeur_principal`, `professeur_principal_nom`, by `maitre_de_la_classe`) and who
 // taught each line: the teachers of its own term, as every later reading shows them.
-// `exiger` refuses a class and period without any mark; `seulement_changes` writes only the cards
-// whose figures or words change. The cards written.
-std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger,
-                               bool seulement_changes = false);
+// `exiger` refuses a class and period without any mark. The cards written.
+std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std::string& periode, bool exiger);
 
 // The rules of each domain, by the catalogue's address, added to `r` in this order: the school
 // life (lessons, evaluations, absence proofs, homework, pupils' accounts, years, periods,
