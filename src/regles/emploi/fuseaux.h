@@ -1,0 +1,21 @@
+#pragma once
+// The time zone of a school, from its country (its `pays`, as the school form names it), read in
+// the system's time-zone data through Qt: « Africa/Niamey » for Niger, « Africa/Bamako » for
+// Mali. The feed, the timetable's export and the school's day read their hours in it.
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace fuseaux {
+
+// The zone's name (« Africa/Niamey »); Mali's zone, the default country's, for a country the
+// system's data do not know.
+QString du_pays(const QString& pays);
+
+// The day (« YYYY-MM-DD ») of the instant `us` (microseconds since 1970, UTC) in the zone
+// `fuseau`; the UTC day when the zone is not known.
+std::string jour_dans(const QString& fuseau, std::int64_t us);
+
+}  // namespace fuseaux
