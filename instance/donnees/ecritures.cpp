@@ -814,7 +814,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     Json champs = Json::object();
     verifier(r, ligne, &cles, champs, resoudre);
     if (r.nom == "eleves") sejours::etat_de_l_eleve(s_, &avant, ligne, &cles);
-    familles::juger_le_numero(s_, r, ligne, corps, champs);
+    familles::juger_le_numero(s_, r, ligne, corps, champs, &avant);
     familles::ranger(s_, r, ligne);
     bornes::juger(r, ligne, &cles, champs);
     std::vector<std::pair<std::string, std::string>> fichiers;

@@ -64,11 +64,13 @@ std::string telephone_de_l_ecole(const std::string& tape, const std::string& pay
     return tableur::telephone_range(un, QString::fromStdString(pays)).toStdString();
 }
 
-void juger_le_numero(Services& s, const Ressource& r, const Json& ligne, const Json& corps, Json& champs) {
+void juger_le_numero(Services& s, const Ressource& r, const Json& ligne, const Json& corps, Json& champs,
+                     const Json* avant) {
     const std::string k = tableur::champ_du_telephone(QString::fromStdString(r.nom)).toStdString();
     if (k.empty() || !corps.is_object() || !corps.contains(k) || champs.contains(k)) return;
     const Json& v = cle(ligne, k.c_str());
     if (!v.is_string()) return;
+    if (avant && cle(*avant, k.c_str()) == v) return;
     const QString faux =
         tableur::numero_non_valable(QStringLiteral("Le numéro"), QString::fromStdString(v.get<std::string>()),
                                     QString::fromStdString(pays_de_l_ecole(s, texte_id(cle(ligne, "ecole")))));

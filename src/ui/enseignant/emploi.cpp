@@ -5,8 +5,8 @@
 #include "catalogue/ressources.h"
 #include "regles/emploi/agenda_ics.h"
 #include "regles/emploi/conges.h"
-#include "regles/emploi/fuseaux.h"
 #include "regles/emploi/occurrences.h"
+#include "regles/tableur/tableur_fuseaux.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/cache.h"
@@ -874,7 +874,7 @@ QString EcranEmploiDuTemps::_fuseau() const {
     QString du_pays = FUSEAU_PAR_DEFAUT;
     if (miroir && client)
         if (const std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), client->ecole))
-            du_pays = fuseaux::du_pays(valeurs::texte_de(*fiche, "pays"));
+            du_pays = tableur::fuseau_du_pays(valeurs::texte_de(*fiche, "pays"));
     if (!cache || !client) return du_pays;
     const auto entree = cache->lire(client->racine(), QStringLiteral("/moi/agenda/"), client->ecole);
     if (!entree || !entree->charge.is_object()) return du_pays;

@@ -1,4 +1,4 @@
-#include "regles/emploi/fuseaux.h"
+#include "regles/tableur/tableur_fuseaux.h"
 
 #include "regles/tableur/tableur_telephones.h"
 
@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
-namespace fuseaux {
+namespace tableur {
 
-QString du_pays(const QString& pays) {
+QString fuseau_du_pays(const QString& pays) {
     static const QString MALI = QStringLiteral("Africa/Bamako");
-    const QLocale::Territory territoire = QLocale::codeToTerritory(tableur::region_du_pays(pays));
+    const QLocale::Territory territoire = QLocale::codeToTerritory(region_du_pays(pays));
     if (territoire == QLocale::AnyTerritory) return MALI;
     QList<QByteArray> zones = QTimeZone::availableTimeZoneIds(territoire);
     if (zones.isEmpty()) return MALI;
@@ -21,10 +21,10 @@ QString du_pays(const QString& pays) {
     return QString::fromLatin1(zones.front());
 }
 
-std::string jour_dans(const QString& fuseau, std::int64_t us) {
+std::string jour_dans_le_fuseau(const QString& fuseau, std::int64_t us) {
     const QDateTime instant = QDateTime::fromMSecsSinceEpoch(us / 1000, Qt::UTC);
     const QTimeZone zone(fuseau.toLatin1());
     return (zone.isValid() ? instant.toTimeZone(zone) : instant).date().toString(Qt::ISODate).toStdString();
 }
 
-}  // namespace fuseaux
+}  // namespace tableur
