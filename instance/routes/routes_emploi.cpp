@@ -257,15 +257,30 @@ std::string journee(const std::string& uid, const std::string& horodatage, const
     return e + "END:VEVENT\r\n";
 }
 
-// The zone's definition (RFC 5545 wants one for every zone a time names): its offset of now, the
-// zones of the schools keeping one offset all year.
+// The zone's definition (RFC 5545 wants one for every zone a time names): its offset of now for a
+// zone that keeps one offset (the schools' of Africa), else each change of its offset from a year
+// before to two years after (France's summer time), each part from the local time it begins.
 std::string bloc_du_fuseau(const std::string& fuseau, std::int64_t maintenant_us) {
     const QTimeZone zone(QByteArray::fromStdString(fuseau));
-    const int secondes =
-        zone.isValid() ? zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(maintenant_us / 1000, Qt::UTC)) : 0;
-    const std::string d = agenda_ics::_decalage(secondes / 60).toStdString();
-    return "BEGIN:VTIMEZONE\r\nTZID:" + fuseau + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n" +
-           "TZOFFSETFROM:" + d + "\r\nTZOFFSETTO:" + d + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const QDateTime maintenant = QDateTime::fromMSecsSinceEpoch(maintenant_us / 1000, Qt::UTC);
+    const auto decalage = [](int secondes) { return agenda_ics::_decalage(secondes / 60).toStdString(); };
+    std::string bloc = "BEGIN:VTIMEZONE\r\nTZID:" + fuseau + "\r\n";
+    const QTimeZone::OffsetDataList changements =
+        zone.isValid() && zone.hasTransitions() ? zone.transitions(maintenant.addYears(-1), maintenant.addYears(2))
+                                                : QTimeZone::OffsetDataList();
+    if (changements.isEmpty()) {
+        const std::string d = decalage(zone.isValid() ? zone.offsetFromUtc(maintenant) : 0);
+        return bloc + "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + d + "\r\nTZOFFSETTO:" + d +
+               "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    }
+    for (const QTimeZone::OffsetData& c : changements) {
+        const int avant = zone.offsetFromUtc(c.atUtc.addSecs(-1));
+        const std::string partie = c.daylightTimeOffset != 0 ? "DAYLIGHT" : "STANDARD";
+        const QString debut = c.atUtc.addSecs(avant).toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+        bloc += "BEGIN:" + partie + "\r\nDTSTART:" + debut.toStdString() + "\r\nTZOFFSETFROM:" + decalage(avant) +
+                "\r\nTZOFFSETTO:" + decalage(c.offsetFromUtc) + "\r\nEND:" + partie + "\r\n";
+    }
+    return bloc + "END:VTIMEZONE\r\n";
 }
 
 // The last second of a day of the school's zone, in UTC, as an UNTIL wants it beside a zoned start.
