@@ -683,7 +683,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     // Before the school is deduced from the teacher: his own school is the fault to name.
     juger_l_affectation(s_, r, ligne);
     situer(compte, r, ligne, champs, resoudre);
-    // Its school known: the telephones in the form of its country.
+    // Its school known: a number that is none refused, the telephones in the form of its country.
+    familles::juger_le_numero(s_, r, ligne, corps, champs);
     familles::ranger(s_, r, ligne);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
@@ -813,6 +814,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     Json champs = Json::object();
     verifier(r, ligne, &cles, champs, resoudre);
     if (r.nom == "eleves") sejours::etat_de_l_eleve(s_, &avant, ligne, &cles);
+    familles::juger_le_numero(s_, r, ligne, corps, champs, &avant);
     familles::ranger(s_, r, ligne);
     bornes::juger(r, ligne, &cles, champs);
     std::vector<std::pair<std::string, std::string>> fichiers;

@@ -2,6 +2,7 @@
 
 #include "donnees/lignes.h"
 #include "regles/importation/importation_parents.h"
+#include "regles/tableur/tableur_telephones.h"
 #include "regles/tableur/tableur_valeurs.h"
 #include "socle/erreurs.h"
 
@@ -61,6 +62,19 @@ std::string telephone_de_l_ecole(const std::string& tape, const std::string& pay
     const QString tous = chiffres(lu), lus = chiffres(un);
     if (lus.isEmpty() || (tous != lus && tous != QStringLiteral("00") + lus)) return tape;
     return tableur::telephone_range(un, QString::fromStdString(pays)).toStdString();
+}
+
+void juger_le_numero(Services& s, const Ressource& r, const Json& ligne, const Json& corps, Json& champs,
+                     const Json* avant) {
+    const std::string k = tableur::champ_du_telephone(QString::fromStdString(r.nom)).toStdString();
+    if (k.empty() || !corps.is_object() || !corps.contains(k) || champs.contains(k)) return;
+    const Json& v = cle(ligne, k.c_str());
+    if (!v.is_string()) return;
+    if (avant && cle(*avant, k.c_str()) == v) return;
+    const QString faux =
+        tableur::numero_non_valable(QStringLiteral("Le numéro"), QString::fromStdString(v.get<std::string>()),
+                                    QString::fromStdString(pays_de_l_ecole(s, texte_id(cle(ligne, "ecole")))));
+    if (!faux.isEmpty()) champs[k] = liste(faux.toStdString());
 }
 
 void ranger(Services& s, const Ressource& r, Json& ligne) {

@@ -27,6 +27,14 @@ std::string pays_de_l_ecole(Services& s, const std::string& ecole);
 // stays as typed.
 std::string telephone_de_l_ecole(const std::string& tape, const std::string& pays);
 
+// The number the body of a write gives a row (`corps`, merged into `ligne`, its school known) at
+// the field a family or a colleague is called at (`tableur::champ_du_telephone`): refused at that
+// field when the telephone library finds it valid neither for the school's country nor by its own
+// code. A row updated (`avant`, as stored) keeps the number it held without a word: only a number
+// given anew is judged.
+void juger_le_numero(Services& s, const Ressource& r, const Json& ligne, const Json& corps, Json& champs,
+                     const Json* avant = nullptr);
+
 // The telephones of a row about to be written, its school known, in the form of that school's
 // country: a parent's, a pupil's guardian's.
 void ranger(Services& s, const Ressource& r, Json& ligne);

@@ -124,26 +124,29 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
     inscription_changee(s, nullptr, &inscription);
 }
 
-// A guardian's name given whole (`tuteur_nom`), split by the one rule of the imports and forms:
-// the titles and honorifics off, the words in capitals the surname; without capitals, the given
-// names first, as the import's template asks (« Sékoba Dalomé »).
-std::pair<std::string, std::string> prenom_et_nom(const std::string& nom_complet) {
-    const auto [prenom, nom] = tableur::separer_nom_complet(tableur::Valeur(QString::fromStdString(nom_complet)), true);
+// A guardian's name given whole (`tuteur_nom`), split by the one rule of the imports and forms,
+// with the words of the school's country (`pays`): the titles and honorifics off, the words in
+// capitals the surname; without capitals, the given names first, as the import's template asks
+// (« Sékoba Dalomé »).
+std::pair<std::string, std::string> prenom_et_nom(const std::string& nom_complet, const std::string& pays) {
+    const auto [prenom, nom] = tableur::separer_nom_complet(tableur::Valeur(QString::fromStdString(nom_complet)), true,
+                                                            QString::fromStdString(pays));
     return {prenom.toStdString(), nom.toStdString()};
 }
 
 // The key that one person's name gives however it is ordered, cased or titled.
-QString cle_de_personne(const std::string& prenom, const std::string& nom) {
-    return tableur::cle_de_personne(QString::fromStdString(prenom), QString::fromStdString(nom));
+QString cle_de_personne(const std::string& prenom, const std::string& nom, const std::string& pays) {
+    return tableur::cle_de_personne(QString::fromStdString(prenom), QString::fromStdString(nom),
+                                    QString::fromStdString(pays));
 }
 
-QString cle_du_tuteur(const std::string& nom_complet) {
-    const auto [prenom, nom] = prenom_et_nom(nom_complet);
-    return cle_de_personne(prenom, nom);
+QString cle_du_tuteur(const std::string& nom_complet, const std::string& pays) {
+    const auto [prenom, nom] = prenom_et_nom(nom_complet, pays);
+    return cle_de_personne(prenom, nom, pays);
 }
 
-QString cle_du_parent(const Json& parent) {
-    return cle_de_personne(texte_id(cle(parent, "prenom")), texte_id(cle(parent, "nom")));
+QString cle_du_parent(const Json& parent, const std::string& pays) {
+    return cle_de_personne(texte_id(cle(parent, "prenom")), texte_id(cle(parent, "nom")), pays);
 }
 
 bool tient(const Json& parent, const Json& enfant) {
@@ -175,7 +178,7 @@ std::optional<Json> famille_de(Services& s, const std::string& ecole, const QStr
         for (Json& parent : s.lignes.referencants("parents", "telephone", false, forme.toStdString())) {
             const QString sien = QString::fromStdString(texte_id(cle(parent, "telephone")));
             const bool meme = chiffres.isEmpty() ? sien == numero : tableur::cle_de_numero(sien, p) == chiffres;
-            if (texte_id(cle(parent, "ecole")) == ecole && meme && cle_du_parent(parent) == cle_nom)
+            if (texte_id(cle(parent, "ecole")) == ecole && meme && cle_du_parent(parent, pays) == cle_nom)
                 return std::move(parent);
         }
     return std::nullopt;
@@ -197,11 +200,11 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     const std::string pays = familles::pays_de_l_ecole(s, ecole);
     const std::string telephone = familles::telephone_de_l_ecole(texte_id(cle(eleve, "tuteur_telephone")), pays);
     if (numero_non_valable(telephone, pays)) return;
-    if (auto parent = famille_de(s, ecole, cle_du_tuteur(nom_complet), telephone, pays)) {
+    if (auto parent = famille_de(s, ecole, cle_du_tuteur(nom_complet, pays), telephone, pays)) {
         adopter(s, *parent, cle(eleve, "id"));
         return;
     }
-    const auto [prenom, nom] = prenom_et_nom(nom_complet);
+    const auto [prenom, nom] = prenom_et_nom(nom_complet, pays);
     std::string lien = texte_id(cle(eleve, "tuteur_lien"));
     if (lien != "pere" && lien != "mere" && lien != "autre") lien = "tuteur";
     const std::string quartier = texte_id(cle(eleve, "tuteur_quartier"));
@@ -223,9 +226,11 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
 
 // The child no longer in the family accounts of the school that hold him under the guardian named
 // before (`ancienne_cle`): one guardian, one family.
-void quitter_l_ancienne(Services& s, const std::string& ecole, const QString& ancienne_cle, const Json& enfant) {
+void quitter_l_ancienne(Services& s, const std::string& ecole, const std::string& pays, const QString& ancienne_cle,
+                        const Json& enfant) {
     for (Json& parent : s.lignes.referencants("parents", "enfants", true, texte_id(enfant))) {
-        if (texte_id(cle(parent, "ecole")) != ecole || cle_du_parent(parent) != ancienne_cle || !tient(parent, enfant))
+        if (texte_id(cle(parent, "ecole")) != ecole || cle_du_parent(parent, pays) != ancienne_cle ||
+            !tient(parent, enfant))
             continue;
         Json enfants = Json::array();
         for (const Json& e : cle(parent, "enfants"))
@@ -252,17 +257,17 @@ void porter_le_quartier(Services& s, Json& parent, const Json& eleve) {
 
 void tuteur_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre) {
     const std::string nom_complet = texte_id(cle(apres, "tuteur_nom"));
-    const QString cle_nom = cle_du_tuteur(nom_complet);
-    if (cle_nom.isEmpty()) return;
     const std::string ecole = texte_id(cle(apres, "ecole"));
     const std::string pays = familles::pays_de_l_ecole(s, ecole);
+    const QString cle_nom = cle_du_tuteur(nom_complet, pays);
+    if (cle_nom.isEmpty()) return;
     const std::string telephone = familles::telephone_de_l_ecole(texte_id(cle(apres, "tuteur_telephone")), pays);
     const std::string ancien = familles::telephone_de_l_ecole(texte_id(cle(avant, "tuteur_telephone")), pays);
-    const QString ancienne_cle = cle_du_tuteur(texte_id(cle(avant, "tuteur_nom")));
+    const QString ancienne_cle = cle_du_tuteur(texte_id(cle(avant, "tuteur_nom")), pays);
     const Json& enfant = cle(apres, "id");
     if (numero_non_valable(telephone, pays)) return;
     // Another guardian named: the child leaves the family of the one named before.
-    if (!ancienne_cle.isEmpty() && cle_nom != ancienne_cle) quitter_l_ancienne(s, ecole, ancienne_cle, enfant);
+    if (!ancienne_cle.isEmpty() && cle_nom != ancienne_cle) quitter_l_ancienne(s, ecole, pays, ancienne_cle, enfant);
     // Already the family of that name at that number: it holds the child, and takes the quarter.
     if (auto parent = famille_de(s, ecole, cle_nom, telephone, pays)) {
         if (!tient(*parent, enfant)) adopter(s, *parent, enfant);
@@ -282,7 +287,7 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
             for (Json& p : s.lignes.referencants("parents", "telephone", false, tape))
                 candidats.push_back(std::move(p));
         const auto sien = [&](const Json& p) {
-            return texte_id(cle(p, "ecole")) == ecole && cle_du_parent(p) == cle_nom && tient(p, enfant);
+            return texte_id(cle(p, "ecole")) == ecole && cle_du_parent(p, pays) == cle_nom && tient(p, enfant);
         };
         if (std::none_of(candidats.begin(), candidats.end(), sien))
             candidats = s.lignes.referencants("parents", "enfants", true, texte_id(enfant));

@@ -3,6 +3,7 @@
 // of that day, week or month, computed from the weekly slots and the dated changes of the open
 // years; GET /moi/agenda/ tells the school's time zone and the account's personal feed addresses,
 // which POST makes anew and DELETE revokes.
+#include "donnees/heure_de_l_ecole.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
 #include "regles/emploi/agenda_ics.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr std::int64_t JOUR_US = 86400LL * 1000000LL;
 const char* const JOURS[] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
 const char* const VUES[] = {"jour", "semaine", "mois"};
-constexpr const char* FUSEAU = "Africa/Bamako";
 
 std::string champ(const Json& ligne, const char* cle) { return texte_id(valeurs::champ(ligne, cle)); }
 
@@ -176,9 +176,15 @@ void table_des_flux(Services& s) {
                     " enseignant TEXT NOT NULL, ecoles TEXT NOT NULL)");
 }
 
+// The zone of the schools viewed: the first one's (the one school asked for, or the account's
+// first school).
+std::string fuseau_des(Services& s, const std::vector<std::string>& ecoles) {
+    return instance::heure::fuseau(s, ecoles.empty() ? std::string() : ecoles.front());
+}
+
 // The state of the account's feed: the school's zone always, and the feed's addresses (the feed
 // itself, the calendar applications' subscription pages, the download) when it has one.
-Json etat_du_flux(Services& s, const Requete& requete) {
+Json etat_du_flux(Services& s, const Requete& requete, const std::vector<std::string>& ecoles) {
     table_des_flux(s);
     auto q = s.base.preparer("SELECT cle FROM flux_agenda WHERE compte = ?1");
     q.lier(1, requete.compte->identifiant);
@@ -196,12 +202,13 @@ Json etat_du_flux(Services& s, const Requete& requete) {
             "https://outlook.office.com/calendar/0/addfromweb?url=" + vues::encoder(adresse) + "&name=Mirevo";
         liens["telecharger"] = adresse + "?telecharger=1";
     }
-    return Json{{"fuseau", FUSEAU}, {"disponible", true}, {"liens", std::move(liens)}};
+    return Json{{"fuseau", fuseau_des(s, ecoles)}, {"disponible", true}, {"liens", std::move(liens)}};
 }
 
 Reponse agenda(Services& s, const Requete& requete) {
-    vues::vue(s, requete);  // a teacher or the school office only, within the account's schools
-    return Reponse::json(200, etat_du_flux(s, requete));
+    // A teacher or the school office only, within the account's schools.
+    const vues::Vue r = vues::vue(s, requete);
+    return Reponse::json(200, etat_du_flux(s, requete, r.ecoles));
 }
 
 // A new feed address, the former one ending at once.
@@ -217,7 +224,7 @@ Reponse nouveau_flux(Services& s, const Requete& requete) {
     q.lier(1, requete.compte->identifiant).lier(2, base64url(octets, sizeof octets)).lier(3, r.enseignant);
     q.lier(4, json::compact(Json(r.ecoles)));
     q.faire();
-    return Reponse::json(200, etat_du_flux(s, requete));
+    return Reponse::json(200, etat_du_flux(s, requete, r.ecoles));
 }
 
 // A text of an iCalendar property, escaped.
@@ -250,21 +257,36 @@ std::string journee(const std::string& uid, const std::string& horodatage, const
     return e + "END:VEVENT\r\n";
 }
 
-// The zone's definition (RFC 5545 wants one for every zone a time names): its offset of now, the
-// zone of the schools keeping one offset all year.
-std::string bloc_du_fuseau(std::int64_t maintenant_us) {
-    const QTimeZone zone(FUSEAU);
-    const int secondes =
-        zone.isValid() ? zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(maintenant_us / 1000, Qt::UTC)) : 0;
-    const std::string d = agenda_ics::_decalage(secondes / 60).toStdString();
-    return "BEGIN:VTIMEZONE\r\nTZID:" + std::string(FUSEAU) + "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n" +
-           "TZOFFSETFROM:" + d + "\r\nTZOFFSETTO:" + d + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+// The zone's definition (RFC 5545 wants one for every zone a time names): its offset of now for a
+// zone that keeps one offset (the schools' of Africa), else each change of its offset from a year
+// before to two years after (France's summer time), each part from the local time it begins.
+std::string bloc_du_fuseau(const std::string& fuseau, std::int64_t maintenant_us) {
+    const QTimeZone zone(QByteArray::fromStdString(fuseau));
+    const QDateTime maintenant = QDateTime::fromMSecsSinceEpoch(maintenant_us / 1000, Qt::UTC);
+    const auto decalage = [](int secondes) { return agenda_ics::_decalage(secondes / 60).toStdString(); };
+    std::string bloc = "BEGIN:VTIMEZONE\r\nTZID:" + fuseau + "\r\n";
+    const QTimeZone::OffsetDataList changements =
+        zone.isValid() && zone.hasTransitions() ? zone.transitions(maintenant.addYears(-1), maintenant.addYears(2))
+                                                : QTimeZone::OffsetDataList();
+    if (changements.isEmpty()) {
+        const std::string d = decalage(zone.isValid() ? zone.offsetFromUtc(maintenant) : 0);
+        return bloc + "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:" + d + "\r\nTZOFFSETTO:" + d +
+               "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    }
+    for (const QTimeZone::OffsetData& c : changements) {
+        const int avant = zone.offsetFromUtc(c.atUtc.addSecs(-1));
+        const std::string partie = c.daylightTimeOffset != 0 ? "DAYLIGHT" : "STANDARD";
+        const QString debut = c.atUtc.addSecs(avant).toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+        bloc += "BEGIN:" + partie + "\r\nDTSTART:" + debut.toStdString() + "\r\nTZOFFSETFROM:" + decalage(avant) +
+                "\r\nTZOFFSETTO:" + decalage(c.offsetFromUtc) + "\r\nEND:" + partie + "\r\n";
+    }
+    return bloc + "END:VTIMEZONE\r\n";
 }
 
 // The last second of a day of the school's zone, in UTC, as an UNTIL wants it beside a zoned start.
-std::string fin_du_jour_utc(const std::string& jour) {
+std::string fin_du_jour_utc(const std::string& jour, const std::string& fuseau) {
     const QDate d = QDate::fromString(QString::fromStdString(jour), Qt::ISODate);
-    const QDateTime fin(d, QTime(23, 59, 59), QTimeZone(FUSEAU));
+    const QDateTime fin(d, QTime(23, 59, 59), QTimeZone(QByteArray::fromStdString(fuseau)));
     return fin.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toStdString();
 }
 
@@ -287,14 +309,13 @@ Reponse flux(Services& s, const Requete& requete) {
         if (valeurs::champ(a, "est_active") == true && parmi(ecoles, champ(a, "ecole")))
             annees.emplace(champ(a, "id"), texte(a, "date_fin").substr(0, 10));
     const std::int64_t maintenant = s.temps.maintenant_us();
-    const std::int64_t aujourdhui = jours_de(temps::date(maintenant));
     std::string horodatage = temps::texte(maintenant).substr(0, 19);
     horodatage.erase(std::remove_if(horodatage.begin(), horodatage.end(), [](char c) { return c == '-' || c == ':'; }),
                      horodatage.end());
-    std::string ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirevo//Instance de demonstration//FR\r\n"
-                      "CALSCALE:GREGORIAN\r\nX-WR-CALNAME:" +
-                      std::string(enseignant.empty() ? "Agenda de l'école" : "Mes cours") +
-                      "\r\nX-WR-TIMEZONE:" + std::string(FUSEAU) + "\r\n" + bloc_du_fuseau(maintenant);
+    // Each lesson at the hours of its school's own zone; the calendar named by the first school's.
+    const std::string fuseau_du_flux = fuseau_des(s, ecoles);
+    std::set<std::string> fuseaux{fuseau_du_flux};
+    std::string ics;
     const auto compact = [](std::string j) {
         j.erase(std::remove(j.begin(), j.end(), '-'), j.end());
         return j;
@@ -305,11 +326,14 @@ Reponse flux(Services& s, const Requete& requete) {
         const auto annee = annees.find(champ(c, "annee_scolaire"));
         if (annee == annees.end() || !temps::date_valide(annee->second)) continue;
         const auto classe = s.lignes.lire("classes", champ(c, "classe"));
+        const std::string ecole = classe ? ecole_de_la_classe(s, *classe) : champ(c, "ecole");
         if (enseignant.empty()) {
-            if (!classe || !parmi(ecoles, ecole_de_la_classe(s, *classe))) continue;
+            if (!classe || !parmi(ecoles, ecole)) continue;
         } else if (champ(c, "enseignant") != enseignant) {
             continue;
         }
+        const std::string fuseau = instance::heure::fuseau(s, ecole);
+        const std::int64_t aujourdhui = jours_de(instance::heure::aujourdhui(s, ecole));
         const auto j = std::find(std::begin(JOURS), std::end(JOURS), texte(c, "jour"));
         const std::string debut = texte(c, "heure_debut"), fin = texte(c, "heure_fin");
         if (j == std::end(JOURS) || debut.size() < 5 || fin.size() < 5) continue;
@@ -330,18 +354,19 @@ Reponse flux(Services& s, const Requete& requete) {
             }
         }
         if (premier.empty()) continue;  // no lesson left this year
+        fuseaux.insert(fuseau);
         const auto heure = [](const std::string& h) { return h.substr(0, 2) + h.substr(3, 2) + "00"; };
         const std::string resume =
             nom_de(s, "matieres", champ(c, "matiere")) + " - " + nom_de(s, "classes", champ(c, "classe"));
         ics += "BEGIN:VEVENT\r\nUID:" + champ(c, "id") + "@mirevo\r\nDTSTAMP:" + horodatage + "Z\r\n";
-        ics += "DTSTART;TZID=" + std::string(FUSEAU) + ":" + compact(premier) + "T" + heure(debut) + "\r\n";
-        ics += "DTEND;TZID=" + std::string(FUSEAU) + ":" + compact(premier) + "T" + heure(fin) + "\r\n";
-        ics += "RRULE:FREQ=WEEKLY;UNTIL=" + fin_du_jour_utc(annee->second) + "\r\n";
+        ics += "DTSTART;TZID=" + fuseau + ":" + compact(premier) + "T" + heure(debut) + "\r\n";
+        ics += "DTEND;TZID=" + fuseau + ":" + compact(premier) + "T" + heure(fin) + "\r\n";
+        ics += "RRULE:FREQ=WEEKLY;UNTIL=" + fin_du_jour_utc(annee->second, fuseau) + "\r\n";
         if (!fermes.empty()) {
             std::string exclus;
             for (const std::string& jour : fermes)
                 exclus += (exclus.empty() ? "" : ",") + compact(jour) + "T" + heure(debut);
-            ics += "EXDATE;TZID=" + std::string(FUSEAU) + ":" + exclus + "\r\n";
+            ics += "EXDATE;TZID=" + fuseau + ":" + exclus + "\r\n";
         }
         ics += "SUMMARY:" + ics_texte(resume) + "\r\n";
         if (!texte(c, "salle").empty()) ics += "LOCATION:" + ics_texte(texte(c, "salle")) + "\r\n";
@@ -369,7 +394,12 @@ Reponse flux(Services& s, const Requete& requete) {
         ics += journee("conge-" + champ(c, "id"), horodatage, premier, dernier,
                        texte(c, "nom").empty() ? std::string("Congé") : texte(c, "nom"), texte(c, "description"));
     }
-    ics += "END:VCALENDAR\r\n";
+    std::string tete = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Mirevo//Instance de demonstration//FR\r\n"
+                       "CALSCALE:GREGORIAN\r\nX-WR-CALNAME:" +
+                       std::string(enseignant.empty() ? "Agenda de l'école" : "Mes cours") +
+                       "\r\nX-WR-TIMEZONE:" + fuseau_du_flux + "\r\n";
+    for (const std::string& f : fuseaux) tete += bloc_du_fuseau(f, maintenant);
+    ics = tete + ics + "END:VCALENDAR\r\n";
     // Lines longer than 75 octets folded, as the workstation's own export folds them.
     QStringList lignes = QString::fromStdString(ics).split(QStringLiteral("\r\n"));
     for (QString& l : lignes) l = agenda_ics::plier(l);
@@ -382,12 +412,12 @@ Reponse flux(Services& s, const Requete& requete) {
 }
 
 Reponse flux_revoque(Services& s, const Requete& requete) {
-    vues::vue(s, requete);
+    const vues::Vue r = vues::vue(s, requete);
     table_des_flux(s);
     auto q = s.base.preparer("DELETE FROM flux_agenda WHERE compte = ?1");
     q.lier(1, requete.compte->identifiant);
     q.faire();
-    return Reponse::json(200, etat_du_flux(s, requete));
+    return Reponse::json(200, etat_du_flux(s, requete, r.ecoles));
 }
 
 }  // namespace

@@ -136,12 +136,12 @@ void MoteurEleves::juger(LigneLue& ligne) {
         ligne.avertir(u("Sans date de naissance, un homonyme ne se distingue pas."));
     if (!_texte_lu(ligne, u("tuteur_telephone")).isEmpty() && _texte_lu(ligne, u("tuteur_nom")).isEmpty())
         ligne.avertir(u("Un téléphone de tuteur sans nom de tuteur : le compte famille n'est pas créé."));
-    // A number the library finds valid neither for the school's country nor by its own code: the
-    // server opens no family on it.
+    // A number the library finds valid neither for the school's country nor by its own code is
+    // refused, as the server refuses it: the line is written once it is corrected or emptied.
     if (const QString faux = tableur::numero_non_valable(
             u("Téléphone du tuteur"), _texte_lu(ligne, u("tuteur_telephone")), connu.pays_de_l_ecole(an));
-        !faux.isEmpty() && !_texte_lu(ligne, u("tuteur_nom")).isEmpty())
-        ligne.avertir(faux + u(" Le compte famille n'est pas créé tant qu'il n'est pas corrigé."));
+        !faux.isEmpty())
+        ligne.erreur(faux + u(" Corrigez-le ou videz la cellule."));
     ligne.plan["classe"] = classe ? std::move(*classe) : Json();
     ligne.plan["annee"] = json::utf8(an);
     reconnaitre(ligne);

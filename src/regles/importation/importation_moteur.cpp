@@ -111,6 +111,8 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
     }
     preparer();
     const int total = static_cast<int>(tableau.lignes.size());
+    // The names are read with the words of the school's country (its honorifics and given names).
+    const QString pays = connu.pays_de_l_ecole(annee);
 
     Lecture lecture;
     lecture.type_import = descripteur_.type_import;
@@ -139,14 +141,15 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
         const auto nom = ligne.donnees.value(NOM);
         const auto prenom = ligne.donnees.value(PRENOM);
         if (!vide(complet) && (vide(nom) || vide(prenom))) {
-            const auto [prenom_lu, nom_lu] = tableur::separer_nom_complet(texte_lu(complet), prenom_d_abord);
+            const auto [prenom_lu, nom_lu] = tableur::separer_nom_complet(texte_lu(complet), prenom_d_abord, pays);
             ligne.donnees.insert(PRENOM, vide(prenom) ? tableur::ValeurLue(prenom_lu) : *prenom);
             ligne.donnees.insert(NOM, vide(nom) ? tableur::ValeurLue(nom_lu) : *nom);
         }
         // The guardian's name split here, from the text as typed, and written so that the server's
         // rule reads it the same way: « Aminata THIAW ».
         if (const auto tuteur = ligne.donnees.value(TUTEUR); !vide(tuteur)) {
-            const auto [prenom_lu, nom_lu] = tableur::separer_nom_complet(texte_lu(tuteur), tuteur_prenom_d_abord);
+            const auto [prenom_lu, nom_lu] =
+                tableur::separer_nom_complet(texte_lu(tuteur), tuteur_prenom_d_abord, pays);
             ligne.donnees.insert(TUTEUR, tableur::ValeurLue(tableur::nom_a_transmettre(prenom_lu, nom_lu)));
         }
         QStringList libelle;

@@ -172,9 +172,12 @@ void MoteurParents::juger(LigneLue& ligne) {
     if (ligne.statut == ERREUR) return;
 
     // A number the library finds valid neither for the school's country nor by its own code is
-    // said, and joins no line nor account by itself.
+    // refused, as the server refuses it: the line is written once it is corrected or emptied.
     const QString faux = tableur::numero_non_valable(u("Téléphone"), telephone, connu.pays_de_l_ecole(annee));
-    if (!faux.isEmpty()) ligne.avertir(faux + u(" Il ne rattache ce parent à aucune famille."));
+    if (!faux.isEmpty()) {
+        ligne.erreur(faux + u(" Corrigez-le ou videz la cellule."));
+        return;
+    }
     // The same parent on an earlier line: by a number that is surely the same, then by e-mail.
     const QString cle_telephone = faux.isEmpty() ? _numero(telephone) : QString();
     std::optional<int> premiere;

@@ -6,6 +6,7 @@
 #include "regles/importation/importation_parents.h"
 
 #include "regles/importation/importation_personnel_interne.h"
+#include "regles/tableur/tableur_telephones.h"
 #include "socle/valeurs.h"
 
 namespace importation {
@@ -117,6 +118,13 @@ void MoteurPersonnes::contrat(LigneLue& ligne) const {
         ligne.erreur(u("Fin du contrat : un CDD exige une date de fin."));
 }
 
+void MoteurPersonnes::numero(LigneLue& ligne) {
+    if (const QString faux =
+            tableur::numero_non_valable(u("Téléphone"), _texte_lu(ligne, u("telephone")), connu.pays_de_l_ecole(annee));
+        !faux.isEmpty())
+        ligne.erreur(faux + u(" Corrigez-le ou videz la cellule."));
+}
+
 Json MoteurPersonnes::corps_commun(const LigneLue& ligne) const {
     const auto t = [&](const char* cle) { return texte_json(_texte_lu(ligne, u(cle))); };
     const QString duree = _texte_lu(ligne, u("duree_contrat"));
@@ -200,6 +208,7 @@ void MoteurPersonnel::preparer() {
 void MoteurPersonnel::juger(LigneLue& ligne) {
     exiger(ligne, {u("nom"), u("prenom"), u("poste"), u("salaire_mensuel")});
     contrat(ligne);
+    numero(ligne);
     const QString nom_poste = _texte_lu(ligne, u("poste"));
     Json poste;
     if (!nom_poste.isEmpty()) {

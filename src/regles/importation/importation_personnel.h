@@ -22,6 +22,9 @@ public:
     virtual void reconnaitre(LigneLue& ligne);
     // « Fin du contrat : un CDD exige une date de fin. »
     void contrat(LigneLue& ligne) const;
+    // A number the telephone library finds valid neither for the school's country nor by its own
+    // code is refused, as the server refuses it.
+    void numero(LigneLue& ligne);
     // Identity, contact, contract dates and numbers, in the order the server reads them.
     Json corps_commun(const LigneLue& ligne) const;
     // The kind's whole body.

@@ -89,6 +89,7 @@ void MoteurEnseignants::juger(LigneLue& ligne) {
         !ligne.refusees.contains(u("taux_horaire")))
         ligne.erreur(u("Taux horaire : un vacataire doit avoir un taux horaire."));
     contrat(ligne);
+    numero(ligne);
     std::vector<Json> trouvees;
     Json liste = Json::array();
     for (const QString& nom : liste_lue(ligne, u("matieres"))) {

@@ -1,6 +1,7 @@
 // The text primitives of the import, to the character as the school's server applies them: the
 // key every header, synonym and option is matched by, and proper names re-cased and split.
 #include "regles/tableur/tableur_cles.h"
+#include "regles/tableur/tableur_telephones.h"
 #include "socle/litteral.h"
 
 #include <QSet>
@@ -129,6 +130,11 @@ QString nom_propre(const Valeur& valeur) {
     QStringList sortie;
     for (qsizetype i = 0; i < liste.size(); ++i) {
         const QString& mot = liste[i];
+        // « épouse », « née », « veuve » inside a name tie two surnames: small letters.
+        if (i > 0 && i + 1 < liste.size() && _alliance(mot)) {
+            sortie << mot.toLower();
+            continue;
+        }
         bool lettre = false, tout_haut = true, tout_bas = true;
         for (char32_t c : mot.toUcs4()) {
             if (!est_lettre(c)) continue;
@@ -162,25 +168,53 @@ QString nom_propre(const Valeur& valeur) {
 
 namespace {
 
-// The civil titles written before a name (« Mme », « M. », « Mlle », « Dr », « Me »…), by their
-// key: taken off at the head of the name only, where they cannot be an initial.
+// The civil titles written before a name (« Mme », « M. », « Mlle », « Dr », « Me », « Veuve »…),
+// by their key: taken off at the head of the name only, where they cannot be an initial (and
+// where « Veuve » is a title: inside a name it ties two surnames).
 const QSet<QString>& TITRES_EN_TETE() {
-    static const QSet<QString> T{u("m"), u("mr"), u("mm"), u("me"), u("pr"), u("dr")};
+    static const QSet<QString> T{u("m"), u("mr"), u("mm"), u("me"), u("pr"), u("dr"), u("veuve"), u("vve")};
     return T;
 }
 
-// The honorifics of the schools' countries, by their key, taken off wherever they stand: the
-// civil ones written in full (« Madame », « Veuve »…) and those of the pilgrimage and of the
-// mosque (« El Hadj », « Hadja » and « Adja », « Aja », « Imam », « Oustaz »…).
+// The honorifics written in every country the school form offers, by their key, taken off
+// wherever they stand: the civil ones written in full (« Madame »…) and those of the pilgrimage
+// and of the mosque (« El Hadj », « Elh. », « Hadja » and « Adja », « Aja », « Imam »,
+// « Oustaz »…).
 const QSet<QString>& HONORIFIQUES() {
     static const QSet<QString> H{
-        u("mme"),          u("mmes"),      u("mlle"),     u("mlles"),   u("monsieur"),   u("madame"),
-        u("mademoiselle"), u("messieurs"), u("mesdames"), u("docteur"), u("professeur"), u("maitre"),
-        u("veuve"),        u("vve"),       u("hadj"),     u("hadji"),   u("elhadj"),     u("elhadji"),
-        u("elhadja"),      u("hadja"),     u("hadjia"),   u("hadjara"), u("alhadji"),    u("alhaji"),
-        u("alhadj"),       u("alhadja"),   u("adja"),     u("aja"),     u("adjaratou"),  u("imam"),
-        u("iman"),         u("oustaz"),    u("oustaze"),  u("ustaz"),   u("ustaza"),     u("oustaza")};
+        u("mme"),       u("mmes"),     u("mlle"),    u("mlles"),      u("monsieur"), u("madame"), u("mademoiselle"),
+        u("messieurs"), u("mesdames"), u("docteur"), u("professeur"), u("maitre"),   u("hadj"),   u("hadji"),
+        u("elhadj"),    u("elhadji"),  u("elhadja"), u("elh"),        u("hadja"),    u("hadjia"), u("alhadji"),
+        u("alhaji"),    u("alhadj"),   u("alhadja"), u("adja"),       u("aja"),      u("imam"),   u("iman"),
+        u("oustaz"),    u("oustaze"),  u("ustaz"),   u("ustaza"),     u("oustaza")};
     return H;
+}
+
+// A country's own words, by its region code: the honorifics its schools write besides those of
+// every country, and the given names of its people that look like a title (never taken off).
+struct MotsDuPays {
+    const char* region;
+    QSet<QString> honorifiques;
+    QSet<QString> prenoms;
+};
+
+const QList<MotsDuPays>& MOTS_DES_PAYS() {
+    static const QList<MotsDuPays> M{
+        // The scholar's title of the Hausa country (« Mallam Sani »), and « Hajiya » as written there.
+        {"NE",
+         {u("mallam"), u("malam"), u("malan"), u("hajiya"), u("hadjiya"), u("alh")},
+         {u("hadjara"), u("adjaratou"), u("hadiza"), u("hadjo")}},
+        {"TD", {u("mallam"), u("malam"), u("hajiya"), u("alh")}, {u("hadjara"), u("adjaratou"), u("hadiza")}},
+        {"CM", {u("mallam"), u("malam"), u("hajiya"), u("alh")}, {u("hadjara"), u("adjaratou"), u("hadiza")}},
+        {"GN", {u("alh")}, {u("hadjara"), u("adjaratou")}},
+    };
+    return M;
+}
+
+const MotsDuPays* mots_du_pays(const QString& region) {
+    for (const MotsDuPays& m : MOTS_DES_PAYS())
+        if (region == QLatin1String(m.region)) return &m;
+    return nullptr;
 }
 
 // The words that schools there write as the first piece of a given name (« Serigne Modou »,
@@ -193,11 +227,14 @@ const QSet<QString>& DEBUTS_DE_PRENOM() {
 
 bool debut_de_prenom(const QString& mot) { return DEBUTS_DE_PRENOM().contains(cle(Valeur(mot))); }
 
-// How many words of `liste` from `i` an honorific takes (« El Hadj » and « Al Hadji » in two
-// words: « El » alone opens a name), 0 when none begins there; the civil titles of
-// TITRES_EN_TETE only at the head (`i` 0).
-qsizetype honorifique(const QStringList& liste, qsizetype i) {
+// How many words of `liste` from `i` a title or an honorific of the country of `mots_pays` takes
+// (« El Hadj » and « Al Hadji » in two words: « El » alone opens a name), 0 when none begins there
+// or when the word is a given name of that country; the civil titles of TITRES_EN_TETE only at
+// the head (`i` 0). `en_tete` says which kind it is.
+qsizetype honorifique(const QStringList& liste, qsizetype i, const MotsDuPays* mots_pays, bool& en_tete) {
+    en_tete = false;
     const QString mot = cle(Valeur(liste[i]));
+    if (mots_pays && mots_pays->prenoms.contains(mot)) return 0;
     if ((mot == QLatin1String("el") || mot == QLatin1String("al")) && i + 1 < liste.size()) {
         const QString second = cle(Valeur(liste[i + 1]));
         for (const char* h : {"hadj", "hadji", "hadja", "haj", "haji"})
@@ -206,8 +243,9 @@ qsizetype honorifique(const QStringList& liste, qsizetype i) {
     if (mot == QLatin1String("el hadj") || mot == QLatin1String("el hadji") || mot == QLatin1String("el hadja") ||
         mot == QLatin1String("al hadji"))
         return 1;
-    if (HONORIFIQUES().contains(mot)) return 1;
-    return i == 0 && TITRES_EN_TETE().contains(mot) ? 1 : 0;
+    if (HONORIFIQUES().contains(mot) || (mots_pays && mots_pays->honorifiques.contains(mot))) return 1;
+    en_tete = i == 0 && TITRES_EN_TETE().contains(mot);
+    return en_tete ? 1 : 0;
 }
 
 // A word typed in capitals (two letters or more, every cased one upper).
@@ -225,12 +263,24 @@ bool en_capitales(const QString& mot) {
 
 }  // namespace
 
-QStringList _sans_honorifiques(const QStringList& mots_) {
+bool _alliance(const QString& mot) {
+    const QString k = cle(Valeur(mot));
+    for (const char* a : {"epouse", "ep", "nee", "veuve", "vve"})
+        if (k == QLatin1String(a)) return true;
+    return false;
+}
+
+QStringList _sans_honorifiques(const QStringList& mots_, const QString& pays) {
+    const MotsDuPays* mots_pays = mots_du_pays(region_du_pays(pays));
     QStringList liste = mots_;
-    // The titles are no part of the name, however many and wherever (while a word of it is left).
+    // The titles are no part of the name, however many and wherever: a civil title at the head
+    // while a word of the name is left, an honorific while a given name and a surname are left
+    // once it is off (« Hadja Kaboré » is a woman whose given name is Hadja).
     for (qsizetype i = 0; i < liste.size() && liste.size() > 1;) {
-        const qsizetype n = honorifique(liste, i);
-        if (n == 0 || n >= liste.size()) {
+        bool en_tete = false;
+        const qsizetype n = honorifique(liste, i, mots_pays, en_tete);
+        const bool ote = n > 0 && (en_tete ? n < liste.size() : liste.size() - n >= 2);
+        if (!ote) {
             ++i;
             continue;
         }
@@ -239,21 +289,52 @@ QStringList _sans_honorifiques(const QStringList& mots_) {
     return liste;
 }
 
-std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_) {
-    const QStringList liste = _sans_honorifiques(mots(texte(valeur)));
+namespace {
+
+// The words that the surname's ties hold together: « épouse X », « née X », « veuve X » after a
+// word of the name join that word as one piece (its words separated by SOUDURE), the surname
+// and its tie never parted.
+const QChar SOUDURE(0x1F);
+
+QStringList avec_alliances(const QStringList& liste) {
+    QStringList r;
+    for (qsizetype i = 0; i < liste.size(); ++i) {
+        if (!r.isEmpty() && i + 1 < liste.size() && _alliance(liste[i])) {
+            r.last() += SOUDURE + liste[i] + SOUDURE + liste[i + 1];
+            ++i;
+            continue;
+        }
+        r << liste[i];
+    }
+    return r;
+}
+
+// The pieces written back as words, their case cleaned.
+QString propre(const QStringList& morceaux) {
+    QString t = morceaux.join(QLatin1Char(' '));
+    t.replace(SOUDURE, QLatin1Char(' '));
+    return nom_propre(t);
+}
+
+// A piece's first word (a surname tied to another is in capitals when it is).
+QString tete(const QString& morceau) { return morceau.section(SOUDURE, 0, 0); }
+
+}  // namespace
+
+std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_, const QString& pays) {
+    const QStringList liste = avec_alliances(_sans_honorifiques(mots(texte(valeur)), pays));
     if (liste.isEmpty()) return {};
-    if (liste.size() == 1) return {QString(), nom_propre(liste[0])};
+    if (liste.size() == 1) return {QString(), propre(liste)};
     // A word in capitals is the surname wherever it stands (a given name's first piece in capitals
     // stays a given name): when some word of the name is not in capitals.
     QStringList capitales, autres;
     bool signal = false;
     for (const QString& mot : liste) {
-        const bool haut = en_capitales(mot) && !debut_de_prenom(mot);
+        const bool haut = en_capitales(tete(mot)) && !debut_de_prenom(mot);
         (haut ? capitales : autres) << mot;
         signal = signal || (!haut && !debut_de_prenom(mot));
     }
-    if (!capitales.isEmpty() && signal)
-        return {nom_propre(autres.join(QLatin1Char(' '))), nom_propre(capitales.join(QLatin1Char(' ')))};
+    if (!capitales.isEmpty() && signal) return {propre(autres), propre(capitales)};
     // Else the order: the surname one word at the end it asks for, never a given name's first
     // piece (which holds to the word after it); when the order would make it one, the other end.
     QList<QStringList> unites;
@@ -268,17 +349,17 @@ std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool preno
     if (lie(unites[rang])) rang = unites.size() - 1 - rang;
     if (unites.size() == 1 || lie(unites[rang])) {
         // One given name alone, or given names only: the last word is the surname.
-        return {nom_propre(liste.mid(0, liste.size() - 1).join(QLatin1Char(' '))), nom_propre(liste.last())};
+        return {propre(liste.mid(0, liste.size() - 1)), propre(liste.mid(liste.size() - 1))};
     }
     QStringList prenoms;
     for (qsizetype i = 0; i < unites.size(); ++i)
         if (i != rang) prenoms << unites[i];
-    return {nom_propre(prenoms.join(QLatin1Char(' '))), nom_propre(unites[rang].join(QLatin1Char(' ')))};
+    return {propre(prenoms), propre(unites[rang])};
 }
 
-QString cle_de_personne(const QString& prenom, const QString& nom) {
+QString cle_de_personne(const QString& prenom, const QString& nom, const QString& pays) {
     QStringList liste;
-    for (const QString& mot : _sans_honorifiques(mots(prenom + QLatin1Char(' ') + nom)))
+    for (const QString& mot : _sans_honorifiques(mots(prenom + QLatin1Char(' ') + nom), pays))
         if (!debut_de_prenom(mot)) liste << cle(Valeur(mot));
     liste.removeAll(QString());
     liste.sort();

@@ -154,6 +154,13 @@ QString numero_non_valable(const QString& libelle, const QString& tape, const QS
            nom_du_pays(region_du_pays(pays)) + u("), ni celui d'un autre pays par son indicatif.");
 }
 
+QString champ_du_telephone(const QString& ressource) {
+    if (ressource == QLatin1String("eleves")) return u("tuteur_telephone");
+    for (const char* r : {"parents", "enseignants", "personnel"})
+        if (ressource == QLatin1String(r)) return u("telephone");
+    return {};
+}
+
 QStringList formes_anciennes(const QString& numero, const QString& pays) {
     const NumeroLu n = lire_numero(numero, pays);
     if (!n.valide) return {};

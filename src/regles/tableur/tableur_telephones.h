@@ -43,6 +43,12 @@ QString cle_de_numero(const QString& numero, const QString& pays);
 // » : ce n'est pas un numéro valable (Sénégal), ni celui d'un autre pays par son indicatif. »
 QString numero_non_valable(const QString& libelle, const QString& tape, const QString& pays);
 
+// The field of a row of `ressource` whose number a family or a colleague is called at, and which
+// is refused when it is not valid for the school's country (`numero_non_valable`): a parent's
+// `telephone`, a pupil's `tuteur_telephone`, a teacher's or a staff member's `telephone`; empty
+// for the other resources.
+QString champ_du_telephone(const QString& ressource);
+
 // The spellings a valid number has been stored under before the library wrote them: its country's
 // code, then the national digits by pairs (a single digit first when their count is odd). Empty
 // for a number that is not valid.

@@ -859,11 +859,23 @@ QString _remarque_d_encodage(const QByteArray& octets) {
     if (octets.startsWith("\xFF\xFE") || octets.startsWith("\xFE\xFF")) return {};
     const bool marque = octets.startsWith("\xEF\xBB\xBF");
     const QByteArray corps = marque ? octets.mid(3) : octets;
+    // A NUL byte belongs to no text a spreadsheet writes: the file's encoding is doubtful.
+    if (const qsizetype nul = corps.indexOf('\0'); nul >= 0)
+        return u("L'encodage du fichier est douteux : il contient un octet nul (ligne ") +
+               compte_fr::entier(std::count(corps.constData(), corps.constData() + nul, '\n') + 1) +
+               u("). Enregistrez-le de nouveau en CSV UTF-8, puis vérifiez cette ligne.");
     if (utf8_valide(corps)) return {};
     const BilanUtf8 b = bilan_utf8(corps);
-    // Read in a code page: which one is said (Windows-1252 unless one of its five holes is there).
-    if (!marque && !utf8_abime(b))
-        return windows_1252(corps) ? u("Le fichier est lu en Windows-1252.") : u("Le fichier est lu en ISO-8859-1.");
+    // Read in a code page: which one is said (Windows-1252 unless one of its five holes is there),
+    // and first that the file is doubtful when it holds sequences of UTF-8 all the same.
+    if (!marque && !utf8_abime(b)) {
+        const QString page = windows_1252(corps) ? u("Windows-1252") : u("ISO-8859-1");
+        if (b.bonnes == 0) return u("Le fichier est lu en ") + page + u(".");
+        return u("L'encodage du fichier est douteux : il tient des caractères d'UTF-8 (") +
+               compte_fr::entier(b.bonnes) + u(") et plus d'octets d'un autre codage (") +
+               compte_fr::entier(b.mauvais) + u("). Il est lu en ") + page +
+               u(" : vérifiez ses accents, ou enregistrez-le de nouveau en CSV UTF-8.");
+    }
     // The lines of the bad bytes, the first ten named.
     constexpr qsizetype NOMMEES = 10;
     QStringList nommees;

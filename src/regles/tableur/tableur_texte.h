@@ -24,7 +24,8 @@ QString decoder(const QByteArray& octets);
 // The sentence that tells how a text that is not whole UTF-8 is read: in UTF-8 still, its bytes
 // that are not (how many, on which lines) replaced by « \uFFFD », when most of its bytes beyond
 // ASCII are UTF-8 or it carries the UTF-8 mark; else in the code page it is read in (Windows-1252,
-// or ISO-8859-1). Empty for whole UTF-8 (and ASCII) and for UTF-16.
+// or ISO-8859-1), said doubtful first when it holds sequences of UTF-8 all the same; a file holding
+// a NUL byte said doubtful, its line named. Empty for whole UTF-8 (and ASCII) and for UTF-16.
 QString _remarque_d_encodage(const QByteArray& octets);
 // The field separator the first lines use: ";", tab, "," or "|", the one that cuts every line into
 // the same number of fields, then the one that cuts the first line into more (";" when none).

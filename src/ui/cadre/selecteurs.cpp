@@ -9,6 +9,7 @@
 #include "api/instance.h"
 #include "stockage/miroir.h"
 #include "ui/kit/ecran.h"
+#include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/widgets.h"
@@ -254,6 +255,10 @@ void Espace::_poser_les_selecteurs(ecran::EcranMetier* e) {
 
 void Espace::_recharger_l_ecran_ouvert(const QString& texte) {
     auto* e = qobject_cast<ecran::EcranMetier*>(ecran_courant());
+    // A page stacked over a screen (the import page over its list): the screen it stands on reads
+    // its rows again, and the page that follows them with it.
+    if (auto* page = qobject_cast<modale::Page*>(ecran_courant()); !e && page)
+        e = qobject_cast<ecran::EcranMetier*>(page->origine.data());
     if (!e) return;
     occupation::occupe(this, texte, true, [e] { e->charger(); });
 }

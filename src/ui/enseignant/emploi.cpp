@@ -6,6 +6,7 @@
 #include "regles/emploi/agenda_ics.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
+#include "regles/tableur/tableur_fuseaux.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/cache.h"
@@ -869,12 +870,17 @@ QString EcranEmploiDuTemps::_qui_regarde() const {
 }
 
 QString EcranEmploiDuTemps::_fuseau() const {
-    if (!cache || !client) return FUSEAU_PAR_DEFAUT;
+    // Before the server said it: the zone of the school's country, as the server reads it.
+    QString du_pays = FUSEAU_PAR_DEFAUT;
+    if (miroir && client)
+        if (const std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), client->ecole))
+            du_pays = tableur::fuseau_du_pays(valeurs::texte_de(*fiche, "pays"));
+    if (!cache || !client) return du_pays;
     const auto entree = cache->lire(client->racine(), QStringLiteral("/moi/agenda/"), client->ecole);
-    if (!entree || !entree->charge.is_object()) return FUSEAU_PAR_DEFAUT;
+    if (!entree || !entree->charge.is_object()) return du_pays;
     // The answer was stored from outside: only a zone name goes into the file's TZID lines.
     const QString fuseau = valeurs::texte_ou_vide(entree->charge, "fuseau");
-    return fuseau_sur(fuseau) ? fuseau : FUSEAU_PAR_DEFAUT;
+    return fuseau_sur(fuseau) ? fuseau : du_pays;
 }
 
 QString EcranEmploiDuTemps::contenu_ics(int* impossibles) {

@@ -340,8 +340,17 @@ const importation::Descripteur* PageImport::classe_moteur() const {
 void PageImport::sur_type() {
     const importation::Descripteur* d = classe_moteur();
     if (!d) return;
-    const QString code = d->type_import->code;
     explication->setText(d->type_import->description);
+    _proposer_les_annees();
+    sur_annee(false);
+    association.clear();
+    relire();
+}
+
+void PageImport::_proposer_les_annees() {
+    const importation::Descripteur* d = classe_moteur();
+    if (!d) return;
+    const QString code = d->type_import->code;
     const std::vector<Json> annees = connu->annees();
     std::vector<Json> proposees;
     for (const Json& a : annees) {
@@ -371,8 +380,21 @@ void PageImport::sur_type() {
     }
     etiquette_annee->setVisible(montrer);
     choix_annee->setVisible(montrer);
+}
+
+void PageImport::suivre_l_ecole(std::shared_ptr<importation::Connu> connu_, const QString& annee) {
+    if (!connu_) return;
+    // The engine and the analysis of the former school go first: they read its rows.
+    moteur.reset();
+    lecture.reset();
+    bilan.reset();
+    connu_a_relire_ = false;
+    connu = std::move(connu_);
+    annee_ouverte = annee;
+    const importation::Association gardee = association;
+    _proposer_les_annees();
     sur_annee(false);
-    association.clear();
+    association = gardee;
     relire();
 }
 

@@ -107,12 +107,18 @@ public:
     // A file read whose lines are not imported yet, or lines the server could not take and that
     // wait for « Renvoyer », is work not sent.
     QString travail_non_envoye() const override;
+    // The school chosen in the workspace changed (`connu` reads it, `annee` is its open year): the
+    // page offers its years and classes, says it as the destination, and judges the file read
+    // again by its rows and its country, the columns chosen kept.
+    void suivre_l_ecole(std::shared_ptr<importation::Connu> connu, const QString& annee);
 
     const Descripteurs moteurs;
-    const std::shared_ptr<importation::Connu> connu;
+    // What the page knows of the school chosen in the workspace, and that school's open year:
+    // both follow a change of school (`suivre_l_ecole`).
+    std::shared_ptr<importation::Connu> connu;
     const importation::Ecrire ecrire;
     const importation::Droits droits;
-    const QString annee_ouverte;
+    QString annee_ouverte;
 
     std::optional<QString> chemin;
     QByteArray octets;
@@ -153,6 +159,8 @@ Q_SIGNALS:
 
 private:
     void sur_type();
+    // The years the kind chosen offers, of the school `connu` reads, the open one chosen.
+    void _proposer_les_annees();
     void sur_annee(bool relire_apres);
     // Writes where the rows go: the school, and the year chosen.
     void _dire_la_destination();

@@ -17,6 +17,13 @@ namespace page_import {
 
 namespace {
 
+// The open year of the school `connu` reads, none when it has none.
+QString annee_ouverte(importation::Connu& connu) {
+    for (const Json& a : connu.annees())
+        if (valeurs::champ(a, "est_active") == Json(true)) return valeurs::texte_de(a, "id");
+    return {};
+}
+
 PageImport* ouvrir(ressource::EcranRessource& ecran) {
     if (!ecran.miroir || !ecran.file) return nullptr;
     const QString ecole = ecran.client ? ecran.client->ecole : QString();
@@ -31,12 +38,7 @@ PageImport* ouvrir(ressource::EcranRessource& ecran) {
         ecran.dire(page_import::SANS_IMPORT, QStringLiteral("erreur"));
         return nullptr;
     }
-    QString annee;
-    for (const Json& a : connu->annees())
-        if (valeurs::champ(a, "est_active") == Json(true)) {
-            annee = valeurs::texte_de(a, "id");
-            break;
-        }
+    const QString annee = annee_ouverte(*connu);
     importation::Ecrire ecrire;
     if (ecran.client) {
         auto ecrivain = std::make_shared<importation::Ecrivain>(*ecran.client, *ecran.file, *ecran.miroir);
@@ -52,6 +54,14 @@ PageImport* ouvrir(ressource::EcranRessource& ecran) {
         // What the server built from the lines it took (a family account per guardian) comes back
         // with a synchronisation, not with the answers to the writes.
         if (!garde && bilan.crees + bilan.mis_a_jour > 0) Q_EMIT e->synchronisation_voulue();
+    });
+    // The school chosen in the workspace changes while the page is open: the screen reads its
+    // rows again, and the page follows that school.
+    QObject::connect(&ecran, &ressource::EcranRessource::lignes_relues, page, [e = &ecran, page] {
+        if (!e->client || !e->miroir || e->client->ecole == page->connu->ecole()) return;
+        auto autre = std::make_shared<importation::Connu>(*e->miroir, e->client->ecole);
+        const QString annee = annee_ouverte(*autre);
+        page->suivre_l_ecole(std::move(autre), annee);
     });
     page->open();
     return page;

@@ -609,12 +609,10 @@ void FormulaireRessource::valider() {
         plainte->clear();
         plainte->hide();
     }
-    // A family's number that the telephone library finds valid neither for the school's country
-    // nor by its own code: said under its field, and nothing sent until it is corrected or emptied
-    // (it would join no family).
-    const QString cle_famille = ressource.nom == QLatin1String("parents")  ? QStringLiteral("telephone")
-                                : ressource.nom == QLatin1String("eleves") ? QStringLiteral("tuteur_telephone")
-                                                                           : QString();
+    // A family's or a colleague's number that the telephone library finds valid neither for the
+    // school's country nor by its own code: said under its field, and nothing sent until it is
+    // corrected or emptied (the server refuses it).
+    const QString cle_famille = tableur::champ_du_telephone(ressource.nom);
     if (!cle_famille.isEmpty() && miroir) {
         std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), ecole_du_formulaire());
         const QString pays = fiche ? valeurs::texte_de(*fiche, "pays") : QString();

@@ -1,7 +1,7 @@
 // CTest label: noms_comme_on_les_ecrit
 // Guardians' numbers as schools of Senegal, Mali, Burkina Faso, Côte d'Ivoire (and Benin) write
 // them, read by the telephone library with the school's country as region: each written in its
-// country's international grouping, a number too short or too long said and joining no family,
+// country's international grouping, a number too short or too long refused on every road,
 // another country's number written with its code and no « + » read as that country's. The table is
 // read by the rule, then on the roads: the pupil import's preview, the parents import's preview,
 // and the families the API holds after pupils are created in the Lycée de la Médina of Dakar.
@@ -109,7 +109,8 @@ struct Poste : soutien::PosteEnLigne {
         client.ecole = dakar.ecole;
         tirer();
     }
-    QString creer_eleve(const QString& prenom, const QString& tuteur, const QString& telephone) {
+    // A pupil created through the API: his id; none when the number is refused at its field.
+    QString creer_eleve(const QString& prenom, const QString& tuteur, const QString& telephone, bool valable) {
         const auto r = instance.appeler(u("POST"), u("/ressources/eleves/"),
                                         Json{{"prenom", json::utf8(prenom)},
                                              {"nom", "Numéro"},
@@ -121,6 +122,13 @@ struct Poste : soutien::PosteEnLigne {
                                              {"tuteur_nom", json::utf8(tuteur)},
                                              {"tuteur_telephone", json::utf8(telephone)}},
                                         instance.jeton());
+        if (!valable) {
+            EXPECT_EQ(r.statut, 400) << r.corps.toStdString();
+            EXPECT_TRUE(json::chaine(r.json["champs"]["tuteur_telephone"][0])
+                            .contains(u("ce n'est pas un numéro valable (Sénégal)")))
+                << r.corps.toStdString();
+            return {};
+        }
         EXPECT_TRUE(r.statut == 200 || r.statut == 201) << r.corps.toStdString();
         return valeurs::texte_de(r.json, "id");
     }
@@ -139,9 +147,10 @@ struct Poste : soutien::PosteEnLigne {
     }
 };
 
-// Whether a line's warnings say its number (its digits, as the cell was read) is not valid.
+// Whether a line is refused for its number (its digits, as the cell was read), said not valid.
 bool dit_non_valable(const importation::LigneLue& l, const QString& ecrit) {
-    for (const QString& a : l.avertissements)
+    if (l.statut != importation::ERREUR) return false;
+    for (const QString& a : l.erreurs)
         if (a.contains(u("ce n'est pas un numéro valable")) && chiffres_de(a).contains(chiffres_de(ecrit))) return true;
     return false;
 }
@@ -156,7 +165,7 @@ TEST(NumerosDesPays, AuLyceeDeLaMedinaParLesImportsEtLApi) {
     for (const Numero& n : NUMEROS)
         if (std::string(n.pays) == "Sénégal") senegal.push_back(n);
 
-    // 1. The pupil import's and the parents import's previews say each number that is not one.
+    // 1. The pupil import's and the parents import's previews refuse each number that is not one.
     {
         importation::Connu connu(p.miroir, p.dakar.ecole);
         importation::MoteurEleves eleves(connu, p.dakar.annee);
@@ -198,15 +207,15 @@ TEST(NumerosDesPays, AuLyceeDeLaMedinaParLesImportsEtLApi) {
     std::vector<QString> ids;
     int rang = 0;
     for (const Numero& n : senegal)
-        ids.push_back(p.creer_eleve(u("Enfant%1").arg(rang++), u("Khady SARR"), u(n.ecrit)));
+        ids.push_back(p.creer_eleve(u("Enfant%1").arg(rang++), u("Khady SARR"), u(n.ecrit), n.forme != nullptr));
     p.tirer();
     std::set<std::string> familles;
     for (std::size_t i = 0; i < senegal.size(); ++i) {
         SCOPED_TRACE(senegal[i].ecrit);
         const std::vector<Json> f = p.familles_de(ids[i]);
         if (!senegal[i].forme) {
-            // Said, and joining nothing: no family holds the child.
-            EXPECT_TRUE(f.empty());
+            // Refused: no pupil, no family.
+            EXPECT_TRUE(ids[i].isEmpty());
             continue;
         }
         ASSERT_EQ(f.size(), 1u);
