@@ -495,6 +495,9 @@ clavier::Regles regles() {
         litteral::u("les neuf formes d'export d'un tableau relues, sans écran");
     r.pas_des_ecrans[QStringLiteral("entrees_et_sorties")] =
         litteral::u("l'année d'une école parcourue par l'API, arrivées et départs, sans écran");
+    r.pas_des_ecrans[QStringLiteral("arrete_pour_de_bon")] =
+        litteral::u("les bulletins arrêtés relus par l'API, leur PDF et la courbe de la fiche, à travers les "
+                    "redémarrages, sans écran");
     r.pas_des_ecrans[QStringLiteral("fichiers_surs")] =
         litteral::u("le flux d'agenda lu par un lecteur d'iCalendar et le texte des documents relu, sans écran");
     r.pas_des_ecrans[QStringLiteral("formules")] = litteral::u("le dessin des formules, sans écran");
