@@ -504,6 +504,9 @@ FileDattente::FileDattente(const QString& dossier, const QString& compte, const 
       compte_(compte),
       horloge_(&horloge),
       connexion_(ouvrir_la_base(chemin_)) {
+    // A write is kept here before its request leaves: each commit of the queue reaches the disk,
+    // so that what was said saved outlives a power cut too, not only the end of the program.
+    connexion_.executer("PRAGMA synchronous=FULL");
     connexion_.executer(CREER_ATTENTE);
     // The upgrade of an older layout lands whole or not at all: a cut between the new column
     // and the ranks would leave the queue without its order.
@@ -694,9 +697,35 @@ bool FileDattente::changer_en_modification(const QString& identifiant, long long
     return connexion_.changements() > 0;
 }
 
+bool FileDattente::rendre(const QString& identifiant, long long version, const std::optional<Operation>& avant) {
+    if (!avant) {
+        base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ? AND version = ?");
+        r.lier(1, compte_).lier(2, identifiant).lier(3, version);
+        r.executer();
+        return connexion_.changements() > 0;
+    }
+    const std::string texte = json::compact(avant->corps);
+    base::Requete r = connexion_.preparer(
+        "UPDATE attente SET cree_le = ?1, libelle = ?2, methode = ?3, url = ?4, corps = ?5, ressource = ?6, "
+        "objet = ?7, creation = ?8, tentatives = ?9, dernier_echec = ?10, version = ?11, partie = ?12 "
+        "WHERE compte = ?13 AND id = ?14 AND version = ?15");
+    r.lier(1, avant->cree_le).lier(2, avant->libelle).lier(3, avant->methode).lier(4, avant->url);
+    r.lier(5, std::string_view(texte)).lier(6, avant->ressource).lier(7, avant->objet).lier(8, avant->creation);
+    r.lier(9, avant->tentatives).lier(10, avant->dernier_echec).lier(11, avant->version).lier(12, avant->partie);
+    r.lier(13, compte_).lier(14, identifiant).lier(15, version);
+    r.executer();
+    return connexion_.changements() > 0;
+}
+
 void FileDattente::noter_sans_reponse(const QString& identifiant, long long version) {
     base::Requete r =
         connexion_.preparer("UPDATE attente SET partie = 1 WHERE compte = ? AND id = ? AND version = ? AND partie = 0");
+    r.lier(1, compte_).lier(2, identifiant).lier(3, version);
+    r.executer();
+}
+
+void FileDattente::oublier_sans_reponse(const QString& identifiant, long long version) {
+    base::Requete r = connexion_.preparer("UPDATE attente SET partie = 0 WHERE compte = ? AND id = ? AND version = ?");
     r.lier(1, compte_).lier(2, identifiant).lier(3, version);
     r.executer();
 }
