@@ -5,8 +5,8 @@
 
 #include "soutien/enfant.h"
 #include "soutien/environnement.h"
-#include "soutien/verdicts.h"
 #include "soutien/serveur_brut.h"
+#include "soutien/verdicts.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/inscriptions.h"
 #include "ui/kit/carte.h"

@@ -63,7 +63,8 @@ TEST(MiseEnPlaceEchouee, chaque_test_de_la_suite_echoue_avec_la_raison_et_aucun_
             EXPECT_NE(enfant.exitCode(), 0) << sortie.toStdString();
             // What gtest_discover_tests gives CTest as the skip's mark.
             EXPECT_FALSE(sortie.contains(QStringLiteral("[  SKIPPED ]"))) << sortie.toStdString();
-            EXPECT_TRUE(sortie.contains(QStringLiteral("[  FAILED  ] SuiteSansMiseEnPlace.") + QString::fromLatin1(nom)))
+            EXPECT_TRUE(
+                sortie.contains(QStringLiteral("[  FAILED  ] SuiteSansMiseEnPlace.") + QString::fromLatin1(nom)))
                 << sortie.toStdString();
             EXPECT_TRUE(sortie.contains(QStringLiteral("La mise en place de la suite SuiteSansMiseEnPlace a échoué")))
                 << sortie.toStdString();

@@ -29,8 +29,6 @@ public:
 
 // Called by the tests' main after InitGoogleTest: the listener comes after the printer, which
 // shows the failure it records.
-inline void installer_les_verdicts() {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new EchecDeMiseEnPlace);
-}
+inline void installer_les_verdicts() { ::testing::UnitTest::GetInstance()->listeners().Append(new EchecDeMiseEnPlace); }
 
 }  // namespace mirevo_tests

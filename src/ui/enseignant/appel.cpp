@@ -729,7 +729,8 @@ bool EcranAppel::eventFilter(QObject* objet, QEvent* evenement) {
                 break;
             }
     }
-    if (objet != tableau || evenement->type() != QEvent::KeyPress) return ecran::EcranMetier::eventFilter(objet, evenement);
+    if (objet != tableau || evenement->type() != QEvent::KeyPress)
+        return ecran::EcranMetier::eventFilter(objet, evenement);
     auto* touche = static_cast<QKeyEvent*>(evenement);
     QComboBox* choix = _choix_de(tableau->currentRow());
     if (!choix || !choix->isEnabled()) return ecran::EcranMetier::eventFilter(objet, evenement);

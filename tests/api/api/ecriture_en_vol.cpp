@@ -78,11 +78,12 @@ TEST(EcritureEnVol, une_ecriture_sans_reponse_au_moment_d_un_kill_ou_d_un_sigter
         bool appliquee;  // the instance applied it before the end (its answer cut)
     };
     int rang = 0;
-    for (const Cas& cas : {Cas{"numerotee", SIGKILL, false}, Cas{"numerotee", SIGTERM, false},
-                           Cas{"numerotee", SIGKILL, true}, Cas{"numerotee", SIGTERM, true},
-                           Cas{"identifiee", SIGKILL, false}, Cas{"identifiee", SIGKILL, true}}) {
+    for (const Cas& cas :
+         {Cas{"numerotee", SIGKILL, false}, Cas{"numerotee", SIGTERM, false}, Cas{"numerotee", SIGKILL, true},
+          Cas{"numerotee", SIGTERM, true}, Cas{"identifiee", SIGKILL, false}, Cas{"identifiee", SIGKILL, true}}) {
         const QString nom = QStringLiteral("Envol%1").arg(QChar(u'A' + rang++));
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(cas.sorte)).arg(cas.signal).arg(cas.appliquee).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2 %3").arg(QLatin1String(cas.sorte)).arg(cas.signal).arg(cas.appliquee).toStdString());
         soutien::DossierTemporaire dossier;
         const QString fait = dossier.fichier(QStringLiteral("fait"));
         const QString jeton = instance.jeton();
@@ -91,15 +92,16 @@ TEST(EcritureEnVol, une_ecriture_sans_reponse_au_moment_d_un_kill_ou_d_un_sigter
         else
             ASSERT_EQ(::kill(static_cast<pid_t>(instance.pid()), SIGSTOP), 0);
         soutien::Enfant enfant(soutien::Enfant::moi_meme(),
-                               {QStringLiteral("--enfant=ecrire_en_vol"), QStringLiteral("--racine=") + instance.racine_api(),
-                                QStringLiteral("--jeton=") + jeton, QStringLiteral("--dossier=") + dossier.chemin(),
+                               {QStringLiteral("--enfant=ecrire_en_vol"),
+                                QStringLiteral("--racine=") + instance.racine_api(), QStringLiteral("--jeton=") + jeton,
+                                QStringLiteral("--dossier=") + dossier.chemin(),
                                 QStringLiteral("--sorte=") + QLatin1String(cas.sorte), QStringLiteral("--nom=") + nom,
                                 QStringLiteral("--fait=") + fait},
                                soutien::environnement_enfant(dossier.chemin()));
         // The write is on disk while its request waits (or, cut, once the road said so).
         attente::FileDattente file(dossier.chemin(), COMPTE);
-        const bool en_file = enfant.attendre_que(
-            [&] { return cas.appliquee ? QFile::exists(fait) : file.nombre() == 1; }, 120000);
+        const bool en_file =
+            enfant.attendre_que([&] { return cas.appliquee ? QFile::exists(fait) : file.nombre() == 1; }, 120000);
         EXPECT_TRUE(en_file);
         enfant.signaler(cas.signal);
         const soutien::Issue issue = enfant.fin();
