@@ -411,7 +411,8 @@ constexpr std::string_view CREER_A_RELIRE =
 constexpr std::string_view CREER_REJETS =
     "CREATE TABLE IF NOT EXISTS rejets (id TEXT NOT NULL, compte TEXT NOT NULL, le REAL NOT NULL, "
     "libelle TEXT NOT NULL, raison TEXT NOT NULL, ressource TEXT NOT NULL DEFAULT '', "
-    "objet TEXT NOT NULL DEFAULT '', reponse TEXT NOT NULL DEFAULT '', PRIMARY KEY (compte, id))";
+    "objet TEXT NOT NULL DEFAULT '', reponse TEXT NOT NULL DEFAULT '', ecriture TEXT NOT NULL DEFAULT '', "
+    "PRIMARY KEY (compte, id))";
 
 struct AjoutDeColonne {
     std::string_view nom;
@@ -504,9 +505,6 @@ FileDattente::FileDattente(const QString& dossier, const QString& compte, const 
       compte_(compte),
       horloge_(&horloge),
       connexion_(ouvrir_la_base(chemin_)) {
-    // A write is kept here before its request leaves: each commit of the queue reaches the disk,
-    // so that what was said saved outlives a power cut too, not only the end of the program.
-    connexion_.executer("PRAGMA synchronous=FULL");
     connexion_.executer(CREER_ATTENTE);
     // The upgrade of an older layout lands whole or not at all: a cut between the new column
     // and the ranks would leave the queue without its order.
@@ -543,6 +541,9 @@ FileDattente::FileDattente(const QString& dossier, const QString& compte, const 
         // The server's answer, kept since a later version: the older refusals have none.
         if (!colonnes_de(connexion_, "rejets").noms.count("reponse"))
             connexion_.executer("ALTER TABLE rejets ADD COLUMN reponse TEXT NOT NULL DEFAULT ''");
+        // What was typed, kept since a later version.
+        if (!colonnes_de(connexion_, "rejets").noms.count("ecriture"))
+            connexion_.executer("ALTER TABLE rejets ADD COLUMN ecriture TEXT NOT NULL DEFAULT ''");
     });
 }
 
@@ -755,13 +756,21 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison, const
         }
         {
             base::Requete r = connexion_.preparer(
-                "INSERT INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                "INSERT INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse, ecriture) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                 "ON CONFLICT (compte, id) DO UPDATE SET le = excluded.le, libelle = excluded.libelle, "
-                "raison = excluded.raison, reponse = excluded.reponse");
+                "raison = excluded.raison, reponse = excluded.reponse, "
+                "ecriture = CASE WHEN excluded.ecriture = '' THEN ecriture ELSE excluded.ecriture END");
             const std::string texte = json::compact(gardee);
+            // What was typed, as it was to be sent (a refusal that carries no write keeps none).
+            const std::string ecriture =
+                op.methode.isEmpty() ? std::string()
+                                     : json::compact(Json{{"methode", json::utf8(op.methode)},
+                                                          {"url", json::utf8(op.url)},
+                                                          {"corps", op.corps}});
             r.lier(1, op.identifiant).lier(2, compte_).lier(3, horloge_->epoque_s()).lier(4, op.libelle);
             r.lier(5, raison).lier(6, op.ressource).lier(7, op.objet).lier(8, std::string_view(texte));
+            r.lier(9, std::string_view(ecriture));
             r.executer();
         }
         connexion_.executer("COMMIT");
@@ -806,6 +815,14 @@ std::vector<Rejet> FileDattente::rejets() {
         if (!reponse.isEmpty()) {
             const std::optional<Json> lue = json::lire(json::utf8(reponse));
             if (lue && lue->is_object()) rejet.reponse = *lue;
+        }
+        if (r.colonne("ecriture") >= 0) {
+            const std::optional<Json> ecrite = json::lire(r.texte("ecriture"));
+            if (ecrite && ecrite->is_object()) {
+                rejet.methode = valeurs::texte_de(*ecrite, "methode");
+                rejet.url = valeurs::texte_de(*ecrite, "url");
+                rejet.corps = valeurs::champ(*ecrite, "corps");
+            }
         }
         resultat.push_back(std::move(rejet));
     }

@@ -89,6 +89,11 @@ struct Rejet {
     // The server's answer to the refused write (an empty object when it said nothing readable):
     // what a screen shows of the refusal beyond its sentence, a conflict's both sides say.
     Json reponse = Json::object();
+    // The refused write as it was to be sent (empty when the refusal carried none): what was
+    // typed outlives the refusal, to be copied or typed again.
+    QString methode;
+    QString url;
+    Json corps = Json::object();
 };
 
 // A mirror row that no waiting write touches any more and that the mirror has not yet taken back
