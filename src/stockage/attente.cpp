@@ -764,10 +764,10 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison, const
             const std::string texte = json::compact(gardee);
             // What was typed, as it was to be sent (a refusal that carries no write keeps none).
             const std::string ecriture =
-                op.methode.isEmpty() ? std::string()
-                                     : json::compact(Json{{"methode", json::utf8(op.methode)},
-                                                          {"url", json::utf8(op.url)},
-                                                          {"corps", op.corps}});
+                op.methode.isEmpty()
+                    ? std::string()
+                    : json::compact(
+                          Json{{"methode", json::utf8(op.methode)}, {"url", json::utf8(op.url)}, {"corps", op.corps}});
             r.lier(1, op.identifiant).lier(2, compte_).lier(3, horloge_->epoque_s()).lier(4, op.libelle);
             r.lier(5, raison).lier(6, op.ressource).lier(7, op.objet).lier(8, std::string_view(texte));
             r.lier(9, std::string_view(ecriture));
