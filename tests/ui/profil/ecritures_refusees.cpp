@@ -1,10 +1,11 @@
 // CTest label: rien_en_vol
 // The writes the server refused are not hidden: two writes queued on the teacher's workstation
-// (subjects he may not create) are refused at the replay; the status bar's count opens them on
-// the profile screen, each with the server's sentence and what was typed; « Copier » puts both
-// on the clipboard, « Laisser » lets one go and the count follows.
+// (subjects he may not create) are refused at the replay; the palette finds them, and the status
+// bar's count opens them on the profile screen, each with the server's sentence and what was
+// typed; « Copier » puts both on the clipboard, « Laisser » lets one go and the count follows.
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/gestes_cadre.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/widgets.h"
 #include "ui/profil/profil.h"
@@ -34,6 +35,12 @@ TEST(EcrituresRefusees, LeCompteDeLaBarreLesOuvreAvecLeurRaisonEtCeQuiEtaitSaisi
     ASSERT_TRUE(attendre([&] { return barre->texte().contains(QStringLiteral("2 écritures refusées")); }, 60000))
         << barre->texte().toStdString();
     ASSERT_EQ(p.file->nombre(), 0);
+
+    // The palette finds them too.
+    ASSERT_TRUE(soutien::commander(*p.espace, QStringLiteral("Voir les écritures refusées")));
+    EXPECT_NE(qobject_cast<ui::profil::EcranProfil*>(p.espace->ecran_courant()), nullptr);
+    ASSERT_TRUE(soutien::commander(*p.espace, QStringLiteral("Revenir à l'écran précédent")));
+    ASSERT_EQ(qobject_cast<ui::profil::EcranProfil*>(p.espace->ecran_courant()), nullptr);
 
     soutien::cliquer(barre->zone_file());
     auto* profil = qobject_cast<ui::profil::EcranProfil*>(p.espace->ecran_courant());
