@@ -8,6 +8,7 @@
 #include "routes/oauth.h"
 #include "routes/routes.h"
 #include "serveur/codage.h"
+#include "serveur/ecritures_recues.h"
 #include "serveur/reseau.h"
 #include "socle/valeurs.h"
 #include "stockage/config.h"
@@ -543,7 +544,8 @@ Reponse Instance::repondre(Requete& r, const Routeur& routeur) {
         r.lire_corps();
         if (!route->sous_verrou) return route->gestionnaire(r);
         std::lock_guard<std::mutex> verrou(verrou_);
-        return route->gestionnaire(r);
+        // A write the workstation names is applied once, however many times it comes.
+        return ecritures_recues::une_fois(*base_, r, [&] { return route->gestionnaire(r); });
     } catch (const Refus& e) {
         Reponse rep = Reponse::json(e.statut, e.corps);
         rep.entetes = e.entetes;

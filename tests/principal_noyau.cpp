@@ -6,6 +6,7 @@
 
 #include "soutien/enfant.h"
 #include "soutien/environnement.h"
+#include "soutien/verdicts.h"
 
 int main(int argc, char** argv) {
     // Started again by one of its tests as a child process: the scenario, not the tests, in the
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     if (const auto code = soutien::lancer_scenario_enfant(argc, argv)) return *code;
     mirevo_tests::preparer_environnement();
     ::testing::InitGoogleTest(&argc, argv);
+    mirevo_tests::installer_les_verdicts();
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     return RUN_ALL_TESTS();

@@ -6,6 +6,7 @@
 #include "soutien/enfant.h"
 #include "soutien/environnement.h"
 #include "soutien/serveur_brut.h"
+#include "soutien/verdicts.h"
 #include "ui/cadre/chargement.h"
 #include "ui/cadre/inscriptions.h"
 #include "ui/kit/carte.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     if (const auto code = soutien::lancer_scenario_enfant(argc, argv)) return *code;
     mirevo_tests::preparer_environnement();
     ::testing::InitGoogleTest(&argc, argv);
+    mirevo_tests::installer_les_verdicts();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     // As the workspace does when it builds its screens: the pages a resource screen opens.

@@ -111,7 +111,9 @@ void juger_le_creneau(Services& s, const Ressource& r, const Json& ligne) {
 // An assignment joins a teacher to a class of his own school: a teacher of another school is
 // refused, with the names of both. A subject of a class has one holder: a second teacher for it
 // is refused at the subject, with the name of the one who holds it (the team and the cards name
-// one teacher per subject).
+// one teacher per subject). An assignment without a subject makes its teacher the class's
+// master, who holds every subject: beside him no other teacher takes one, and a master is not
+// added where another teacher holds a subject already.
 void juger_l_affectation(Services& s, const Ressource& r, const Json& ligne) {
     if (r.nom != "affectations-enseignant") return;
     const auto classe = s.lignes.lire("classes", texte_id(cle(ligne, "classe")));
@@ -124,20 +126,29 @@ void juger_l_affectation(Services& s, const Ressource& r, const Json& ligne) {
                                 texte_id(cle(*classe, "nom")) + " : choisissez un enseignant de cette école.",
                             Json{{"enseignant", liste("Cet enseignant appartient à une autre école.")}});
     const std::string matiere = texte_id(cle(ligne, "matiere")), id = texte_id(cle(ligne, "id"));
-    if (matiere.empty()) return;
+    const std::string nom_classe = texte_id(cle(*classe, "nom"));
     for (const Json& a :
          s.lignes.referencants("affectations-enseignant", "classe", false, texte_id(cle(*classe, "id")))) {
-        if (texte_id(cle(a, "matiere")) != matiere || (!id.empty() && texte_id(cle(a, "id")) == id) ||
+        const std::string sienne = texte_id(cle(a, "matiere"));
+        if ((!id.empty() && texte_id(cle(a, "id")) == id) || texte_id(cle(a, "enseignant")).empty() ||
             texte_id(cle(a, "enseignant")) == texte_id(cle(*enseignant, "id")))
             continue;
+        if (!matiere.empty() && !sienne.empty() && sienne != matiere) continue;
         std::string premier = texte_id(cle(a, "enseignant_nom"));
         if (const auto e = s.lignes.lire("enseignants", texte_id(cle(a, "enseignant"))))
             premier = texte_id(cle(*e, "nom_complet"));
-        std::string nom_matiere = matiere;
-        if (const auto m = s.lignes.lire("matieres", matiere)) nom_matiere = texte_id(cle(*m, "nom"));
-        const std::string phrase = premier + " enseigne déjà « " + nom_matiere + " » en " +
-                                   texte_id(cle(*classe, "nom")) +
-                                   " : changez son affectation plutôt qu'en ajouter une.";
+        std::string phrase;
+        if (sienne.empty()) {
+            phrase = premier + " est le maître de la classe " + nom_classe +
+                     " et en enseigne toutes les matières : changez son affectation plutôt qu'en ajouter une.";
+        } else {
+            std::string nom_matiere = sienne;
+            if (const auto m = s.lignes.lire("matieres", sienne)) nom_matiere = texte_id(cle(*m, "nom"));
+            phrase = premier + " enseigne déjà « " + nom_matiere + " » en " + nom_classe +
+                     (matiere.empty() ? " : un maître de toutes les matières ne s'ajoute pas à ses enseignants ; "
+                                        "changez leurs affectations plutôt qu'en ajouter une."
+                                      : " : changez son affectation plutôt qu'en ajouter une.");
+        }
         throw refus::simple(400, phrase, Json{{"matiere", liste(phrase)}});
     }
 }

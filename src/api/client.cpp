@@ -748,6 +748,7 @@ Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel op
     const PaireJetons utilises = jetons();
     Options o;
     o.entetes = entetes(options.avec_jeton);
+    if (!options.ecriture.isEmpty()) o.entetes.emplace_back(ENTETE_ECRITURE, options.ecriture);
     o.params = options.params;
     o.json = options.json;
     std::optional<Reponse> recue;
@@ -920,9 +921,11 @@ Json ClientApi::post(const QString& chemin, const std::optional<Json>& donnees, 
     return corps(appel(QStringLiteral("POST"), chemin, std::move(a)));
 }
 
-Json ClientApi::envoyer(const QString& methode, const QString& chemin, const std::optional<Json>& donnees) {
+Json ClientApi::envoyer(const QString& methode, const QString& chemin, const std::optional<Json>& donnees,
+                        const QString& ecriture) {
     Appel a;
     a.json = donnees;
+    a.ecriture = ecriture;
     return corps(appel(methode.toUpper(), chemin, std::move(a)));
 }
 

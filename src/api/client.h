@@ -281,7 +281,12 @@ struct Appel {
     Params params;
     std::optional<Json> json;
     qint64 plafond = PLAFOND_JSON;
+    // The identifier of a write (ENTETE_ECRITURE), the same at every sending of it: the server
+    // answers a write it already applied as it did then, without applying it twice.
+    QString ecriture;
 };
+
+inline const QString ENTETE_ECRITURE = QStringLiteral("X-Ecriture");
 
 // The HTTP client of one instance. One thread at a time uses a client; a background thread uses
 // its own copy(), which shares the token pair and the refresh lock only.
@@ -362,7 +367,8 @@ public:
 
     Json post(const QString& chemin, const std::optional<Json>& donnees = std::nullopt, bool avec_jeton = true);
     // Any verb (any case), with the token: the one call by which writes are sent.
-    Json envoyer(const QString& methode, const QString& chemin, const std::optional<Json>& corps = std::nullopt);
+    Json envoyer(const QString& methode, const QString& chemin, const std::optional<Json>& corps = std::nullopt,
+                 const QString& ecriture = {});
 
     // --- Sign-in, refresh, revocation ---
 

@@ -51,11 +51,6 @@ Json estampiller(const Json& corps, const client::ClientApi* client, const horlo
     return resultat;
 }
 
-bool meme_version(const std::optional<attente::Operation>& a, const std::optional<attente::Operation>& b) {
-    if (!a || !b) return !a && !b;
-    return a->version == b->version;
-}
-
 // Whether a waiting write is one of this gesture's row: rows of two tables may share an
 // identifier, and a write that names no resource (a roll call, a mark grid) matches by identifier.
 bool meme_ligne(const attente::Operation& operation, const Geste& geste) {
@@ -144,35 +139,51 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
     // The stamps.
     const Json estampille = estampiller(a_envoyer, client, horloge);
 
-    // Send. A refusal (ErreurApi of any status) goes to the caller as it is, the queue
-    // untouched, even when the waiting edit was merged into the refused body.
+    // Send. The write is in the queue before its request leaves, replacing the waiting version
+    // in place, and marked as one the server may have: a cut, a kill or an end of the program
+    // while the request is under way leaves it there, and the replay sends it again under the
+    // same name of the write, which the server answers as it did when it applied it already.
     if (geste.essayer && client) {
+        const QString place = file.empiler(geste.libelle, geste.methode, geste.url, estampille, identifiant,
+                                           geste.ressource, geste.objet, geste.creation);
+        const std::optional<attente::Operation> posee = file.operation(place);
+        if (!posee) return differe();
+        file.noter_sans_reponse(place, posee->version);
         try {
-            Json reponse = client->envoyer(geste.methode, geste.url, estampille);
-            // Accepted: the waiting version it supersedes goes, and only that one. A gesture
-            // queued again while the request was under way is newer than what was sent and stays.
-            if (attendue) file.depiler(attendue->identifiant, attendue->version);
+            Json reponse = client->envoyer(geste.methode, geste.url, estampille, posee->cle_d_ecriture());
+            // Accepted: the version that went leaves the queue, and only that one. A gesture
+            // queued again while the request was under way is newer than what was sent and
+            // stays (it holds what this one carried). A row some earlier waiting version marked
+            // local is noted to be taken back; otherwise the caller writes the server's row.
+            if (attendue)
+                file.depiler(place, posee->version);
+            else
+                file.rendre(place, posee->version, std::nullopt);
             if (reponse.is_object() || reponse.is_array()) return envoye(std::move(reponse));
             return envoye();
         } catch (const HorsLigne&) {
-            // No answer at all: queued below.
-        }
-    }
-
-    // No answer, or not tried: queued, replacing the waiting version in place. When a newer
-    // gesture was queued under the same identifier while the request was under way, it is not
-    // overwritten by this older one: two edits keep both sets of fields, the newer winning.
-    if (geste.essayer && client && !identifiant.isEmpty()) {
-        const std::optional<attente::Operation> maintenant = file.operation(identifiant);
-        if (maintenant && !meme_version(attendue, maintenant)) {
-            if (methode == VERBE_PATCH && maintenant->methode.toUpper() == VERBE_PATCH) {
+            // No answer at all: it waits in the queue already, judged as a gesture that got no
+            // answer here always was (the replay's own silences mark it as one the server may
+            // have). When a newer gesture was queued under the same identifier while the request
+            // was under way, two edits keep both sets of fields, the newer winning.
+            if (!attendue || !attendue->partie) file.oublier_sans_reponse(place, posee->version);
+            const std::optional<attente::Operation> maintenant = file.operation(place);
+            if (maintenant && maintenant->version != posee->version && methode == VERBE_PATCH &&
+                maintenant->methode.toUpper() == VERBE_PATCH) {
                 file.empiler(maintenant->libelle, maintenant->methode, maintenant->url,
                              superposer(estampille, maintenant->corps), maintenant->identifiant, maintenant->ressource,
                              maintenant->objet, maintenant->creation);
             }
             return differe();
+        } catch (const ErreurApi&) {
+            // A refusal goes to the caller as it is, the queue as it was before this gesture,
+            // even when the waiting edit was merged into the refused body.
+            file.rendre(place, posee->version, attendue);
+            throw;
         }
     }
+
+    // Not tried: queued, replacing the waiting version in place.
     file.empiler(geste.libelle, geste.methode, geste.url, estampille, identifiant, geste.ressource, geste.objet,
                  geste.creation);
     return differe();

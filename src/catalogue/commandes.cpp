@@ -143,6 +143,9 @@ QList<Commande> construire(const Contexte& c) {
     if (c.synchronisable)
         l << commande(u("synchroniser"), u("Synchroniser maintenant"), "Poste", "envoyer tirer reseau file",
                       touche(u("synchroniser")));
+    if (c.refusees > 0)
+        l << commande(u("refus"), u("Voir les écritures refusées"), "Poste",
+                      "refus refusees envois raison saisie file");
     l << commande(u("actualiser"), u("Actualiser l'écran"), "Écran", "recharger relire", touche(u("actualiser")));
     l << commande(u("exporter"), u("Exporter le tableau"), "Écran", "csv pdf tableur", touche(u("exporter")));
     l << commande(u("chercher"), u("Chercher dans l'écran"), "Écran", "filtrer", touche(u("chercher")));

@@ -74,6 +74,7 @@ struct Contexte {
     bool replie = false;         // the pane is folded
     bool choix_ecole = false;    // there is a school selector
     bool synchronisable = true;  // there is a write queue
+    int refusees = 0;            // the refused writes it keeps
     Paires annees{};             // (label, reading) of the other years the year selector offers
 };
 

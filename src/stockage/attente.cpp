@@ -411,7 +411,8 @@ constexpr std::string_view CREER_A_RELIRE =
 constexpr std::string_view CREER_REJETS =
     "CREATE TABLE IF NOT EXISTS rejets (id TEXT NOT NULL, compte TEXT NOT NULL, le REAL NOT NULL, "
     "libelle TEXT NOT NULL, raison TEXT NOT NULL, ressource TEXT NOT NULL DEFAULT '', "
-    "objet TEXT NOT NULL DEFAULT '', reponse TEXT NOT NULL DEFAULT '', PRIMARY KEY (compte, id))";
+    "objet TEXT NOT NULL DEFAULT '', reponse TEXT NOT NULL DEFAULT '', ecriture TEXT NOT NULL DEFAULT '', "
+    "PRIMARY KEY (compte, id))";
 
 struct AjoutDeColonne {
     std::string_view nom;
@@ -540,6 +541,9 @@ FileDattente::FileDattente(const QString& dossier, const QString& compte, const 
         // The server's answer, kept since a later version: the older refusals have none.
         if (!colonnes_de(connexion_, "rejets").noms.count("reponse"))
             connexion_.executer("ALTER TABLE rejets ADD COLUMN reponse TEXT NOT NULL DEFAULT ''");
+        // What was typed, kept since a later version.
+        if (!colonnes_de(connexion_, "rejets").noms.count("ecriture"))
+            connexion_.executer("ALTER TABLE rejets ADD COLUMN ecriture TEXT NOT NULL DEFAULT ''");
     });
 }
 
@@ -694,9 +698,35 @@ bool FileDattente::changer_en_modification(const QString& identifiant, long long
     return connexion_.changements() > 0;
 }
 
+bool FileDattente::rendre(const QString& identifiant, long long version, const std::optional<Operation>& avant) {
+    if (!avant) {
+        base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ? AND version = ?");
+        r.lier(1, compte_).lier(2, identifiant).lier(3, version);
+        r.executer();
+        return connexion_.changements() > 0;
+    }
+    const std::string texte = json::compact(avant->corps);
+    base::Requete r = connexion_.preparer(
+        "UPDATE attente SET cree_le = ?1, libelle = ?2, methode = ?3, url = ?4, corps = ?5, ressource = ?6, "
+        "objet = ?7, creation = ?8, tentatives = ?9, dernier_echec = ?10, version = ?11, partie = ?12 "
+        "WHERE compte = ?13 AND id = ?14 AND version = ?15");
+    r.lier(1, avant->cree_le).lier(2, avant->libelle).lier(3, avant->methode).lier(4, avant->url);
+    r.lier(5, std::string_view(texte)).lier(6, avant->ressource).lier(7, avant->objet).lier(8, avant->creation);
+    r.lier(9, avant->tentatives).lier(10, avant->dernier_echec).lier(11, avant->version).lier(12, avant->partie);
+    r.lier(13, compte_).lier(14, identifiant).lier(15, version);
+    r.executer();
+    return connexion_.changements() > 0;
+}
+
 void FileDattente::noter_sans_reponse(const QString& identifiant, long long version) {
     base::Requete r =
         connexion_.preparer("UPDATE attente SET partie = 1 WHERE compte = ? AND id = ? AND version = ? AND partie = 0");
+    r.lier(1, compte_).lier(2, identifiant).lier(3, version);
+    r.executer();
+}
+
+void FileDattente::oublier_sans_reponse(const QString& identifiant, long long version) {
+    base::Requete r = connexion_.preparer("UPDATE attente SET partie = 0 WHERE compte = ? AND id = ? AND version = ?");
     r.lier(1, compte_).lier(2, identifiant).lier(3, version);
     r.executer();
 }
@@ -726,13 +756,21 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison, const
         }
         {
             base::Requete r = connexion_.preparer(
-                "INSERT INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                "INSERT INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse, ecriture) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                 "ON CONFLICT (compte, id) DO UPDATE SET le = excluded.le, libelle = excluded.libelle, "
-                "raison = excluded.raison, reponse = excluded.reponse");
+                "raison = excluded.raison, reponse = excluded.reponse, "
+                "ecriture = CASE WHEN excluded.ecriture = '' THEN ecriture ELSE excluded.ecriture END");
             const std::string texte = json::compact(gardee);
+            // What was typed, as it was to be sent (a refusal that carries no write keeps none).
+            const std::string ecriture =
+                op.methode.isEmpty()
+                    ? std::string()
+                    : json::compact(
+                          Json{{"methode", json::utf8(op.methode)}, {"url", json::utf8(op.url)}, {"corps", op.corps}});
             r.lier(1, op.identifiant).lier(2, compte_).lier(3, horloge_->epoque_s()).lier(4, op.libelle);
             r.lier(5, raison).lier(6, op.ressource).lier(7, op.objet).lier(8, std::string_view(texte));
+            r.lier(9, std::string_view(ecriture));
             r.executer();
         }
         connexion_.executer("COMMIT");
@@ -777,6 +815,14 @@ std::vector<Rejet> FileDattente::rejets() {
         if (!reponse.isEmpty()) {
             const std::optional<Json> lue = json::lire(json::utf8(reponse));
             if (lue && lue->is_object()) rejet.reponse = *lue;
+        }
+        if (r.colonne("ecriture") >= 0) {
+            const std::optional<Json> ecrite = json::lire(r.texte("ecriture"));
+            if (ecrite && ecrite->is_object()) {
+                rejet.methode = valeurs::texte_de(*ecrite, "methode");
+                rejet.url = valeurs::texte_de(*ecrite, "url");
+                rejet.corps = valeurs::champ(*ecrite, "corps");
+            }
         }
         resultat.push_back(std::move(rejet));
     }

@@ -69,6 +69,10 @@ struct Operation {
     // folded into it).
     bool partie = false;
 
+    // The identifier of this version of the write, which goes with every sending of it: the server
+    // answers one it already applied as it did then.
+    QString cle_d_ecriture() const { return identifiant + QLatin1Char('.') + QString::number(version); }
+
     // Minutes since `cree_le` by the wall clock, never negative.
     double age_minutes(const horloge::Horloge& horloge = horloge::systeme()) const;
     bool epuisee() const { return tentatives >= MAX_TENTATIVES; }
@@ -85,6 +89,11 @@ struct Rejet {
     // The server's answer to the refused write (an empty object when it said nothing readable):
     // what a screen shows of the refusal beyond its sentence, a conflict's both sides say.
     Json reponse = Json::object();
+    // The refused write as it was to be sent (empty when the refusal carried none): what was
+    // typed outlives the refusal, to be copied or typed again.
+    QString methode;
+    QString url;
+    Json corps = Json::object();
 };
 
 // A mirror row that no waiting write touches any more and that the mirror has not yet taken back
@@ -137,8 +146,14 @@ public:
     bool changer_en_modification(const QString& identifiant, long long version, const QString& methode,
                                  const QString& url, const Json& corps);
     void noter_echec(const QString& identifiant, const QString& message);
+    // The write queued at `version` just before its request left was refused: the queue gets
+    // back what it held under `identifiant` before (`avant`, as it was read), or loses it when
+    // nothing waited there; only while it is still at `version`. True when it was changed.
+    bool rendre(const QString& identifiant, long long version, const std::optional<Operation>& avant);
     // The operation at `version` went without any answer (not an attempt: nothing is counted).
     void noter_sans_reponse(const QString& identifiant, long long version);
+    // The mark of `noter_sans_reponse` taken back, at `version` only.
+    void oublier_sans_reponse(const QString& identifiant, long long version);
     // Records the refusal and removes the operation, only at the version that was refused (a
     // newer one queued under the same identifier meanwhile stays), in one transaction. `reponse`
     // is the server's answer; refused again under the same identifier, the entries of its

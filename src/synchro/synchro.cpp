@@ -383,6 +383,9 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
             // already.
             api::client::Appel appel;
             appel.json = corps_a_envoyer(op);
+            // The name the write went under when it was first tried: a server that applied it
+            // before a cut or a kill answers it without applying it again.
+            appel.ecriture = op.cle_d_ecriture();
             const api::client::Reponse brute = client.appel(op.methode.toUpper(), op.url, std::move(appel));
             reponse = api::client::ClientApi::corps(brute);
             statut = brute.statut;

@@ -185,6 +185,10 @@ Espace::Espace(api::client::ClientApi* client_, const capacites::Capacites* capa
             &repartiteur::Repartiteur::montrer_le_menu_du_volet);
 
     barre = new widgets::BarreEtat(identite::VERSION, this);
+    // The count of refused writes opens them where they are kept, with their reasons.
+    connect(barre, &widgets::BarreEtat::refus_demandes, this, [this] {
+        if (a_l_ecran(QStringLiteral("profil"))) aller_a(QStringLiteral("profil"));
+    });
     _dire_l_ecole(_nom_de_l_ecole_regardee());
 
     auto* colonnes = new QHBoxLayout;

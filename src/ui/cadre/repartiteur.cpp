@@ -335,6 +335,13 @@ bool Repartiteur::executer(const QString& commande) {
              else
                  _annoncer(PAS_DE_PROFIL);
          })},
+        // The refused writes are kept, with their reasons, on the profile screen.
+        {QStringLiteral("refus"), vide([this] {
+             if (espace_.a_l_ecran(QStringLiteral("profil")))
+                 espace_.aller_a(QStringLiteral("profil"));
+             else
+                 _annoncer(PAS_DE_PROFIL);
+         })},
         {QStringLiteral("synchroniser"), vide([this] { espace_.synchroniser_maintenant(); })},
         {QStringLiteral("ecole"), [this] { return _changer_d_ecole(); }},
         {QStringLiteral("annee"), [this] { return _changer_d_annee(); }},
@@ -660,6 +667,12 @@ QList<commandes::Commande> Repartiteur::commandes() const {
     contexte.replie = espace_.est_replie();
     contexte.choix_ecole = espace_.a_le_choix_de_l_ecole();
     contexte.synchronisable = espace_.file_d_attente() != nullptr;
+    try {
+        if (attente::FileDattente* file = espace_.file_d_attente())
+            contexte.refusees = static_cast<int>(file->rejets().size());
+    } catch (...) {
+        // A queue already closed (the account was closed meanwhile): nothing to offer.
+    }
     return commandes::construire(contexte);
 }
 

@@ -197,6 +197,7 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
                                 .prenom = l.prenom};
     });
     corps->addWidget(tableau, 1);
+    tableau->installEventFilter(this);
     compte = new QLabel;
     compte->setObjectName(QStringLiteral("SousTitre"));
     corps->addWidget(compte);
@@ -505,6 +506,7 @@ void EcranAppel::_dessiner(bool en_ligne, bool en_attente) {
         }
         choix->setCurrentIndex(rang);
         connect(choix, &QComboBox::currentIndexChanged, this, [this] { _sur_statut(); });
+        choix->installEventFilter(this);
         tableau->setCellWidget(i, COL_STATUT, choix);
         // The list's own width is declared in its cell: the table's fitting keeps it whole
         // ("Présent", "En retard") instead of measuring an empty cell.
@@ -710,6 +712,45 @@ void EcranAppel::apres_le_retour_du_reseau() {
     QTimer::singleShot(0, this, [this] {
         if (_lu_sans_reseau && !_statuts_non_clotures()) relire();
     });
+}
+
+QComboBox* EcranAppel::_choix_de(int ligne) const {
+    if (ligne < 0 || ligne >= tableau->rowCount()) return nullptr;
+    return qobject_cast<QComboBox*>(tableau->cellWidget(ligne, COL_STATUT));
+}
+
+bool EcranAppel::eventFilter(QObject* objet, QEvent* evenement) {
+    if (evenement->type() == QEvent::FocusIn && objet != tableau) {
+        // A status reached (by a click or by Tab) makes its pupil the table's current one: the
+        // row highlighted is the pupil the keys act on.
+        for (int i = 0; i < tableau->rowCount(); ++i)
+            if (tableau->cellWidget(i, COL_STATUT) == objet) {
+                if (tableau->currentRow() != i) tableau->setCurrentCell(i, 0);
+                break;
+            }
+    }
+    if (objet != tableau || evenement->type() != QEvent::KeyPress)
+        return ecran::EcranMetier::eventFilter(objet, evenement);
+    auto* touche = static_cast<QKeyEvent*>(evenement);
+    QComboBox* choix = _choix_de(tableau->currentRow());
+    if (!choix || !choix->isEnabled()) return ecran::EcranMetier::eventFilter(objet, evenement);
+    const Qt::KeyboardModifiers mods = touche->modifiers() & ~Qt::KeypadModifier;
+    // Tab from the table goes to the status of the pupil clicked, not to the first one's.
+    if (touche->key() == Qt::Key_Tab && mods == Qt::NoModifier) {
+        choix->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    // p, r or a on the pupil's row, wherever it was clicked: his status.
+    if ((mods & ~Qt::ShiftModifier) == Qt::NoModifier && touche->text().size() == 1) {
+        const QString lettre = touche->text().toLower();
+        const auto& statuts = api::enseignant::STATUTS_APPEL();
+        for (int k = 0; k < statuts.size(); ++k)
+            if (statuts.at(k).second.startsWith(lettre, Qt::CaseInsensitive)) {
+                choix->setCurrentIndex(k);
+                return true;
+            }
+    }
+    return ecran::EcranMetier::eventFilter(objet, evenement);
 }
 
 void EcranAppel::keyPressEvent(QKeyEvent* evenement) {

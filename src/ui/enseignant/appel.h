@@ -17,6 +17,7 @@
 
 #include <optional>
 
+class QComboBox;
 class QDateEdit;
 class QKeyEvent;
 class QLabel;
@@ -105,8 +106,13 @@ public:
 protected:
     void peupler(const ecran::Demande& demande) override;
     void keyPressEvent(QKeyEvent* evenement) override;
+    // The table and the status choosers: the status keys and Tab act on the pupil last clicked
+    // or reached, wherever in his row.
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
+    // The status chooser of row `ligne`, if any.
+    QComboBox* _choix_de(int ligne) const;
     void _sans_donnees(const api::etablissement::ClasseBreve& classe);
     // The class closed that day by a holiday: no pupil to mark, the reason said.
     void _ferme(const api::etablissement::ClasseBreve& classe, const Json& conge);

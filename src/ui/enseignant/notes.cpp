@@ -686,6 +686,8 @@ void PanneauSaisie::enregistrer() {
         }
         ecrites.push_back(l.ecrite());
     }
+    // Nothing changed here while the conflict band waits for a choice: nothing goes, nothing is said saved.
+    if (notes_.empty() && !conflits.isEmpty()) return ecran->dire(rien_n_est_envoye(), QStringLiteral("alerte"));
     api::envoi::Geste geste;
     geste.libelle = QStringLiteral("Notes — ") + tableau->evaluation.titre;
     geste.methode = QStringLiteral("POST");

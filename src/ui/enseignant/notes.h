@@ -108,6 +108,8 @@ QString saisie_en_mots(const api::enseignant::LigneSaisie& ligne);
 // The sentence of a line changed elsewhere: the pupil, what the server holds, what this
 // workstation sent.
 QString phrase_du_conflit(const api::enseignant::ConflitNote& conflit);
+// Said of a save asked while the conflict band waits and nothing else changed: nothing goes.
+QString rien_n_est_envoye();
 
 // The scale in its shortest general form ("20", "12.5").
 QString bareme_court(double bareme);

@@ -9,6 +9,7 @@
 #include "stockage/attente.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/tableau.h"
+#include "ui/kit/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +37,12 @@ QString saisie_en_mots(const LigneSaisie& ligne) {
                                                                : note_ecrite(ligne.valeur);
     if (!ligne.appreciation.isEmpty()) t += QStringLiteral(" « ") + ligne.appreciation + QStringLiteral(" »");
     return t;
+}
+
+QString rien_n_est_envoye() {
+    return QStringLiteral("Rien n'est envoyé : aucune note n'a changé sur ce poste, et celles changées ailleurs "
+                          "attendent votre choix (« ") +
+           GARDER_LA_MIENNE + QStringLiteral(" » ou « ") + GARDER_AILLEURS + QStringLiteral(" »).");
 }
 
 QString phrase_du_conflit(const ConflitNote& conflit) {
@@ -224,6 +231,14 @@ bool PanneauSaisie::garder(const QString& eleve, bool la_mienne) {
     _remplissage = false;
     // Sent at once (or kept for the network): the line leaves the conflicts once it is written.
     enregistrer();
+    // What goes with the other person's mark is said: his appreciation, written over too.
+    const bool reglee =
+        std::none_of(conflits.cbegin(), conflits.cend(), [&](const ConflitNote& x) { return x.eleve == eleve; });
+    if (reglee && !conflit.serveur.appreciation.isEmpty() && conflit.serveur.appreciation != conflit.poste.appreciation)
+        ecran->dire(ecran->bandeau->texte() + QStringLiteral(" Note de ") + nom + QStringLiteral(" : la vôtre, ") +
+                        saisie_en_mots(conflit.poste) + QStringLiteral(", remplace celle d'ailleurs, ") +
+                        saisie_en_mots(conflit.serveur) + QStringLiteral(", et son appréciation avec elle."),
+                    QStringLiteral("info"));
     return true;
 }
 

@@ -443,7 +443,15 @@ public:
     QLabel* zone_file() const { return file_; }
     QLabel* zone_version() const { return version_; }
 
+Q_SIGNALS:
+    // A click on the count of refused writes: the person asks to see them.
+    void refus_demandes();
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
+
 private:
+    int refusees_ = 0;
     QLabel* liaison_;
     QLabel* contexte_;
     QLabel* file_;

@@ -403,6 +403,7 @@ BarreEtat::BarreEtat(const QString& version, QWidget* parent) : QFrame(parent) {
     disposition->addWidget(contexte_);
     disposition->addStretch(1);
     disposition->addWidget(file_);
+    file_->installEventFilter(this);
     disposition->addSpacing(12);
     disposition->addWidget(version_);
     poser_la_minuterie({});
@@ -461,7 +462,18 @@ void BarreEtat::annoncer(const QString& texte, int duree_ms) {
     });
 }
 
+bool BarreEtat::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet == file_ && evenement->type() == QEvent::MouseButtonRelease && refusees_ != 0) {
+        Q_EMIT refus_demandes();
+        return true;
+    }
+    return QFrame::eventFilter(objet, evenement);
+}
+
 void BarreEtat::file(int en_attente, int refusees) {
+    refusees_ = refusees;
+    file_->setCursor(refusees != 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    file_->setToolTip(refusees != 0 ? QStringLiteral("Voir les écritures refusées, avec leur raison") : QString());
     const theme::Theme& t = theme::Theme::actuel();
     QStringList morceaux;
     if (en_attente != 0) {

@@ -14,17 +14,20 @@
 #include "stockage/journal.h"
 #include "stockage/verrou.h"
 
+#include <QClipboard>
 #include <QDate>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -297,6 +300,22 @@ void EcranProfil::_ouvrir_le_journal() {
 
 // ---- Refused writes ------------------------------------------------------------------------
 
+namespace {
+
+// What was typed in a refused write, in words: each field of its body but the stamps the road
+// adds, « champ : valeur », joined by « · ».
+QString saisie_du_refus(const attente::Rejet& rejet) {
+    QStringList champs;
+    for (const auto& [cle, valeur] : valeurs::objet_ou_vide(rejet.corps).items()) {
+        if (cle == "fait_le" || cle == "ecole") continue;
+        champs << json::qstring(cle) + QStringLiteral(" : ") +
+                      (valeur.is_string() ? valeurs::texte(valeur) : QString::fromStdString(json::compact(valeur)));
+    }
+    return champs.join(QStringLiteral(" · "));
+}
+
+}  // namespace
+
 void EcranProfil::_montrer_refus() {
     for (QLabel* ligne : lignes_refus) {
         bloc_refus->corps->removeWidget(ligne);
@@ -304,6 +323,12 @@ void EcranProfil::_montrer_refus() {
         ligne->deleteLater();
     }
     lignes_refus.clear();
+    for (const GestesDuRefus& g : std::as_const(gestes_refus)) {
+        bloc_refus->corps->removeWidget(g.rangee);
+        g.rangee->hide();
+        g.rangee->deleteLater();
+    }
+    gestes_refus.clear();
     const std::vector<attente::Rejet> rejets = file ? file->rejets() : std::vector<attente::Rejet>{};
     if (rejets.empty()) {
         bloc_refus->hide();
@@ -322,6 +347,46 @@ void EcranProfil::_montrer_refus() {
         ligne->setTextInteractionFlags(Qt::TextSelectableByMouse);
         bloc_refus->corps->insertWidget(position++, ligne);
         lignes_refus.append(ligne);
+
+        auto* rangee = new QWidget;
+        auto* disposition = new QHBoxLayout(rangee);
+        disposition->setContentsMargins(0, 0, 0, 0);
+        const QString tape = saisie_du_refus(rejet);
+        auto* saisie = new QLabel(tape.isEmpty() ? QString() : QStringLiteral("Saisi : ") + tape);
+        saisie->setTextFormat(Qt::PlainText);
+        saisie->setWordWrap(true);
+        saisie->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        disposition->addWidget(saisie, 1);
+        const auto bouton = [&](const QString& texte) {
+            auto* b = new QPushButton(texte);
+            b->setProperty("role", QStringLiteral("discret"));
+            disposition->addWidget(b);
+            return b;
+        };
+        GestesDuRefus g{rangee, saisie, bouton(QStringLiteral("Copier")), nullptr, nullptr};
+        // The whole refusal as text: what it was, why it was refused, and what was typed.
+        const QString copie = rejet.libelle + QStringLiteral(" — ") + quand + QLatin1Char('\n') + rejet.raison +
+                              (tape.isEmpty() ? QString() : QLatin1Char('\n') + QStringLiteral("Saisi : ") + tape);
+        connect(g.copier, &QPushButton::clicked, this, [this, copie] {
+            QGuiApplication::clipboard()->setText(copie);
+            dire(QStringLiteral("Le refus et ce qui était saisi sont copiés."), QStringLiteral("info"));
+        });
+        if (!rejet.ressource.isEmpty()) {
+            g.ouvrir = bouton(QStringLiteral("Ouvrir"));
+            const QString ressource = rejet.ressource;
+            connect(g.ouvrir, &QPushButton::clicked, this,
+                    [this, ressource] { Q_EMIT ouvrir_ressource(ressource, QVariantMap()); });
+        }
+        g.laisser = bouton(QStringLiteral("Laisser"));
+        const QString identifiant = rejet.identifiant;
+        connect(g.laisser, &QPushButton::clicked, this, [this, identifiant] {
+            if (file) file->changer_rejet(identifiant, nullptr);
+            // Laid out again once this click is over: its button goes with its row.
+            QTimer::singleShot(0, this, [this] { _montrer_refus(); });
+            Q_EMIT file_changee();
+        });
+        bloc_refus->corps->insertWidget(position++, rangee);
+        gestes_refus.append(g);
     }
     bloc_refus->show();
 }

@@ -103,6 +103,16 @@ public:
     Bloc* bloc_refus;
     QLabel* note_refus;
     QList<QLabel*> lignes_refus;
+    // Under each refusal, what was typed and its gestures: « Copier », « Ouvrir » (the list it
+    // belongs to, when it names one) and « Laisser » (that refusal let go).
+    struct GestesDuRefus {
+        QWidget* rangee;
+        QLabel* saisie;
+        QPushButton* copier;
+        QPushButton* ouvrir;  // null when the refusal names no list
+        QPushButton* laisser;
+    };
+    QList<GestesDuRefus> gestes_refus;
     QPushButton* bouton_refus;
     // « Mes appareils »
     Bloc* bloc_appareils;

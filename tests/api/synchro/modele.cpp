@@ -515,7 +515,20 @@ private:
         const Json corps = json::lire(q.corps).value_or(Json::object());
         const QString id =
             q.methode == QLatin1String("POST") ? valeurs::texte_de(corps, "id") : reste.left(reste.size() - 1);
-        const int attendu = recevoir(ressource, q.methode, id, corps);
+        // A write sent again under the name of one the server applied is answered as it was then,
+        // without being applied twice.
+        QString nom;
+        for (const auto& [entete, valeur] : q.entetes)
+            if (entete.compare(api::client::ENTETE_ECRITURE, Qt::CaseInsensitive) == 0) nom = valeur;
+        const QString appliquee =
+            nom.isEmpty() ? QString() : nom + QLatin1Char(' ') + q.methode + QLatin1Char(' ') + q.url;
+        int attendu = 0;
+        if (!appliquee.isEmpty() && appliquees_.contains(appliquee)) {
+            attendu = appliquees_.value(appliquee);
+        } else {
+            attendu = recevoir(ressource, q.methode, id, corps);
+            if (!appliquee.isEmpty() && attendu == 2) appliquees_.insert(appliquee, attendu);
+        }
         if (!rep) {
             ++coupures_;
             noter("réponse perdue", cle(q));
@@ -688,6 +701,7 @@ private:
     QStringList niveaux_;
     int creations_ = 0;
     int coupures_ = 0;
+    QHash<QString, int> appliquees_;  // the writes applied, by their name and request
     std::optional<attente::Operation> en_cours_;
     std::vector<attente::Operation> lues_;  // the queue as the replay read it
     Mode mode_ = Mode::aucune;
