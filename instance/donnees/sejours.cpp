@@ -38,6 +38,40 @@ bool actif_apres(const Json* avant, const Json& ligne, const Json* cles) {
     return true;
 }
 
+// The enrolment that holds him in the school now: the one of his row's class, else his latest one
+// begun by today; a cancelled one holds nothing.
+std::optional<Json> inscription_en_cours(Services& s, const Json& eleve) {
+    const std::string id = texte_id(cle(eleve, "id")), classe = texte_id(cle(eleve, "classe"));
+    if (id.empty()) return std::nullopt;
+    const std::string aujourdhui = bureau::aujourdhui(s);
+    std::optional<Json> r;
+    for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, id)) {
+        if (texte_id(cle(i, "eleve")) != id || texte_id(cle(i, "statut")) == "annulee") continue;
+        if (!classe.empty() && texte_id(cle(i, "classe")) == classe) return std::move(i);
+        const std::string le = texte_id(cle(i, "date_inscription")).substr(0, 10);
+        if (le <= aujourdhui && (!r || le > texte_id(cle(*r, "date_inscription")).substr(0, 10))) r = std::move(i);
+    }
+    return r;
+}
+
+// A departure is never dated before the day he entered the school, nor before the day he came
+// back from his last one: it would take back days and months he was there.
+void refuser_avant_l_entree(Services& s, const Json& eleve, const std::vector<sejour::Sortie>& sorties,
+                            const QDate& depart) {
+    sejour::Sejour sj;
+    if (const std::optional<Json> i = inscription_en_cours(s, eleve)) sj.entree = sejour::depuis(*i).entree;
+    sj.sorties = sorties;
+    const QDate premier = sejour::premier_depart_possible(sj);
+    if (!premier.isValid() || depart >= premier) return;
+    const std::string le = premier.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    const bool retour = premier != sj.entree;
+    throw refus::champs(Json{
+        {"date_depart",
+         Json::array({retour ? "Cet élève est revenu le " + le + " : son départ ne peut être daté d'avant son retour."
+                             : "Cet élève est inscrit depuis le " + le +
+                                   " : son départ ne peut être daté d'avant son inscription."})}});
+}
+
 }  // namespace
 
 void etat_de_l_eleve(Services& s, const Json* avant, Json& ligne, const Json* cles) {
@@ -58,6 +92,7 @@ void etat_de_l_eleve(Services& s, const Json* avant, Json& ligne, const Json* cl
                 throw refus::champs(Json{{"date_depart", Json::array({"Un départ se note le jour venu : cette date "
                                                                       "est après aujourd'hui."})}});
         }
+        refuser_avant_l_entree(s, avant ? *avant : ligne, sorties, depart);
         sorties.push_back(sejour::Sortie{depart, QDate()});
         ligne["date_depart"] = depart.toString(Qt::ISODate).toStdString();
     } else if (!etait && sera) {

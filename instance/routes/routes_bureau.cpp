@@ -392,8 +392,8 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         std::string le = q.texte(8).substr(0, 10);
         if (le.size() != 10) le = debut;
         const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
-        const std::vector<long long> montants =
-            dus_des_mois(sejour_des_sommes(q.texte(9), "validee", q.texte(8)), mois, scolarite, remise);
+        const sejour::Sejour sien = sejour::depuis(sejour_des_sommes(q.texte(9), "validee", q.texte(8)));
+        const std::vector<long long> montants = sejour::dus_des_mois(sien, mois, scolarite, remise);
         c.du_sur_l_annee += frais;
         for (long long m : montants) c.du_sur_l_annee += m;
         std::vector<long long> dus{frais}, nommes{paye_de("inscription", 0, 0)};
@@ -407,7 +407,9 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         if (frais > 0 && le < jour && restes[0] > 0) dues.push_back(Due{le, rang, 0, annee_debut, restes[0]});
         for (std::size_t k = 0; k < mois.size(); ++k) {
             const auto [m, a] = mois[k];
-            std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
+            // Due on the school's day of the month, or on his arrival (or return) when later.
+            std::string echeance =
+                sejour::echeance_du_mois(sien, m, a, JOUR_D_ECHEANCE).toString(Qt::ISODate).toStdString();
             const long long reste = restes[k + 1];
             if (echeance >= jour || reste <= 0) continue;
             dues.push_back(Due{std::move(echeance), rang, m, a, reste});

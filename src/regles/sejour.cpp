@@ -123,6 +123,29 @@ bool doit_le_mois(const Sejour& s, int mois, int annee) {
     return false;
 }
 
+QDate echeance_du_mois(const Sejour& s, int mois, int annee, int jour_d_echeance) {
+    const QDate premier(annee, mois, 1);
+    if (!premier.isValid()) return {};
+    QDate echeance(annee, mois, std::clamp(jour_d_echeance, 1, premier.daysInMonth()));
+    const QDate apres = premier.addMonths(1);
+    // The first day of the month he is in the school.
+    QDate venu;
+    for (const auto& [de, a] : presences(s)) {
+        if ((de.isValid() && de >= apres) || (a.isValid() && a <= premier)) continue;
+        const QDate d = de.isValid() ? std::max(de, premier) : premier;
+        if (!venu.isValid() || d < venu) venu = d;
+    }
+    if (venu.isValid() && venu > echeance) echeance = venu;
+    return echeance;
+}
+
+QDate premier_depart_possible(const Sejour& s) {
+    QDate r = s.entree;
+    for (const Sortie& o : s.sorties)
+        if (o.retour.isValid() && (!r.isValid() || o.retour > r)) r = o.retour;
+    return r;
+}
+
 std::vector<long long> dus_des_mois(const Sejour& s, const std::vector<std::pair<int, int>>& mois, long long scolarite,
                                     long long remise) {
     std::vector<long long> r = versements::mensualites(scolarite, remise, mois.size());

@@ -62,6 +62,16 @@ std::optional<QDate> parti_depuis(const Sejour& s, const QDate& jour);
 // days (a month begun before he left stays due; one begun on his arrival or return is due).
 bool doit_le_mois(const Sejour& s, int mois, int annee);
 
+// The day a month he owes falls due: the school's due day of that month (`jour_d_echeance`), or
+// the first day of the month he is in the school when later (an arrival or a return after the due
+// day: the month falls due the day he comes, never before him).
+QDate echeance_du_mois(const Sejour& s, int mois, int annee, int jour_d_echeance);
+
+// The first day he may be recorded as gone: his entry (a departure dated before he came would
+// take back months he attended), or the day he came back from his last departure when later.
+// Null: any day.
+QDate premier_depart_possible(const Sejour& s);
+
 // What he owes for each month of his year (`mois`, in their order), the enrolment's schooling
 // less its discount split in equal months (the remainder on the last) as for a whole year, each
 // month he does not owe at 0; from the month of a class change, that class's monthly fee.
