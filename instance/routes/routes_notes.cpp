@@ -367,8 +367,8 @@ Json grille(Services& s, const Json& e, const Json& classe) {
                               {"appreciation", note ? texte(*note, "appreciation") : std::string()}});
     };
     const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
-    // The pupils in the school on the evaluation's day.
-    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"), le, true)) ligne_de(eleve);
+    // The pupils in the class on the evaluation's day, moved since or not.
+    for (const auto& [eleve, inscription] : sejours::eleves_de_la_classe_le(s, champ(classe, "id"), le)) ligne_de(eleve);
     // A locked grid is a record of the marks given: those of pupils who moved or left since are
     // still its lines, after the class's.
     const Json* p = periode_de(t, champ(e, "periode"));
@@ -440,7 +440,7 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
     const std::string hors = "La note doit être comprise entre 0 et " + en_mots(bareme) + ".";
     std::set<std::string> inscrits;
     const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
-    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"), le, true))
+    for (const auto& [eleve, inscription] : sejours::eleves_de_la_classe_le(s, champ(classe, "id"), le))
         inscrits.insert(champ(eleve, "id"));
     struct Ligne {
         std::string eleve;

@@ -82,6 +82,24 @@ Sejour de_l_eleve(const Json& eleve) {
     return s;
 }
 
+QString classe_le(const Json& inscription, const QDate& jour) {
+    QString classe = valeurs::texte_ou_vide(inscription, "classe");
+    const Json& p = valeurs::champ(inscription, "paliers");
+    if (!p.is_array() || !jour.isValid()) return classe;
+    // The earliest change after that day names the class he then left.
+    QDate premier;
+    for (const Json& x : p) {
+        const QDate le = jour_de(x, "jour");
+        const QString de = valeurs::texte_ou_vide(x, "de");
+        if (!le.isValid() || le <= jour || de.isEmpty()) continue;
+        if (!premier.isValid() || le < premier) {
+            premier = le;
+            classe = de;
+        }
+    }
+    return classe;
+}
+
 bool eleve_present(const Json& eleve, const QDate& jour) { return present(de_l_eleve(eleve), jour); }
 
 Sejour depuis(const Json& inscription) {

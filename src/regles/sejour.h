@@ -47,6 +47,9 @@ std::vector<Sortie> sorties_de(const Json& lignes);
 // « inactif ») without one on record, out since his `date_depart` (none: since always); the
 // enrolment that put him in his class cancelled (`sans_inscription`): no day.
 Sejour de_l_eleve(const Json& eleve);
+// The class an enrolment held its pupil in on `jour`: its `classe`, or, before a change of class
+// (`paliers`, each with its day `jour` and the class left `de`), the class he was in then.
+QString classe_le(const Json& inscription, const QDate& jour);
 // Whether the pupil of that row is in the school on `jour`.
 bool eleve_present(const Json& eleve, const QDate& jour);
 Json en_json(const std::vector<Sortie>& sorties);
