@@ -449,15 +449,21 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
     };
     std::vector<Ligne> retenues;
     Json erreurs = Json::object();
+    std::optional<Refus> parti;  // a line of a pupil who had left the school by the evaluation's day
     for (const Json& l : lignes) {
         const std::string eleve = champ(l, "eleve");
         if (!l.is_object() || eleve.empty())
             throw refus::champs(Json{{"notes", Json::array({"Chaque ligne nomme un élève."})}});
         if (!inscrits.count(eleve)) {
-            // He had left the school by the evaluation's day: no mark after his departure.
-            sejours::refuser_apres_depart(s, eleve, le.empty() ? bureau::aujourdhui(s) : le,
-                                          "aucune note après son départ.");
             erreurs[eleve] = "Cet élève n'est pas de la classe.";
+            try {
+                // He had left the school by the evaluation's day: no mark after his departure.
+                sejours::refuser_apres_depart(s, eleve, le.empty() ? bureau::aujourdhui(s) : le,
+                                              "aucune note après son départ.");
+            } catch (const Refus& r) {
+                erreurs[eleve] = valeurs::champ(r.corps, "detail");
+                if (!parti) parti = r;
+            }
             continue;
         }
         const bool absent = vrai(l, "absent");
@@ -488,10 +494,19 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
         }
         retenues.push_back({eleve, Etat{valeur, absent, appreciation}, avant});
     }
-    if (!erreurs.empty()) {
+    // A refused line names its pupil and why; the others are written all the same.
+    std::string refusees;
+    for (const auto& [eleve, pourquoi] : erreurs.items()) {
+        const std::optional<Json> el = s.lignes.lire("eleves", eleve);
+        std::string motif = valeurs::texte(pourquoi).toStdString();
+        if (!motif.empty() && motif.back() == '.') motif.pop_back();
+        refusees += (refusees.empty() ? "" : ", ") + (el ? vues::nom_complet(*el) : eleve) + " (" + motif + ")";
+    }
+    if (!erreurs.empty() && retenues.empty()) {
+        if (parti && erreurs.size() == 1) throw *parti;
         const std::string phrase = std::to_string(erreurs.size()) +
-                                   (erreurs.size() > 1 ? " lignes refusées" : " ligne refusée") +
-                                   " : rien n'est enregistré.";
+                                   (erreurs.size() > 1 ? " lignes refusées : " : " ligne refusée : ") + refusees +
+                                   ". Rien n'est enregistré.";
         throw Refus(400, Json{{"detail", phrase}, {"message", phrase}, {"erreurs", erreurs}});
     }
     std::map<std::string, Json> existantes;
@@ -532,6 +547,16 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
         n["absent"] = l.etat.absent;
         n["appreciation"] = l.etat.appreciation;
         poser(s, "notes", std::move(n));
+    }
+    if (!erreurs.empty()) {
+        const std::string phrase = std::to_string(erreurs.size()) +
+                                   (erreurs.size() > 1 ? " lignes refusées : " : " ligne refusée : ") + refusees +
+                                   ". Les autres sont enregistrées.";
+        return Reponse::json(400, Json{{"detail", phrase},
+                                       {"message", phrase},
+                                       {"erreurs", erreurs},
+                                       {"conflits", conflits},
+                                       {"serveur", grille(s, e, classe)}});
     }
     if (conflits.empty()) return Reponse::json(200, grille(s, e, classe));
     std::string qui;

@@ -16,6 +16,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -157,11 +158,36 @@ TEST_F(GrilleDuJour, LesElevesDeLaClasseCeJourLaDeplacesDepuisOuNon) {
     for (const Json& l : valeurs::champ(g, "lignes"))
         if (!valeurs::champ(l, "valeur").is_null()) notes_lues.insert(texte(l, "eleve"));
     EXPECT_EQ(notes_lues, de_a);
-    // The one enrolled after its date is not of it.
-    const auto refus = appeler(
-        "POST", QStringLiteral("/evaluations/") + devoir_a + QStringLiteral("/notes/"),
-        Json{{"notes", Json::array({Json{{"eleve", json::utf8(venu)}, {"valeur", "12"}, {"absent", false}}})}});
-    EXPECT_EQ(refus.statut, 400) << refus.corps.toStdString();
+    // The one enrolled after its date is not of it: alone, his line is refused and nothing is
+    // written; beside the others, his line is refused naming him and why, and theirs are written.
+    const Json sa_ligne{{"eleve", json::utf8(venu)}, {"valeur", "12"}, {"absent", false}};
+    const QString refusee = QStringLiteral("1 ligne refusée : Fatou Ndiaye (Cet élève n'est pas de la classe). ");
+    {
+        const auto r = appeler("POST", QStringLiteral("/evaluations/") + devoir_a + QStringLiteral("/notes/"),
+                               Json{{"notes", Json::array({sa_ligne})}});
+        EXPECT_EQ(r.statut, 400) << r.corps.toStdString();
+        EXPECT_EQ(texte(r.json, "detail"), refusee + QStringLiteral("Rien n'est enregistré."));
+    }
+    Json autres = Json::array({sa_ligne});
+    std::map<QString, std::string> voulues;
+    for (const QString& el : de_a) {
+        voulues[el] = std::to_string(3 + k++ % 9) + ".50";
+        autres.push_back(Json{{"eleve", json::utf8(el)}, {"valeur", voulues[el]}, {"absent", false}});
+    }
+    const auto m = appeler("POST", QStringLiteral("/evaluations/") + devoir_a + QStringLiteral("/notes/"),
+                           Json{{"notes", autres}});
+    EXPECT_EQ(m.statut, 400) << m.corps.toStdString();
+    EXPECT_EQ(texte(m.json, "detail"), refusee + QStringLiteral("Les autres sont enregistrées.")) << m.corps.toStdString();
+    EXPECT_EQ(texte(valeurs::champ(m.json, "erreurs"), venu.toStdString().c_str()),
+              QStringLiteral("Cet élève n'est pas de la classe."));
+    const Json relue = lire(QStringLiteral("/evaluations/") + devoir_a + QStringLiteral("/notes/"));
+    for (const Json& l : valeurs::champ(relue, "lignes")) {
+        const QString el = texte(l, "eleve");
+        EXPECT_NE(el, venu);
+        if (voulues.count(el)) {
+            EXPECT_EQ(texte(l, "valeur"), QString::fromStdString(voulues[el])) << el.toStdString();
+        }
+    }
 }
 
 }  // namespace
