@@ -6,6 +6,7 @@
 // on that day, not before him (the unpaid list, its `jours_retard`, the record's schedule and its
 // status). Each expectation is computed here from the API's rows: the enrolment's day, the row's
 // departures, the school's due day read from the months of an enrolment on the year's first day.
+// Beside them, another school written on a pupil's row is refused at its field, never passed over.
 #include "soutien/ecole_senegal.h"
 #include "soutien/instance_demo.h"
 #include "soutien/sejour_attendu.h"
@@ -289,5 +290,42 @@ INSTANTIATE_TEST_SUITE_P(Arrivees, EcheanceDuMois,
                                            CasEcheance{"ArriveeLe5", 5, false},
                                            CasEcheance{"RetourLe20", 20, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// --- A pupil's school, written on his row ---
+
+// Another school given on his row is refused at its field, with or without a class, and nothing of
+// the row changes; his row sent back whole with his own school is taken.
+TEST_F(DatesDuSejour, UneAutreEcoleSurSaFicheEstRefuseeEnLeDisant) {
+    ouvrir(true);
+    if (HasFatalFailure()) return;
+    const auto [id, ins] = inscrire(e.debut, "Ousmane");
+    QString autre;
+    for (const Json& ec : instance->lignes(QStringLiteral("ecoles")))
+        if (texte(ec, "id") != e.ecole && autre.isEmpty()) autre = texte(ec, "id");
+    ASSERT_FALSE(autre.isEmpty());
+    QString classe_autre;
+    for (const Json& c : instance->lignes(QStringLiteral("classes")))
+        if (texte(c, "ecole") == autre && classe_autre.isEmpty()) classe_autre = texte(c, "id");
+    const Json avant = eleve(id);
+    for (const Json& corps : {Json{{"ecole", json::utf8(autre)}},
+                              Json{{"ecole", json::utf8(autre)}, {"classe", json::utf8(classe_autre)}},
+                              Json{{"ecole", json::utf8(autre)}, {"prenom", "Ousmane Junior"}}}) {
+        SCOPED_TRACE(corps.dump());
+        const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + id + QStringLiteral("/"), corps);
+        EXPECT_EQ(r.statut, 400) << r.corps.toStdString();
+        const Json& champ = valeurs::champ(valeurs::champ(r.json, "champs"), "ecole");
+        ASSERT_TRUE(champ.is_array() && !champ.empty()) << r.corps.toStdString();
+        EXPECT_TRUE(QString::fromStdString(champ.front().get<std::string>()).startsWith(QStringLiteral("L'école")));
+        const Json apres = eleve(id);
+        for (const char* k : {"ecole", "classe", "prenom", "matricule"})
+            EXPECT_EQ(valeurs::champ(apres, k), valeurs::champ(avant, k)) << k;
+    }
+    Json entier = eleve(id);
+    entier["prenom"] = "Ousmane Junior";
+    const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + id + QStringLiteral("/"), entier);
+    EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
+    EXPECT_EQ(texte(eleve(id), "prenom"), QStringLiteral("Ousmane Junior"));
+    EXPECT_EQ(texte(eleve(id), "ecole"), e.ecole);
+}
 
 }  // namespace
