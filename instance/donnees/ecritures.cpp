@@ -819,7 +819,8 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     }
     Json champs = Json::object();
     if (ecole_refusee)
-        champs["ecole"] = liste("L'école d'un élève ne se change pas sur sa fiche : elle est celle de son inscription.");
+        champs["ecole"] =
+            liste("L'école d'un élève ne se change pas sur sa fiche : elle est celle de son inscription.");
     verifier(r, ligne, &cles, champs, resoudre);
     if (r.nom == "eleves") sejours::etat_de_l_eleve(s_, &avant, ligne, &cles);
     familles::ranger(s_, r, ligne);

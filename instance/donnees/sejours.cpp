@@ -185,7 +185,8 @@ std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, co
         if (const std::optional<Json> c = s.lignes.lire("classes", classe)) {
             const std::vector<std::string> ecoles{texte_id(cle(*c, "ecole"))};
             const std::set<std::string> annees{texte_id(cle(*c, "annee_scolaire"))};
-            for (const Json& x : s.lignes.extraits("inscriptions", {"id", "classe", "paliers"}, Lignes::Dans{&ecoles, &annees})) {
+            for (const Json& x :
+                 s.lignes.extraits("inscriptions", {"id", "classe", "paliers"}, Lignes::Dans{&ecoles, &annees})) {
                 if (texte_id(cle(x, "classe")) == classe || !cle(x, "paliers").is_array()) continue;
                 bool venu_d_ici = false;
                 for (const Json& p : cle(x, "paliers")) venu_d_ici = venu_d_ici || texte_id(cle(p, "de")) == classe;
@@ -202,7 +203,8 @@ std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, co
             vus.insert(texte_id(cle(i, "id"))).second)
             if (std::optional<Json> e = s.lignes.lire("eleves", texte_id(cle(i, "eleve"))))
                 r.emplace_back(std::move(*e), texte_id(cle(i, "id")));
-    std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return ordre_eleves::avant(a.first, b.first); });
+    std::stable_sort(r.begin(), r.end(),
+                     [](const auto& a, const auto& b) { return ordre_eleves::avant(a.first, b.first); });
     return r;
 }
 

@@ -368,7 +368,8 @@ Json grille(Services& s, const Json& e, const Json& classe) {
     };
     const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
     // The pupils in the class on the evaluation's day, moved since or not.
-    for (const auto& [eleve, inscription] : sejours::eleves_de_la_classe_le(s, champ(classe, "id"), le)) ligne_de(eleve);
+    for (const auto& [eleve, inscription] : sejours::eleves_de_la_classe_le(s, champ(classe, "id"), le))
+        ligne_de(eleve);
     // A locked grid is a record of the marks given: those of pupils who moved or left since are
     // still its lines, after the class's.
     const Json* p = periode_de(t, champ(e, "periode"));

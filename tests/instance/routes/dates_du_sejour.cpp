@@ -108,7 +108,9 @@ struct DatesDuSejour : ::testing::Test {
         const Json f = lire(QStringLiteral("/eleves/") + eleve + QStringLiteral("/"));
         return texte(valeurs::champ(f, "inscription"), "id");
     }
-    Json eleve(const QString& id) const { return lire(QStringLiteral("/ressources/eleves/") + id + QStringLiteral("/")); }
+    Json eleve(const QString& id) const {
+        return lire(QStringLiteral("/ressources/eleves/") + id + QStringLiteral("/"));
+    }
     Json inscription(const QString& id) const {
         return lire(QStringLiteral("/ressources/inscriptions/") + id + QStringLiteral("/"));
     }
@@ -125,7 +127,8 @@ struct DatesDuSejour : ::testing::Test {
     long long du_au_dossier(const QString& id) const {
         long long du = 0;
         const Json f = lire(QStringLiteral("/eleves/") + id + QStringLiteral("/"));
-        for (const Json& l : valeurs::champ(f, "echeancier")) du += valeurs::entier_ou(valeurs::champ(l, "montant_du"), 0);
+        for (const Json& l : valeurs::champ(f, "echeancier"))
+            du += valeurs::entier_ou(valeurs::champ(l, "montant_du"), 0);
         return du;
     }
 
@@ -134,8 +137,7 @@ struct DatesDuSejour : ::testing::Test {
     int jour_d_echeance() const {
         const Json f = lire(QStringLiteral("/eleves/") + temoin + QStringLiteral("/"));
         for (const Json& l : valeurs::champ(f, "echeancier"))
-            if (texte(l, "libelle").startsWith(QStringLiteral("Mensualité")))
-                return jour_de(l, "date_limite").day();
+            if (texte(l, "libelle").startsWith(QStringLiteral("Mensualité"))) return jour_de(l, "date_limite").day();
         ADD_FAILURE() << "aucune mensualité au dossier du témoin";
         return 1;
     }
@@ -209,8 +211,7 @@ TEST_P(DepartDate, JamaisAvantSonEntreeNiApresAujourdhui) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ecoles, DepartDate,
-                         ::testing::Values(CasDepart{"Senegal", true}, CasDepart{"Demo", false}),
+INSTANTIATE_TEST_SUITE_P(Ecoles, DepartDate, ::testing::Values(CasDepart{"Senegal", true}, CasDepart{"Demo", false}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
 // --- A month's due day after an arrival or a return ---
@@ -286,8 +287,7 @@ TEST_P(EcheanceDuMois, LeMoisDeSonArriveeTombeDuLeJourOuIlVient) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrivees, EcheanceDuMois,
-                         ::testing::Values(CasEcheance{"ArriveeLe20", 20, false},
-                                           CasEcheance{"ArriveeLe5", 5, false},
+                         ::testing::Values(CasEcheance{"ArriveeLe20", 20, false}, CasEcheance{"ArriveeLe5", 5, false},
                                            CasEcheance{"RetourLe20", 20, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
@@ -307,9 +307,9 @@ TEST_F(DatesDuSejour, UneAutreEcoleSurSaFicheEstRefuseeEnLeDisant) {
     for (const Json& c : instance->lignes(QStringLiteral("classes")))
         if (texte(c, "ecole") == autre && classe_autre.isEmpty()) classe_autre = texte(c, "id");
     const Json avant = eleve(id);
-    for (const Json& corps : {Json{{"ecole", json::utf8(autre)}},
-                              Json{{"ecole", json::utf8(autre)}, {"classe", json::utf8(classe_autre)}},
-                              Json{{"ecole", json::utf8(autre)}, {"prenom", "Ousmane Junior"}}}) {
+    for (const Json& corps :
+         {Json{{"ecole", json::utf8(autre)}}, Json{{"ecole", json::utf8(autre)}, {"classe", json::utf8(classe_autre)}},
+          Json{{"ecole", json::utf8(autre)}, {"prenom", "Ousmane Junior"}}}) {
         SCOPED_TRACE(corps.dump());
         const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + id + QStringLiteral("/"), corps);
         EXPECT_EQ(r.statut, 400) << r.corps.toStdString();

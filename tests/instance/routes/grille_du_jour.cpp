@@ -150,8 +150,8 @@ TEST_F(GrilleDuJour, LesElevesDeLaClasseCeJourLaDeplacesDepuisOuNon) {
     int k = 0;
     for (const QString& el : de_a)
         notes.push_back(Json{{"eleve", json::utf8(el)}, {"valeur", std::to_string(8 + k++ % 9)}, {"absent", false}});
-    const auto r = appeler("POST", QStringLiteral("/evaluations/") + devoir_a + QStringLiteral("/notes/"),
-                           Json{{"notes", notes}});
+    const auto r =
+        appeler("POST", QStringLiteral("/evaluations/") + devoir_a + QStringLiteral("/notes/"), Json{{"notes", notes}});
     ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
     const Json g = lire(QStringLiteral("/evaluations/") + devoir_a + QStringLiteral("/notes/"));
     std::set<QString> notes_lues;
@@ -177,7 +177,8 @@ TEST_F(GrilleDuJour, LesElevesDeLaClasseCeJourLaDeplacesDepuisOuNon) {
     const auto m = appeler("POST", QStringLiteral("/evaluations/") + devoir_a + QStringLiteral("/notes/"),
                            Json{{"notes", autres}});
     EXPECT_EQ(m.statut, 400) << m.corps.toStdString();
-    EXPECT_EQ(texte(m.json, "detail"), refusee + QStringLiteral("Les autres sont enregistrées.")) << m.corps.toStdString();
+    EXPECT_EQ(texte(m.json, "detail"), refusee + QStringLiteral("Les autres sont enregistrées."))
+        << m.corps.toStdString();
     EXPECT_EQ(texte(valeurs::champ(m.json, "erreurs"), venu.toStdString().c_str()),
               QStringLiteral("Cet élève n'est pas de la classe."));
     const Json relue = lire(QStringLiteral("/evaluations/") + devoir_a + QStringLiteral("/notes/"));

@@ -89,8 +89,7 @@ TEST_F(GrilleALigneRefusee, LesAutresLignesSontEnregistreesEtLaRefuseeResteEnBro
     ASSERT_TRUE(soutien::saisir_la_cellule(grille(), 2, COL_NOTE, QStringLiteral("3")));
     soutien::cliquer(saisie().bouton_enregistrer);
 
-    const QString hors =
-        QStringLiteral("La note doit être comprise entre 0 et ") + QString::number(bareme, 'g', 6);
+    const QString hors = QStringLiteral("La note doit être comprise entre 0 et ") + QString::number(bareme, 'g', 6);
     EXPECT_EQ(ecran->bandeau->texte(), QStringLiteral("L'établissement a répondu : 1 ligne refusée : ") + nom +
                                            QStringLiteral(" (") + hors +
                                            QStringLiteral("). Les autres sont enregistrées."));
