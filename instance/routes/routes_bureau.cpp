@@ -277,9 +277,15 @@ Totaux totaux(Services& s, const Portee& p) {
         // What each validated enrolment owes over its pupil's stay, and has left, never below
         // zero (a pupil who paid too much does not lower the debt of another), summed.
         std::map<std::string, std::vector<std::pair<int, int>>> mois_des_annees;
+        std::map<std::string, QDate> jour_des_annees;  // today, or the last day of a year ended
+        const QDate aujourdhui = QDate::fromString(QString::fromStdString(bureau::aujourdhui(s)), Qt::ISODate);
         for (const Json& a : s.lignes.toutes("annees-scolaires"))
-            if (p.annees.count(champ(a, "id")))
+            if (p.annees.count(champ(a, "id"))) {
                 mois_des_annees[champ(a, "id")] = mois_de(texte(a, "date_debut"), texte(a, "date_fin"));
+                const QDate fin =
+                    QDate::fromString(QString::fromStdString(texte(a, "date_fin").substr(0, 10)), Qt::ISODate);
+                jour_des_annees[champ(a, "id")] = fin.isValid() ? std::min(fin, aujourdhui) : aujourdhui;
+            }
         const std::map<std::string, long long> payes = payes_par_inscription(s, p);
         auto q = s.base.preparer("SELECT id, annee, frais, scolarite, remise, date_inscription, sejour"
                                  " FROM sommes_inscriptions WHERE statut = 'validee'" +
@@ -287,6 +293,10 @@ Totaux totaux(Services& s, const Portee& p) {
         lier_portee(q, p);
         while (q.pas()) {
             ++t.inscriptions;
+            if (const auto j = jour_des_annees.find(q.texte(1));
+                sejour::present(sejour::depuis(sejour_des_sommes(q.texte(6), "validee", q.texte(5))),
+                                j == jour_des_annees.end() ? aujourdhui : j->second))
+                ++t.presents;
             const long long scolarite = q.entier(3);
             long long du = q.entier(2);
             const auto m = mois_des_annees.find(q.texte(1));

@@ -331,7 +331,7 @@ void listes(Routeur& routeur, Services& s) {
         for (const auto& [cle, libelle] : jours)
             serie_absences.push_back(Json{{"libelle", libelle}, {"valeur", absents[cle]}});
         Json corps{
-            {"ecole_nom", nom}, {"eleves", c.inscriptions}, {"classes", classes}, {"enseignants", enseignants.size()}};
+            {"ecole_nom", nom}, {"eleves", c.presents}, {"classes", classes}, {"enseignants", enseignants.size()}};
         // The amounts only for an account that may read the year's results.
         if (bureau::a_le_droit(*requete.compte, "compta_resultats")) {
             corps["reste_a_recouvrer"] = c.reste;

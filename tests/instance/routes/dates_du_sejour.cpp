@@ -54,6 +54,7 @@ struct DatesDuSejour : ::testing::Test {
                 FAIL() << erreur.message().toStdString();
             }
             e = Ecole{s->ecole, s->annee, s->classe_a, s->debut, s->fin};
+            fromagers = s;
             aller(s->debut);
             return;
         }
@@ -141,7 +142,8 @@ struct DatesDuSejour : ::testing::Test {
         ADD_FAILURE() << "aucune mensualité au dossier du témoin";
         return 1;
     }
-    QString temoin;  // a pupil enrolled on the year's first day, never gone
+    QString temoin;                                    // a pupil enrolled on the year's first day, never gone
+    const soutien::EcoleSenegal* fromagers = nullptr;  // the Senegalese school, once made
 };
 
 // --- A departure's date ---
@@ -290,6 +292,51 @@ INSTANTIATE_TEST_SUITE_P(Arrivees, EcheanceDuMois,
                          ::testing::Values(CasEcheance{"ArriveeLe20", 20, false}, CasEcheance{"ArriveeLe5", 5, false},
                                            CasEcheance{"RetourLe20", 20, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
+
+// --- The school's head count ---
+
+// « Direction »'s count of pupils is the pupils in the school today by the stay rule, and so is the
+// sum of its classes' counts: after a departure, a departure and its return, and a cancelled
+// enrolment, each checked against the test's own count over the school's enrolments.
+TEST_F(DatesDuSejour, LEffectifDeLEcoleEstCeluiDuSejour) {
+    ouvrir(true);
+    if (HasFatalFailure()) return;
+    std::vector<QString> inscriptions;
+    for (const auto& [eleve, inscription] : fromagers->inscriptions) inscriptions.push_back(inscription);
+    aller(e.debut.addDays(20));
+    const auto [arrive, son_inscription] = inscrire(aujourdhui(), "Cheikh");
+    inscriptions.push_back(son_inscription);
+    const std::vector<QString>& de_a = fromagers->eleves.at(fromagers->classe_a);
+    ASSERT_GE(de_a.size(), 3u);
+    const auto compter = [&](const char* etape) {
+        SCOPED_TRACE(etape);
+        long long attendu = 0;
+        for (const QString& id : inscriptions)
+            if (soutien::dans_l_ecole_le(inscription(id), aujourdhui())) ++attendu;
+        const Json d = lire(QStringLiteral("/direction/?ecole=") + e.ecole);
+        EXPECT_EQ(valeurs::entier_ou(valeurs::champ(d, "eleves"), -1), attendu);
+        long long par_classe = 0;
+        for (const QString& c : {fromagers->classe_a, fromagers->classe_b})
+            par_classe += valeurs::entier_ou(
+                valeurs::champ(lire(QStringLiteral("/ressources/classes/") + c + QStringLiteral("/")), "effectif"), 0);
+        EXPECT_EQ(par_classe, attendu);
+    };
+    compter("au départ");
+    ASSERT_EQ(partir(de_a[0], std::nullopt).statut, 200);
+    compter("un départ");
+    ASSERT_EQ(partir(de_a[1], aujourdhui().addDays(-2)).statut, 200);
+    aller(aujourdhui().addDays(3));
+    ASSERT_EQ(revenir(de_a[1]).statut, 200);
+    compter("un retour");
+    {
+        const auto r = appeler("PATCH",
+                               QStringLiteral("/ressources/inscriptions/") + fromagers->inscriptions.at(de_a[2]) +
+                                   QStringLiteral("/"),
+                               Json{{"statut", "annulee"}});
+        ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+    }
+    compter("une inscription annulée");
+}
 
 // --- A pupil's school, written on his row ---
 
