@@ -6,6 +6,7 @@
 #include "donnees/bureau.h"
 
 #include "donnees/lignes.h"
+#include "donnees/sejours.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
 #include "socle/valeurs.h"
@@ -217,7 +218,10 @@ void listes(Routeur& routeur, Services& s) {
                 p.annees.insert(champ(a, "id"));
         std::map<std::string, long long> eleves, classes;
         std::map<std::string, std::set<std::string>> enseignants;
-        for (const Json& i : inscriptions_de(s, p)) ++eleves[champ(i, "ecole")];
+        // Of a school's enrolments, the pupils in it today by their stay.
+        const std::string jour = bureau::aujourdhui(s);
+        for (const Json& i : inscriptions_de(s, p))
+            if (sejours::present(i, jour)) ++eleves[champ(i, "ecole")];
         for (const Json& c : s.lignes.toutes("classes"))
             if (p.annees.count(champ(c, "annee_scolaire"))) ++classes[champ(c, "ecole")];
         for (const Json& a : s.lignes.toutes("affectations-enseignant"))

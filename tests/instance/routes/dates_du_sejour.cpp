@@ -295,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Arrivees, EcheanceDuMois,
 
 // --- The school's head count ---
 
-// « Direction »'s count of pupils is the pupils in the school today by the stay rule, and so is the
-// sum of its classes' counts: after a departure, a departure and its return, and a cancelled
+// « Direction »'s count of pupils is the pupils in the school today by the stay rule, and so are
+// the schools' list's count and the sum of its classes' counts: after a departure, a departure and its return, and a cancelled
 // enrolment, each checked against the test's own count over the school's enrolments.
 TEST_F(DatesDuSejour, LEffectifDeLEcoleEstCeluiDuSejour) {
     ouvrir(true);
@@ -315,6 +315,15 @@ TEST_F(DatesDuSejour, LEffectifDeLEcoleEstCeluiDuSejour) {
             if (soutien::dans_l_ecole_le(inscription(id), aujourdhui())) ++attendu;
         const Json d = lire(QStringLiteral("/direction/?ecole=") + e.ecole);
         EXPECT_EQ(valeurs::entier_ou(valeurs::champ(d, "eleves"), -1), attendu);
+        // The schools' list says the same of it.
+        const Json ecoles = lire(QStringLiteral("/ecoles/"));
+        bool vue = false;
+        for (const Json& ec : valeurs::champ(ecoles, "ecoles"))
+            if (texte(ec, "id") == e.ecole) {
+                vue = true;
+                EXPECT_EQ(valeurs::entier_ou(valeurs::champ(ec, "eleves"), -1), attendu);
+            }
+        EXPECT_TRUE(vue);
         long long par_classe = 0;
         for (const QString& c : {fromagers->classe_a, fromagers->classe_b})
             par_classe += valeurs::entier_ou(
