@@ -114,8 +114,11 @@ void listes(Routeur& routeur, Services& s) {
         const auto eleves = par_id(s, "eleves");
         const auto payes = bureau::payes_par_inscription(s, p);
         std::vector<Json> lignes;
+        // The pupils in the school today by their stay: one gone, or not yet come, is in none.
+        const std::string jour = bureau::aujourdhui(s);
         for (const Json& i : inscriptions_de(s, p)) {
             if (!classe.empty() && champ(i, "classe") != classe) continue;
+            if (!sejours::present(i, jour)) continue;
             const auto e = eleves.find(champ(i, "eleve"));
             if (e == eleves.end()) continue;
             const std::string nom = nom_complet(e->second);

@@ -52,9 +52,13 @@ struct Demo : ::testing::Test {
 
 TEST_F(Demo, eleves_du_perimetre_recherche_au_dela_des_200_et_filtre_de_classe) {
     const std::set<QString> ouvertes = annees_ouvertes(client);
-    std::map<QString, Json> validees;  // pupil -> enrolment
+    // pupil -> enrolment, of the pupils in the school today by their stay (one gone is in no list)
+    std::map<QString, Json> validees;
+    const QDate aujourdhui = instance.horloge().toUTC().date();
     for (const Json& i : toutes(client, QStringLiteral("inscriptions")))
-        if (i["statut"] == "validee" && ouvertes.count(id(i["annee_scolaire"]))) validees[id(i["eleve"])] = i;
+        if (i["statut"] == "validee" && ouvertes.count(id(i["annee_scolaire"])) &&
+            soutien::dans_l_ecole_le(i, aujourdhui))
+            validees[id(i["eleve"])] = i;
     ASSERT_GT(validees.size(), 200u);
 
     const auto [tous, total, provenance] = eleves(client);
