@@ -714,14 +714,7 @@ void PanneauSaisie::enregistrer() {
                 _marquer(du_serveur);
             }
             detail = valeurs::texte_ou_vide(e.corps, "detail");
-            // The other lines were written: the grid as it now stands is the one typed over, and
-            // the refused lines, still on screen, are kept as a draft until they are put right.
-            if (const Json& serveur = valeurs::champ(e.corps, "serveur"); serveur.is_object()) {
-                tableau = TableauSaisie::depuis(serveur);
-                lues_ = tableau->lignes;
-                _garder_en_cache(serveur);
-                garder_la_saisie();
-            }
+            _sur_refus_en_partie(e.corps);
         }
         ecran->dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? e.message() : detail), QStringLiteral("erreur"));
         return;

@@ -296,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Arrivees, EcheanceDuMois,
 // --- The school's head count ---
 
 // « Direction »'s count of pupils is the pupils in the school today by the stay rule, and so are
-// the schools' list's count and the sum of its classes' counts: after a departure, a departure and its return, and a cancelled
-// enrolment, each checked against the test's own count over the school's enrolments.
+// the schools' list's count and the sum of its classes' counts: after a departure, a departure and its return, and a
+// cancelled enrolment, each checked against the test's own count over the school's enrolments.
 TEST_F(DatesDuSejour, LEffectifDeLEcoleEstCeluiDuSejour) {
     ouvrir(true);
     if (HasFatalFailure()) return;
