@@ -99,9 +99,11 @@ struct Caisse {
 // `credit`: what those enrolments were paid beyond what they owe, each never below zero;
 // `a_rembourser`: the settled payments of the scope's cancelled enrolments, money to give back.
 // `du_sur_l_annee - paye == reste - credit`.
+// `presents`: of those enrolments, the pupils in the school today (a year ended: on its last day),
+// by the stay rule.
 struct Totaux {
     long long inscriptions = 0, du_sur_l_annee = 0, paye = 0, encaissements_valides = 0, reste = 0;
-    long long credit = 0, a_rembourser = 0;
+    long long credit = 0, a_rembourser = 0, presents = 0;
 };
 Totaux totaux(Services& s, const Portee& portee);
 

@@ -813,9 +813,16 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     const Json avant = ligne;
 
     Json cles = Json::object();
+    bool ecole_refusee = false;
     for (const auto& [k, v] : corps.items()) {
         if (reservee(k) || affichage::est_affichage(r, k) || champ_de_photo(r, k)) continue;
         const Champ* c = r.champ(k);
+        // A pupil's school is his enrolment's: one given otherwise is refused, never passed over
+        // with a 200 (a whole row sent back with his own school is taken).
+        if (r.nom == "eleves" && k == "ecole" && !texte_id(v).empty() && texte_id(v) != texte_id(cle(avant, "ecole"))) {
+            ecole_refusee = true;
+            continue;
+        }
         if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme)) continue;
         if (c && (c->lecture_seule || c->creation_seule)) continue;
         if (!c && !r.proprietes.champs_libres) continue;
@@ -823,6 +830,9 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         cles[k] = true;
     }
     Json champs = Json::object();
+    if (ecole_refusee)
+        champs["ecole"] =
+            liste("L'école d'un élève ne se change pas sur sa fiche : elle est celle de son inscription.");
     verifier(r, ligne, &cles, champs, resoudre);
     if (r.nom == "eleves") sejours::etat_de_l_eleve(s_, &avant, ligne, &cles);
     familles::juger_le_numero(s_, r, ligne, corps, champs, &avant);

@@ -3,6 +3,7 @@
 #include "donnees/bureau.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "regles/ordre_eleves.h"
 #include "serveur/routeur.h"
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <set>
 
 namespace instance::sejours {
 
@@ -38,6 +40,40 @@ bool actif_apres(const Json* avant, const Json& ligne, const Json* cles) {
     return true;
 }
 
+// The enrolment that holds him in the school now: the one of his row's class, else his latest one
+// begun by today; a cancelled one holds nothing.
+std::optional<Json> inscription_en_cours(Services& s, const Json& eleve) {
+    const std::string id = texte_id(cle(eleve, "id")), classe = texte_id(cle(eleve, "classe"));
+    if (id.empty()) return std::nullopt;
+    const std::string aujourdhui = bureau::aujourdhui(s);
+    std::optional<Json> r;
+    for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, id)) {
+        if (texte_id(cle(i, "eleve")) != id || texte_id(cle(i, "statut")) == "annulee") continue;
+        if (!classe.empty() && texte_id(cle(i, "classe")) == classe) return std::move(i);
+        const std::string le = texte_id(cle(i, "date_inscription")).substr(0, 10);
+        if (le <= aujourdhui && (!r || le > texte_id(cle(*r, "date_inscription")).substr(0, 10))) r = std::move(i);
+    }
+    return r;
+}
+
+// A departure is never dated before the day he entered the school, nor before the day he came
+// back from his last one: it would take back days and months he was there.
+void refuser_avant_l_entree(Services& s, const Json& eleve, const std::vector<sejour::Sortie>& sorties,
+                            const QDate& depart) {
+    sejour::Sejour sj;
+    if (const std::optional<Json> i = inscription_en_cours(s, eleve)) sj.entree = sejour::depuis(*i).entree;
+    sj.sorties = sorties;
+    const QDate premier = sejour::premier_depart_possible(sj);
+    if (!premier.isValid() || depart >= premier) return;
+    const std::string le = premier.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+    const bool retour = premier != sj.entree;
+    throw refus::champs(Json{
+        {"date_depart",
+         Json::array({retour ? "Cet élève est revenu le " + le + " : son départ ne peut être daté d'avant son retour."
+                             : "Cet élève est inscrit depuis le " + le +
+                                   " : son départ ne peut être daté d'avant son inscription."})}});
+}
+
 }  // namespace
 
 void etat_de_l_eleve(Services& s, const Json* avant, Json& ligne, const Json* cles) {
@@ -58,6 +94,7 @@ void etat_de_l_eleve(Services& s, const Json* avant, Json& ligne, const Json* cl
                 throw refus::champs(Json{{"date_depart", Json::array({"Un départ se note le jour venu : cette date "
                                                                       "est après aujourd'hui."})}});
         }
+        refuser_avant_l_entree(s, avant ? *avant : ligne, sorties, depart);
         sorties.push_back(sejour::Sortie{depart, QDate()});
         ligne["date_depart"] = depart.toString(Qt::ISODate).toStdString();
     } else if (!etait && sera) {
@@ -136,6 +173,39 @@ bool present(const Json& inscription, const std::string& j, bool avant_son_entre
     sejour::Sejour sj = de(inscription);
     if (avant_son_entree) sj.entree = QDate();
     return d.isValid() ? sejour::present(sj, d) : !sj.annule;
+}
+
+std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, const std::string& classe,
+                                                                 const std::string& le) {
+    const std::string j = le.empty() ? bureau::aujourdhui(s) : le.substr(0, 10);
+    const QDate d = jour(j);
+    std::vector<Json> candidates = s.lignes.referencants("inscriptions", "classe", false, classe);
+    // A day gone by: the enrolments of the class's year moved out of it since are read too.
+    if (d.isValid() && j.substr(0, 10) < bureau::aujourdhui(s))
+        if (const std::optional<Json> c = s.lignes.lire("classes", classe)) {
+            const std::vector<std::string> ecoles{texte_id(cle(*c, "ecole"))};
+            const std::set<std::string> annees{texte_id(cle(*c, "annee_scolaire"))};
+            for (const Json& x :
+                 s.lignes.extraits("inscriptions", {"id", "classe", "paliers"}, Lignes::Dans{&ecoles, &annees})) {
+                if (texte_id(cle(x, "classe")) == classe || !cle(x, "paliers").is_array()) continue;
+                bool venu_d_ici = false;
+                for (const Json& p : cle(x, "paliers")) venu_d_ici = venu_d_ici || texte_id(cle(p, "de")) == classe;
+                if (venu_d_ici)
+                    if (std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(cle(x, "id"))))
+                        candidates.push_back(std::move(*i));
+            }
+        }
+    std::vector<std::pair<Json, std::string>> r;
+    std::set<std::string> vus;
+    const QString la_classe = QString::fromStdString(classe);
+    for (const Json& i : candidates)
+        if (texte_id(cle(i, "statut")) != "annulee" && sejour::classe_le(i, d) == la_classe && present(i, j) &&
+            vus.insert(texte_id(cle(i, "id"))).second)
+            if (std::optional<Json> e = s.lignes.lire("eleves", texte_id(cle(i, "eleve"))))
+                r.emplace_back(std::move(*e), texte_id(cle(i, "id")));
+    std::stable_sort(r.begin(), r.end(),
+                     [](const auto& a, const auto& b) { return ordre_eleves::avant(a.first, b.first); });
+    return r;
 }
 
 void refuser_apres_depart(Services& s, const std::string& eleve, const std::string& j, const std::string& suite) {

@@ -11,6 +11,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace instance::sejours {
 
@@ -37,6 +39,12 @@ sejour::Sejour de(const Json& inscription);
 // Whether the pupil of that enrolment is in the school on `jour` ("YYYY-MM-DD"); `avant_son_entree`
 // true: a day before his enrolment counts (a grade grid of an evaluation held before he came).
 bool present(const Json& inscription, const std::string& jour, bool avant_son_entree = false);
+
+// The pupils the class held on `jour` ("YYYY-MM-DD", empty: today), moved to another class since
+// or not, by name: (pupil row, enrolment id) of each enrolment not cancelled whose pupil was in
+// the school that day and whose class that day was this one.
+std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, const std::string& classe,
+                                                                 const std::string& jour);
 
 // A write about the pupil on `jour` (a mark, a roll call) refused when he had left the school by
 // then (409): « Awa Diallo a quitté l'établissement le 14/01/2027 : <suite> ».

@@ -277,9 +277,15 @@ Totaux totaux(Services& s, const Portee& p) {
         // What each validated enrolment owes over its pupil's stay, and has left, never below
         // zero (a pupil who paid too much does not lower the debt of another), summed.
         std::map<std::string, std::vector<std::pair<int, int>>> mois_des_annees;
+        std::map<std::string, QDate> jour_des_annees;  // today, or the last day of a year ended
+        const QDate aujourdhui = QDate::fromString(QString::fromStdString(bureau::aujourdhui(s)), Qt::ISODate);
         for (const Json& a : s.lignes.toutes("annees-scolaires"))
-            if (p.annees.count(champ(a, "id")))
+            if (p.annees.count(champ(a, "id"))) {
                 mois_des_annees[champ(a, "id")] = mois_de(texte(a, "date_debut"), texte(a, "date_fin"));
+                const QDate fin =
+                    QDate::fromString(QString::fromStdString(texte(a, "date_fin").substr(0, 10)), Qt::ISODate);
+                jour_des_annees[champ(a, "id")] = fin.isValid() ? std::min(fin, aujourdhui) : aujourdhui;
+            }
         const std::map<std::string, long long> payes = payes_par_inscription(s, p);
         auto q = s.base.preparer("SELECT id, annee, frais, scolarite, remise, date_inscription, sejour"
                                  " FROM sommes_inscriptions WHERE statut = 'validee'" +
@@ -287,6 +293,10 @@ Totaux totaux(Services& s, const Portee& p) {
         lier_portee(q, p);
         while (q.pas()) {
             ++t.inscriptions;
+            if (const auto j = jour_des_annees.find(q.texte(1));
+                sejour::present(sejour::depuis(sejour_des_sommes(q.texte(6), "validee", q.texte(5))),
+                                j == jour_des_annees.end() ? aujourdhui : j->second))
+                ++t.presents;
             const long long scolarite = q.entier(3);
             long long du = q.entier(2);
             const auto m = mois_des_annees.find(q.texte(1));
@@ -392,8 +402,8 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         std::string le = q.texte(8).substr(0, 10);
         if (le.size() != 10) le = debut;
         const auto mois = mois_de(debut, texte(an_->second, "date_fin"));
-        const std::vector<long long> montants =
-            dus_des_mois(sejour_des_sommes(q.texte(9), "validee", q.texte(8)), mois, scolarite, remise);
+        const sejour::Sejour sien = sejour::depuis(sejour_des_sommes(q.texte(9), "validee", q.texte(8)));
+        const std::vector<long long> montants = sejour::dus_des_mois(sien, mois, scolarite, remise);
         c.du_sur_l_annee += frais;
         for (long long m : montants) c.du_sur_l_annee += m;
         std::vector<long long> dus{frais}, nommes{paye_de("inscription", 0, 0)};
@@ -407,7 +417,9 @@ Caisse caisse(Services& s, const Portee& p, const std::string& jour, bool avec_p
         if (frais > 0 && le < jour && restes[0] > 0) dues.push_back(Due{le, rang, 0, annee_debut, restes[0]});
         for (std::size_t k = 0; k < mois.size(); ++k) {
             const auto [m, a] = mois[k];
-            std::string echeance = std::to_string(a) + "-" + deux(m) + "-" + deux(JOUR_D_ECHEANCE);
+            // Due on the school's day of the month, or on his arrival (or return) when later.
+            std::string echeance =
+                sejour::echeance_du_mois(sien, m, a, JOUR_D_ECHEANCE).toString(Qt::ISODate).toStdString();
             const long long reste = restes[k + 1];
             if (echeance >= jour || reste <= 0) continue;
             dues.push_back(Due{std::move(echeance), rang, m, a, reste});

@@ -91,9 +91,10 @@ std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Jso
     const sejour::Sejour sien = sejour::depuis(inscription);
     for (std::size_t k = 0; k < mois.size(); ++k) {
         const auto [m, a] = mois[k];
-        lignes.push_back({"mensualite", m, a, std::string("Mensualité ") + MOIS_COURTS[m - 1] + " " + std::to_string(a),
-                          std::to_string(a) + "-" + deux(m) + "-" + deux(bureau::jour_d_echeance()), montants[k],
-                          paye("mensualite", m, a)});
+        lignes.push_back(
+            {"mensualite", m, a, std::string("Mensualité ") + MOIS_COURTS[m - 1] + " " + std::to_string(a),
+             sejour::echeance_du_mois(sien, m, a, bureau::jour_d_echeance()).toString(Qt::ISODate).toStdString(),
+             montants[k], paye("mensualite", m, a)});
     }
     std::vector<long long> dus, nommes;
     for (const Echeance& e : lignes) {

@@ -6,6 +6,7 @@
 #include "donnees/bureau.h"
 
 #include "donnees/lignes.h"
+#include "donnees/sejours.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
 #include "socle/valeurs.h"
@@ -113,8 +114,11 @@ void listes(Routeur& routeur, Services& s) {
         const auto eleves = par_id(s, "eleves");
         const auto payes = bureau::payes_par_inscription(s, p);
         std::vector<Json> lignes;
+        // The pupils in the school today by their stay: one gone, or not yet come, is in none.
+        const std::string jour = bureau::aujourdhui(s);
         for (const Json& i : inscriptions_de(s, p)) {
             if (!classe.empty() && champ(i, "classe") != classe) continue;
+            if (!sejours::present(i, jour)) continue;
             const auto e = eleves.find(champ(i, "eleve"));
             if (e == eleves.end()) continue;
             const std::string nom = nom_complet(e->second);
@@ -217,7 +221,10 @@ void listes(Routeur& routeur, Services& s) {
                 p.annees.insert(champ(a, "id"));
         std::map<std::string, long long> eleves, classes;
         std::map<std::string, std::set<std::string>> enseignants;
-        for (const Json& i : inscriptions_de(s, p)) ++eleves[champ(i, "ecole")];
+        // Of a school's enrolments, the pupils in it today by their stay.
+        const std::string jour = bureau::aujourdhui(s);
+        for (const Json& i : inscriptions_de(s, p))
+            if (sejours::present(i, jour)) ++eleves[champ(i, "ecole")];
         for (const Json& c : s.lignes.toutes("classes"))
             if (p.annees.count(champ(c, "annee_scolaire"))) ++classes[champ(c, "ecole")];
         for (const Json& a : s.lignes.toutes("affectations-enseignant"))
@@ -331,7 +338,7 @@ void listes(Routeur& routeur, Services& s) {
         for (const auto& [cle, libelle] : jours)
             serie_absences.push_back(Json{{"libelle", libelle}, {"valeur", absents[cle]}});
         Json corps{
-            {"ecole_nom", nom}, {"eleves", c.inscriptions}, {"classes", classes}, {"enseignants", enseignants.size()}};
+            {"ecole_nom", nom}, {"eleves", c.presents}, {"classes", classes}, {"enseignants", enseignants.size()}};
         // The amounts only for an account that may read the year's results.
         if (bureau::a_le_droit(*requete.compte, "compta_resultats")) {
             corps["reste_a_recouvrer"] = c.reste;

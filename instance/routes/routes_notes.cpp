@@ -398,8 +398,9 @@ Json grille(Services& s, const Json& e, const Json& classe) {
                               {"appreciation", note ? texte(*note, "appreciation") : std::string()}});
     };
     const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
-    // The pupils in the school on the evaluation's day.
-    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"), le, true)) ligne_de(eleve);
+    // The pupils in the class on the evaluation's day, moved since or not.
+    for (const auto& [eleve, inscription] : sejours::eleves_de_la_classe_le(s, champ(classe, "id"), le))
+        ligne_de(eleve);
     // A locked grid is a record of the marks given: those of pupils who moved or left since are
     // still its lines, after the class's.
     const Json* p = periode_de(t, champ(e, "periode"));
@@ -471,7 +472,7 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
     const std::string hors = "La note doit être comprise entre 0 et " + en_mots(bareme) + ".";
     std::set<std::string> inscrits;
     const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
-    for (const auto& [eleve, inscription] : vues::eleves_inscrits(s, champ(classe, "id"), le, true))
+    for (const auto& [eleve, inscription] : sejours::eleves_de_la_classe_le(s, champ(classe, "id"), le))
         inscrits.insert(champ(eleve, "id"));
     struct Ligne {
         std::string eleve;
@@ -480,15 +481,21 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
     };
     std::vector<Ligne> retenues;
     Json erreurs = Json::object();
+    std::optional<Refus> parti;  // a line of a pupil who had left the school by the evaluation's day
     for (const Json& l : lignes) {
         const std::string eleve = champ(l, "eleve");
         if (!l.is_object() || eleve.empty())
             throw refus::champs(Json{{"notes", Json::array({"Chaque ligne nomme un élève."})}});
         if (!inscrits.count(eleve)) {
-            // He had left the school by the evaluation's day: no mark after his departure.
-            sejours::refuser_apres_depart(s, eleve, le.empty() ? bureau::aujourdhui(s) : le,
-                                          "aucune note après son départ.");
             erreurs[eleve] = "Cet élève n'est pas de la classe.";
+            try {
+                // He had left the school by the evaluation's day: no mark after his departure.
+                sejours::refuser_apres_depart(s, eleve, le.empty() ? bureau::aujourdhui(s) : le,
+                                              "aucune note après son départ.");
+            } catch (const Refus& r) {
+                erreurs[eleve] = valeurs::champ(r.corps, "detail");
+                if (!parti) parti = r;
+            }
             continue;
         }
         const bool absent = vrai(l, "absent");
@@ -519,10 +526,19 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
         }
         retenues.push_back({eleve, Etat{valeur, absent, appreciation}, avant});
     }
-    if (!erreurs.empty()) {
+    // A refused line names its pupil and why; the others are written all the same.
+    std::string refusees;
+    for (const auto& [eleve, pourquoi] : erreurs.items()) {
+        const std::optional<Json> el = s.lignes.lire("eleves", eleve);
+        std::string motif = valeurs::texte(pourquoi).toStdString();
+        if (!motif.empty() && motif.back() == '.') motif.pop_back();
+        refusees += (refusees.empty() ? "" : ", ") + (el ? vues::nom_complet(*el) : eleve) + " (" + motif + ")";
+    }
+    if (!erreurs.empty() && retenues.empty()) {
+        if (parti && erreurs.size() == 1) throw *parti;
         const std::string phrase = std::to_string(erreurs.size()) +
-                                   (erreurs.size() > 1 ? " lignes refusées" : " ligne refusée") +
-                                   " : rien n'est enregistré.";
+                                   (erreurs.size() > 1 ? " lignes refusées : " : " ligne refusée : ") + refusees +
+                                   ". Rien n'est enregistré.";
         throw Refus(400, Json{{"detail", phrase}, {"message", phrase}, {"erreurs", erreurs}});
     }
     std::map<std::string, Json> existantes;
@@ -563,6 +579,16 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
         n["absent"] = l.etat.absent;
         n["appreciation"] = l.etat.appreciation;
         poser(s, "notes", std::move(n));
+    }
+    if (!erreurs.empty()) {
+        const std::string phrase = std::to_string(erreurs.size()) +
+                                   (erreurs.size() > 1 ? " lignes refusées : " : " ligne refusée : ") + refusees +
+                                   ". Les autres sont enregistrées.";
+        return Reponse::json(400, Json{{"detail", phrase},
+                                       {"message", phrase},
+                                       {"erreurs", erreurs},
+                                       {"conflits", conflits},
+                                       {"serveur", grille(s, e, classe)}});
     }
     if (conflits.empty()) return Reponse::json(200, grille(s, e, classe));
     std::string qui;

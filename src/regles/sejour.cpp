@@ -82,6 +82,24 @@ Sejour de_l_eleve(const Json& eleve) {
     return s;
 }
 
+QString classe_le(const Json& inscription, const QDate& jour) {
+    QString classe = valeurs::texte_ou_vide(inscription, "classe");
+    const Json& p = valeurs::champ(inscription, "paliers");
+    if (!p.is_array() || !jour.isValid()) return classe;
+    // The earliest change after that day names the class he then left.
+    QDate premier;
+    for (const Json& x : p) {
+        const QDate le = jour_de(x, "jour");
+        const QString de = valeurs::texte_ou_vide(x, "de");
+        if (!le.isValid() || le <= jour || de.isEmpty()) continue;
+        if (!premier.isValid() || le < premier) {
+            premier = le;
+            classe = de;
+        }
+    }
+    return classe;
+}
+
 bool eleve_present(const Json& eleve, const QDate& jour) { return present(de_l_eleve(eleve), jour); }
 
 Sejour depuis(const Json& inscription) {
@@ -121,6 +139,29 @@ bool doit_le_mois(const Sejour& s, int mois, int annee) {
     for (const auto& [de, a] : presences(s))
         if ((!de.isValid() || de < apres) && (!a.isValid() || a > premier)) return true;
     return false;
+}
+
+QDate echeance_du_mois(const Sejour& s, int mois, int annee, int jour_d_echeance) {
+    const QDate premier(annee, mois, 1);
+    if (!premier.isValid()) return {};
+    QDate echeance(annee, mois, std::clamp(jour_d_echeance, 1, premier.daysInMonth()));
+    const QDate apres = premier.addMonths(1);
+    // The first day of the month he is in the school.
+    QDate venu;
+    for (const auto& [de, a] : presences(s)) {
+        if ((de.isValid() && de >= apres) || (a.isValid() && a <= premier)) continue;
+        const QDate d = de.isValid() ? std::max(de, premier) : premier;
+        if (!venu.isValid() || d < venu) venu = d;
+    }
+    if (venu.isValid() && venu > echeance) echeance = venu;
+    return echeance;
+}
+
+QDate premier_depart_possible(const Sejour& s) {
+    QDate r = s.entree;
+    for (const Sortie& o : s.sorties)
+        if (o.retour.isValid() && (!r.isValid() || o.retour > r)) r = o.retour;
+    return r;
 }
 
 std::vector<long long> dus_des_mois(const Sejour& s, const std::vector<std::pair<int, int>>& mois, long long scolarite,

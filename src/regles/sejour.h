@@ -47,6 +47,9 @@ std::vector<Sortie> sorties_de(const Json& lignes);
 // « inactif ») without one on record, out since his `date_depart` (none: since always); the
 // enrolment that put him in his class cancelled (`sans_inscription`): no day.
 Sejour de_l_eleve(const Json& eleve);
+// The class an enrolment held its pupil in on `jour`: its `classe`, or, before a change of class
+// (`paliers`, each with its day `jour` and the class left `de`), the class he was in then.
+QString classe_le(const Json& inscription, const QDate& jour);
 // Whether the pupil of that row is in the school on `jour`.
 bool eleve_present(const Json& eleve, const QDate& jour);
 Json en_json(const std::vector<Sortie>& sorties);
@@ -61,6 +64,16 @@ std::optional<QDate> parti_depuis(const Sejour& s, const QDate& jour);
 // Whether he owes the month (`mois` 1–12 of `annee`): he is in the school on at least one of its
 // days (a month begun before he left stays due; one begun on his arrival or return is due).
 bool doit_le_mois(const Sejour& s, int mois, int annee);
+
+// The day a month he owes falls due: the school's due day of that month (`jour_d_echeance`), or
+// the first day of the month he is in the school when later (an arrival or a return after the due
+// day: the month falls due the day he comes, never before him).
+QDate echeance_du_mois(const Sejour& s, int mois, int annee, int jour_d_echeance);
+
+// The first day he may be recorded as gone: his entry (a departure dated before he came would
+// take back months he attended), or the day he came back from his last departure when later.
+// Null: any day.
+QDate premier_depart_possible(const Sejour& s);
 
 // What he owes for each month of his year (`mois`, in their order), the enrolment's schooling
 // less its discount split in equal months (the remainder on the last) as for a whole year, each

@@ -21,7 +21,29 @@ QString identite(const QString& nom, const QString& prenom, const QString& date)
     return nom + QChar(0x1f) + prenom + QChar(0x1f) + date;
 }
 
+QDate jour_de(const Json& ligne, const char* cle) {
+    return QDate::fromString(valeurs::texte_ou_vide(ligne, cle).left(10), Qt::ISODate);
+}
+
 }  // namespace
+
+Json MoteurEleves::date_d_inscription(LigneLue& ligne, const QString& an) {
+    const std::optional<Json> annee_ = connu.annee(an);
+    const QDate debut = annee_ ? jour_de(*annee_, "date_debut") : QDate();
+    const QDate fin = annee_ ? jour_de(*annee_, "date_fin") : QDate();
+    std::optional<QDate> le = _date_lue(ligne, u("date_inscription"));
+    if (!le)
+        if (const QDate donnee = jour_de(options, "date_inscription"); donnee.isValid()) le = donnee;
+    // Into a year already begun, a list without a date is enrolled from the year's first day.
+    if (!le && debut.isValid() && debut < QDate::currentDate()) le = debut;
+    if (!le) return nullptr;
+    if ((debut.isValid() && *le < debut) || (fin.isValid() && *le > fin)) {
+        ligne.erreur(u("Date d'inscription « ") + le->toString(u("dd/MM/yyyy")) + u(" » hors de l'année « ") +
+                     libelle_annee(an) + u(" »."));
+        return nullptr;
+    }
+    return json::utf8(le->toString(Qt::ISODate));
+}
 
 QString _texte_lu(const LigneLue& ligne, const QString& cle) {
     const auto it = ligne.donnees.constFind(cle);
@@ -144,6 +166,7 @@ void MoteurEleves::juger(LigneLue& ligne) {
         ligne.erreur(faux + u(" Corrigez-le ou videz la cellule."));
     ligne.plan["classe"] = classe ? std::move(*classe) : Json();
     ligne.plan["annee"] = json::utf8(an);
+    ligne.plan["date_inscription"] = date_d_inscription(ligne, an);
     reconnaitre(ligne);
 }
 
@@ -296,6 +319,8 @@ QList<Ecriture> MoteurEleves::ecritures(LigneLue& ligne, const QString& action) 
     QString objet = _cle_id(valeurs::champ(ligne.plan, "identifiant"));
     if (objet.isEmpty()) objet = nouvel_identifiant(ligne);
     if (c["date_naissance"].is_null()) c.erase("date_naissance");
+    // His enrolment begins on the line's day (none: the server's today).
+    if (const Json& le = valeurs::champ(ligne.plan, "date_inscription"); le.is_string()) c["date_inscription"] = le;
     e.methode = u("POST");
     e.corps = c;
     e.objet = objet;

@@ -37,6 +37,11 @@ public:
     virtual QString annee_de(const LigneLue& ligne) const;
     // The class a line names, else the default class; the failures noted on the line.
     virtual std::optional<Json> classe_de(LigneLue& ligne, const QString& annee);
+    // The day a line's enrolment begins, "YYYY-MM-DD": the file's « Date d'inscription », else the
+    // one the import was given (`options` "date_inscription"), else, into a year already begun,
+    // the year's first day (a list brought in late owes its year from its start); null: the
+    // server's today. A day outside the year is an error of the line.
+    Json date_d_inscription(LigneLue& ligne, const QString& annee);
     // A pupil already in the mirror, or a line higher up in the file.
     virtual void reconnaitre(LigneLue& ligne);
     // Marks the line a duplicate of a mirror pupil, unless it is in error.

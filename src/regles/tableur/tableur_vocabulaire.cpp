@@ -218,6 +218,20 @@ const Colonne& _NAISSANCE() {
     return C;
 }
 
+const Colonne& _INSCRIPTION() {
+    static const Colonne C = [] {
+        Colonne c_ = c("date_inscription", "Date d'inscription", "date", false,
+                       {"inscrit le", "inscrite le", "inscrit e le", "date inscription", "date d inscription",
+                        "arrivee", "arrive le", "enrolment date", "enrollment date"},
+                       DATE_AIDE + u(" Le jour où l'élève entre à l'école : il doit les mois à partir de celui-ci. "
+                                     "Vide : la date choisie pour l'import."),
+                       u("01/10/2026"));
+        c_.au_modele = false;
+        return c_;
+    }();
+    return C;
+}
+
 const Colonne& _LIEU() {
     static const Colonne C =
         c("lieu_naissance", "Lieu de naissance", "texte", false,
@@ -343,7 +357,7 @@ const TypeImport& ELEVES() {
              "La liste des élèves, inscrits dans une classe de l'année choisie — la rentrée, ou une année passée.",
              joindre({{_MATRICULE()},
                       _personne(u("eleve")),
-                      {_SEXE(), _NAISSANCE(), _LIEU(), _NATIONALITE(), _CLASSE(), _ADRESSE()},
+                      {_SEXE(), _NAISSANCE(), _LIEU(), _NATIONALITE(), _CLASSE(), _ADRESSE(), _INSCRIPTION()},
                       _TUTEUR()}),
              "Élèves",
              {"Une ligne par élève. La première ligne nomme les colonnes : gardez-la.",

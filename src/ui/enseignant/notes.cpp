@@ -716,6 +716,7 @@ void PanneauSaisie::enregistrer() {
                 _marquer(du_serveur);
             }
             detail = valeurs::texte_ou_vide(e.corps, "detail");
+            _sur_refus_en_partie(e.corps);
         }
         ecran->dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? e.message() : detail), QStringLiteral("erreur"));
         return;

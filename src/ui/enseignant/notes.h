@@ -220,6 +220,9 @@ private:
     // The server wrote the other lines and refused those changed elsewhere: its grid is drawn,
     // the refused lines are kept with both states.
     void _sur_conflit(const Json& reponse);
+    // Some lines refused, the others written (the grid as it now stands under `serveur`): that
+    // grid is the one typed over, and the refused lines, still on screen, are kept as a draft.
+    void _sur_refus_en_partie(const Json& reponse);
     // After a replay: the open evaluation's conflicts, if the replay brought some.
     void _apres_le_rejeu();
     // Stores the grid the server answered in the read cache, where its reading falls back.

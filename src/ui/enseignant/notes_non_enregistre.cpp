@@ -63,6 +63,15 @@ void PanneauSaisie::garder_la_saisie() {
         brouillons_.insert(ouverte, brouillon);
 }
 
+void PanneauSaisie::_sur_refus_en_partie(const Json& reponse) {
+    const Json& serveur = valeurs::champ(reponse, "serveur");
+    if (!serveur.is_object()) return;
+    tableau = TableauSaisie::depuis(serveur);
+    lues_ = tableau->lignes;
+    _garder_en_cache(serveur);
+    garder_la_saisie();
+}
+
 void PanneauSaisie::_reprendre_la_saisie(const QString& evaluation) {
     if (!tableau || ouverte != evaluation) return;
     std::optional<Json> brouillon;

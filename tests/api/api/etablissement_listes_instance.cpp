@@ -12,6 +12,7 @@
 #include "soutien/instance_demo.h"
 #include "soutien/jours_de_classe.h"
 #include "soutien/lectures_demo.h"
+#include "soutien/sejour_attendu.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
 
@@ -51,9 +52,13 @@ struct Demo : ::testing::Test {
 
 TEST_F(Demo, eleves_du_perimetre_recherche_au_dela_des_200_et_filtre_de_classe) {
     const std::set<QString> ouvertes = annees_ouvertes(client);
-    std::map<QString, Json> validees;  // pupil -> enrolment
+    // pupil -> enrolment, of the pupils in the school today by their stay (one gone is in no list)
+    std::map<QString, Json> validees;
+    const QDate aujourdhui = instance.horloge().toUTC().date();
     for (const Json& i : toutes(client, QStringLiteral("inscriptions")))
-        if (i["statut"] == "validee" && ouvertes.count(id(i["annee_scolaire"]))) validees[id(i["eleve"])] = i;
+        if (i["statut"] == "validee" && ouvertes.count(id(i["annee_scolaire"])) &&
+            soutien::dans_l_ecole_le(i, aujourdhui))
+            validees[id(i["eleve"])] = i;
     ASSERT_GT(validees.size(), 200u);
 
     const auto [tous, total, provenance] = eleves(client);
@@ -172,7 +177,17 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
     EXPECT_GT(chiffres.classes, 0);
     EXPECT_GT(chiffres.enseignants, 0);
     const Finances f = finances(client).first;
-    EXPECT_EQ(chiffres.eleves, f.inscriptions);
+    // Its pupils are those in the school today by their stay (a departed one is among the year's
+    // enrolments the finances count, not among its pupils).
+    const std::set<QString> ouvertes = annees_ouvertes(client);
+    long long presents = 0, validees = 0;
+    for (const Json& i : toutes(client, QStringLiteral("inscriptions")))
+        if (i["statut"] == "validee" && ouvertes.count(id(i["annee_scolaire"])) && id(i["ecole"]) == ecole) {
+            ++validees;
+            if (soutien::dans_l_ecole_le(i, instance.horloge().toUTC().date())) ++presents;
+        }
+    EXPECT_EQ(validees, f.inscriptions);
+    EXPECT_EQ(chiffres.eleves, presents);
     ASSERT_TRUE(chiffres.reste_a_recouvrer.has_value());
     ASSERT_TRUE(chiffres.taux_recouvrement.has_value());
     EXPECT_EQ(*chiffres.reste_a_recouvrer, f.reste_a_recouvrer);
@@ -200,7 +215,6 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
     EXPECT_GT(f.encaissements_valides, 0);
     // Absences per day of the fourteen ending on the instance's today, counted from the school's
     // absence rows of the open year.
-    const std::set<QString> ouvertes = annees_ouvertes(client);
     std::map<QString, double> par_jour;
     for (const Json& a : toutes(client, QStringLiteral("absences"), ecole))
         if (ouvertes.count(id(a["annee_scolaire"]))) par_jour[valeurs::texte_de(a, "date").left(10)] += 1;

@@ -99,15 +99,30 @@ TEST_F(Grille, refus_eleve_par_eleve_et_grille_figee) {
         envoyer(t);
         ADD_FAILURE() << "a mark beyond the scale was taken";
     } catch (const ErreurApi& e) {
+        // The refused lines named with why; the good one written all the same.
         EXPECT_EQ(e.statut, 400);
-        EXPECT_EQ(e.message(), QStringLiteral("2 lignes refusées : rien n'est enregistré."));
+        EXPECT_EQ(e.message(), QStringLiteral("2 lignes refusées : ") + t.lignes[0].nom_complet +
+                                   QStringLiteral(" (La note doit être comprise entre 0 et ") + sur +
+                                   QStringLiteral("), ") + t.lignes[1].nom_complet +
+                                   QStringLiteral(" (Ce n'est pas un nombre). Les autres sont enregistrées."));
         ASSERT_TRUE(e.corps["erreurs"].is_object());
         EXPECT_EQ(e.corps["erreurs"].size(), 2u);
         EXPECT_EQ(id(e.corps["erreurs"][t.lignes[0].eleve.toStdString()]),
                   QStringLiteral("La note doit être comprise entre 0 et ") + sur + QLatin1Char('.'));
         EXPECT_EQ(id(e.corps["erreurs"][t.lignes[1].eleve.toStdString()]), QStringLiteral("Ce n'est pas un nombre."));
+        // The grid as it now stands comes with the refusal.
+        const TableauSaisie serveur = TableauSaisie::depuis(e.corps["serveur"]);
+        ASSERT_EQ(serveur.lignes.size(), t.lignes.size());
+        EXPECT_EQ(serveur.lignes[2].valeur, QStringLiteral("1.00"));
     }
-    EXPECT_EQ(rangees(brouillon.identifiant), avant);  // nothing written, the good line neither
+    auto apres = rangees(brouillon.identifiant);
+    ASSERT_TRUE(apres.count(t.lignes[2].eleve));
+    EXPECT_EQ(id(apres.at(t.lignes[2].eleve).first), QStringLiteral("1.00"));
+    apres.erase(t.lignes[2].eleve);
+    auto sans_la_bonne = avant;
+    sans_la_bonne.erase(t.lignes[2].eleve);
+    EXPECT_EQ(apres, sans_la_bonne);  // the refused lines and the others as they were
+    const auto ecrites = rangees(brouillon.identifiant);
 
     // A validated evaluation: refused whole with its sentence.
     TableauSaisie v = tableau_de(client, validee.identifiant).first;
@@ -146,7 +161,7 @@ TEST_F(Grille, refus_eleve_par_eleve_et_grille_figee) {
         EXPECT_EQ(e.message(), QStringLiteral("L'année scolaire « ") + id(annee["libelle"]) +
                                    QStringLiteral(" » est close : ses notes sont figées."));
     }
-    EXPECT_EQ(rangees(brouillon.identifiant), avant);
+    EXPECT_EQ(rangees(brouillon.identifiant), ecrites);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ std::string i(const Json& ligne, const char* cle) { return soutien::id(valeurs::
 
 struct Attendu {
     long long inscrits = 0, classes = 0, enseignants = 0, du = 0, paye = 0, valides = 0;
+    long long presents = 0;  // of those enrolled, the pupils in the school on the day (a year ended: its last)
     long long impayes = 0, lignes_impayees = 0;
     std::map<std::string, long long> par_mois;  // "YYYY-MM" -> paid that month, any year of the school
     std::map<std::string, long long> absences;  // "YYYY-MM-DD" -> absences of the scope
@@ -66,6 +67,8 @@ Attendu calculer(api::client::ClientApi& client, const QString& ecole, const std
         const long long frais = soutien::n(x, "frais_inscription"), scolarite = soutien::n(x, "montant_scolarite");
         const long long remise = std::clamp(soutien::n(x, "remise"), 0LL, scolarite);
         ++a.inscrits;
+        if (soutien::dans_l_ecole_le(x, QDate::fromString(QString::fromStdString(std::min(jour, fin)), Qt::ISODate)))
+            ++a.presents;
         a.du += frais;
         a.paye += total_paye[id];
         auto& siens = payes[id];
@@ -130,7 +133,7 @@ TEST(GrandeInstanceVues, ChiffresDeLaDirectionEtDeLaCaisseTiresDesLignes) {
 
         const api::client::Params p{{QStringLiteral("ecole"), ecole}};
         const Json d = client.get(QStringLiteral("/direction/"), p);
-        EXPECT_EQ(d["eleves"], a.inscrits);
+        EXPECT_EQ(d["eleves"], a.presents);
         EXPECT_EQ(d["classes"], a.classes);
         EXPECT_EQ(d["enseignants"], a.enseignants);
         EXPECT_EQ(d["reste_a_recouvrer"], std::max(0LL, a.du - a.paye));

@@ -174,7 +174,8 @@ TEST(MoteurEleves, LesEcrituresDUneCreationEtDUneMiseAJour) {
     EXPECT_EQ(creation.corps,
               j(R"({"prenom": "Awa", "nom": "Kane", "sexe": "F", "lieu_naissance": "", "nationalite": "",
                     "matricule": "", "adresse": "", "classe": "c6a", "annee_scolaire": "a1", "tuteur_nom": "",
-                    "tuteur_lien": "", "tuteur_telephone": "771234567", "tuteur_quartier": ""})"));
+                    "tuteur_lien": "", "tuteur_telephone": "771234567", "tuteur_quartier": "",
+                    "date_inscription": "2025-09-01"})"));
     EXPECT_EQ(creation.affichage, j(R"({"nom_complet": "Awa Kane", "classe_nom": "6e A", "sexe_libelle": "Féminin",
                                          "etat_libelle": "Actif", "is_active": true})"));
     const importation::Ecriture& maj = ecrivain.recues[1];

@@ -309,10 +309,14 @@ TEST_F(Grille, une_evaluation_validee_est_figee_et_les_refus_du_serveur_vont_aux
     absent(0, false);
     absent(1, false);
     enregistrer();
-    // The instance's sentence in the banner, its words for each pupil on his line.
-    EXPECT_EQ(ecran->bandeau->texte(),
-              QStringLiteral("L'établissement a répondu : 2 lignes refusées : rien n'est enregistré."));
+    // The instance's sentence in the banner, naming each pupil and why, its words for each pupil
+    // on his line.
     const QString hors = QStringLiteral("La note doit être comprise entre 0 et 20.");
+    EXPECT_EQ(ecran->bandeau->texte(), QStringLiteral("L'établissement a répondu : 2 lignes refusées : ") +
+                                           saisie().tableau->lignes[0].nom_complet + QStringLiteral(" (") +
+                                           hors.chopped(1) + QStringLiteral("), ") +
+                                           saisie().tableau->lignes[1].nom_complet + QStringLiteral(" (") +
+                                           hors.chopped(1) + QStringLiteral("). Rien n'est enregistré."));
     for (int r : {0, 1}) {
         EXPECT_EQ(grille()->item(r, COL_NOTE)->toolTip(), hors) << r;
         EXPECT_EQ(grille()->item(r, 0)->toolTip(), hors) << r;
