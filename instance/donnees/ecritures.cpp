@@ -610,9 +610,50 @@ bool Ecritures::archive_d_inscription(const Ressource& r, const Json& corps) {
     return resultat;
 }
 
+namespace {
+
+// 1234567 -> "1 234 567".
+std::string en_francs(long long n) {
+    std::string chiffres = std::to_string(n < 0 ? -n : n), sortie;
+    for (std::size_t i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) sortie += ' ';
+        sortie += chiffres[i];
+    }
+    return (n < 0 ? "-" : "") + sortie;
+}
+
+}  // namespace
+
+bool Ecritures::versement_d_une_dette(const Ressource& r, const Json& ligne) {
+    if (r.nom != "encaissements") return false;
+    const std::optional<Json> inscription = s_.lignes.lire("inscriptions", texte_id(cle(ligne, "inscription")));
+    if (!inscription) return false;
+    const Resolveur resoudre = s_.resolveur();
+    const std::optional<Json> an = cloture::annee_close(s_, *s_.schema.trouver("inscriptions"), *inscription, resoudre);
+    if (!an) return false;
+    const std::string debut = "L'année scolaire " + texte_id(cle(*an, "libelle")) + " est close : ";
+    // What the family still owes on it is received today, booked in the open exercise.
+    if (texte_id(cle(ligne, "date_paiement")).substr(0, 10) != bureau::aujourdhui(s_))
+        throw refus::simple(409, debut + "ce qui y reste dû se reçoit à la date du jour.");
+    if (texte_id(cle(ligne, "statut")) != "paye")
+        throw refus::simple(409, debut + "on n'y enregistre plus de note, d'absence ni de versement.");
+    long long paye = 0;
+    for (const Json& v : s_.lignes.referencants("encaissements", "inscription", false,
+                                                texte_id(cle(*inscription, "id"))))
+        if (cle(v, "statut") == "paye" && cle(v, "montant").is_number_integer()) paye += cle(v, "montant").get<long long>();
+    const long long reste = std::max(0LL, bureau::du_de_l_inscription(s_, *inscription) - paye);
+    const Json& montant = cle(ligne, "montant");
+    if (!montant.is_number_integer() || montant.get<long long>() > reste)
+        throw refus::simple(409, reste == 0 ? debut + "rien n'y reste dû."
+                                            : debut + "il n'y reste dû que " + en_francs(reste) + " F.");
+    return true;
+}
+
 void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const cloture::Geste& geste) {
     // The history import's road: a new archive enrolment of a past year, never a change of one.
     if (geste.creation && geste.corps && archive_d_inscription(r, *geste.corps)) return;
+    // The one write a closed year's records take: what is still owed on them, paid today.
+    if (geste.creation && versement_d_une_dette(r, ligne)) return;
     cloture::refuser(s_, r, ligne, s_.resolveur(), geste);
 }
 

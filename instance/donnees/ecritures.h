@@ -43,6 +43,10 @@ private:
     // The closed year's wall (`cloture`) for a row of `r`: one write passes it, the history
     // import's new archive enrolment.
     void refuser_si_close(const Ressource& r, const Json& ligne, const cloture::Geste& geste);
+    // Whether a new payment `ligne` is one of what a closed year's enrolment still owes, received
+    // today and no more than is owed; refused (409, with its sentence) when it is of a closed year
+    // otherwise; false when it is of no closed year.
+    bool versement_d_une_dette(const Ressource& r, const Json& ligne);
     void refuser_si_perime(const Json& ligne, const Json& corps);
     // After a write of `ligne` in `r`: the display fields of the rows that point to it are
     // computed again (and of the rows pointing to those), each changed row stamped anew for the

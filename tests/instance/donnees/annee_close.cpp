@@ -417,3 +417,57 @@ TEST_F(AnneeClose, l_archive_passe_par_sa_propre_route) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a family still owes on the closed year is received today, booked in the open exercise:
+// the one write its records take. Dated another day, or beyond what is owed, it is refused.
+TEST_F(AnneeClose, une_dette_de_l_annee_close_se_recoit_aujourd_hui) {
+    const Json& an = annee_close();
+    const QString debut = QStringLiteral("L'année scolaire ") + t(an, "libelle") + QStringLiteral(" est close : ");
+    const auto ouverte = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
+                                 Json{{"ecole", e_->ecole.toStdString()},
+                                      {"libelle", "2027"},
+                                      {"date_debut", "2027-01-01"},
+                                      {"date_fin", "2027-12-31"},
+                                      {"est_active", true}});
+    ASSERT_EQ(ouverte.statut, 201) << ouverte.corps.toStdString();
+    const QString eleve = e_->eleves.at(e_->classe_frais).back();
+    const QString inscription = e_->inscriptions.at(eleve);
+    const Json avant = ligne("inscriptions", inscription);
+    const QDate jour = instance_->horloge().toUTC().date();
+    const auto versement = [&](const QDate& le, long long montant) {
+        return appeler(QStringLiteral("POST"), QStringLiteral("/encaissements/"),
+                       Json{{"inscription", inscription.toStdString()},
+                            {"type_paiement", "inscription"},
+                            {"montant", montant},
+                            {"annee", 2026},
+                            {"mode_paiement", "especes"},
+                            {"date_paiement", le.toString(Qt::ISODate).toStdString()}});
+    };
+    const auto hier = versement(jour.addDays(-1), 1000);
+    EXPECT_EQ(hier.statut, 409) << hier.corps.toStdString();
+    EXPECT_EQ(t(hier.json, "detail"), debut + QStringLiteral("ce qui y reste dû se reçoit à la date du jour."));
+    const auto trop = versement(jour, 100000000);
+    EXPECT_EQ(trop.statut, 409) << trop.corps.toStdString();
+    EXPECT_TRUE(t(trop.json, "detail").startsWith(debut + QStringLiteral("il n'y reste dû que "))) << trop.corps.toStdString();
+
+    const auto recu = versement(jour, 1000);
+    ASSERT_EQ(recu.statut, 201) << recu.corps.toStdString();
+    EXPECT_EQ(t(recu.json, "date_paiement"), jour.toString(Qt::ISODate));
+    // Booked in the open exercise, on today's date.
+    Json entree;
+    for (const Json& e : de_l_ecole(QStringLiteral("ecritures")))
+        if (t(e, "encaissement") == t(recu.json, "id")) entree = e;
+    ASSERT_TRUE(entree.is_object());
+    EXPECT_EQ(t(entree, "annee_scolaire"), t(ouverte.json, "id"));
+    EXPECT_EQ(t(entree, "date"), jour.toString(Qt::ISODate));
+    // What the enrolment has paid follows; nothing else of it changed.
+    Json apres = ligne("inscriptions", inscription);
+    EXPECT_EQ(valeurs::entier_ou(valeurs::champ(apres, "montant_paye"), 0),
+              valeurs::entier_ou(valeurs::champ(avant, "montant_paye"), 0) + 1000);
+    for (const char* k : {"classe", "statut", "frais_inscription", "montant_scolarite", "remise", "annee_scolaire"})
+        EXPECT_EQ(valeurs::champ(apres, k), valeurs::champ(avant, k)) << k;
+}
+
+}  // namespace
