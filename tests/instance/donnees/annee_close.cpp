@@ -436,6 +436,30 @@ TEST_F(AnneeClose, une_dette_de_l_annee_close_se_recoit_aujourd_hui) {
     const QString inscription = e_->inscriptions.at(eleve);
     const Json avant = ligne("inscriptions", inscription);
     const QDate jour = instance_->horloge().toUTC().date();
+
+    // His record still shows what the closed year's enrolment owes, counted here from its rows:
+    // its fees and schooling less its discount (he stayed the whole year), less its payments.
+    const auto dossier = [&] {
+        const auto r = appeler(QStringLiteral("GET"), QStringLiteral("/eleves/%1/").arg(eleve));
+        EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
+        return r.json;
+    };
+    ASSERT_LE(t(avant, "date_inscription"), t(an, "date_debut"));
+    long long paye = 0;
+    for (const Json& v : de_l_ecole(QStringLiteral("encaissements")))
+        if (t(v, "inscription") == inscription && t(v, "statut") == QStringLiteral("paye"))
+            paye += valeurs::entier_ou(valeurs::champ(v, "montant"), 0);
+    const long long du = valeurs::entier_ou(valeurs::champ(avant, "frais_inscription"), 0) +
+                         valeurs::entier_ou(valeurs::champ(avant, "montant_scolarite"), 0) -
+                         valeurs::entier_ou(valeurs::champ(avant, "remise"), 0);
+    ASSERT_GT(du - paye, 1000);
+    const Json fiche = dossier();
+    EXPECT_EQ(valeurs::entier_ou(valeurs::champ(fiche, "reste_a_payer"), -1), du - paye);
+    long long du_des_echeances = 0;
+    for (const Json& e : valeurs::champ(fiche, "echeancier"))
+        du_des_echeances += valeurs::entier_ou(valeurs::champ(e, "montant_du"), 0);
+    EXPECT_EQ(du_des_echeances, du);
+
     const auto versement = [&](const QDate& le, long long montant) {
         return appeler(QStringLiteral("POST"), QStringLiteral("/encaissements/"),
                        Json{{"inscription", inscription.toStdString()},
@@ -468,6 +492,7 @@ TEST_F(AnneeClose, une_dette_de_l_annee_close_se_recoit_aujourd_hui) {
               valeurs::entier_ou(valeurs::champ(avant, "montant_paye"), 0) + 1000);
     for (const char* k : {"classe", "statut", "frais_inscription", "montant_scolarite", "remise", "annee_scolaire"})
         EXPECT_EQ(valeurs::champ(apres, k), valeurs::champ(avant, k)) << k;
+    EXPECT_EQ(valeurs::entier_ou(valeurs::champ(dossier(), "reste_a_payer"), -1), du - paye - 1000);
 }
 
 }  // namespace
