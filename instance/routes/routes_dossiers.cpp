@@ -782,6 +782,10 @@ Json reconduction(Services& s, Requete& requete) {
         champs["cible"] = Json::array({"L'année d'arrivée doit suivre l'année de départ."});
     if (!lignes.is_array()) champs["lignes"] = Json::array({"Une liste de lignes est attendue."});
     if (!champs.empty()) throw refus::champs(std::move(champs));
+    // The year of arrival takes the enrolments: a closed one takes none.
+    if (const Json* arrivee = annee_parmi(annees, cible); valeurs::champ(*arrivee, "cloturee") == true)
+        throw refus::simple(409, "L'année scolaire " + texte(*arrivee, "libelle") +
+                                     " est close : « Passage d'année » n'y inscrit plus personne.");
     std::set<std::string> deja = inscrits_en(s, cible);
     std::set<std::string> classes_cible;
     for (const Json& c : classes_de_l_annee(s, cible)) classes_cible.insert(champ(c, "id"));

@@ -370,6 +370,20 @@ TEST_F(AnneeClose, la_ligne_de_l_annee_close_est_figee) {
                                        {"date_debut", "2027-01-01"},
                                        {"date_fin", "2027-12-31"}});
     EXPECT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+    // The year transition writes no enrolment into the closed year.
+    const auto avant_elle = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
+                                    Json{{"ecole", e_->ecole.toStdString()},
+                                         {"libelle", "2025"},
+                                         {"date_debut", "2025-01-01"},
+                                         {"date_fin", "2025-12-31"}});
+    ASSERT_EQ(avant_elle.statut, 201) << avant_elle.corps.toStdString();
+    const auto passage = appeler(QStringLiteral("POST"), QStringLiteral("/passage-annee/"),
+                                 Json{{"ecole", e_->ecole.toStdString()},
+                                      {"source", t(avant_elle.json, "id").toStdString()},
+                                      {"cible", e_->annee.toStdString()},
+                                      {"lignes", Json::array()}});
+    EXPECT_EQ(passage.statut, 409) << passage.corps.toStdString();
+    EXPECT_TRUE(t(passage.json, "detail").startsWith(debut)) << passage.corps.toStdString();
     // Moved over the closed year, the open one is refused as well.
     const auto recule = appeler(QStringLiteral("PATCH"),
                                 QStringLiteral("/ressources/annees-scolaires/%1/").arg(t(suivante.json, "id")),
