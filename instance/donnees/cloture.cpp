@@ -228,6 +228,10 @@ void refuser(Services& s, const Ressource& r, const Json& ligne, const Resolveur
     if (!a) return;
     const std::string debut = "L'année scolaire " + texte(*a, "libelle") + " est close : ";
     if (r.nom == "fiches-paie") throw refus::simple(409, debut + "ses fiches de paie ne se modifient plus.");
+    if (r.nom == "ecritures" && geste.creation)
+        throw refus::simple(409, "L'exercice " + texte(*a, "libelle") +
+                                     " est clos : on n'y passe plus d'écriture. Datez l'écriture dans l'exercice "
+                                     "ouvert.");
     if (r.nom == "periodes" && geste.libelle == "Déverrouiller")
         throw refus::simple(409, debut + "ses périodes restent verrouillées.");
     if (notes_absences_versements(r.nom))

@@ -219,7 +219,11 @@ TEST_F(AnneeClose, chaque_ecriture_d_une_annee_close_est_refusee) {
         SCOPED_TRACE(geste.toStdString());
         ++refus;
         EXPECT_EQ(r.statut, 409) << r.corps.toStdString();
-        EXPECT_TRUE(t(r.json, "detail").startsWith(phrase.isEmpty() ? debut : phrase)) << r.corps.toStdString();
+        // A journal entry keeps the sentence of its exercise.
+        const QString exercice = QStringLiteral("L'exercice ") + t(an, "libelle") + QStringLiteral(" est clos : ");
+        const QString detail = t(r.json, "detail");
+        EXPECT_TRUE(detail.startsWith(phrase.isEmpty() ? debut : phrase) || (phrase.isEmpty() && detail.startsWith(exercice)))
+            << r.corps.toStdString();
     };
     for (const auto& [nom, lignes] : rangees) {
         const instance::Ressource* r = instance::Schema::demo().trouver(nom);
