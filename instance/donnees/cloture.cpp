@@ -217,6 +217,9 @@ std::optional<Json> annee_close(Services& s, const Ressource& r, const Json& lig
 }
 
 void refuser(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre, const Geste& geste) {
+    // A new journal entry is judged once its fields are read, by the exercise its day falls in
+    // (`metier`, with the exercise's own sentence).
+    if (r.nom == "ecritures" && geste.creation) return;
     const auto chemin = chemins().find(r.nom);
     if (chemin != chemins().end() && !chemin->second.cles.empty() && !geste.creation) {
         bool touche = geste.corps == nullptr;
@@ -228,10 +231,7 @@ void refuser(Services& s, const Ressource& r, const Json& ligne, const Resolveur
     if (!a) return;
     const std::string debut = "L'année scolaire " + texte(*a, "libelle") + " est close : ";
     if (r.nom == "fiches-paie") throw refus::simple(409, debut + "ses fiches de paie ne se modifient plus.");
-    if (r.nom == "ecritures" && geste.creation)
-        throw refus::simple(409, "L'exercice " + texte(*a, "libelle") +
-                                     " est clos : on n'y passe plus d'écriture. Datez l'écriture dans l'exercice "
-                                     "ouvert.");
+
     if (r.nom == "periodes" && geste.libelle == "Déverrouiller")
         throw refus::simple(409, debut + "ses périodes restent verrouillées.");
     if (notes_absences_versements(r.nom))

@@ -243,7 +243,7 @@ TEST_F(AnneeClose, chaque_ecriture_d_une_annee_close_est_refusee) {
             Json copie = Json::object();
             for (const instance::Champ& c : r->champs)
                 if (l.contains(c.cle) && !c.lecture_seule) copie[c.cle] = l[c.cle];
-            for (const char* k : {"ecole", "annee_scolaire"})
+            for (const char* k : {"ecole", "annee_scolaire", "lignes"})
                 if (l.contains(k)) copie[k] = l[k];
             copie["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
             for (const char* k : {"matricule", "code", "nom", "libelle", "reference"})
