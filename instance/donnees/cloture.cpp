@@ -124,20 +124,55 @@ const std::map<std::string, Chemin, std::less<>>& chemins() {
         t["eleves"] = eleve;
         // The year's own row: judged by `refuser_l_annee`.
         t["annees-scolaires"] = hors();
-        for (const char* nom :
-             {"parents",           "documents-delivres", "enseignants",       "cycles",
-              "niveaux",           "filieres",           "matieres",          "postes",
-              "produits",          "categories-depense", "depenses-recurrentes", "ecoles",
-              "salles",            "seuils-passage",     "personnel",         "comptes",
-              "affectations-ecole", "roles",             "matieres-niveau",   "formules-moyenne",
-              "ecoles-externes",   "marque",             "modeles-documents", "images-modeles",
-              "modeles-paie",      "rubriques-paie",     "comptes-comptables", "journaux",
-              "lmd-composantes",   "lmd-rattachements",  "lmd-domaines",      "lmd-mentions",
-              "lmd-parcours",      "lmd-habilitations",  "lmd-reglements",    "lmd-seuils-mention",
-              "lmd-regles-decision", "lmd-compositions", "lmd-decisions-jury", "lmd-pages-chercheur",
-              "lmd-pages-composante", "cles-site-public", "lmd-types-composante", "lmd-grades",
-              "lmd-diplomes",      "lmd-types-noeud",    "lmd-natures-ue",    "lmd-categories-ue",
-              "lmd-types-resultat"})
+        for (const char* nom : {"parents",
+                                "documents-delivres",
+                                "enseignants",
+                                "cycles",
+                                "niveaux",
+                                "filieres",
+                                "matieres",
+                                "postes",
+                                "produits",
+                                "categories-depense",
+                                "depenses-recurrentes",
+                                "ecoles",
+                                "salles",
+                                "seuils-passage",
+                                "personnel",
+                                "comptes",
+                                "affectations-ecole",
+                                "roles",
+                                "matieres-niveau",
+                                "formules-moyenne",
+                                "ecoles-externes",
+                                "marque",
+                                "modeles-documents",
+                                "images-modeles",
+                                "modeles-paie",
+                                "rubriques-paie",
+                                "comptes-comptables",
+                                "journaux",
+                                "lmd-composantes",
+                                "lmd-rattachements",
+                                "lmd-domaines",
+                                "lmd-mentions",
+                                "lmd-parcours",
+                                "lmd-habilitations",
+                                "lmd-reglements",
+                                "lmd-seuils-mention",
+                                "lmd-regles-decision",
+                                "lmd-compositions",
+                                "lmd-decisions-jury",
+                                "lmd-pages-chercheur",
+                                "lmd-pages-composante",
+                                "cles-site-public",
+                                "lmd-types-composante",
+                                "lmd-grades",
+                                "lmd-diplomes",
+                                "lmd-types-noeud",
+                                "lmd-natures-ue",
+                                "lmd-categories-ue",
+                                "lmd-types-resultat"})
             t[nom] = hors();
         return t;
     }();
@@ -255,8 +290,8 @@ void refuser_l_annee(Services& s, const Json* avant, const Json& apres, const Js
         if (texte(a, "id") == id || texte(a, "ecole") != ecole) continue;
         const std::string d = texte(a, "date_debut"), f = texte(a, "date_fin");
         if (d.empty() || f.empty() || fin < d || f < debut) continue;
-        const std::string phrase = "Cette année scolaire chevauche « " + texte(a, "libelle") + " » de la même école (du " +
-                                   jj_mm_aaaa(d) + " au " + jj_mm_aaaa(f) + ").";
+        const std::string phrase = "Cette année scolaire chevauche « " + texte(a, "libelle") +
+                                   " » de la même école (du " + jj_mm_aaaa(d) + " au " + jj_mm_aaaa(f) + ").";
         throw refus::simple(400, phrase, Json{{"date_debut", Json::array({phrase})}});
     }
 }

@@ -28,11 +28,11 @@ struct Services;
 namespace cloture {
 
 struct Chemin {
-    bool hors_annee = false;          // its rows belong to no year (a school, a subject, an account)
-    bool propre = false;              // its own `annee_scolaire`
-    std::vector<std::string> par;     // fields naming rows whose year is its year
-    std::vector<std::string> dates;   // its dates: the year of its school whose dates hold one
-    bool mois = false;                // its `mois` and `annee`: the year holding that month's first day
+    bool hors_annee = false;         // its rows belong to no year (a school, a subject, an account)
+    bool propre = false;             // its own `annee_scolaire`
+    std::vector<std::string> par;    // fields naming rows whose year is its year
+    std::vector<std::string> dates;  // its dates: the year of its school whose dates hold one
+    bool mois = false;               // its `mois` and `annee`: the year holding that month's first day
     // When not empty, a change is judged only when it touches one of these keys (a pupil's row
     // is of his class's year only for his class and his departure); a creation is always judged.
     std::set<std::string, std::less<>> cles;
@@ -43,10 +43,10 @@ const std::map<std::string, Chemin, std::less<>>& chemins();
 
 // Where a write road meets the wall.
 enum class Garde {
-    ligne,     // the generic row writes: `Ecritures` judges the row before and after
-    action,    // a row action or a list action of the catalogue: judged before it runs
-    propre,    // the road checks the year itself, with its own sentence
-    sans_annee // the road writes no row of a school year
+    ligne,      // the generic row writes: `Ecritures` judges the row before and after
+    action,     // a row action or a list action of the catalogue: judged before it runs
+    propre,     // the road checks the year itself, with its own sentence
+    sans_annee  // the road writes no row of a school year
 };
 // Every write road ("POST /ressources/{nom}/" …) but the catalogue's actions, which are all
 // `Garde::action`.

@@ -638,9 +638,10 @@ bool Ecritures::versement_d_une_dette(const Ressource& r, const Json& ligne) {
     if (texte_id(cle(ligne, "statut")) != "paye")
         throw refus::simple(409, debut + "on n'y enregistre plus de note, d'absence ni de versement.");
     long long paye = 0;
-    for (const Json& v : s_.lignes.referencants("encaissements", "inscription", false,
-                                                texte_id(cle(*inscription, "id"))))
-        if (cle(v, "statut") == "paye" && cle(v, "montant").is_number_integer()) paye += cle(v, "montant").get<long long>();
+    for (const Json& v :
+         s_.lignes.referencants("encaissements", "inscription", false, texte_id(cle(*inscription, "id"))))
+        if (cle(v, "statut") == "paye" && cle(v, "montant").is_number_integer())
+            paye += cle(v, "montant").get<long long>();
     const long long reste = std::max(0LL, bureau::du_de_l_inscription(s_, *inscription) - paye);
     const Json& montant = cle(ligne, "montant");
     if (!montant.is_number_integer() || montant.get<long long>() > reste)

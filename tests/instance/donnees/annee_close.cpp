@@ -39,7 +39,8 @@ QString adresse_de(const QString& motif, const QString& id) {
 }
 
 // The catalogue's actions that are not plain writes of a row: « METHOD /motif/ » -> resource.
-std::map<std::string, std::vector<const ressources::Action*>> actions_du_catalogue(std::map<std::string, std::string>& de) {
+std::map<std::string, std::vector<const ressources::Action*>>
+actions_du_catalogue(std::map<std::string, std::string>& de) {
     std::map<std::string, std::vector<const ressources::Action*>> par_ressource;
     for (const ressources::Ressource& r : ressources::CATALOGUE())
         for (const ressources::Action& a : r.actions) {
@@ -97,13 +98,12 @@ protected:
         const QString paye = e_->eleves.at(e_->classe_frais).front();
         const QString absent = e_->eleves.at(e_->classe_100).front();
         const std::vector<std::pair<QString, Json>> lignes_de_l_annee = {
-            {QStringLiteral("encaissements"),
-             Json{{"inscription", e_->inscriptions.at(paye).toStdString()},
-                  {"type_paiement", "inscription"},
-                  {"montant", EcoleAutre::FRAIS_INSCRIPTION},
-                  {"annee", 2026},
-                  {"mode_paiement", "especes"},
-                  {"date_paiement", "2026-02-03"}}},
+            {QStringLiteral("encaissements"), Json{{"inscription", e_->inscriptions.at(paye).toStdString()},
+                                                   {"type_paiement", "inscription"},
+                                                   {"montant", EcoleAutre::FRAIS_INSCRIPTION},
+                                                   {"annee", 2026},
+                                                   {"mode_paiement", "especes"},
+                                                   {"date_paiement", "2026-02-03"}}},
             {QStringLiteral("absences"),
              Json{{"classe", e_->classe_100.toStdString()}, {"eleve", absent.toStdString()}, {"date", "2026-03-10"}}},
             {QStringLiteral("budgets"), Json{{"annee_scolaire", e_->annee.toStdString()}, {"budget_prevu", 500000}}},
@@ -126,11 +126,13 @@ protected:
         venu_ = t(venu.json, "id");
         for (const Json& i : de_l_ecole(QStringLiteral("inscriptions")))
             if (t(i, "eleve") == venu_) {
-                const auto sans = appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/inscriptions/%1/").arg(t(i, "id")));
+                const auto sans =
+                    appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/inscriptions/%1/").arg(t(i, "id")));
                 EXPECT_EQ(sans.statut, 204) << sans.corps.toStdString();
             }
-        const auto r = appeler(QStringLiteral("POST"),
-                               QStringLiteral("/ressources/annees-scolaires/%1/cloturer/").arg(e_->annee), Json::object());
+        const auto r =
+            appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/%1/cloturer/").arg(e_->annee),
+                    Json::object());
         EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
         close_ = ligne("annees-scolaires", e_->annee);
         EXPECT_EQ(valeurs::champ(close_, "cloturee"), true);
@@ -198,8 +200,7 @@ TEST_F(AnneeClose, chaque_ecriture_d_une_annee_close_est_refusee) {
         if (chemin.hors_annee) continue;
         for (const Json& l : de_l_ecole(q(nom))) {
             const bool de_l_annee = t(l, "annee_scolaire") == e_->annee || classes.count(t(l, "classe")) ||
-                                    inscriptions.count(t(l, "inscription")) ||
-                                    evaluations.count(t(l, "evaluation"));
+                                    inscriptions.count(t(l, "inscription")) || evaluations.count(t(l, "evaluation"));
             if (!de_l_annee) continue;
             rangees[nom].push_back(l);
         }
@@ -210,8 +211,8 @@ TEST_F(AnneeClose, chaque_ecriture_d_une_annee_close_est_refusee) {
     for (const Json& l : de_l_ecole(QStringLiteral("notes")))
         if (evaluations.count(t(l, "evaluation")) && t(l, "annee_scolaire") != e_->annee) rangees["notes"].push_back(l);
     for (auto it = rangees.begin(); it != rangees.end();) it = it->second.empty() ? rangees.erase(it) : std::next(it);
-    for (const char* nom : {"classes", "inscriptions", "periodes", "evaluations", "notes", "eleves", "pieces-comptables",
-                            "encaissements", "absences", "budgets", "affectations-enseignant"})
+    for (const char* nom : {"classes", "inscriptions", "periodes", "evaluations", "notes", "eleves",
+                            "pieces-comptables", "encaissements", "absences", "budgets", "affectations-enseignant"})
         EXPECT_FALSE(rangees[nom].empty()) << nom;
 
     int refus = 0;
@@ -222,7 +223,8 @@ TEST_F(AnneeClose, chaque_ecriture_d_une_annee_close_est_refusee) {
         // A journal entry keeps the sentence of its exercise.
         const QString exercice = QStringLiteral("L'exercice ") + t(an, "libelle") + QStringLiteral(" est clos : ");
         const QString detail = t(r.json, "detail");
-        EXPECT_TRUE(detail.startsWith(phrase.isEmpty() ? debut : phrase) || (phrase.isEmpty() && detail.startsWith(exercice)))
+        EXPECT_TRUE(detail.startsWith(phrase.isEmpty() ? debut : phrase) ||
+                    (phrase.isEmpty() && detail.startsWith(exercice)))
             << r.corps.toStdString();
     };
     for (const auto& [nom, lignes] : rangees) {
@@ -261,8 +263,7 @@ TEST_F(AnneeClose, chaque_ecriture_d_une_annee_close_est_refusee) {
             if (!a->url.contains(QStringLiteral("{id}/"))) continue;
             const QString motif = a->url;
             if (motif == QStringLiteral("/ressources/%1/{id}/").arg(q(nom))) continue;  // a plain change, above
-            refusee(q(nom) + " " + a->libelle,
-                    appeler(a->methode.toUpper(), adresse_de(motif, id), Json::object()));
+            refusee(q(nom) + " " + a->libelle, appeler(a->methode.toUpper(), adresse_de(motif, id), Json::object()));
         }
     }
     EXPECT_GT(refus, 30);
@@ -316,7 +317,8 @@ TEST_F(AnneeClose, chaque_ecriture_d_une_annee_close_est_refusee) {
     ASSERT_TRUE(entree.is_object()) << "la démo a des écritures de son exercice clos";
     const QString chemin_entree = QStringLiteral("/ressources/ecritures/%1/").arg(t(entree, "id"));
     refusee(QStringLiteral("écriture renommée"),
-            appeler(QStringLiteral("PATCH"), chemin_entree, Json{{"libelle", "Renommée après la clôture"}}), debut_demo);
+            appeler(QStringLiteral("PATCH"), chemin_entree, Json{{"libelle", "Renommée après la clôture"}}),
+            debut_demo);
     refusee(QStringLiteral("écriture supprimée"), appeler(QStringLiteral("DELETE"), chemin_entree), debut_demo);
     EXPECT_EQ(ligne("ecritures", t(entree, "id")), entree);
     const auto eleve = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
@@ -366,8 +368,9 @@ TEST_F(AnneeClose, la_ligne_de_l_annee_close_est_figee) {
                                         {"date_debut", "2026-09-01"},
                                         {"date_fin", "2027-06-30"}});
     EXPECT_EQ(chevauche.statut, 400) << chevauche.corps.toStdString();
-    EXPECT_EQ(t(chevauche.json, "detail"),
-              QStringLiteral("Cette année scolaire chevauche « 2026 » de la même école (du 01/01/2026 au 31/12/2026)."));
+    EXPECT_EQ(
+        t(chevauche.json, "detail"),
+        QStringLiteral("Cette année scolaire chevauche « 2026 » de la même école (du 01/01/2026 au 31/12/2026)."));
     const auto suivante = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
                                   Json{{"ecole", e_->ecole.toStdString()},
                                        {"libelle", "2027"},
@@ -389,9 +392,9 @@ TEST_F(AnneeClose, la_ligne_de_l_annee_close_est_figee) {
     EXPECT_EQ(passage.statut, 409) << passage.corps.toStdString();
     EXPECT_TRUE(t(passage.json, "detail").startsWith(debut)) << passage.corps.toStdString();
     // Moved over the closed year, the open one is refused as well.
-    const auto recule = appeler(QStringLiteral("PATCH"),
-                                QStringLiteral("/ressources/annees-scolaires/%1/").arg(t(suivante.json, "id")),
-                                Json{{"date_debut", "2026-12-01"}});
+    const auto recule =
+        appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/annees-scolaires/%1/").arg(t(suivante.json, "id")),
+                Json{{"date_debut", "2026-12-01"}});
     EXPECT_EQ(recule.statut, 400) << recule.corps.toStdString();
 }
 
@@ -402,11 +405,13 @@ TEST_F(AnneeClose, l_archive_passe_par_sa_propre_route) {
     const QString eleve = e_->eleves.at(e_->classe_20).front();
     const QString inscription = e_->inscriptions.at(eleve);
     const Json avant = ligne("inscriptions", inscription);
-    const auto change = appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/inscriptions/%1/").arg(inscription),
-                                Json{{"classe", e_->classe_100.toStdString()}, {"resultat", "admis"}});
+    const auto change =
+        appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/inscriptions/%1/").arg(inscription),
+                Json{{"classe", e_->classe_100.toStdString()}, {"resultat", "admis"}});
     EXPECT_EQ(change.statut, 409) << change.corps.toStdString();
-    const auto moyenne = appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/inscriptions/%1/").arg(inscription),
-                                 Json{{"moyenne_annuelle", "19.99"}});
+    const auto moyenne =
+        appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/inscriptions/%1/").arg(inscription),
+                Json{{"moyenne_annuelle", "19.99"}});
     EXPECT_EQ(moyenne.statut, 409) << moyenne.corps.toStdString();
     EXPECT_EQ(ligne("inscriptions", inscription), avant);
 
@@ -492,7 +497,8 @@ TEST_F(AnneeClose, une_dette_de_l_annee_close_se_recoit_aujourd_hui) {
     EXPECT_EQ(t(hier.json, "detail"), debut + QStringLiteral("ce qui y reste dû se reçoit à la date du jour."));
     const auto trop = versement(jour, 100000000);
     EXPECT_EQ(trop.statut, 409) << trop.corps.toStdString();
-    EXPECT_TRUE(t(trop.json, "detail").startsWith(debut + QStringLiteral("il n'y reste dû que "))) << trop.corps.toStdString();
+    EXPECT_TRUE(t(trop.json, "detail").startsWith(debut + QStringLiteral("il n'y reste dû que ")))
+        << trop.corps.toStdString();
 
     const auto recu = versement(jour, 1000);
     ASSERT_EQ(recu.statut, 201) << recu.corps.toStdString();

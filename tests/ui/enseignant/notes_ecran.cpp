@@ -31,10 +31,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QSet>
 #include <gtest/gtest.h>
 
 #include <memory>
