@@ -611,6 +611,16 @@ void Instance::pilotage(const httplib::Request& req, const std::string& texte, h
         }
         perturbateur_.refuser_l_ecriture(ressource, rang, detail);
         ecrire_json(res, 200, Json{{"ressource", ressource}, {"rang", rang}, {"detail", detail}});
+    } else if (req.method == "GET" && req.path == "/pilotage/routes/") {
+        // Every road of the API, « METHOD /motif/ », for the tests that walk each of them.
+        Json liste = Json::array();
+        for (const Routeur* r : {&routeur_, &routeur_oauth_})
+            for (const Route& route : r->routes()) {
+                std::string motif = "/";
+                for (const std::string& segment : route.segments) motif += segment + "/";
+                liste.push_back(route.methode + " " + motif);
+            }
+        ecrire_json(res, 200, Json{{"routes", liste}});
     } else if (req.method == "POST" && req.path == "/pilotage/jetons/expirer/") {
         std::lock_guard<std::mutex> g(verrou_);
         acces_->expirer_les_acces();

@@ -3,6 +3,7 @@
 #include "donnees/affichage.h"
 #include "donnees/bornes.h"
 #include "donnees/bureau.h"
+#include "donnees/cloture.h"
 #include "donnees/familles.h"
 #include "donnees/metier.h"
 #include "donnees/regles.h"
@@ -596,13 +597,6 @@ void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Js
     }
 }
 
-bool Ecritures::figee_a_la_cloture(const std::string& ressource) {
-    static const std::set<std::string, std::less<>> annuelles = {
-        "notes",        "evaluations", "absences", "justificatifs-absence", "encaissements", "fiches-paie", "classes",
-        "inscriptions", "periodes",    "bulletins"};
-    return annuelles.count(ressource) > 0;
-}
-
 bool Ecritures::archive_d_inscription(const Ressource& r, const Json& corps) {
     if (r.nom != "inscriptions" || !corps.is_object()) return false;
     static const std::set<std::string, std::less<>> permises = {"id",
@@ -616,7 +610,7 @@ bool Ecritures::archive_d_inscription(const Ressource& r, const Json& corps) {
                                                                 "moyenne_annuelle",
                                                                 "frais_inscription",
                                                                 "montant_scolarite",
-                                                                "si_inchange_depuis"};
+                                                                "annee_scolaire"};
     bool resultat = false;
     for (const auto& [k, v] : corps.items()) {
         if (!permises.count(k)) return false;
@@ -627,26 +621,52 @@ bool Ecritures::archive_d_inscription(const Ressource& r, const Json& corps) {
     return resultat;
 }
 
-void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre, const Json& corps) {
-    if (!figee_a_la_cloture(r.nom) || archive_d_inscription(r, corps)) return;
-    std::vector<std::string> annees;
-    if (const std::string a = texte_id(cle(ligne, "annee_scolaire")); !a.empty()) annees.push_back(a);
-    for (const Champ& c : r.champs) {
-        if (c.genre != Genre::ref || c.cible.empty() || c.cible == "annees-scolaires") continue;
-        const std::string v = texte_id(cle(ligne, c.cle.c_str()));
-        if (v.empty()) continue;
-        if (const Json* l = resoudre(c.cible, c.cle_cible, v))
-            if (const std::string a = texte_id(cle(*l, "annee_scolaire")); !a.empty()) annees.push_back(a);
+namespace {
+
+// 1234567 -> "1 234 567".
+std::string en_francs(long long n) {
+    std::string chiffres = std::to_string(n < 0 ? -n : n), sortie;
+    for (std::size_t i = 0; i < chiffres.size(); ++i) {
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) sortie += ' ';
+        sortie += chiffres[i];
     }
-    for (const std::string& annee : annees) {
-        const Json* a = resoudre("annees-scolaires", "id", annee);
-        if (!a || cle(*a, "cloturee") != true) continue;
-        if (r.nom == "fiches-paie")
-            throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
-                                         " est close : ses fiches de paie ne se modifient plus.");
-        throw refus::simple(409, "L'année scolaire " + texte_id(cle(*a, "libelle")) +
-                                     " est close : on n'y enregistre plus de note, d'absence ni de versement.");
-    }
+    return (n < 0 ? "-" : "") + sortie;
+}
+
+}  // namespace
+
+bool Ecritures::versement_d_une_dette(const Ressource& r, const Json& ligne) {
+    if (r.nom != "encaissements") return false;
+    const std::optional<Json> inscription = s_.lignes.lire("inscriptions", texte_id(cle(ligne, "inscription")));
+    if (!inscription) return false;
+    const Resolveur resoudre = s_.resolveur();
+    const std::optional<Json> an = cloture::annee_close(s_, *s_.schema.trouver("inscriptions"), *inscription, resoudre);
+    if (!an) return false;
+    const std::string debut = "L'année scolaire " + texte_id(cle(*an, "libelle")) + " est close : ";
+    // What the family still owes on it is received today, booked in the open exercise.
+    if (texte_id(cle(ligne, "date_paiement")).substr(0, 10) != bureau::aujourdhui(s_))
+        throw refus::simple(409, debut + "ce qui y reste dû se reçoit à la date du jour.");
+    if (texte_id(cle(ligne, "statut")) != "paye")
+        throw refus::simple(409, debut + "on n'y enregistre plus de note, d'absence ni de versement.");
+    long long paye = 0;
+    for (const Json& v :
+         s_.lignes.referencants("encaissements", "inscription", false, texte_id(cle(*inscription, "id"))))
+        if (cle(v, "statut") == "paye" && cle(v, "montant").is_number_integer())
+            paye += cle(v, "montant").get<long long>();
+    const long long reste = std::max(0LL, bureau::du_de_l_inscription(s_, *inscription) - paye);
+    const Json& montant = cle(ligne, "montant");
+    if (!montant.is_number_integer() || montant.get<long long>() > reste)
+        throw refus::simple(409, reste == 0 ? debut + "rien n'y reste dû."
+                                            : debut + "il n'y reste dû que " + en_francs(reste) + " F.");
+    return true;
+}
+
+void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const cloture::Geste& geste) {
+    // The history import's road: a new archive enrolment of a past year, never a change of one.
+    if (geste.creation && geste.corps && archive_d_inscription(r, *geste.corps)) return;
+    // The one write a closed year's records take: what is still owed on them, paid today.
+    if (geste.creation && versement_d_une_dette(r, ligne)) return;
+    cloture::refuser(s_, r, ligne, s_.resolveur(), geste);
 }
 
 void Ecritures::refuser_si_perime(const Json& ligne, const Json& corps) {
@@ -701,7 +721,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     photos(r, ligne, corps, champs, fichiers);
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
     if (!champs.empty()) throw refus::champs(std::move(champs));
-    refuser_si_close(r, ligne, resoudre, corps);
+    refuser_si_close(r, ligne, cloture::Geste{"Nouveau", &corps, true});
+    if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, nullptr, ligne, corps, false);
     juger_le_creneau(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
     juger_le_changement(r, ligne, true);
@@ -806,7 +827,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     refuser_si_perime(ligne, corps);
     const Resolveur resoudre = s_.resolveur();
-    refuser_si_close(r, ligne, resoudre, corps);
+    refuser_si_close(r, ligne, cloture::Geste{"Modifier", &corps});
     refuser_si_verrouillee(s_, r, ligne);
     if (r.nom == "fiches-paie" && cle(ligne, "statut") == "payee")
         throw refus::simple(409, "Cette fiche de paie est déjà payée : elle ne se modifie plus.");
@@ -849,7 +870,8 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     }
     // Nor is a row moved into a closed year.
-    refuser_si_close(r, ligne, resoudre, corps);
+    refuser_si_close(r, ligne, cloture::Geste{"Modifier", &corps});
+    if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, &avant, ligne, corps, false);
     juger_le_creneau(s_, r, ligne);
     juger_l_affectation(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
@@ -906,7 +928,8 @@ void Ecritures::supprimer(const Compte& compte, const Ressource& r, const std::s
     if (!ecole.empty() && r.proprietes.par_ecole && !compte.dans_le_perimetre(ecole))
         throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
     refuser_si_perime(ligne, corps);
-    refuser_si_close(r, ligne, s_.resolveur());
+    refuser_si_close(r, ligne, cloture::Geste{"Supprimer", &corps});
+    if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, &ligne, ligne, corps, true);
     // A row still referenced stays: deleting it would leave other rows pointing at nothing.
     for (const Lien& lien : s_.schema.liens_vers(r.nom)) {
         const std::string valeur = texte_id(cle(ligne, lien.champ->cle_cible.c_str()));

@@ -4,6 +4,7 @@
 // school of the perimeter, the school year and its closing.
 #pragma once
 
+#include "donnees/cloture.h"
 #include "donnees/schema.h"
 #include "donnees/services.h"
 #include "serveur/acces.h"
@@ -34,21 +35,18 @@ private:
     void situer(const Compte& compte, const Ressource& r, Json& ligne, Json& champs, const Resolveur& resoudre);
 
 public:
-    // The resources whose rows belong to one school year: its classes, enrolments (their
-    // discounts), terms, cards, evaluations and marks, absences and their proofs, payments and
-    // payslips.
-    static bool figee_a_la_cloture(const std::string& ressource);
-    // A closed school year is a wall: a row of those resources that is of it (its own year, or the
-    // year of a row it names: a class, a term, an enrolment, an evaluation…) takes no write of any
-    // kind, created, changed, deleted or acted on. Throws Refus 409 with the year's sentence. One
-    // write passes: the archives of a past year as the history import records them, an
-    // enrolment's class, result and annual average with no fee (`corps`, the write's body).
-    static void refuser_si_close(const Ressource& r, const Json& ligne, const Resolveur& resoudre,
-                                 const Json& corps = Json());
-    // Whether `corps` is such an archive of an enrolment.
+    // Whether `corps` creates an archive of a past year as the history import records one: an
+    // enrolment with its class, result and annual average, validated, with no fee.
     static bool archive_d_inscription(const Ressource& r, const Json& corps);
 
 private:
+    // The closed year's wall (`cloture`) for a row of `r`: one write passes it, the history
+    // import's new archive enrolment.
+    void refuser_si_close(const Ressource& r, const Json& ligne, const cloture::Geste& geste);
+    // Whether a new payment `ligne` is one of what a closed year's enrolment still owes, received
+    // today and no more than is owed; refused (409, with its sentence) when it is of a closed year
+    // otherwise; false when it is of no closed year.
+    bool versement_d_une_dette(const Ressource& r, const Json& ligne);
     void refuser_si_perime(const Json& ligne, const Json& corps);
     // After a write of `ligne` in `r`: the display fields of the rows that point to it are
     // computed again (and of the rows pointing to those), each changed row stamped anew for the

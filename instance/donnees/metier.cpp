@@ -463,6 +463,23 @@ void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json&
     }
 }
 
+namespace {
+
+// The exercise a payment is booked in: its year's, or, when that year is closed (a debt of it paid
+// since), its school's open year.
+Json exercice_du_versement(Services& s, const Json& versement) {
+    const Json& annee = cle(versement, "annee_scolaire");
+    const auto a = s.lignes.lire("annees-scolaires", texte_id(annee));
+    if (!a || cle(*a, "cloturee") != true) return annee;
+    for (const Json& autre : s.lignes.toutes("annees-scolaires"))
+        if (texte_id(cle(autre, "ecole")) == texte_id(cle(versement, "ecole")) && cle(autre, "est_active") == true &&
+            cle(autre, "cloturee") != true)
+            return cle(autre, "id");
+    return annee;
+}
+
+}  // namespace
+
 void passer_au_journal(Services& s, const Json& versement, bool annulation, const Resolveur& resoudre) {
     const long long montant = cle(versement, "montant").is_number_integer()
                                   ? cle(versement, "montant").get<long long>()
@@ -519,7 +536,7 @@ void passer_au_journal(Services& s, const Json& versement, bool annulation, cons
            {"saisi_par_nom", ""},
            {"encaissement", cle(versement, "id")},
            {"lignes", std::move(lignes)},
-           {"annee_scolaire", cle(versement, "annee_scolaire")},
+           {"annee_scolaire", exercice_du_versement(s, versement)},
            {"ecole", cle(versement, "ecole")}};
     affichage::completer(*s.schema.trouver("ecritures"), e, resoudre);
     s.lignes.ecrire("ecritures", e);

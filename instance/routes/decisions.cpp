@@ -4,6 +4,7 @@
 #include "catalogue/ressources.h"
 #include "donnees/affichage.h"
 #include "donnees/bureau.h"
+#include "donnees/cloture.h"
 #include "donnees/ecritures.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
@@ -571,9 +572,9 @@ void decisions(Routeur& routeur, Services& s) {
                         throw refus::simple(404, "Aucun enregistrement « " + id + " » dans « " + nom + " ».");
                 }
                 // A closed year takes no write: neither on a row of it nor on the rows a list's
-                // action names (a class and a term to stop); a period's unlocking says its own.
-                if (a->url.indexOf(QLatin1String("/deverrouiller/")) < 0)
-                    Ecritures::refuser_si_close(*r, c.ligne ? *c.ligne : corps, s.resolveur());
+                // action names (a class and a term to stop).
+                cloture::refuser(s, *r, c.ligne ? *c.ligne : corps, s.resolveur(),
+                                 cloture::Geste{a->libelle.toStdString(), &corps});
                 Base::Transaction t(s.base);
                 const Json reponse = faire(c);
                 t.valider();

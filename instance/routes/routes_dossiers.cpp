@@ -300,15 +300,24 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                            {"date_inscription", valeurs::champ(*courante, "date_inscription")},
                            {"annee_libelle", texte(an, "libelle")},
                            {"statut_libelle", "Validée"}};
+        resultats = resultats_de(s, eleve, *courante, jour);
+    }
+    // The schedule: the open year's, else, when he is enrolled in no open year, that of his last
+    // closed one, whose debt or credit stays his family's after the closure.
+    const Json* due = courante;
+    for (const Json& i : inscriptions)
+        if (!due && texte(i, "statut") == "validee" && valeurs::champ(annee_de(s, i), "cloturee") == true) due = &i;
+    if (due) {
+        const Json an = annee_de(s, *due);
         const char* const tons[][2] = {
             {"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
         const char* const libelles[][2] = {
             {"soldee", "Soldée"}, {"partielle", "Partielle"}, {"retard", "En retard"}, {"a_venir", "À venir"}};
         // Each instalment with what the payments cover of it; what is left, the enrolment's
         // dues less all its settled payments.
-        const std::vector<Echeance> siennes = echeancier(s, *courante, an);
+        const std::vector<Echeance> siennes = echeancier(s, *due, an);
         long long du_total = 0, paye_total = 0;
-        for (const auto& [cle, montant] : payes_de(s, champ(*courante, "id"))) paye_total += montant;
+        for (const auto& [cle, montant] : payes_de(s, champ(*due, "id"))) paye_total += montant;
         for (const Echeance& ech : siennes) du_total += ech.du;
         reste = std::max(0LL, du_total - paye_total);
         credit = std::max(0LL, paye_total - du_total);
@@ -327,7 +336,6 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                                      {"statut", statut},
                                      {"ton", ton}});
         }
-        resultats = resultats_de(s, eleve, *courante, jour);
     }
 
     // Absences: every line of the pupil, newest first; the unjustified hours (a day counts 6).
@@ -787,6 +795,10 @@ Json reconduction(Services& s, Requete& requete) {
         champs["cible"] = Json::array({"L'année d'arrivée doit suivre l'année de départ."});
     if (!lignes.is_array()) champs["lignes"] = Json::array({"Une liste de lignes est attendue."});
     if (!champs.empty()) throw refus::champs(std::move(champs));
+    // The year of arrival takes the enrolments: a closed one takes none.
+    if (const Json* arrivee = annee_parmi(annees, cible); valeurs::champ(*arrivee, "cloturee") == true)
+        throw refus::simple(409, "L'année scolaire " + texte(*arrivee, "libelle") +
+                                     " est close : « Passage d'année » n'y inscrit plus personne.");
     std::set<std::string> deja = inscrits_en(s, cible);
     std::set<std::string> classes_cible;
     for (const Json& c : classes_de_l_annee(s, cible)) classes_cible.insert(champ(c, "id"));

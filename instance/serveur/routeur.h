@@ -120,6 +120,9 @@ public:
     // for an unknown address, 405 for a known address and another method).
     const Route* trouver(Requete& requete, std::optional<Reponse>& refus) const;
 
+    // Every route, in the order they were added.
+    const std::vector<Route>& routes() const { return routes_; }
+
 private:
     std::vector<Route> routes_;
 };

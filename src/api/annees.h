@@ -49,12 +49,30 @@ struct AnneeRegardee {
 
 size_t qHash(const AnneeRegardee& annee, size_t graine = 0) noexcept;
 
-// The resources whose records a closed year freezes: no mark, absence or payment is offered, and
-// no payslip is changed.
-inline const QSet<QString> FIGEES_A_LA_CLOTURE = {
-    QStringLiteral("notes"),         QStringLiteral("evaluations"),
-    QStringLiteral("absences"),      QStringLiteral("justificatifs-absence"),
-    QStringLiteral("encaissements"), QStringLiteral("fiches-paie")};
+// The resources whose records a closed year freezes, as the school's server does: the year's
+// classes, enrolments, pupils' classes, terms, cards, marks, absences, lessons, timetable,
+// assignments, payments, payslips, sales and accounts offer no writing gesture while that year is
+// viewed.
+inline const QSet<QString> FIGEES_A_LA_CLOTURE = {QStringLiteral("notes"),
+                                                  QStringLiteral("evaluations"),
+                                                  QStringLiteral("absences"),
+                                                  QStringLiteral("justificatifs-absence"),
+                                                  QStringLiteral("encaissements"),
+                                                  QStringLiteral("fiches-paie"),
+                                                  QStringLiteral("classes"),
+                                                  QStringLiteral("inscriptions"),
+                                                  QStringLiteral("eleves"),
+                                                  QStringLiteral("periodes"),
+                                                  QStringLiteral("bulletins"),
+                                                  QStringLiteral("devoirs"),
+                                                  QStringLiteral("creneaux"),
+                                                  QStringLiteral("affectations-enseignant"),
+                                                  QStringLiteral("conges"),
+                                                  QStringLiteral("ventes"),
+                                                  QStringLiteral("pieces-comptables"),
+                                                  QStringLiteral("ecritures"),
+                                                  QStringLiteral("budgets"),
+                                                  QStringLiteral("budgets-categorie")};
 
 // The years that can be chosen among rows of `annees-scolaires`, one per label, newest first
 // (latest start, then the greater label). With `ecole` given, rows of other schools are left out

@@ -238,6 +238,18 @@ Json InstanceDemo::creer_compte(const Json& corps) const {
     return json::lire(r->body).value_or(Json());
 }
 
+std::vector<std::string> InstanceDemo::routes() const {
+    auto c = client(port_);
+    const auto r = c.Get("/pilotage/routes/");
+    if (!r || r->status != 200) throw Erreur(QStringLiteral("L'instance de démonstration ne donne pas ses routes."));
+    std::vector<std::string> routes;
+    const Json lu = json::lire(r->body).value_or(Json());
+    if (lu.is_object() && lu.contains("routes"))
+        for (const Json& route : lu["routes"])
+            if (route.is_string()) routes.push_back(route.get<std::string>());
+    return routes;
+}
+
 void InstanceDemo::poser_pannes(int latence_ms, double panne_5xx, double coupure) const {
     piloter(QStringLiteral("/pilotage/pannes/"),
             Json{{"latence_ms", latence_ms}, {"panne_5xx", panne_5xx}, {"coupure", coupure}});

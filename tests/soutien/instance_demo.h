@@ -86,6 +86,9 @@ public:
     // Makes an account at /pilotage/comptes/ ({"identifiant", "mot_de_passe", "droits" (absent:
     // none declared), "ecoles" (absent: every school)}) and returns its profile.
     Json creer_compte(const Json& corps) const;
+    // Every road of the instance's API as « METHOD /motif/ » (« PATCH /ressources/{nom}/{id}/ »),
+    // from its own route table (/pilotage/routes/).
+    std::vector<std::string> routes() const;
     // The API requests the instance is answering now (to wait, by polling, for one to be held
     // by a simulated latency).
     int requetes_en_cours() const;

@@ -159,6 +159,9 @@ public:
     virtual void ouvrir_pdf();
     virtual void ouvrir_pdf_du_groupe();
     virtual void importer();
+    // A writing gesture asked by its key or the palette while the viewed year is closed: refused
+    // with the year's sentence in the band, rather than silently.
+    bool executer_commande(const QString& commande) override;
     virtual void exporter(const std::optional<QList<int>>& rangs = std::nullopt);
 
     // --- Export of the displayed table (ressource_menu.cpp) ---

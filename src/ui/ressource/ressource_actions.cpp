@@ -94,6 +94,10 @@ EcranRessource::Cibles EcranRessource::_cibles_du_geste(bool liste) const {
 
 void EcranRessource::decider(const ressources::Action& action) {
     if (!file || !miroir) return;
+    if (const QString fige = figee_par_l_annee(); !fige.isEmpty()) {
+        dire(fige, QStringLiteral("alerte"));
+        return;
+    }
     const bool liste = action.sur_la_liste();
     if (!liste && courant.isEmpty()) return;
 

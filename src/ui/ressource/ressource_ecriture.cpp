@@ -204,6 +204,18 @@ void EcranRessource::_nouvelle_ecriture() { pages_ouvertes::ouvrir(pages_ouverte
 
 void EcranRessource::importer() { pages_ouvertes::ouvrir(pages_ouvertes::IMPORT, {*this}); }
 
+bool EcranRessource::executer_commande(const QString& commande) {
+    if (commande != QLatin1String("nouveau") && commande != QLatin1String("modifier") &&
+        commande != QLatin1String("supprimer"))
+        return false;
+    const ressources::Droits d = droits_du_catalogue(droits);
+    if (ressource.lecture_seule || !ressource.modifiable_par(d)) return false;
+    const QString fige = figee_par_l_annee();
+    if (fige.isEmpty()) return false;
+    dire(fige, QStringLiteral("alerte"));
+    return true;
+}
+
 void EcranRessource::nouveau(const QVariantMap& defauts_) {
     if (ressource.formulaire_special == QLatin1String("ecriture")) {
         _nouvelle_ecriture();
@@ -624,6 +636,10 @@ void EcranRessource::_sur_refus(const ErreurApi& erreur, const QString& identifi
 void EcranRessource::supprimer() {
     const Json* courante = ligne_courante();
     if (!courante || !file || !miroir) return;
+    if (const QString fige = figee_par_l_annee(); !fige.isEmpty()) {
+        dire(fige, QStringLiteral("alerte"));
+        return;
+    }
     const QStringList cibles = courants.isEmpty() ? QStringList{courant} : courants;
     QString nom_ligne = _texte(valeurs::champ(*courante, ressource.libelle_ligne.toStdString()));
     if (nom_ligne.isEmpty()) nom_ligne = QStringLiteral("cette ligne");

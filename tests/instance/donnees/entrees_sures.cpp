@@ -190,7 +190,7 @@ TEST(EntreesSures, ReglagesInsensesRefusesAuChamp) {
 TEST(EntreesSures, TuteursSeparesEtTelephonesAuFormatDeLEcole) {
     InstanceDemo instance;
     const QString jeton = instance.jeton();
-    const Ecole e{instance, jeton, premiere(instance, jeton, "classes")};
+    const Ecole e{instance, jeton, classe_ouverte(instance, jeton)};
     ASSERT_TRUE(e.classe.is_object());
 
     // The names as the import's template asks them (the given names first, « Sékoba Dalomé »),
@@ -251,7 +251,7 @@ TEST(EntreesSures, TuteursSeparesEtTelephonesAuFormatDeLEcole) {
 TEST(EntreesSures, LeNouveauNumeroDuTuteurVaASaFamille) {
     InstanceDemo instance;
     const QString jeton = instance.jeton();
-    const Ecole e{instance, jeton, premiere(instance, jeton, "classes")};
+    const Ecole e{instance, jeton, classe_ouverte(instance, jeton)};
     ASSERT_TRUE(e.classe.is_object());
     const std::string a = e.creer(e.eleve("Sidibé", "Mme Oumou Sidibé", "77 31 42 53"));
     const std::string b = e.creer(e.eleve("Sidibé", "Oumou Sidibé", "+223 77 31 42 53"));

@@ -44,6 +44,17 @@ QString premier(const QString& nom, const char* cle, const Json& valeur, const Q
     return QString();
 }
 
+// The same among the rows of the open years (a closed year's rows take no action).
+QString premier_ouvert(const QString& nom, const char* cle, const Json& valeur, const QString& jeton) {
+    std::set<QString> closes;
+    for (const Json& a : lignes(QStringLiteral("annees-scolaires"), jeton))
+        if (valeurs::champ(a, "cloturee") == true) closes.insert(valeurs::texte_de(a, "id"));
+    for (const Json& l : lignes(nom, jeton))
+        if (valeurs::champ(l, cle) == valeur && !closes.count(valeurs::texte_de(l, "annee_scolaire")))
+            return valeurs::texte_de(l, "id");
+    return QString();
+}
+
 }  // namespace
 
 TEST(Decisions, chaque_adresse_est_servie_et_gardee_par_ses_droits) {
@@ -114,7 +125,7 @@ TEST(Decisions, etats_rejeu_et_listes_rendues) {
          "Cette séance est validée : elle ne se rejette plus."},
     };
     for (const Cas& c : cas) {
-        const QString id = premier(c.ressource, c.cle, c.etat, j);
+        const QString id = premier_ouvert(c.ressource, c.cle, c.etat, j);
         ASSERT_FALSE(id.isEmpty()) << c.ressource.toStdString() << " " << c.etat.dump();
         const QString racine = c.ressource == QLatin1String("seances")
                                    ? QStringLiteral("/seances/")

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -493,7 +494,15 @@ TEST(NotesSynchro, une_synchronisation_rend_l_ecran_perime_sans_le_recharger) {
 
     // Someone at the school office renames a holiday: the next synchronisation pulls it.
     const InstanceDemo& instance = poste.instance;
-    const std::vector<Json> conges = soutien::conges_de(instance);
+    // A holiday of an open year: a closed year's rows no longer change.
+    std::vector<Json> conges;
+    {
+        QSet<QString> closes;
+        for (const Json& a : instance.lignes(QStringLiteral("annees-scolaires")))
+            if (valeurs::champ(a, "cloturee") == true) closes.insert(valeurs::texte_ou_vide(a, "id"));
+        for (const Json& c : soutien::conges_de(instance))
+            if (!closes.contains(valeurs::texte_ou_vide(c, "annee_scolaire"))) conges.push_back(c);
+    }
     ASSERT_FALSE(conges.empty());
     const QString id = valeurs::texte_ou_vide(conges.front(), "id");
     const auto renomme = instance.appeler(

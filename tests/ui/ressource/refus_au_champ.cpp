@@ -196,6 +196,13 @@ TEST(RefusAuChamp, l_absurde_et_l_annee_close_refuses_au_formulaire) {
                 << "la liste montre la ligne";
             f = modifier(*e, c.id);
         }
+        if (c.champ.isEmpty()) {
+            // A closed year's row offers no change: no form opens, and nothing is written.
+            EXPECT_EQ(f, nullptr);
+            EXPECT_FALSE(e->bouton_modifier->isVisibleTo(e));
+            EXPECT_EQ(p.lignes(c.ressource), avant);
+            continue;
+        }
         ASSERT_NE(f, nullptr);
         ASSERT_TRUE(remplir(f, c.saisi));
         ASSERT_TRUE(soutien::attendre([&] { return f->bandeau && f->bandeau->texte().contains(phrase); }, 20000))
