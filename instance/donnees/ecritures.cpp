@@ -621,6 +621,11 @@ bool Ecritures::archive_d_inscription(const Ressource& r, const Json& corps) {
     return resultat;
 }
 
+bool Ecritures::archive_d_eleve(const Ressource& r, const Json& corps) {
+    if (r.nom != "eleves" || !corps.is_object()) return false;
+    return !cle(corps, "resultat").is_null() || !cle(corps, "moyenne_annuelle").is_null();
+}
+
 namespace {
 
 // 1234567 -> "1 234 567".
@@ -662,8 +667,10 @@ bool Ecritures::versement_d_une_dette(const Ressource& r, const Json& ligne) {
 }
 
 void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const cloture::Geste& geste) {
-    // The history import's road: a new archive enrolment of a past year, never a change of one.
-    if (geste.creation && geste.corps && archive_d_inscription(r, *geste.corps)) return;
+    // The history import's road: a new archive enrolment of a past year (or a pupil new to the
+    // school with his), never a change of one.
+    if (geste.creation && geste.corps && (archive_d_inscription(r, *geste.corps) || archive_d_eleve(r, *geste.corps)))
+        return;
     // The one write a closed year's records take: what is still owed on them, paid today.
     if (geste.creation && versement_d_une_dette(r, ligne)) return;
     cloture::refuser(s_, r, ligne, s_.resolveur(), geste);

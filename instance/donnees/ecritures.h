@@ -38,6 +38,10 @@ public:
     // Whether `corps` creates an archive of a past year as the history import records one: an
     // enrolment with its class, result and annual average, validated, with no fee.
     static bool archive_d_inscription(const Ressource& r, const Json& corps);
+    // Whether `corps` creates a pupil new to the school in a past year as the history import
+    // records him: his row with that year's class, result or annual average, whose enrolment is
+    // then an archive (validated, no fee).
+    static bool archive_d_eleve(const Ressource& r, const Json& corps);
 
 private:
     // The closed year's wall (`cloture`) for a row of `r`: one write passes it, the history

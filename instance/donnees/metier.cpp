@@ -103,12 +103,15 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
     if (annee_de_la_classe.empty()) annee_de_la_classe = annee;
     const Json* an = resoudre("annees-scolaires", "id", annee_de_la_classe);
     const long long mois = an ? mois_factures(*an) : 0;
+    // A pupil the history import brings with a past year's result or average: that year's
+    // enrolment is an archive, with no fee (it bills nothing of a year gone).
+    const bool archive = !cle(eleve, "resultat").is_null() || !cle(eleve, "moyenne_annuelle").is_null();
     Json inscription{{"id", nouvel_identifiant()},
                      {"eleve", cle(eleve, "id")},
                      {"classe", classe},
                      {"type_inscription", "nouveau"},
-                     {"frais_inscription", entier_de(cle(*c, "frais_inscription"))},
-                     {"montant_scolarite", entier_de(cle(*c, "tarif_mensuel")) * (mois > 0 ? mois : 9)},
+                     {"frais_inscription", archive ? 0 : entier_de(cle(*c, "frais_inscription"))},
+                     {"montant_scolarite", archive ? 0 : entier_de(cle(*c, "tarif_mensuel")) * (mois > 0 ? mois : 9)},
                      {"remise", 0},
                      {"motif_remise", ""},
                      // The day he enters, when the new pupil's row says it; else today.
@@ -119,6 +122,10 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
                      {"montant_paye", 0},
                      {"annee_scolaire", annee},
                      {"ecole", cle(eleve, "ecole")}};
+    if (archive) {
+        if (const Json& v = cle(eleve, "resultat"); !v.is_null()) inscription["resultat"] = v;
+        if (const Json& v = cle(eleve, "moyenne_annuelle"); !v.is_null()) inscription["moyenne_annuelle"] = v;
+    }
     affichage::completer(*s.schema.trouver("inscriptions"), inscription, resoudre);
     s.lignes.ecrire("inscriptions", inscription);
     inscription_changee(s, nullptr, &inscription);

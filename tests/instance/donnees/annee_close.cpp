@@ -437,6 +437,32 @@ TEST_F(AnneeClose, l_archive_passe_par_sa_propre_route) {
                                       {"frais_inscription", 5000},
                                       {"resultat", "admis"}});
     EXPECT_EQ(payante.statut, 409) << payante.corps.toStdString();
+
+    // A pupil new to the school, brought by the history import with that year's result: his row
+    // and an archive enrolment that bills nothing. Without a result he is a new pupil: refused.
+    Json nouveau{{"prenom", "Afi"},
+                 {"nom", "Zinsou"},
+                 {"sexe", "F"},
+                 {"date_naissance", "2012-05-03"},
+                 {"classe", e_->classe_100.toStdString()},
+                 {"annee_scolaire", e_->annee.toStdString()},
+                 {"ecole", e_->ecole.toStdString()}};
+    const auto sans_resultat = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"), nouveau);
+    EXPECT_EQ(sans_resultat.statut, 409) << sans_resultat.corps.toStdString();
+    nouveau["resultat"] = "admis";
+    nouveau["moyenne_annuelle"] = "14.00";
+    const auto archive_eleve = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"), nouveau);
+    ASSERT_EQ(archive_eleve.statut, 201) << archive_eleve.corps.toStdString();
+    const QString afi = t(archive_eleve.json, "id");
+    std::vector<Json> siennes;
+    for (const Json& i : de_l_ecole(QStringLiteral("inscriptions")))
+        if (t(i, "eleve") == afi) siennes.push_back(i);
+    ASSERT_EQ(siennes.size(), 1u);
+    EXPECT_EQ(t(siennes[0], "annee_scolaire"), e_->annee);
+    EXPECT_EQ(t(siennes[0], "statut"), QStringLiteral("validee"));
+    EXPECT_EQ(t(siennes[0], "resultat"), QStringLiteral("admis"));
+    EXPECT_EQ(valeurs::entier(valeurs::champ(siennes[0], "frais_inscription")).value_or(-1), 0);
+    EXPECT_EQ(valeurs::entier(valeurs::champ(siennes[0], "montant_scolarite")).value_or(-1), 0);
 }
 
 }  // namespace
