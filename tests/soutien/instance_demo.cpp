@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -350,6 +351,17 @@ std::vector<Json> InstanceDemo::lignes(const QString& ressource) const {
     std::vector<Json> r;
     for (const Json& l : valeurs::champ(page, "results")) r.push_back(l);
     return r;
+}
+
+Json classe_ouverte(const InstanceDemo& instance, const QString& jeton) {
+    std::set<std::string> closes;
+    for (const Json& a : instance.appeler("GET", "/ressources/annees-scolaires/?taille=1000", nullptr, jeton)
+                             .json.value("results", Json::array()))
+        if (a.value("cloturee", false)) closes.insert(a.value("id", ""));
+    for (const Json& c : instance.appeler("GET", "/ressources/classes/?taille=1000", nullptr, jeton)
+                             .json.value("results", Json::array()))
+        if (!closes.count(c.value("annee_scolaire", ""))) return c;
+    return Json();
 }
 
 }  // namespace soutien

@@ -122,4 +122,8 @@ inline api::client::ClientApi connecte(const InstanceDemo& instance, const QStri
     return client;
 }
 
+// The first class of a year not closed, as `jeton` reads the classes (null when none): a closed
+// year's class takes no new pupil.
+Json classe_ouverte(const InstanceDemo& instance, const QString& jeton);
+
 }  // namespace soutien

@@ -36,16 +36,7 @@ Json premiere(const InstanceDemo& instance, const QString& jeton, const char* re
 }
 
 // The first class of a year not closed (a closed year takes no write).
-Json classe_ouverte(const InstanceDemo& instance, const QString& jeton) {
-    std::set<std::string> closes;
-    for (const Json& a : instance.appeler("GET", "/ressources/annees-scolaires/?taille=1000", nullptr, jeton)
-                             .json.value("results", Json::array()))
-        if (a.value("cloturee", false)) closes.insert(a.value("id", ""));
-    for (const Json& c : instance.appeler("GET", "/ressources/classes/?taille=1000", nullptr, jeton)
-                             .json.value("results", Json::array()))
-        if (!closes.count(c.value("annee_scolaire", ""))) return c;
-    return Json();
-}
+using soutien::classe_ouverte;
 
 // The parents of the API that hold the child `id`.
 std::vector<Json> familles_de(const InstanceDemo& instance, const QString& jeton, const std::string& id) {

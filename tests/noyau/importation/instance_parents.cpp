@@ -78,9 +78,9 @@ TEST(InstanceParents, enfants_et_eleves_ensemble_contacts_uniques) {
 TEST(InstanceParents, le_compte_ouvert_par_le_tuteur_d_un_eleve_tient_les_deux_listes) {
     InstanceDemo instance;
     const QString jeton = instance.jeton();
-    const auto classes = instance.appeler("GET", "/ressources/classes/?taille=1", nullptr, jeton);
-    ASSERT_EQ(classes.statut, 200);
-    const Json& classe = classes.json["results"][0];
+    // A closed year's class takes no new pupil.
+    const Json classe = soutien::classe_ouverte(instance, jeton);
+    ASSERT_TRUE(classe.is_object());
     std::vector<std::string> ids;
     for (const char* prenom : {"Awa", "Binta"}) {
         const Json corps{{"nom", "Zerbo"},

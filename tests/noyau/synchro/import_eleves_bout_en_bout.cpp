@@ -29,7 +29,8 @@ const QStringList COLONNES{u("matricule"),      u("nom"),    u("prenom"),     u(
 struct Poste : soutien::PosteEnLigne {
     QString ecole;
     QString annee;
-    QString classe;  // the name of a class of the open year
+    QString classe;     // the name of a class of the open year
+    QString classe_id;  // its id
 
     Poste() : PosteEnLigne(TIREES) {
         tirer();
@@ -40,6 +41,7 @@ struct Poste : soutien::PosteEnLigne {
         for (const Json& c : miroir.lister(u("classes"), ecole))
             if (valeurs::texte_de(c, "annee_scolaire") == annee) {
                 classe = valeurs::texte_de(c, "nom");
+                classe_id = valeurs::texte_de(c, "id");
                 break;
             }
     }
@@ -124,16 +126,15 @@ TEST(ImportEnLigne, UnMatriculeRefuseEtDesLignesARenvoyer) {
     Poste p;
     importation::Ecrivain ecrivain(p.client, p.file, p.miroir);
     // A matricule the server holds and this mirror does not know yet.
-    const soutien::InstanceDemo::Reponse pris = p.instance.appeler(
-        u("POST"), u("/ressources/eleves/"),
-        Json{{"nom", "Traoré"},
-             {"prenom", "Issa"},
-             {"sexe", "M"},
-             {"date_naissance", "2013-01-01"},
-             {"matricule", "PRIS-01"},
-             {"classe", json::utf8(valeurs::texte_de(p.miroir.lister(u("classes"), p.ecole).front(), "id"))},
-             {"ecole", json::utf8(p.ecole)}},
-        p.instance.jeton());
+    const soutien::InstanceDemo::Reponse pris = p.instance.appeler(u("POST"), u("/ressources/eleves/"),
+                                                                   Json{{"nom", "Traoré"},
+                                                                        {"prenom", "Issa"},
+                                                                        {"sexe", "M"},
+                                                                        {"date_naissance", "2013-01-01"},
+                                                                        {"matricule", "PRIS-01"},
+                                                                        {"classe", json::utf8(p.classe_id)},
+                                                                        {"ecole", json::utf8(p.ecole)}},
+                                                                   p.instance.jeton());
     ASSERT_EQ(pris.statut, 201) << pris.corps.toStdString();
     importation::Bilan b =
         p.importer({p.rangee("PRIS-01", "Yarabé", "Awa"), p.rangee("", "Yarabé", "Fanta")}, ecrivain);

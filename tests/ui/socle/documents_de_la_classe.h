@@ -52,11 +52,13 @@ inline std::vector<Json> resultats(const soutien::InstanceDemo& i, const QString
     return v;
 }
 
-// The id of the first class the instance lists, into `classe` (a fatal failure when it lists none).
+// The id of the first class of an open year the instance lists, into `classe` (a fatal failure when it
+// lists none).
 inline void premiere_classe(const soutien::InstanceDemo& instance, const QString& jeton, QString& classe) {
-    const std::vector<Json> classes = resultats(instance, u("/ressources/classes/?taille=1000"), jeton);
-    ASSERT_FALSE(classes.empty());
-    classe = soutien::id(classes.front()["id"]);
+    // Of a year not closed: a closed year's class takes no new pupil.
+    const Json ouverte = soutien::classe_ouverte(instance, jeton);
+    ASSERT_TRUE(ouverte.is_object());
+    classe = soutien::id(ouverte["id"]);
 }
 
 // A pupil created in `classe`, a girl born on 11 February 2014: the instance's answer.
