@@ -287,6 +287,8 @@ void EcranAppel::relire() {
                      client->ecole);
     appel.reset();
     bases_.clear();
+    // Another class or day: none of its pupils was clicked or reached yet.
+    if (c->identifiant != classe_montree_ || j != jour_montre_) tableau->setCurrentCell(-1, -1);
     classe_montree_ = c->identifiant;
     jour_montre_ = j;
     // What was said of the class before is not said of this one.
