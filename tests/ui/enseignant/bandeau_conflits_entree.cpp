@@ -9,6 +9,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
+#include "ui/enseignant/grille_lue.h"
 #include "ui/enseignant/notes.h"
 
 #include <QApplication>
@@ -33,11 +34,7 @@ double valeur_de(QString t) {
 
 void touche(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { ASSERT_TRUE(soutien::touche_au_clavier(k, m)); }
 
-int rang_de(const QTableWidget* grille, const QString& eleve) {
-    for (int r = 0; r < grille->rowCount(); ++r)
-        if (grille->item(r, 0)->data(notes::ROLE_ELEVE).toString() == eleve) return r;
-    return -1;
-}
+using grille_lue::rang_de;
 
 // The band's button of that text for that pupil, null when none: the one whose sentence (its
 // tooltip, the words over it) opens on the pupil's name as the grid shows it.
@@ -81,22 +78,10 @@ TEST(BandeauConflitsEntree, EntreeSurChaqueBoutonDuBandeauAgitCommeUnClic) {
     auto* ecran = qobject_cast<notes::EcranNotes*>(p.espace->ecran_courant());
     ASSERT_NE(ecran, nullptr);
     notes::PanneauSaisie& saisie = *ecran->saisie;
-    ASSERT_TRUE(attendre([&] { return saisie.liste->rowCount() > 0; }));
-    bool ouverte = false;
-    for (int r = 0; r < saisie.liste->rowCount() && !ouverte; ++r) {
-        soutien::cliquer_cellule(saisie.liste, r, 0);
-        ouverte =
-            attendre([&] { return saisie.grille->rowCount() >= 2 && saisie.bouton_enregistrer->isEnabled(); }, 3000) &&
-            saisie.tableau && saisie.tableau->evaluation.bareme >= 18;
-    }
-    ASSERT_TRUE(ouverte);
+    const QStringList eleves = grille_lue::deux_eleves_d_une_grille_ouverte(saisie);
+    ASSERT_EQ(eleves.size(), 2);
     QTableWidget* grille = saisie.grille;
     const QString evaluation = saisie.courante;
-    QStringList eleves;
-    for (int r = 0; r < grille->rowCount() && eleves.size() < 2; ++r)
-        if (grille->item(r, notes::COL_ABSENT)->checkState() != Qt::Checked)
-            eleves << grille->item(r, 0)->data(notes::ROLE_ELEVE).toString();
-    ASSERT_EQ(eleves.size(), 2);
 
     // The head writes both pupils' marks while the teacher types his.
     Json lignes = Json::array();

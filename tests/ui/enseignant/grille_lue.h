@@ -9,6 +9,7 @@
 #include "socle/json.h"
 #include "socle/valeurs.h"
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "ui/enseignant/notes.h"
 
 #include <QTableWidget>
@@ -47,6 +48,26 @@ inline double valeur_de(QString t) {
     bool lu = false;
     const double v = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&lu);
     return lu ? v : -1;
+}
+
+// Opens, by clicks on the evaluations' list, the first grid of two pupils or more on a scale of
+// 18 or more that takes a save, and gives two of its pupils not marked absent (fewer when no grid
+// of the list has them).
+inline QStringList deux_eleves_d_une_grille_ouverte(notes::PanneauSaisie& saisie) {
+    if (!parcours::attendre([&] { return saisie.liste->rowCount() > 0; })) return {};
+    bool ouverte = false;
+    for (int r = 0; r < saisie.liste->rowCount() && !ouverte; ++r) {
+        soutien::cliquer_cellule(saisie.liste, r, 0);
+        ouverte = parcours::attendre(
+                      [&] { return saisie.grille->rowCount() >= 2 && saisie.bouton_enregistrer->isEnabled(); }, 3000) &&
+                  saisie.tableau && saisie.tableau->evaluation.bareme >= 18;
+    }
+    QStringList eleves;
+    if (!ouverte) return eleves;
+    for (int r = 0; r < saisie.grille->rowCount() && eleves.size() < 2; ++r)
+        if (saisie.grille->item(r, notes::COL_ABSENT)->checkState() != Qt::Checked)
+            eleves << eleve_de(saisie.grille, r);
+    return eleves;
 }
 
 // The day's status of a pupil in the class's roll call on the server ("" when he is not listed).

@@ -566,7 +566,9 @@ TEST_P(Arrivees, il_doit_depuis_son_arrivee_au_tarif_de_sa_classe_et_son_trop_pe
                 EXPECT_EQ(valeurs::entier_ou(valeurs::champ(siens[k], "annee"), 0), a);
                 const bool sien = QDate(static_cast<int>(a), static_cast<int>(m), 1) >= premier;
                 EXPECT_EQ(valeurs::entier_ou(valeurs::champ(siens[k], "du"), -1), sien ? tarif_a : 0) << m << "/" << a;
-                if (!sien) EXPECT_EQ(texte(siens[k], "etat"), QStringLiteral("hors_sejour"));
+                if (!sien) {
+                    EXPECT_EQ(texte(siens[k], "etat"), QStringLiteral("hors_sejour"));
+                }
             }
         }
         EXPECT_TRUE(vu);
