@@ -113,7 +113,9 @@ TEST(EcritureEnVol, une_ecriture_sans_reponse_au_moment_d_un_kill_ou_d_un_sigter
         ASSERT_EQ(file.nombre(), 1);
         // Cut after it applied the write, the instance holds it; woken, a silent one may still read
         // and apply the request the ended program had left in its socket, or not.
-        if (cas.appliquee) EXPECT_EQ(combien(instance, nom), 1);
+        if (cas.appliquee) {
+            EXPECT_EQ(combien(instance, nom), 1);
+        }
 
         // The next start replays the queue.
         api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());

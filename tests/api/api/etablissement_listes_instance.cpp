@@ -235,7 +235,9 @@ TEST_F(Demo, direction_cinq_chiffres_pris_des_vues_de_caisse_et_retenus_sans_le_
         const QDate d = jour.addDays(-k);
         if (d.dayOfWeek() <= 5 && !soutien::en_conge(conges, d)) ++jours_de_classe;
     }
-    if (jours_de_classe >= 3) EXPECT_GT(absents, 0) << jours_de_classe << " school days";
+    if (jours_de_classe >= 3) {
+        EXPECT_GT(absents, 0) << jours_de_classe << " school days";
+    }
 
     // Without the right to the year's results, both amounts are withheld: none, not 0.
     instance.creer_compte(Json{

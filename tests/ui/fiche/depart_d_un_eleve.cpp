@@ -588,7 +588,9 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
         EXPECT_EQ(conseil->count(nom), 0u);
         // The cards the stop wrote: none for him.
         for (const Json& b : parcours::lignes_du_serveur(QStringLiteral("bulletins")))
-            if (texte_de(b, "periode") == periode) EXPECT_NE(texte_de(b, "eleve"), eleve);
+            if (texte_de(b, "periode") == periode) {
+                EXPECT_NE(texte_de(b, "eleve"), eleve);
+            }
     }
 
     // Without network, on another school day never read: the roll call the copy gives.

@@ -167,7 +167,9 @@ TEST(EncaissementsACote, LaListeSesGraphiquesEtLeFormulaireLisentHorsDeLaFenetre
         } else {
             // The largest classes by name, the others gathered.
             for (const auto& [classe, montant] : montre)
-                if (classe != series::AUTRES) EXPECT_EQ(montant, attendu.at(classe)) << classe.toStdString();
+                if (classe != series::AUTRES) {
+                    EXPECT_EQ(montant, attendu.at(classe)) << classe.toStdString();
+                }
         }
     }
 

@@ -61,7 +61,9 @@ TEST(FormulaireRefuse, UnChangementDEcoleDemandeUneFoisEtSansEnregistrerLeLaisse
     ASSERT_NE(e->selecteur, nullptr);
     ASSERT_GE(e->selecteur->count(), 3);  // the whole scope and two schools
     // The whole scope viewed first, where the payslips of the month are listed.
-    if (e->selecteur->currentIndex() != 0) ASSERT_TRUE(parcours::choisir(e->selecteur, 0));
+    if (e->selecteur->currentIndex() != 0) {
+        ASSERT_TRUE(parcours::choisir(e->selecteur, 0));
+    }
     essai::laisser_passer();
     ASSERT_TRUE(parcours::ouvrir_le_code(*e, QStringLiteral("r:fiches-paie")));
     auto* liste = qobject_cast<ressource::EcranRessource*>(e->pages->currentWidget());
