@@ -3,6 +3,7 @@
 #pragma once
 
 #include "donnees/affichage.h"
+#include "donnees/bureau.h"
 #include "donnees/services.h"
 #include "routes/trimestres.h"
 #include "serveur/temps.h"
@@ -23,7 +24,8 @@ inline std::string texte(const Json& ligne, const char* cle) {
     return v.is_string() ? v.get<std::string>() : std::string();
 }
 
-inline std::string aujourdhui(Services& s) { return temps::date(s.temps.maintenant_us()); }
+// The school's day, as the office's views read it.
+using bureau::aujourdhui;
 
 // An ISO day written as a person reads it: « 19 décembre 2026 » (« 1er » for the first).
 inline std::string date_en_lettres(const std::string& jour) {

@@ -31,16 +31,7 @@ namespace instance {
 
 namespace {
 
-using notes_communes::aujourdhui;
-using notes_communes::champ;
-using notes_communes::date_en_lettres;
-using notes_communes::decaler;
-using notes_communes::duree;
-using notes_communes::JOUR_US;
-using notes_communes::poser;
-using notes_communes::texte;
-using notes_communes::trimestres;
-using notes_communes::Trimestres;
+using namespace notes_communes;
 using trimestres_de_l_annee::periode_de;
 using trimestres_de_l_annee::periode_json;
 using trimestres_de_l_annee::verrouillee;
