@@ -6,7 +6,8 @@
 // clock set to 23:30 UTC of a day an instalment falls due. Each school's day is computed here
 // from that instant in the zone the system's data give its city; the pupil's record says
 // « En retard » of every instalment due before that day, the unpaid list holds those and counts
-// their days late from it, and a payment cancelled then is dated that day.
+// their days late from it, a payment cancelled then is dated that day, and once its year is
+// closed (on that day) what is left owed of it is received dated that day, not the other city's.
 #include "socle/valeurs.h"
 #include "soutien/ecoles_du_sahel.h"
 #include "soutien/fabrique_ecole.h"
@@ -135,6 +136,30 @@ TEST(JourDeLEcole, AvantMinuitUTCNiameyEstAuLendemainEtBamakoAuJourMeme) {
             apres.ecrire(u("POST"), u("/ressources/encaissements/%1/annuler/").arg(versement), Json::object());
         EXPECT_EQ(texte(annule, "statut"), u("annule"));
         EXPECT_EQ(texte(annule, "annule_le").left(10), jour.toString(Qt::ISODate));
+
+        // The year closed now: closed on the school's day, and what is left owed of it is received
+        // on that day only (the other city's day is refused with the rule's sentence).
+        const Json close =
+            apres.ecrire(u("POST"), u("/ressources/annees-scolaires/%1/cloturer/").arg(e.annee), Json::object());
+        EXPECT_EQ(texte(close, "cloturee_le").left(10), jour.toString(Qt::ISODate));
+        const auto recu_le = [&](const QDate& le) {
+            return instance.appeler(u("POST"), u("/encaissements/"),
+                                    Json{{"inscription", j(e.inscription)},
+                                         {"type_paiement", "inscription"},
+                                         {"montant", 1000},
+                                         {"annee", debut.year()},
+                                         {"mode_paiement", "especes"},
+                                         {"date_paiement", j(le.toString(Qt::ISODate))}},
+                                    jeton);
+        };
+        const QDate autre = jour == echeance ? echeance.addDays(1) : echeance;
+        const auto refuse = recu_le(autre);
+        EXPECT_EQ(refuse.statut, 409) << refuse.corps.toStdString();
+        EXPECT_TRUE(texte(refuse.json, "detail").endsWith(u("ce qui y reste dû se reçoit à la date du jour.")))
+            << refuse.corps.toStdString();
+        const auto recu = recu_le(jour);
+        EXPECT_EQ(recu.statut, 201) << recu.corps.toStdString();
+        EXPECT_EQ(texte(recu.json, "date_paiement"), jour.toString(Qt::ISODate));
     }
     // The instant lies where the two cities read two days.
     EXPECT_EQ(jours["Niamey"].toString(Qt::ISODate), echeance.addDays(1).toString(Qt::ISODate));
