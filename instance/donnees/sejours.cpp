@@ -83,8 +83,10 @@ void etat_de_l_eleve(Services& s, const Json* avant, Json& ligne, const Json* cl
     ligne["is_active"] = sera;
     ligne["etat"] = sera ? "actif" : "inactif";
     std::vector<sejour::Sortie> sorties = sejour::sorties_de(avant ? *avant : ligne);
-    const QDate aujourdhui =
-        jour(bureau::aujourdhui(s, texte_id(cle(cle(ligne, "ecole").is_null() && avant ? *avant : ligne, "ecole"))));
+    // The pupil's school: the row's, else the one it had when the write does not name it.
+    std::string ecole = texte_id(cle(ligne, "ecole"));
+    if (ecole.empty() && avant) ecole = texte_id(cle(*avant, "ecole"));
+    const QDate aujourdhui = jour(bureau::aujourdhui(s, ecole));
     if (etait && !sera) {
         QDate depart = aujourdhui;
         if (const std::string donne = texte_id(cle(ligne, "date_depart"));
