@@ -61,8 +61,10 @@ struct Portee {
 Portee portee(Services& s, const Requete& requete, std::string_view droit, std::string_view section,
               bool avec_annee = true);
 
-// Today for the instance's clock, "YYYY-MM-DD".
-std::string aujourdhui(Services& s);
+// The day now at the school `ecole`, "YYYY-MM-DD", in its own zone (`heure::aujourdhui`).
+std::string aujourdhui(Services& s, const std::string& ecole);
+// The same at the school a view looks at: the chosen one, else the first of the account's.
+std::string aujourdhui(Services& s, const Portee& p);
 // Whole days from `de` to `a` (both "YYYY-MM-DD"); 0 when one does not read.
 long long jours_entre(const std::string& de, const std::string& a);
 

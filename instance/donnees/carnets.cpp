@@ -1,5 +1,6 @@
 #include "donnees/carnets.h"
 
+#include "donnees/heure_de_l_ecole.h"
 #include "serveur/routeur.h"
 
 #include <charconv>
@@ -156,7 +157,7 @@ void Carnets::numeroter(Json& paiement, const std::string& ecole, const std::str
         long long annee = 0;
         if (const auto it = paiement.find("annee"); it != paiement.end() && it->is_number_integer())
             annee = it->get<long long>();
-        if (annee < 1000 || annee > 9999) annee = std::stoll(temps::date(temps_.maintenant_us()).substr(0, 4));
+        if (annee < 1000 || annee > 9999) annee = std::stoll(heure::aujourdhui(lignes_, temps_, ecole).substr(0, 4));
         n = Numero{sigle, std::to_string(annee), CODE_DE_L_INSTANCE, rang_de_l_instance(ecole, sigle)};
         std::string rang = std::to_string(n.rang);
         while (rang.size() < 5) rang.insert(rang.begin(), '0');

@@ -649,7 +649,8 @@ bool Ecritures::versement_d_une_dette(const Ressource& r, const Json& ligne) {
     if (!an) return false;
     const std::string debut = "L'année scolaire " + texte_id(cle(*an, "libelle")) + " est close : ";
     // What the family still owes on it is received today, booked in the open exercise.
-    if (texte_id(cle(ligne, "date_paiement")).substr(0, 10) != bureau::aujourdhui(s_))
+    if (texte_id(cle(ligne, "date_paiement")).substr(0, 10) !=
+        bureau::aujourdhui(s_, texte_id(cle(*inscription, "ecole"))))
         throw refus::simple(409, debut + "ce qui y reste dû se reçoit à la date du jour.");
     if (texte_id(cle(ligne, "statut")) != "paye")
         throw refus::simple(409, debut + "on n'y enregistre plus de note, d'absence ni de versement.");

@@ -2,6 +2,7 @@
 
 #include "donnees/carnets.h"
 #include "donnees/familles.h"
+#include "donnees/heure_de_l_ecole.h"
 #include "donnees/lignes.h"
 #include "donnees/sejours.h"
 #include "regles/compta/ecriture.h"
@@ -49,7 +50,7 @@ void matricule(Services& s, Json& ligne, const Resolveur& resoudre) {
     const std::string ecole = texte_id(cle(ligne, "ecole"));
     const Json* e = resoudre("ecoles", "id", ecole);
     const std::string sigle = e ? texte_id(cle(*e, "sigle")) : std::string();
-    const std::string annee = temps::date(s.temps.maintenant_us()).substr(2, 2);
+    const std::string annee = heure::aujourdhui(s, ecole).substr(2, 2);
     for (long long rang = nombre_de(s, "eleves", ecole) + 1;; ++rang) {
         const std::string m = (sigle.empty() ? "EL" : sigle) + "-" + annee + "-" + sur(rang, 4);
         if (!s.lignes.chercher("eleves", "matricule", m)) {
@@ -117,7 +118,7 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
                      // The day he enters, when the new pupil's row says it; else today.
                      {"date_inscription", temps::date_valide(texte_id(cle(eleve, "date_inscription")))
                                               ? cle(eleve, "date_inscription")
-                                              : Json(temps::date(s.temps.maintenant_us()))},
+                                              : Json(heure::aujourdhui(s, texte_id(cle(eleve, "ecole"))))},
                      {"statut", "validee"},
                      {"montant_paye", 0},
                      {"annee_scolaire", annee},
@@ -322,8 +323,8 @@ namespace {
 void document(Services& s, const Compte& compte, Json& ligne) {
     const std::string type = texte_id(cle(ligne, "type_document"));
     const std::string prefixe = type == "attestation_reussite" ? "AR" : type == "certificat_radiation" ? "CR" : "CS";
-    const std::string jour = temps::date(s.temps.maintenant_us());
     const std::string ecole = texte_id(cle(ligne, "ecole"));
+    const std::string jour = heure::aujourdhui(s, ecole);
     for (long long rang = nombre_de(s, "documents-delivres", ecole) + 1;; ++rang) {
         const std::string reference = prefixe + "-" + jour.substr(0, 4) + "-" + sur(rang, 4);
         if (!s.lignes.chercher("documents-delivres", "reference", reference)) {
@@ -502,9 +503,9 @@ void passer_au_journal(Services& s, const Json& versement, bool annulation, cons
     const auto produit = s.lignes.chercher("comptes-comptables", "numero", frais ? "7062" : "7061");
     const auto journal = s.lignes.chercher("journaux", "code", code);
     if (!tresor || !produit || !journal) return;
-    std::string jour = annulation ? temps::texte(s.temps.maintenant_us()).substr(0, 10)
-                                  : texte_id(cle(versement, "date_paiement")).substr(0, 10);
-    if (jour.size() != 10) jour = temps::texte(s.temps.maintenant_us()).substr(0, 10);
+    const std::string aujourdhui = heure::aujourdhui_de_la_ligne(s, "encaissements", versement);
+    std::string jour = annulation ? aujourdhui : texte_id(cle(versement, "date_paiement")).substr(0, 10);
+    if (jour.size() != 10) jour = aujourdhui;
     const std::string prefixe = std::string(code) + "-" + jour.substr(0, 4) + "-";
     long long plus_haut = 0;
     for (const Json& e : s.lignes.toutes("ecritures")) {
@@ -604,7 +605,7 @@ namespace {
 long long comptee(Services& s, const Json& inscription) {
     if (texte_id(cle(inscription, "statut")) != "validee") return 0;
     // A pupil who left is no longer among them.
-    if (!sejours::present(inscription, temps::date(s.temps.maintenant_us()))) return 0;
+    if (!sejours::present(inscription, heure::aujourdhui(s, texte_id(cle(inscription, "ecole"))))) return 0;
     const auto a = s.lignes.lire("annees-scolaires", texte_id(cle(inscription, "annee_scolaire")));
     return a && cle(*a, "est_active") == true ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "donnees/sejours.h"
 
 #include "donnees/bureau.h"
+#include "donnees/heure_de_l_ecole.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
 #include "regles/ordre_eleves.h"
@@ -45,7 +46,7 @@ bool actif_apres(const Json* avant, const Json& ligne, const Json* cles) {
 std::optional<Json> inscription_en_cours(Services& s, const Json& eleve) {
     const std::string id = texte_id(cle(eleve, "id")), classe = texte_id(cle(eleve, "classe"));
     if (id.empty()) return std::nullopt;
-    const std::string aujourdhui = bureau::aujourdhui(s);
+    const std::string aujourdhui = bureau::aujourdhui(s, texte_id(cle(eleve, "ecole")));
     std::optional<Json> r;
     for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, id)) {
         if (texte_id(cle(i, "eleve")) != id || texte_id(cle(i, "statut")) == "annulee") continue;
@@ -82,7 +83,10 @@ void etat_de_l_eleve(Services& s, const Json* avant, Json& ligne, const Json* cl
     ligne["is_active"] = sera;
     ligne["etat"] = sera ? "actif" : "inactif";
     std::vector<sejour::Sortie> sorties = sejour::sorties_de(avant ? *avant : ligne);
-    const QDate aujourdhui = jour(bureau::aujourdhui(s));
+    // The pupil's school: the row's, else the one it had when the write does not name it.
+    std::string ecole = texte_id(cle(ligne, "ecole"));
+    if (ecole.empty() && avant) ecole = texte_id(cle(*avant, "ecole"));
+    const QDate aujourdhui = jour(bureau::aujourdhui(s, ecole));
     if (etait && !sera) {
         QDate depart = aujourdhui;
         if (const std::string donne = texte_id(cle(ligne, "date_depart"));
@@ -151,7 +155,7 @@ void changer_de_classe(Services& s, Json& inscription, const std::string& ancien
     const std::optional<Json> apres = s.lignes.lire("classes", nouvelle);
     if (!apres) return;
     Json paliers = cle(inscription, "paliers").is_array() ? cle(inscription, "paliers") : Json::array();
-    const std::string jour = bureau::aujourdhui(s);
+    const std::string jour = bureau::aujourdhui(s, texte_id(cle(*apres, "ecole")));
     // Two changes of one month: the last one gives the month's fee.
     while (!paliers.empty() && texte_id(cle(paliers.back(), "jour")).substr(0, 7) == jour.substr(0, 7))
         paliers.erase(paliers.size() - 1);
@@ -177,12 +181,14 @@ bool present(const Json& inscription, const std::string& j, bool avant_son_entre
 
 std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, const std::string& classe,
                                                                  const std::string& le) {
-    const std::string j = le.empty() ? bureau::aujourdhui(s) : le.substr(0, 10);
+    const std::optional<Json> sa_ligne = s.lignes.lire("classes", classe);
+    const std::string aujourdhui = bureau::aujourdhui(s, sa_ligne ? texte_id(cle(*sa_ligne, "ecole")) : std::string());
+    const std::string j = le.empty() ? aujourdhui : le.substr(0, 10);
     const QDate d = jour(j);
     std::vector<Json> candidates = s.lignes.referencants("inscriptions", "classe", false, classe);
     // A day gone by: the enrolments of the class's year moved out of it since are read too.
-    if (d.isValid() && j.substr(0, 10) < bureau::aujourdhui(s))
-        if (const std::optional<Json> c = s.lignes.lire("classes", classe)) {
+    if (d.isValid() && j.substr(0, 10) < aujourdhui)
+        if (const std::optional<Json>& c = sa_ligne) {
             const std::vector<std::string> ecoles{texte_id(cle(*c, "ecole"))};
             const std::set<std::string> annees{texte_id(cle(*c, "annee_scolaire"))};
             for (const Json& x :
@@ -268,7 +274,7 @@ bool note_tenue(Services& s, const std::string& eleve, const std::string& j) {
 
 std::string jour_du_terme(Services& s, const Json& periode) {
     const std::string fin = texte_id(cle(periode, "date_fin")).substr(0, 10);
-    const std::string aujourdhui = bureau::aujourdhui(s);
+    const std::string aujourdhui = heure::aujourdhui_de_la_ligne(s, "periodes", periode);
     return fin.size() == 10 && fin < aujourdhui ? fin : aujourdhui;
 }
 

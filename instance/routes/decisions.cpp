@@ -6,6 +6,7 @@
 #include "donnees/bureau.h"
 #include "donnees/cloture.h"
 #include "donnees/ecritures.h"
+#include "donnees/heure_de_l_ecole.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
 #include "donnees/sejours.h"
@@ -41,7 +42,14 @@ std::string texte(const Json& ligne, const char* nom) { return texte_id(cle(lign
 
 Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
-std::string aujourdhui(Services& s) { return temps::date(s.temps.maintenant_us()); }
+std::string aujourdhui(Services& s, const std::string& ecole) { return heure::aujourdhui(s, ecole); }
+
+std::string aujourdhui(const Contexte& c) {
+    std::string ecole = c.ligne ? heure::ecole_de_la_ligne(c.s, c.r.nom, *c.ligne) : std::string();
+    if (ecole.empty()) ecole = texte(c.corps, "ecole");
+    if (ecole.empty() && !c.compte.ecoles.empty()) ecole = c.compte.ecoles.front();
+    return heure::aujourdhui(c.s, ecole);
+}
 
 std::optional<long long> entier(const Json& v) {
     if (v.is_number_integer()) return v.get<long long>();
@@ -176,7 +184,7 @@ moyenne_generale::Lecteur lecteur(Services& s) {
 
 std::vector<Json> eleves_de_la_classe(Services& s, const Json& classe, const std::string& jour) {
     const std::string id = texte(classe, "id"), annee = texte(classe, "annee_scolaire");
-    const std::string le = jour.empty() ? bureau::aujourdhui(s) : jour;
+    const std::string le = jour.empty() ? bureau::aujourdhui(s, texte(classe, "ecole")) : jour;
     const auto de_l_annee = [&](const Json& i) {
         return inscriptions::tient_sa_place(i) && (annee.empty() || texte(i, "annee_scolaire") == annee);
     };
@@ -615,8 +623,8 @@ const char* const CONTENUS[] = {"Révision du chapitre précédent",
 }  // namespace
 
 void semer_les_decisions(Services& s) {
-    const std::string jour = aujourdhui(s);
     const std::vector<Json> ecoles = s.lignes.toutes("ecoles");
+    const std::string jour = aujourdhui(s, ecoles.empty() ? std::string() : texte(ecoles.front(), "id"));
     const std::vector<Json> toutes_classes = s.lignes.toutes("classes");
     // Of the large resources, only the keys read below.
     const std::vector<Json> creneaux =

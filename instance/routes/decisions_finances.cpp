@@ -36,7 +36,7 @@ void regles_finances(std::map<std::string, Regle>& r) {
         const bool change =
             passer(c, "statut", "annule", {"paye", nullptr}, "Ce versement a été remboursé : il ne s'annule plus.");
         if (change) {
-            (*c.ligne)["annule_le"] = aujourdhui(c.s);
+            (*c.ligne)["annule_le"] = aujourdhui(c);
             if (auto i = c.s.lignes.lire("inscriptions", texte(*c.ligne, "inscription"))) {
                 const long long paye = entier(cle(*i, "montant_paye")).value_or(0);
                 (*i)["montant_paye"] = std::max(0LL, paye - entier(cle(*c.ligne, "montant")).value_or(0));
@@ -65,7 +65,7 @@ void regles_finances(std::map<std::string, Regle>& r) {
                                              ", crédit " + std::to_string(credit) + ") : elle ne se valide pas.");
         }
         const bool change = passer(c, "statut", "validee", {"brouillard", "brouillon", nullptr}, "");
-        if (change) (*c.ligne)["validee_le"] = aujourdhui(c.s);
+        if (change) (*c.ligne)["validee_le"] = aujourdhui(c);
         return la_ligne(c, change);
     };
     r["/ressources/ecritures/{id}/contre-passer/"] = [](Contexte& c) {
@@ -84,7 +84,7 @@ void regles_finances(std::map<std::string, Regle>& r) {
         const std::string inverse_id = nouvel_identifiant();
         ecrire(c.s, "ecritures",
                Json{{"id", inverse_id},
-                    {"date", aujourdhui(c.s)},
+                    {"date", aujourdhui(c)},
                     {"numero_piece", texte(e, "numero_piece") + "-CP"},
                     {"journal", cle(e, "journal")},
                     {"libelle", "Contre-passation : " + texte(e, "libelle")},
@@ -122,7 +122,7 @@ void regles_finances(std::map<std::string, Regle>& r) {
     };
     r["/ressources/fiches-paie/{id}/payer/"] = [](Contexte& c) {
         const bool change = passer(c, "statut", "payee", {"brouillon", "validee", nullptr}, "");
-        if (change) (*c.ligne)["payee_le"] = aujourdhui(c.s);
+        if (change) (*c.ligne)["payee_le"] = aujourdhui(c);
         return la_ligne(c, change);
     };
 

@@ -19,7 +19,8 @@ namespace instance::interne {
 const Json& cle(const Json& ligne, const char* nom);
 std::string texte(const Json& ligne, const char* nom);
 Json liste(const std::string& phrase);
-std::string aujourdhui(Services& s);
+// The day now at the school `ecole` (`heure::aujourdhui`).
+std::string aujourdhui(Services& s, const std::string& ecole);
 // A whole number from a body value: a JSON integer, or a text of digits.
 std::optional<long long> entier(const Json& v);
 // A decimal value from a row (served as text, "14.50"), or none.
@@ -37,6 +38,10 @@ struct Contexte {
 };
 
 using Regle = std::function<Json(Contexte&)>;
+
+// The day now at the school of the decision's row (else of the body's `ecole`, else of the
+// account's first school).
+std::string aujourdhui(const Contexte& c);
 
 Json ecrire(Services& s, const std::string& nom, Json ligne);
 // The same, the display fields found through `resoudre` (one kept for rows written together).

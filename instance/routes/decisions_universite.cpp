@@ -125,7 +125,7 @@ void regles_universite(std::map<std::string, Regle>& r) {
         const bool change = passer(c, "clos", true, {}, "");
         if (change) {
             (*c.ligne)["statut"] = "clos";
-            (*c.ligne)["clos_le"] = aujourdhui(c.s);
+            (*c.ligne)["clos_le"] = aujourdhui(c);
         }
         return la_ligne(c, change);
     };
@@ -162,7 +162,7 @@ void regles_universite(std::map<std::string, Regle>& r) {
         const bool change = passer(c, "revoquee", true, {}, "");
         if (change) {
             (*c.ligne)["active"] = false;
-            (*c.ligne)["revoquee_le"] = aujourdhui(c.s);
+            (*c.ligne)["revoquee_le"] = aujourdhui(c);
         }
         return la_ligne(c, change);
     };

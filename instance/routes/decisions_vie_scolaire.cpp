@@ -63,7 +63,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
         const bool change =
             passer(c, "statut", "valide", {"saisie"}, "Cette séance a été rejetée : elle ne se valide plus.");
         if (change) {
-            (*c.ligne)["validee_le"] = aujourdhui(c.s);
+            (*c.ligne)["validee_le"] = aujourdhui(c);
             (*c.ligne)["validee_par"] = c.compte.identifiant;
         }
         return la_ligne(c, change);
@@ -78,7 +78,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
             std::size_t debut = 0;
             while (debut < motif.size() && blanc(static_cast<unsigned char>(motif[debut]))) ++debut;
             (*c.ligne)["motif_rejet"] = motif.substr(debut);
-            (*c.ligne)["rejetee_le"] = aujourdhui(c.s);
+            (*c.ligne)["rejetee_le"] = aujourdhui(c);
         }
         return la_ligne(c, change);
     };
@@ -101,7 +101,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
                                    "Ce justificatif est déjà traité : sa décision ne se change plus.");
         if (change) {
             (*c.ligne)["commentaire"] = texte(c.corps, "commentaire");
-            (*c.ligne)["traite_le"] = aujourdhui(c.s);
+            (*c.ligne)["traite_le"] = aujourdhui(c);
             if (auto absence = c.s.lignes.lire("absences", texte(*c.ligne, "absence"))) {
                 (*absence)["statut"] = decision == "accepte" ? "justifiee" : "non_justifiee";
                 ecrire(c.s, "absences", std::move(*absence));
@@ -149,7 +149,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
         ecrire(c.s, "evaluations",
                Json{{"id", evaluation},
                     {"titre", texte(devoir, "titre")},
-                    {"date", aujourdhui(c.s)},
+                    {"date", aujourdhui(c)},
                     {"classe", cle(devoir, "classe")},
                     {"matiere", cle(devoir, "matiere")},
                     {"periode", periode},
@@ -162,7 +162,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
         devoir["evaluation_versee"] = evaluation;
         devoir["periode_versee"] = periode;
         devoir["versees"] = versees;
-        devoir["verse_le"] = aujourdhui(c.s);
+        devoir["verse_le"] = aujourdhui(c);
         return ecrire(c.s, "devoirs", devoir);
     };
 
@@ -192,7 +192,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
         for (int n = 2; c.s.lignes.chercher("eleves", "compte_identifiant", identifiant); ++n)
             identifiant = base.toStdString() + std::to_string(n);
         e["compte_identifiant"] = identifiant;
-        e["compte_ouvert_le"] = aujourdhui(c.s);
+        e["compte_ouvert_le"] = aujourdhui(c);
         Json reponse = ecrire(c.s, "eleves", e);
         reponse["identifiant"] = identifiant;
         return reponse;
@@ -203,7 +203,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
         if (change) {
             (*c.ligne)["est_active"] = false;
             (*c.ligne)["etat"] = "cloturee";
-            (*c.ligne)["cloturee_le"] = aujourdhui(c.s);
+            (*c.ligne)["cloturee_le"] = aujourdhui(c);
             for (Json& p : ou(c.s, "periodes", "annee_scolaire", texte(*c.ligne, "id")))
                 if (cle(p, "verrouillee") != true) {
                     p["verrouillee"] = true;
@@ -228,7 +228,7 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
         if (!cle(*c.ligne, "familles_prevenues").is_null()) return *c.ligne;
         const long long familles = static_cast<long long>(ou(c.s, "parents", "ecole", texte(*c.ligne, "ecole")).size());
         (*c.ligne)["familles_prevenues"] = familles;
-        (*c.ligne)["prevenues_le"] = aujourdhui(c.s);
+        (*c.ligne)["prevenues_le"] = aujourdhui(c);
         return la_ligne(c, true);
     };
 }

@@ -284,7 +284,7 @@ void documents(Routeur& routeur, Services& s) {
                 const std::string ecole = eleve ? texte_id(cle(*eleve, "ecole")) : std::string();
                 if (!eleve || (!ecole.empty() && !requete.compte->dans_le_perimetre(ecole)))
                     throw refus::simple(404, "Aucun élève « " + id + " » dans votre périmètre.");
-                const std::optional<Json> b = bulletin_courant(s, id, interne::aujourdhui(s));
+                const std::optional<Json> b = bulletin_courant(s, id, interne::aujourdhui(s, ecole));
                 if (!b)
                     throw refus::simple(404, "Aucun bulletin pour « " + lisible(cle(*eleve, "nom_complet")) + " ».");
                 feuilles.append(imprimes::bulletin(s, *b));

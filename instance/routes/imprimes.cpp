@@ -86,7 +86,7 @@ rendu_modele::Feuille feuille_de(Services& s, const Eleve& e, const std::string&
     f.valeurs.insert(u("classe.nom"), q(texte(e.classe, "nom")));
     f.valeurs.insert(u("classe.niveau"), q(texte(ligne(s, "niveaux", texte(e.classe, "niveau")), "nom")));
     f.valeurs.insert(u("annee.libelle"), q(texte(annee, "libelle")));
-    f.valeurs.insert(u("date.jour"), date_fr(interne::aujourdhui(s)));
+    f.valeurs.insert(u("date.jour"), date_fr(interne::aujourdhui(s, e.id_ecole)));
     const QImage logo = image(s, "ecoles", e.id_ecole, "logo");
     if (!logo.isNull()) f.images.insert(u("logo"), logo);
     const QImage photo = image(s, "eleves", texte(e.eleve, "id"), "photo");
@@ -303,7 +303,7 @@ void valeurs_de_l_ecole(Services& s, rendu_modele::Feuille& f, const std::string
     const Json ecole = ligne(s, "ecoles", id_ecole);
     ajouter(f.valeurs, valeurs_modeles::valeurs_ecole(ecole.empty() ? Json() : ecole));
     f.valeurs.insert(u("ecole.coordonnees"), coordonnees(ecole));
-    f.valeurs.insert(u("date.jour"), date_fr(interne::aujourdhui(s)));
+    f.valeurs.insert(u("date.jour"), date_fr(interne::aujourdhui(s, id_ecole)));
     const QImage logo = image(s, "ecoles", id_ecole, "logo");
     if (!logo.isNull()) f.images.insert(u("logo"), logo);
 }

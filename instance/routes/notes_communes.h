@@ -46,7 +46,8 @@ inline std::string decaler(const std::string& jour, long long jours) {
 using trimestres_de_l_annee::Trimestres;
 
 inline Trimestres trimestres(Services& s, const std::string& annee) {
-    return trimestres_de_l_annee::trimestres(s, annee, aujourdhui(s));
+    const Json an = s.lignes.lire("annees-scolaires", annee).value_or(Json::object());
+    return trimestres_de_l_annee::trimestres(s, annee, aujourdhui(s, champ(an, "ecole")));
 }
 
 // Hours of a lesson "HH:MM" to "HH:MM".

@@ -348,7 +348,7 @@ Reponse rentabilite(Services& s, Requete& requete) {
     const bureau::Portee p = bureau::portee(s, requete, "compta_resultats", "Rentabilité");
     const std::string nom = nom_de_la_portee(s, p);
     if (p.annees.empty()) return Reponse::json(200, Json{{"ecole_nom", nom}, {"annee", ""}, {"annee_libelle", ""}});
-    const std::string jour = bureau::aujourdhui(s);
+    const std::string jour = bureau::aujourdhui(s, p);
     const Rangs r(s, p.ecoles);
     const std::set<std::string> vues(p.annees.begin(), p.annees.end());
     const Bilan b = bilan(r, vues, jour);

@@ -1,6 +1,7 @@
 // The school office's views: the cash desk (/encaissements/, /impayes/, /finances/), computed
 // from the enrolments and payments of the base for the scope a request looks at.
 #include "donnees/bureau.h"
+#include "donnees/heure_de_l_ecole.h"
 
 #include "donnees/lignes.h"
 #include "regles/sejour.h"
@@ -193,7 +194,11 @@ Portee portee(Services& s, const Requete& requete, std::string_view droit, std::
     return p;
 }
 
-std::string aujourdhui(Services& s) { return temps::date(s.temps.maintenant_us()); }
+std::string aujourdhui(Services& s, const std::string& ecole) { return heure::aujourdhui(s, ecole); }
+
+std::string aujourdhui(Services& s, const Portee& p) {
+    return heure::aujourdhui(s, p.ecoles.empty() ? std::string() : p.ecoles.front());
+}
 
 long long jours_entre(const std::string& de, const std::string& a) {
     const auto x = temps::lire(de + "T00:00:00Z");
@@ -278,7 +283,7 @@ Totaux totaux(Services& s, const Portee& p) {
         // zero (a pupil who paid too much does not lower the debt of another), summed.
         std::map<std::string, std::vector<std::pair<int, int>>> mois_des_annees;
         std::map<std::string, QDate> jour_des_annees;  // today, or the last day of a year ended
-        const QDate aujourdhui = QDate::fromString(QString::fromStdString(bureau::aujourdhui(s)), Qt::ISODate);
+        const QDate aujourdhui = QDate::fromString(QString::fromStdString(bureau::aujourdhui(s, p)), Qt::ISODate);
         for (const Json& a : s.lignes.toutes("annees-scolaires"))
             if (p.annees.count(champ(a, "id"))) {
                 mois_des_annees[champ(a, "id")] = mois_de(texte(a, "date_debut"), texte(a, "date_fin"));
@@ -478,7 +483,7 @@ namespace routes {
 void bureau(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/encaissements/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_saisie", "Encaissements");
-        const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s));
+        const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s, p));
         Json lignes = Json::array();
         for (const Json& v : c.paiements)
             lignes.push_back(Json{{"id", valeurs::champ(v, "id")},
@@ -502,7 +507,7 @@ void bureau(Routeur& routeur, Services& s) {
 
     routeur.ajouter("GET", "/impayes/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_recouvrement", "Impayés");
-        const std::string jour = bureau::aujourdhui(s);
+        const std::string jour = bureau::aujourdhui(s, p);
         const bureau::Caisse c = bureau::caisse(s, p, jour, false, bureau::LIGNES_MAX);
         // Before revision 9 a row did not say which enrolment, type, month and year it stands for.
         const bool complet = bureau::revision(s) >= 9;

@@ -665,7 +665,7 @@ Json proposition(Services& s, const Requete& requete) {
     std::vector<Json> inscriptions;
     // A pupil who left the school before the year's end (or today, while it runs) goes on to no
     // class.
-    std::string fin_de_l_annee = bureau::aujourdhui(s);
+    std::string fin_de_l_annee = bureau::aujourdhui(s, ecole);
     if (const auto a = s.lignes.lire("annees-scolaires", source)) {
         const std::string fin =
             texte(*a, "date_fin").substr(0, std::min<std::size_t>(10, texte(*a, "date_fin").size()));
@@ -802,7 +802,7 @@ Json reconduction(Services& s, Requete& requete) {
     std::set<std::string> deja = inscrits_en(s, cible);
     std::set<std::string> classes_cible;
     for (const Json& c : classes_de_l_annee(s, cible)) classes_cible.insert(champ(c, "id"));
-    const std::string jour = bureau::aujourdhui(s);
+    const std::string jour = bureau::aujourdhui(s, ecole);
     long long crees = 0, ignores = 0;
     for (const Json& l : lignes) {
         const std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(valeurs::champ(l, "inscription")));
@@ -859,7 +859,7 @@ void verifier_le_document(Services& s, const Json& corps) {
     const std::string type = texte(corps, "type_document");
     const std::optional<Json> eleve = s.lignes.lire("eleves", champ(corps, "eleve"));
     if (!eleve) return;
-    const std::string jour = bureau::aujourdhui(s);
+    const std::string jour = bureau::aujourdhui(s, champ(*eleve, "ecole"));
     const Json f = fiche(s, *eleve, jour);
     std::vector<Json> inscriptions;
     for (const Json& i : valeurs::champ(valeurs::champ(f, "scolarite"), "inscriptions")) inscriptions.push_back(i);
@@ -878,14 +878,14 @@ void dossiers(Routeur& routeur, Services& s) {
         if (vues::eleve_enseigne(s, requete, id))
             if (const std::optional<Json> sien = s.lignes.lire("eleves", id);
                 sien && requete.compte->dans_le_perimetre(champ(*sien, "ecole")))
-                return Reponse::json(200, fiche(s, *sien, bureau::aujourdhui(s)));
+                return Reponse::json(200, fiche(s, *sien, bureau::aujourdhui(s, champ(*sien, "ecole"))));
         // Every account that reads the pupils' list reads their records.
         const std::vector<std::string> ecoles =
             ecoles_de(requete, requete.compte->peut_lire("eleves") ? "" : "scolarite", "Élèves", s);
         const std::optional<Json> eleve = s.lignes.lire("eleves", id);
         if (!eleve || !parmi(ecoles, champ(*eleve, "ecole")))
             throw refus::simple(404, "Aucun élève « " + id + " » dans votre périmètre.");
-        return Reponse::json(200, fiche(s, *eleve, bureau::aujourdhui(s)));
+        return Reponse::json(200, fiche(s, *eleve, bureau::aujourdhui(s, champ(*eleve, "ecole"))));
     });
     routeur.ajouter("GET", "/classes/{id}/paiements/", [&s](Requete& requete) {
         // Who reads the class's money: the recovery of the unpaid or the year's results.
@@ -896,7 +896,7 @@ void dossiers(Routeur& routeur, Services& s) {
         const std::optional<Json> classe = s.lignes.lire("classes", id);
         if (!classe || !parmi(ecoles, champ(*classe, "ecole")))
             throw refus::simple(404, "Aucune classe « " + id + " » dans votre périmètre.");
-        return Reponse::json(200, paiements_de_la_classe(s, *classe, bureau::aujourdhui(s)));
+        return Reponse::json(200, paiements_de_la_classe(s, *classe, bureau::aujourdhui(s, champ(*classe, "ecole"))));
     });
     routeur.ajouter("GET", "/passage-annee/",
                     [&s](Requete& requete) { return Reponse::json(200, proposition(s, requete)); });

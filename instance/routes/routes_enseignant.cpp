@@ -2,6 +2,7 @@
 
 #include "donnees/affichage.h"
 #include "donnees/bureau.h"
+#include "donnees/heure_de_l_ecole.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
 #include "donnees/sejours.h"
@@ -156,6 +157,11 @@ Regard regard(Services& s, const Requete& requete, bool avec_annee, Ouverture vu
     return r;
 }
 
+// The day now at the school viewed (the first when the view holds several).
+std::string jour_du_regard(Services& s, const Regard& r) {
+    return bureau::aujourdhui(s, r.ecoles.empty() ? std::string() : r.ecoles.front());
+}
+
 bool parmi(const std::vector<std::string>& v, const std::string& x) {
     return std::find(v.begin(), v.end(), x) != v.end();
 }
@@ -196,7 +202,9 @@ std::vector<Json> affectations_vues(Services& s, const Regard& r) {
 std::vector<std::pair<Json, std::string>> eleves_de(Services& s, const std::string& classe,
                                                     const std::string& jour = {}, bool avant_son_entree = false) {
     std::vector<std::pair<Json, std::string>> eleves;
-    const std::string le = jour.empty() ? bureau::aujourdhui(s) : jour;
+    const std::string le =
+        jour.empty() ? bureau::aujourdhui(s, champ(s.lignes.lire("classes", classe).value_or(Json::object()), "ecole"))
+                     : jour;
     for (const Json& i : s.lignes.referencants("inscriptions", "classe", false, classe))
         if (texte(i, "statut") != "annulee" && sejours::present(i, le, avant_son_entree))
             if (auto e = s.lignes.lire("eleves", champ(i, "eleve"))) eleves.emplace_back(std::move(*e), champ(i, "id"));
@@ -275,7 +283,7 @@ Reponse mes_classes(Services& s, const Requete& requete) {
     // Head counts at the request: the enrolments of each class, two keys of each read (never the
     // rows whole).
     std::map<std::string, long long> effectifs;
-    const std::string aujourdhui = bureau::aujourdhui(s);
+    const std::string aujourdhui = jour_du_regard(s, r);
     for (const Json& i :
          s.lignes.extraits("inscriptions", {"classe", "statut", "date_inscription", "sorties"}, Lignes::Dans{}))
         if (texte(i, "statut") != "annulee" && sejours::present(i, aujourdhui)) ++effectifs[champ(i, "classe")];
@@ -332,7 +340,7 @@ Reponse emploi_du_temps(Services& s, const Requete& requete) {
     const auto concerne = [&](const Json& ligne) {
         return parmi(r.ecoles, champ(ligne, "ecole")) && (r.direction || champ(ligne, "enseignant") == r.enseignant);
     };
-    const std::string aujourdhui = temps::date(s.temps.maintenant_us());
+    const std::string aujourdhui = jour_du_regard(s, r);
     // `jour` (0 Monday ... 6 Sunday): that weekday's lessons only.
     int jour_voulu = -1;
     if (const std::string j = requete.param("jour"); !j.empty()) {
@@ -598,7 +606,7 @@ void semer_les_seances(Services& s, const std::string& moi, const std::string& a
     const char* const travaux[] = {"Exercices 3 et 4 de la fiche", "Apprendre la leçon", "",
                                    "Rédiger un résumé de dix lignes", "Préparer l'exposé du groupe"};
     const char* const libres[] = {"Révisions", "Méthodologie du devoir", "Remédiation"};
-    const std::string aujourdhui = temps::date(s.temps.maintenant_us());
+    const std::string aujourdhui = bureau::aujourdhui(s, ecole);
     const std::string lundi = lundi_de(aujourdhui);
     int n = 0;
     const metier::Fermetures fermetures(s);
@@ -789,8 +797,9 @@ void pointer_le_jour(Services& s) {
     const auto lat0 = valeurs::reel(valeurs::champ(ecole, "latitude"));
     const auto lon0 = valeurs::reel(valeurs::champ(ecole, "longitude"));
     const long long rayon = valeurs::entier_ou(valeurs::champ(ecole, "rayon_presence_m"), 100);
-    // The slots' hours are the school's wall-clock hours: the instance's clock read in local time.
-    const QDateTime ici = QDateTime::fromMSecsSinceEpoch(s.temps.maintenant_us() / 1000, QTimeZone::systemTimeZone());
+    // The slots' hours are the school's wall-clock hours: the instance's clock read in its zone.
+    const QDateTime ici = QDateTime::fromMSecsSinceEpoch(
+        s.temps.maintenant_us() / 1000, QTimeZone(QByteArray::fromStdString(heure::fuseau(s, id_ecole))));
     const std::string aujourdhui = ici.date().toString(Qt::ISODate).toStdString();
     const std::string heure = ici.time().toString(QStringLiteral("HH:mm:ss")).toStdString();
     const int jour = ici.date().dayOfWeek() - 1;
@@ -892,7 +901,7 @@ void dater(Services& s) {
             autre = champ(e, "id");
             break;
         }
-    const std::string aujourdhui = temps::date(s.temps.maintenant_us());
+    const std::string aujourdhui = bureau::aujourdhui(s, ecole);
     const std::string lundi = lundi_de(aujourdhui);
     // A lesson of the week on a day other than today when there is one (so that today keeps its
     // lessons), the first of its day.

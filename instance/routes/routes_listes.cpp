@@ -115,7 +115,7 @@ void listes(Routeur& routeur, Services& s) {
         const auto payes = bureau::payes_par_inscription(s, p);
         std::vector<Json> lignes;
         // The pupils in the school today by their stay: one gone, or not yet come, is in none.
-        const std::string jour = bureau::aujourdhui(s);
+        const std::string jour = bureau::aujourdhui(s, p);
         for (const Json& i : inscriptions_de(s, p)) {
             if (!classe.empty() && champ(i, "classe") != classe) continue;
             if (!sejours::present(i, jour)) continue;
@@ -222,7 +222,7 @@ void listes(Routeur& routeur, Services& s) {
         std::map<std::string, long long> eleves, classes;
         std::map<std::string, std::set<std::string>> enseignants;
         // Of a school's enrolments, the pupils in it today by their stay.
-        const std::string jour = bureau::aujourdhui(s);
+        const std::string jour = bureau::aujourdhui(s, p);
         for (const Json& i : inscriptions_de(s, p))
             if (sejours::present(i, jour)) ++eleves[champ(i, "ecole")];
         for (const Json& c : s.lignes.toutes("classes"))
@@ -287,7 +287,7 @@ void listes(Routeur& routeur, Services& s) {
 
     routeur.ajouter("GET", "/direction/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "direction", "Direction");
-        const std::string jour = bureau::aujourdhui(s);
+        const std::string jour = bureau::aujourdhui(s, p);
         // The scope's rows only, by the columns of their school and year, and of them only the
         // keys counted.
         const Lignes::Dans dans{&p.ecoles, &p.annees};
@@ -350,7 +350,7 @@ void listes(Routeur& routeur, Services& s) {
 
     routeur.ajouter("GET", "/absences/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "vie_scolaire", "Absences");
-        const std::string jour = bureau::aujourdhui(s);
+        const std::string jour = bureau::aujourdhui(s, p);
         std::vector<Json> lignes;
         std::set<std::string> siennes;
         for (const Json& a : s.lignes.toutes("absences")) {

@@ -456,7 +456,7 @@ Reponse ecrire_tableau(Services& s, Requete& requete) {
             erreurs[eleve] = "Cet élève n'est pas de la classe.";
             try {
                 // He had left the school by the evaluation's day: no mark after his departure.
-                sejours::refuser_apres_depart(s, eleve, le.empty() ? bureau::aujourdhui(s) : le,
+                sejours::refuser_apres_depart(s, eleve, le.empty() ? bureau::aujourdhui(s, champ(classe, "ecole")) : le,
                                               "aucune note après son départ.");
             } catch (const Refus& r) {
                 erreurs[eleve] = valeurs::champ(r.corps, "detail");
@@ -650,7 +650,7 @@ std::string enseignant_seul(Services& s, const Requete& requete, const char* phr
 
 Reponse recap(Services& s, Requete& requete) {
     const std::string moi = enseignant_seul(s, requete, "Le récapitulatif des heures est celui d'un enseignant.");
-    const std::string jour = aujourdhui(s);
+    const std::string jour = aujourdhui(s, champ(s.lignes.lire("enseignants", moi).value_or(Json::object()), "ecole"));
     long long annee = std::stoll(jour.substr(0, 4)), mois = std::stoll(jour.substr(5, 2));
     if (!requete.param("annee").empty() || !requete.param("mois").empty()) {
         annee = vues::entier(requete, "annee", annee, 9999);

@@ -112,7 +112,7 @@ void semer_notes(Services& s, const Json& profil) {
         (*prof)["salaire_mensuel"] = 0;
         poser(s, "enseignants", *prof);
     }
-    const std::string jour = aujourdhui(s);
+    const std::string jour = aujourdhui(s, champ(*prof, "ecole"));
     Tirage tirage(moi);
 
     // His evaluations of the active term, in each class and subject of his: a validated test and

@@ -572,9 +572,12 @@ void PageImport::analyser() {
         lecture.reset();
         QStringList libelles;
         for (const tableur::Colonne& c : manquantes) libelles << c.libelle;
-        dire(u("Il manque : ") + libelles.join(u(", ")) +
-                 u(". Choisissez dans « Devient » la colonne du fichier qui la contient."),
-             u("alerte"));
+        QString phrase = u("Il manque : ") + libelles.join(u(", ")) +
+                         u(". Choisissez dans « Devient » la colonne du fichier qui la contient.");
+        // What the reader says of the file first (a doubtful encoding) may be why a column is not
+        // found: it comes before, since no summary shows it.
+        if (!tableau_lu->remarques.isEmpty()) phrase = tableau_lu->remarques.first() + u(" ") + phrase;
+        dire(phrase, u("alerte"));
         dessiner();
         return;
     }
