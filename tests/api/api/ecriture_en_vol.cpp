@@ -298,69 +298,72 @@ TEST(EcritureEnVol, une_ecriture_sans_reponse_au_moment_d_un_kill_ou_d_un_sigter
     int rang = 0;
     for (const Cas& cas : table) {
         ++rang;
-        const QString nom = QStringLiteral("Envol%1").arg(QChar(u'A' + rang));
-        Ecriture e;
-        switch (cas.sorte) {
-        case Sorte::numerotee: e = matiere(instance, false, nom); break;
-        case Sorte::identifiee: e = matiere(instance, true, nom); break;
-        case Sorte::paiement: e = paiement(instance, 1000 + rang); break;
-        case Sorte::note: e = note(instance, rang); break;
-        case Sorte::appel: e = appel(instance, jour, rang); break;
-        }
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4")
-                         .arg(e.geste.libelle)
-                         .arg(e.geste.url)
-                         .arg(cas.signal)
-                         .arg(cas.appliquee)
-                         .toStdString());
-        ASSERT_TRUE(e.verifier);
-        soutien::DossierTemporaire dossier;
-        const QString fait = dossier.fichier(QStringLiteral("fait"));
-        const QString fichier_geste = dossier.fichier(QStringLiteral("geste.json"));
-        {
-            QFile f(fichier_geste);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(json::octets(json::compact(en_objet(e.geste))));
-        }
-        api::client::ClientApi client = soutien::connecte(instance, e.identifiant, e.mot_de_passe);
-        const QString jeton = client.jetons()->acces;
-        if (cas.appliquee)
-            instance.poser_pannes(0, 0.0, 1.0);
-        else
-            ASSERT_EQ(::kill(static_cast<pid_t>(instance.pid()), SIGSTOP), 0);
-        soutien::Enfant enfant(soutien::Enfant::moi_meme(),
-                               {QStringLiteral("--enfant=ecrire_en_vol"),
-                                QStringLiteral("--racine=") + instance.racine_api(), QStringLiteral("--jeton=") + jeton,
-                                QStringLiteral("--dossier=") + dossier.chemin(),
-                                QStringLiteral("--geste=") + fichier_geste, QStringLiteral("--fait=") + fait},
-                               soutien::environnement_enfant(dossier.chemin()));
-        // The write is on disk while its request waits, the road still waiting for its verdict (or,
-        // cut, once the road said so).
-        attente::FileDattente file(dossier.chemin(), COMPTE);
-        const bool en_file =
-            enfant.attendre_que([&] { return cas.appliquee ? QFile::exists(fait) : file.nombre() == 1; }, 120000);
-        EXPECT_TRUE(en_file);
-        if (!cas.appliquee) {
-            EXPECT_FALSE(QFile::exists(fait));
-        }
-        enfant.signaler(cas.signal);
-        const soutien::Issue issue = enfant.fin();
-        EXPECT_EQ(issue.signal, cas.signal) << issue.erreurs.constData();
-        if (cas.appliquee)
-            instance.poser_pannes(0, 0.0, 0.0);
-        else
-            ASSERT_EQ(::kill(static_cast<pid_t>(instance.pid()), SIGCONT), 0);
-        ASSERT_EQ(file.nombre(), 1);
-        // Cut after it applied the write, the instance holds it; woken, a silent one may still read
-        // and apply the request the ended program had left in its socket, or not.
-        if (cas.appliquee) e.verifier();
+        // One case: a failed assertion ends it, not the cases after it.
+        [&] {
+            const QString nom = QStringLiteral("Envol%1").arg(QChar(u'A' + rang));
+            Ecriture e;
+            switch (cas.sorte) {
+            case Sorte::numerotee: e = matiere(instance, false, nom); break;
+            case Sorte::identifiee: e = matiere(instance, true, nom); break;
+            case Sorte::paiement: e = paiement(instance, 1000 + rang); break;
+            case Sorte::note: e = note(instance, rang); break;
+            case Sorte::appel: e = appel(instance, jour, rang); break;
+            }
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4")
+                             .arg(e.geste.libelle)
+                             .arg(e.geste.url)
+                             .arg(cas.signal)
+                             .arg(cas.appliquee)
+                             .toStdString());
+            ASSERT_TRUE(e.verifier);
+            soutien::DossierTemporaire dossier;
+            const QString fait = dossier.fichier(QStringLiteral("fait"));
+            const QString fichier_geste = dossier.fichier(QStringLiteral("geste.json"));
+            {
+                QFile f(fichier_geste);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(json::octets(json::compact(en_objet(e.geste))));
+            }
+            api::client::ClientApi client = soutien::connecte(instance, e.identifiant, e.mot_de_passe);
+            const QString jeton = client.jetons()->acces;
+            if (cas.appliquee)
+                instance.poser_pannes(0, 0.0, 1.0);
+            else
+                ASSERT_EQ(::kill(static_cast<pid_t>(instance.pid()), SIGSTOP), 0);
+            soutien::Enfant enfant(soutien::Enfant::moi_meme(),
+                                   {QStringLiteral("--enfant=ecrire_en_vol"),
+                                    QStringLiteral("--racine=") + instance.racine_api(),
+                                    QStringLiteral("--jeton=") + jeton, QStringLiteral("--dossier=") + dossier.chemin(),
+                                    QStringLiteral("--geste=") + fichier_geste, QStringLiteral("--fait=") + fait},
+                                   soutien::environnement_enfant(dossier.chemin()));
+            // The write is on disk while its request waits, the road still waiting for its verdict (or,
+            // cut, once the road said so).
+            attente::FileDattente file(dossier.chemin(), COMPTE);
+            const bool en_file =
+                enfant.attendre_que([&] { return cas.appliquee ? QFile::exists(fait) : file.nombre() == 1; }, 120000);
+            EXPECT_TRUE(en_file);
+            if (!cas.appliquee) {
+                EXPECT_FALSE(QFile::exists(fait));
+            }
+            enfant.signaler(cas.signal);
+            const soutien::Issue issue = enfant.fin();
+            EXPECT_EQ(issue.signal, cas.signal) << issue.erreurs.constData();
+            if (cas.appliquee)
+                instance.poser_pannes(0, 0.0, 0.0);
+            else
+                ASSERT_EQ(::kill(static_cast<pid_t>(instance.pid()), SIGCONT), 0);
+            ASSERT_EQ(file.nombre(), 1);
+            // Cut after it applied the write, the instance holds it; woken, a silent one may still read
+            // and apply the request the ended program had left in its socket, or not.
+            if (cas.appliquee) e.verifier();
 
-        // The next start replays the queue.
-        const synchro::Rapport rapport = synchro::rejouer(client, file, nullptr);
-        EXPECT_EQ(rapport.envoyees, 1);
-        EXPECT_EQ(rapport.abandonnees, 0) << rapport.messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(file.nombre(), 0);
-        e.verifier();
+            // The next start replays the queue.
+            const synchro::Rapport rapport = synchro::rejouer(client, file, nullptr);
+            EXPECT_EQ(rapport.envoyees, 1);
+            EXPECT_EQ(rapport.abandonnees, 0) << rapport.messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(file.nombre(), 0);
+            e.verifier();
+        }();
     }
 }
 
