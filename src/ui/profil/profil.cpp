@@ -5,6 +5,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant.h"
+#include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "socle/identite.h"
 #include "socle/valeurs.h"
@@ -303,13 +304,32 @@ void EcranProfil::_ouvrir_le_journal() {
 namespace {
 
 // What was typed in a refused write, in words: each field of its body but the stamps the road
-// adds, « champ : valeur », joined by « · ».
+// adds, « champ : valeur », joined by « · ». A write of a resource of the catalogue says its fields
+// as its form names them, a choice by its label and a date as it was typed, and leaves out the
+// keys nobody typed (its identifier, its client reference, the version it replaces).
 QString saisie_du_refus(const attente::Rejet& rejet) {
+    const ressources::Ressource* ressource = rejet.ressource.isEmpty() ? nullptr : ressources::trouver(rejet.ressource);
     QStringList champs;
     for (const auto& [cle, valeur] : valeurs::objet_ou_vide(rejet.corps).items()) {
         if (cle == "fait_le" || cle == "ecole") continue;
-        champs << json::qstring(cle) + QStringLiteral(" : ") +
-                      (valeur.is_string() ? valeurs::texte(valeur) : QString::fromStdString(json::compact(valeur)));
+        QString nom = json::qstring(cle);
+        QString texte = valeur.is_string() ? valeurs::texte(valeur) : QString::fromStdString(json::compact(valeur));
+        if (ressource) {
+            if (cle == "id" || cle == "reference_client" || cle == "si_inchange_depuis") continue;
+            const QString code = nom;
+            for (const ressources::Champ& champ : ressource->champs) {
+                if (champ.cle != code) continue;
+                nom = champ.libelle;
+                for (const auto& [choix, libelle] : champ.choix)
+                    if (champ.type == QLatin1String("choix") && choix == texte) texte = libelle;
+                if (const QDate jour = QDate::fromString(texte, Qt::ISODate);
+                    champ.type == QLatin1String("date") && jour.isValid())
+                    texte = jour.toString(QStringLiteral("dd/MM/yyyy"));
+            }
+            for (const auto& [colonne, entete] : ressource->colonnes)
+                if (nom == code && colonne == code) nom = entete;
+        }
+        champs << nom + QStringLiteral(" : ") + texte;
     }
     return champs.join(QStringLiteral(" · "));
 }
