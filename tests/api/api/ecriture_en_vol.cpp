@@ -185,20 +185,19 @@ Ecriture paiement(const soutien::InstanceDemo& instance, long long montant) {
     return e;
 }
 
-// The teacher's first class, signed in as the demonstration teacher.
+// A client signed in as the demonstration teacher.
 api::client::ClientApi enseignant(const soutien::InstanceDemo& instance) {
     return soutien::connecte(instance, config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE);
 }
 
-// A mark as the grade grid saves it: the line changed with the state it replaces, the whole grid
-// as typed beside it. Sent twice, a write over a state that is no longer the server's comes back
-// a conflict.
+// A mark as the grade grid saves it, on a new evaluation of the term under way: the line changed
+// with the state it replaces, the whole grid as typed beside it.
 Ecriture note(const soutien::InstanceDemo& instance, int rang) {
     Ecriture e{.identifiant = config::DEMO_ENSEIGNANT_IDENTIFIANT,
                .mot_de_passe = config::DEMO_ENSEIGNANT_MOT_DE_PASSE};
     api::client::ClientApi client = enseignant(instance);
     const Classe classe = enseignement(client).first.classes.value(0);
-    // A new evaluation of the term under way, as the teacher makes it before typing its marks.
+    // The evaluation, as the teacher makes it before typing its marks.
     const Matiere m = matieres_de(client, classe).first.value(0);
     Periode active;
     for (const Periode& p : periodes_de(client, classe).first)
