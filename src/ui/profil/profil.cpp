@@ -5,6 +5,7 @@
 #include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant.h"
+#include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "socle/identite.h"
 #include "socle/valeurs.h"
@@ -302,14 +303,90 @@ void EcranProfil::_ouvrir_le_journal() {
 
 namespace {
 
-// What was typed in a refused write, in words: each field of its body but the stamps the road
-// adds, « champ : valeur », joined by « · ».
+// The pupils a write names, by their identifier: the names its own copy of the lines carries (the
+// grade grid's lines, the roll call's copy).
+QHash<QString, QString> noms_des_eleves(const Json& corps) {
+    QHash<QString, QString> noms;
+    for (const auto& [cle, valeur] : valeurs::objet_ou_vide(corps).items()) {
+        if (!valeur.is_array()) continue;
+        for (const Json& l : valeur)
+            if (const QString nom = valeurs::texte_ou_vide(l, "nom_complet"); !nom.isEmpty())
+                noms.insert(valeurs::texte_ou_vide(l, "eleve"), nom);
+    }
+    return noms;
+}
+
+// A mark or a roll call, each pupil's line by his name: the marks sent (« absent », the
+// appreciation beside), or the day and the pupils not present with the count of the others. Empty
+// for any other body.
+QString saisie_des_eleves(const Json& corps) {
+    const QHash<QString, QString> noms = noms_des_eleves(corps);
+    if (noms.isEmpty()) return QString();
+    const auto nom = [&](const Json& l) {
+        const QString id = valeurs::texte_ou_vide(l, "eleve");
+        return noms.value(id, id);
+    };
+    QStringList dits;
+    const Json& notes = valeurs::champ(corps, "notes");
+    if (notes.is_array()) {
+        for (const Json& n : notes) {
+            const QString valeur = valeurs::texte_ou_vide(n, "valeur");
+            QString dit = valeurs::champ(n, "absent") == true ? QStringLiteral("absent")
+                          : valeur.isEmpty()                  ? QStringLiteral("sans note")
+                                                              : valeur;
+            if (const QString a = valeurs::texte_ou_vide(n, "appreciation"); !a.isEmpty())
+                dit += QStringLiteral(" (") + a + QLatin1Char(')');
+            dits << nom(n) + QStringLiteral(" : ") + dit;
+        }
+        return dits.join(QStringLiteral(" · "));
+    }
+    const Json& lignes = valeurs::champ(corps, "lignes");
+    if (!lignes.is_array()) return QString();
+    if (const QDate jour = QDate::fromString(valeurs::texte_ou_vide(corps, "date"), Qt::ISODate); jour.isValid())
+        dits << QStringLiteral("Jour : ") + jour.toString(QStringLiteral("dd/MM/yyyy"));
+    int presents = 0;
+    for (const Json& l : lignes) {
+        const QString statut = valeurs::texte_ou_vide(l, "statut");
+        if (statut == QLatin1String("retard"))
+            dits << nom(l) + QStringLiteral(" : Retard");
+        else if (statut == QLatin1String("absent"))
+            dits << nom(l) + QStringLiteral(" : Absent");
+        else
+            ++presents;
+    }
+    if (presents > 0)
+        dits << QString::number(presents) + (presents > 1 ? QStringLiteral(" présents") : QStringLiteral(" présent"));
+    return dits.join(QStringLiteral(" · "));
+}
+
+// What was typed in a refused write, in words: a mark or a roll call by its pupils' names; else each
+// field of its body but the stamps the road adds, « champ : valeur », joined by « · ». A write of a resource of the
+// catalogue says its fields as its form names them, a choice by its label and a date as it was typed, and leaves out
+// the keys nobody typed (its identifier, its client reference, the version it replaces).
 QString saisie_du_refus(const attente::Rejet& rejet) {
+    const ressources::Ressource* ressource = rejet.ressource.isEmpty() ? nullptr : ressources::trouver(rejet.ressource);
+    if (const QString eleves = ressource ? QString() : saisie_des_eleves(rejet.corps); !eleves.isEmpty()) return eleves;
     QStringList champs;
     for (const auto& [cle, valeur] : valeurs::objet_ou_vide(rejet.corps).items()) {
         if (cle == "fait_le" || cle == "ecole") continue;
-        champs << json::qstring(cle) + QStringLiteral(" : ") +
-                      (valeur.is_string() ? valeurs::texte(valeur) : QString::fromStdString(json::compact(valeur)));
+        QString nom = json::qstring(cle);
+        QString texte = valeur.is_string() ? valeurs::texte(valeur) : QString::fromStdString(json::compact(valeur));
+        if (ressource) {
+            if (cle == "id" || cle == "reference_client" || cle == "si_inchange_depuis") continue;
+            const QString code = nom;
+            for (const ressources::Champ& champ : ressource->champs) {
+                if (champ.cle != code) continue;
+                nom = champ.libelle;
+                for (const auto& [choix, libelle] : champ.choix)
+                    if (champ.type == QLatin1String("choix") && choix == texte) texte = libelle;
+                if (const QDate jour = QDate::fromString(texte, Qt::ISODate);
+                    champ.type == QLatin1String("date") && jour.isValid())
+                    texte = jour.toString(QStringLiteral("dd/MM/yyyy"));
+            }
+            for (const auto& [colonne, entete] : ressource->colonnes)
+                if (nom == code && colonne == code) nom = entete;
+        }
+        champs << nom + QStringLiteral(" : ") + texte;
     }
     return champs.join(QStringLiteral(" · "));
 }

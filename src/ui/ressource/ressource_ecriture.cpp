@@ -538,10 +538,17 @@ void EcranRessource::_enregistrer(Json corps_) {
         }
     }
     QString nom_ligne = _texte(valeurs::champ(corps_, ressource.libelle_ligne.toStdString()));
-    // A label the body names only by reference (an enrolment's pupil): the name the mirror gives
-    // it, so that a write kept here, and its refusal at replay, say whom it was for.
-    if (nom_ligne.isEmpty())
-        nom_ligne = _texte(valeurs::champ(libelles_des_references(corps_), ressource.libelle_ligne.toStdString()));
+    // A label the body names only by reference (an enrolment's pupil, a payment's pupil through
+    // its enrolment): the name the mirror gives it, so that a write kept here, and its refusal at
+    // replay, say whom it was for.
+    if (nom_ligne.isEmpty()) {
+        const Json libelles = libelles_des_references(corps_);
+        nom_ligne = _texte(valeurs::champ(libelles, ressource.libelle_ligne.toStdString()));
+        for (const ressources::Champ& champ : ressource.champs)
+            if (nom_ligne.isEmpty() && champ.type == QLatin1String("ref") &&
+                champ.ref_libelle == ressource.libelle_ligne)
+                nom_ligne = _texte(valeurs::champ(libelles, (champ.cle + QStringLiteral("_nom")).toStdString()));
+    }
     if (nom_ligne.isEmpty()) nom_ligne = identifiant.left(8);
     const QString libelle = ressource.titre + QStringLiteral(" : ") + nom_ligne;
 

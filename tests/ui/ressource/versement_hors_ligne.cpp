@@ -2,7 +2,8 @@
 // A payment recorded with no network, on the demo school's mirror in a shown workspace whose client
 // gets no answer (a write queue keeps it): « Encaissements », « Nouveau », the pupil chosen by
 // typing, the amount, month and year typed, « Espèces », « Enregistrer ». Before its replay the
-// list already shows its pupil, class, mode and status, as the server would.
+// list already shows its pupil, class, mode and status, as the server would, and the queue names it
+// by its pupil.
 #include "caisse_commun.h"
 
 #include "api/enseignant.h"
@@ -82,6 +83,9 @@ TEST(BureauVersementHorsLigne, UnVersementGardeSurLePosteMontreSonEleveSaClasseE
     ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); }))
         << (garde ? garde->bandeau->texte().toStdString() : std::string());
     ASSERT_EQ(poste.file->nombre(), 1) << "the payment waits in the queue";
+    // The queue, and a refusal at its replay, name it by its pupil.
+    EXPECT_EQ(poste.file->file().front().libelle,
+              QStringLiteral("Encaissements : ") + texte_de(inscription, "eleve_nom"));
 
     const std::vector<Json> locales = poste.demo.miroir->lister(QStringLiteral("encaissements"), QString(),
                                                                 Json{{"_local", true}}, QString(), std::nullopt);
