@@ -163,7 +163,12 @@ std::pair<std::vector<Impaye>, QString> EcranImpayes::aller_chercher(const ecran
             lignes.push_back(l);
     bouton_tout_voir->setVisible(filtre_graphique.has_value());
     bouton_relancer->setEnabled(!lignes.empty());
-    if (lignes.empty()) return {{}, QString()};
+    // What closed years are still owed is said beside the open year's list, each year named.
+    QString closes;
+    for (const api::etablissement::ArrieresClos& a : r.arrieres)
+        closes += QStringLiteral(" — arriérés ") + a.annee + QStringLiteral(" (année clôturée) : ") +
+                  QString::number(a.total) + QStringLiteral(" échéances · ") + montant_en_monnaie(a.total_du);
+    if (lignes.empty()) return {{}, closes.isEmpty() ? QString() : closes.mid(3)};
 
     QString phrase;
     if (!filtre_graphique) {
@@ -179,7 +184,7 @@ std::pair<std::vector<Impaye>, QString> EcranImpayes::aller_chercher(const ecran
                  (lignes.size() > 1 ? QStringLiteral("s") : QString()) + QStringLiteral(" · ") +
                  montant_en_monnaie(du) + QStringLiteral(" — ") + filtre_graphique->categorie;
     }
-    return {lignes, phrase};
+    return {lignes, phrase + closes};
 }
 
 std::vector<Valeur> EcranImpayes::cellules(const Impaye& l) const {
