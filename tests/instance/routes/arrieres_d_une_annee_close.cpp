@@ -231,6 +231,54 @@ TEST_F(ArrieresDUneAnneeClose, une_dette_et_un_avoir_de_l_annee_close_restent_mo
     const Json impayes = lire(QStringLiteral("/impayes/?ecole=%1").arg(e.ecole));
     for (const Json& l : valeurs::champ(impayes, "impayes"))
         EXPECT_NE(t(l, "inscription"), t(inscription_doit, "id")) << json::compact(l);
+
+    // A payment of the debt received today, then cancelled: its entry and its cancellation's both
+    // stand in the open exercise, today, and the debt is what it was. A payment the year itself
+    // recorded still does not cancel.
+    const QString aujourdhui = jour.toString(Qt::ISODate);
+    const auto recu = appeler(QStringLiteral("POST"), QStringLiteral("/encaissements/"),
+                              Json{{"inscription", t(inscription_doit, "id").toStdString()},
+                                   {"type_paiement", "mensualite"},
+                                   {"mois", 1},
+                                   {"annee", 2026},
+                                   {"montant", 4000},
+                                   {"mode_paiement", "especes"},
+                                   {"date_paiement", aujourdhui.toStdString()}});
+    ASSERT_EQ(recu.statut, 201) << recu.corps.toStdString();
+    const QString versement = t(recu.json, "id");
+    const auto reste_de_la_fiche = [&] {
+        const Json f = lire(QStringLiteral("/eleves/%1/").arg(doit));
+        const Json& a = valeurs::champ(f, "arrieres");
+        return a.is_array() && a.size() == 1 ? n(a[0], "reste_a_payer") : -1;
+    };
+    EXPECT_EQ(reste_de_la_fiche(), reste - 4000);
+    const auto annule = appeler(QStringLiteral("POST"),
+                                QStringLiteral("/ressources/encaissements/%1/annuler/").arg(versement), Json::object());
+    ASSERT_EQ(annule.statut, 200) << annule.corps.toStdString();
+    EXPECT_EQ(t(lire(QStringLiteral("/ressources/encaissements/%1/").arg(versement)), "statut"),
+              QStringLiteral("annule"));
+    int entrees = 0;
+    for (const Json& l : toutes(QStringLiteral("ecritures")))
+        if (t(l, "encaissement") == versement) {
+            ++entrees;
+            EXPECT_EQ(t(l, "annee_scolaire"), ouverte) << json::compact(l);
+            EXPECT_EQ(t(l, "date"), aujourdhui) << json::compact(l);
+        }
+    EXPECT_EQ(entrees, 2) << "le versement et son annulation";
+    EXPECT_EQ(reste_de_la_fiche(), reste);
+    QString de_l_annee;
+    for (const Json& v : toutes(QStringLiteral("encaissements")))
+        if (t(v, "inscription") == t(inscription_doit, "id") && t(v, "statut") == QStringLiteral("paye"))
+            de_l_annee = t(v, "id");
+    ASSERT_FALSE(de_l_annee.isEmpty());
+    const auto refusee =
+        appeler(QStringLiteral("POST"), QStringLiteral("/ressources/encaissements/%1/annuler/").arg(de_l_annee),
+                Json::object());
+    EXPECT_EQ(refusee.statut, 409) << refusee.corps.toStdString();
+    EXPECT_TRUE(t(refusee.json, "detail").startsWith(QStringLiteral("L'année scolaire 2026 est close : ")))
+        << refusee.corps.toStdString();
+    EXPECT_EQ(t(lire(QStringLiteral("/ressources/encaissements/%1/").arg(de_l_annee)), "statut"),
+              QStringLiteral("paye"));
 }
 
 // The demo's closed 2025-2026: every pupil enrolled again in 2026-2027 who owes on it from a whole
