@@ -3,10 +3,12 @@
 // record, as a secretary works: the record names the closed year's arrears beside the open year's
 // schedule; « Encaisser l'arriéré » opens the payment form over it, filled for that enrolment's
 // first instalment still owed and dated today; saved, the record is read again with the debt
-// lowered by it, and the payment is booked in the school's open exercise. The expected figures
+// lowered by it, and the payment is booked in the school's open exercise; « Impayés » of the open
+// year then says what the closed year is still owed, as its own list counts it. The expected figures
 // are counted here from the API's rows (the enrolment, its payments).
 #include "ui/ressource/caisse_commun.h"
 
+#include "ui/etablissement/impayes.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/nombre.h"
 
@@ -146,4 +148,32 @@ TEST(ArrieresDeLaFiche, UneDetteDeLAnneeCloseSEncaisseDepuisLaFicheDeLAnneeOuver
 
     cliquer(f->bouton_fermer);
     EXPECT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
+
+    // « Impayés » of the open year says the closed year's debts, as that year's own list counts them.
+    long long echeances = 0, du = 0;
+    for (const Json& a : lignes_du_serveur(QStringLiteral("annees-scolaires"))) {
+        if (valeurs::champ(a, "cloturee") != true || texte_de(a, "libelle") != annee_close) continue;
+        const Json sienne =
+            i.appeler(QStringLiteral("GET"),
+                      QStringLiteral("/impayes/?annee=%1&ecole=%2").arg(texte_de(a, "id"), texte_de(a, "ecole")),
+                      nullptr, i.jeton())
+                .json;
+        echeances += n(sienne, "total_lignes");
+        du += n(sienne, "total_du");
+    }
+    ASSERT_GT(du, 0);
+    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("impayes")));
+    ui::etablissement::EcranImpayes* impayes = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        impayes = qobject_cast<ui::etablissement::EcranImpayes*>(e.ecran_courant());
+        return impayes && impayes->arrieres && impayes->arrieres->isVisible();
+    }));
+    const QString dit = impayes->arrieres->text();
+    EXPECT_TRUE(
+        dit.contains(annee_close + QStringLiteral(" : ") + QString::number(echeances) + QStringLiteral(" échéances")))
+        << dit.toStdString();
+    QString chiffres_dits;
+    for (const QChar c : dit)
+        if (c.isDigit()) chiffres_dits += c;
+    EXPECT_TRUE(chiffres_dits.endsWith(QString::number(echeances) + QString::number(du))) << dit.toStdString();
 }
