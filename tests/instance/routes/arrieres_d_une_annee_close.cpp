@@ -2,10 +2,12 @@
 // What a family still owed at a year's closure stays owed and shown from the open year: the
 // pupil's record names the closed year's arrears beside the open year's schedule, the family's
 // record gives them and a closed year's credit as figures naming the year, and « Impayés » of the
-// open year says each closed year's debts. Every expectation is counted here from the API's rows
-// (enrolments, payments), on the school set up unlike the demo (its year of January to December
-// closed with a pupil owing and another paid beyond his dues, a next year opened where the first
-// is enrolled again) and on the demo's closed 2025-2026.
+// open year says each closed year's debts. A payment of the debt received today can be cancelled,
+// and a payment the credit covers given back, both booked today in the open exercise, while a
+// payment the closed year recorded, or one beyond the credit, cannot. Every expectation is counted
+// here from the API's rows (enrolments, payments), on the school set up unlike the demo (its year
+// of January to December closed with a pupil owing and another paid beyond his dues, a next year
+// opened where the first is enrolled again) and on the demo's closed 2025-2026.
 #include "soutien/ecole_autre.h"
 
 #include "socle/json.h"
@@ -132,7 +134,9 @@ TEST_F(ArrieresDUneAnneeClose, une_dette_et_un_avoir_de_l_annee_close_restent_mo
                                                     {"date_paiement", le}});
     };
     verser(inscription_doit, 20000, "2026-02-05");
-    verser(inscription_avance, du_de(inscription_avance) + 7000, "2026-03-09");
+    // The other pays his year, then the same 7 000 once more: a credit of a whole payment.
+    verser(inscription_avance, du_de(inscription_avance), "2026-03-09");
+    verser(inscription_avance, 7000, "2026-03-10");
     const QString parent =
         creer(QStringLiteral("parents"), Json{{"prenom", "Fanta"},
                                               {"nom", "Diarra"},
@@ -279,6 +283,31 @@ TEST_F(ArrieresDUneAnneeClose, une_dette_et_un_avoir_de_l_annee_close_restent_mo
         << refusee.corps.toStdString();
     EXPECT_EQ(t(lire(QStringLiteral("/ressources/encaissements/%1/").arg(de_l_annee)), "statut"),
               QStringLiteral("paye"));
+
+    // The credit given back: the payment it covers refunded today, booked in the open exercise;
+    // the record and the family no longer show it. A payment beyond the credit is not refunded.
+    QString de_trop, du_an;
+    for (const Json& v : toutes(QStringLiteral("encaissements")))
+        if (t(v, "inscription") == t(inscription_avance, "id") && t(v, "statut") == QStringLiteral("paye"))
+            (n(v, "montant") <= avoir ? de_trop : du_an) = t(v, "id");
+    ASSERT_FALSE(de_trop.isEmpty());
+    ASSERT_FALSE(du_an.isEmpty());
+    const auto trop = appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/encaissements/%1/").arg(du_an),
+                              Json{{"statut", "rembourse"}});
+    EXPECT_EQ(trop.statut, 409) << trop.corps.toStdString();
+    EXPECT_TRUE(t(trop.json, "detail").startsWith(QStringLiteral("L'année scolaire 2026 est close : ")))
+        << trop.corps.toStdString();
+    const auto rendu = appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/encaissements/%1/").arg(de_trop),
+                               Json{{"statut", "rembourse"}});
+    ASSERT_EQ(rendu.statut, 200) << rendu.corps.toStdString();
+    EXPECT_EQ(t(lire(QStringLiteral("/ressources/encaissements/%1/").arg(du_an)), "statut"), QStringLiteral("paye"));
+    Json remboursement;
+    for (const Json& l : toutes(QStringLiteral("ecritures")))
+        if (t(l, "encaissement") == de_trop && t(l, "date") == aujourdhui) remboursement = l;
+    ASSERT_TRUE(remboursement.is_object());
+    EXPECT_EQ(t(remboursement, "annee_scolaire"), ouverte);
+    EXPECT_EQ(n(lire(QStringLiteral("/eleves/%1/").arg(avance)), "credit"), 0);
+    EXPECT_EQ(chiffres_de_la_famille(parent, e.ecole).count(QStringLiteral("Avoir (trop-perçu) 2026")), 0u);
 }
 
 // The demo's closed 2025-2026: every pupil enrolled again in 2026-2027 who owes on it from a whole
