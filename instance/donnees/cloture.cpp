@@ -274,6 +274,19 @@ void refuser(Services& s, const Ressource& r, const Json& ligne, const Resolveur
     throw refus::simple(409, debut + "« " + geste.libelle + " » n'y est plus permis sur « " + r.nom + " ».");
 }
 
+bool annulation_d_une_dette(Services& s, const Ressource& r, const Json& ligne, std::string_view action) {
+    if (r.nom != "encaissements" || action != "/ressources/encaissements/{id}/annuler/") return false;
+    const std::string id = texte(ligne, "id");
+    if (id.empty()) return false;
+    // Its entry (not the entry of a cancellation): of which exercise, open or closed.
+    for (const Json& e : s.lignes.referencants("ecritures", "encaissement", false, id)) {
+        if (texte(e, "encaissement") != id || texte(e, "libelle").rfind("Versement ", 0) != 0) continue;
+        const auto an = s.lignes.lire("annees-scolaires", texte(e, "annee_scolaire"));
+        return an && cle(*an, "cloturee") != true && texte(*an, "id") != texte(ligne, "annee_scolaire");
+    }
+    return false;
+}
+
 void refuser_l_annee(Services& s, const Json* avant, const Json& apres, const Json& corps, bool suppression) {
     if (avant && cle(*avant, "cloturee") == true) {
         const std::string debut = "L'année scolaire " + texte(*avant, "libelle") + " est close : ";

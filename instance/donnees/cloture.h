@@ -66,6 +66,12 @@ std::optional<Json> annee_close(Services& s, const Ressource& r, const Json& lig
 // `geste`. A school year's own row is judged by `refuser_l_annee`.
 void refuser(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre, const Geste& geste);
 
+// The one row action a closed year's record takes: the cancellation (`action`, the action's
+// address) of a payment of its debt received since its closure, whose entry stands in an open
+// exercise; it is booked there too, today, and changes nothing the year recorded but what is
+// still owed on it.
+bool annulation_d_une_dette(Services& s, const Ressource& r, const Json& ligne, std::string_view action);
+
 // A school year's own row: once closed, its dates, its state and its school no longer change and
 // it is not deleted (« Clôturer l'année » is its last write, and a repeat of it changes nothing);
 // a year of a school never overlaps another year of the same school. `avant` is null on creation.

@@ -667,6 +667,32 @@ bool Ecritures::versement_d_une_dette(const Ressource& r, const Json& ligne) {
     return true;
 }
 
+bool Ecritures::remboursement_d_un_avoir(const Ressource& r, const std::string& id, const Json& corps) {
+    if (r.nom != "encaissements" || texte_id(cle(corps, "statut")) != "rembourse") return false;
+    for (const auto& [k, v] : corps.items())
+        if (k != "statut" && k != "si_inchange_depuis" && k != "observation") return false;
+    const std::optional<Json> versement = s_.lignes.lire("encaissements", id);
+    if (!versement || texte_id(cle(*versement, "statut")) != "paye") return false;
+    const std::optional<Json> inscription = s_.lignes.lire("inscriptions", texte_id(cle(*versement, "inscription")));
+    if (!inscription) return false;
+    const std::optional<Json> an =
+        cloture::annee_close(s_, *s_.schema.trouver("inscriptions"), *inscription, s_.resolveur());
+    if (!an) return false;
+    long long paye = 0;
+    for (const Json& v :
+         s_.lignes.referencants("encaissements", "inscription", false, texte_id(cle(*inscription, "id"))))
+        if (cle(v, "statut") == "paye" && cle(v, "montant").is_number_integer())
+            paye += cle(v, "montant").get<long long>();
+    const long long avoir = std::max(0LL, paye - bureau::du_de_l_inscription(s_, *inscription));
+    const Json& montant = cle(*versement, "montant");
+    if (!montant.is_number_integer() || montant.get<long long>() > avoir)
+        throw refus::simple(409, "L'année scolaire " + texte_id(cle(*an, "libelle")) + " est close : " +
+                                     (avoir == 0 ? std::string("aucun avoir n'y reste à rendre.")
+                                                 : "il n'y reste d'avoir que " + en_francs(avoir) +
+                                                       " F, ce versement ne se rend pas en entier."));
+    return true;
+}
+
 void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const cloture::Geste& geste) {
     // The history import's road: a new archive enrolment of a past year (or a pupil new to the
     // school with his), never a change of one.
@@ -674,6 +700,10 @@ void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const cl
         return;
     // The one write a closed year's records take: what is still owed on them, paid today.
     if (geste.creation && versement_d_une_dette(r, ligne)) return;
+    // And a credit given back: a payment its credit covers, refunded today.
+    if (!geste.creation && geste.corps && geste.libelle == "Modifier" &&
+        remboursement_d_un_avoir(r, texte_id(cle(ligne, "id")), *geste.corps))
+        return;
     cloture::refuser(s_, r, ligne, s_.resolveur(), geste);
 }
 

@@ -51,6 +51,11 @@ private:
     // today and no more than is owed; refused (409, with its sentence) when it is of a closed year
     // otherwise; false when it is of no closed year.
     bool versement_d_une_dette(const Ressource& r, const Json& ligne);
+    // Whether `corps` gives back, wholly, a settled payment of a closed year's enrolment that its
+    // credit covers (paid beyond what it owed): its state « rembourse » and nothing else, booked
+    // today in the open exercise; refused (409, with its sentence) when that credit falls short.
+    // False when it is no such gesture.
+    bool remboursement_d_un_avoir(const Ressource& r, const std::string& id, const Json& corps);
     void refuser_si_perime(const Json& ligne, const Json& corps);
     // After a write of `ligne` in `r`: the display fields of the rows that point to it are
     // computed again (and of the rows pointing to those), each changed row stamped anew for the

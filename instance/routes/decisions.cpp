@@ -563,7 +563,7 @@ void decisions(Routeur& routeur, Services& s) {
             const std::string nom = entree.nom.toStdString();
             const bool sur_une_ligne = url.find("{id}") != std::string::npos;
             Regle faire = regle->second;
-            routeur.ajouter(methode, url, [&s, a, nom, sur_une_ligne, droits, faire](Requete& requete) {
+            routeur.ajouter(methode, url, [&s, a, nom, url, sur_une_ligne, droits, faire](Requete& requete) {
                 const Compte& compte = *requete.compte;
                 if (!permis(compte, droits))
                     throw refus::simple(403, "Votre profil ne permet pas « " + a->libelle.toStdString() + " » sur « " +
@@ -581,8 +581,9 @@ void decisions(Routeur& routeur, Services& s) {
                 }
                 // A closed year takes no write: neither on a row of it nor on the rows a list's
                 // action names (a class and a term to stop).
-                cloture::refuser(s, *r, c.ligne ? *c.ligne : corps, s.resolveur(),
-                                 cloture::Geste{a->libelle.toStdString(), &corps});
+                if (!c.ligne || !cloture::annulation_d_une_dette(s, *r, *c.ligne, url))
+                    cloture::refuser(s, *r, c.ligne ? *c.ligne : corps, s.resolveur(),
+                                     cloture::Geste{a->libelle.toStdString(), &corps});
                 Base::Transaction t(s.base);
                 const Json reponse = faire(c);
                 t.valider();

@@ -3,6 +3,7 @@
 #include "donnees/bureau.h"
 #include "donnees/heure_de_l_ecole.h"
 
+#include "donnees/arrieres.h"
 #include "donnees/lignes.h"
 #include "regles/sejour.h"
 #include "regles/versements.h"
@@ -532,10 +533,24 @@ void bureau(Routeur& routeur, Services& s) {
         for (const auto& [cle, montant] : c.par_classe_et_anciennete)
             repartition.push_back(
                 Json{{"classe_nom", cle.first}, {"jours_retard", RETARDS[cle.second]}, {"montant", montant}});
+        // The debts of the scope's schools' closed years, still owed: said beside the list, each
+        // year by its name, its instalments and what they leave, counted as its own list counts them.
+        Json des_closes = Json::array();
+        for (const Json& an : arrieres::annees_closes(s, p.ecoles)) {
+            const std::string id = bureau::champ(an, "id");
+            if (p.annees.count(id)) continue;
+            const bureau::Caisse close = bureau::caisse(s, bureau::Portee{p.ecoles, {id}, p.une_ecole}, jour, false, 0);
+            if (close.nombre_de_dettes == 0) continue;
+            des_closes.push_back(Json{{"annee_scolaire", id},
+                                      {"annee_libelle", bureau::texte(an, "libelle")},
+                                      {"total_lignes", close.nombre_de_dettes},
+                                      {"total_du", close.reste_du}});
+        }
         return Reponse::json(200, Json{{"impayes", std::move(lignes)},
                                        {"total_lignes", c.nombre_de_dettes},
                                        {"total_du", c.reste_du},
-                                       {"repartition", std::move(repartition)}});
+                                       {"repartition", std::move(repartition)},
+                                       {"arrieres", std::move(des_closes)}});
     });
 
     // Reminds the families of overdue instalments: one notification to each guardian attached to

@@ -4,6 +4,8 @@
 // the account's schools is unknown (404).
 #include "donnees/bureau.h"
 
+#include "donnees/arrieres.h"
+
 #include "donnees/lignes.h"
 #include "donnees/sejours.h"
 #include "regles/sejour.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <tuple>
@@ -338,6 +341,33 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
         }
     }
 
+    // What a closed year still has of his family's money beside the schedule shown: its debt,
+    // received today from here, or its credit, to give back; each names its year.
+    Json arrieres_json = Json::array();
+    for (const arrieres::Arriere& a : arrieres::de_l_eleve(s, id)) {
+        if (due && champ(a.inscription, "id") == champ(*due, "id")) continue;
+        Json echeance = nullptr;
+        for (const Echeance& ech : echeancier(s, a.inscription, a.annee))
+            if (ech.du > ech.verse) {
+                echeance = Json{
+                    {"type_paiement", ech.type},
+                    {"mois", ech.mois},
+                    {"annee", ech.type == "inscription" ? std::atoi(ech.date_limite.substr(0, 4).c_str()) : ech.annee},
+                    {"libelle", ech.libelle},
+                    {"reste", ech.du - ech.verse}};
+                break;
+            }
+        arrieres_json.push_back(
+            Json{{"inscription", champ(a.inscription, "id")},
+                 {"annee_scolaire", champ(a.annee, "id")},
+                 {"annee_libelle", texte(a.annee, "libelle")},
+                 {"classe_nom",
+                  texte(s.lignes.lire("classes", champ(a.inscription, "classe")).value_or(Json::object()), "nom")},
+                 {"reste_a_payer", a.reste()},
+                 {"credit", a.credit()},
+                 {"echeance", echeance}});
+    }
+
     // Absences: every line of the pupil, newest first; the unjustified hours (a day counts 6).
     std::vector<Json> absences;
     double heures = 0;
@@ -424,6 +454,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                 {"reste_a_payer", reste},
                 // Paid beyond what he owes: his family's credit, shown rather than lost.
                 {"credit", credit},
+                {"arrieres", arrieres_json},
                 {"resultats", resultats},
                 {"periodes", Json::array()},
                 {"absences", Json{{"heures", std::round(heures * 100) / 100}, {"lignes", absences_json}}},

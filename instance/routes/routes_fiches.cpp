@@ -7,6 +7,7 @@
 #include "donnees/bureau.h"
 
 #include "catalogue/ressources.h"
+#include "donnees/arrieres.h"
 #include "donnees/lignes.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
@@ -337,6 +338,18 @@ Json fiche_parent(Services& s, const Requete& requete) {
                               {"fiche", "eleve"},
                               {"id", eid}});
     }
+    // What the children still owe on closed years, or were paid beyond it, year by year: shown
+    // beside the open year's figures, never lost at the closure.
+    std::vector<std::pair<Json, std::pair<long long, long long>>> closes;
+    for (const Json& x : valeurs::champ(t, "enfants"))
+        for (const arrieres::Arriere& a : arrieres::de_l_eleve(s, texte_id(x))) {
+            if (!parmi(p.ecoles, champ(a.inscription, "ecole")) || p.annees.count(champ(a.annee, "id"))) continue;
+            auto il = std::find_if(closes.begin(), closes.end(),
+                                   [&](const auto& c) { return champ(c.first, "id") == champ(a.annee, "id"); });
+            if (il == closes.end()) il = closes.insert(closes.end(), {a.annee, {0, 0}});
+            il->second.first += a.reste();
+            il->second.second += a.credit();
+        }
     gestes.push_back(ouvrir_ecran("Impayés", "impayes"));
     const std::string lien = libelle_de(texte(t, "lien"), LIENS);
     std::string sous_titre = lien;
@@ -348,6 +361,12 @@ Json fiche_parent(Services& s, const Requete& requete) {
          figure("Reste à payer", montant(reste_total, devise), reste_total > 0 ? "coral" : "mint")});
     if (credit_total > 0) chiffres.push_back(figure("Avoir (trop-perçu)", montant(credit_total, devise), "amber"));
     if (a_rembourser > 0) chiffres.push_back(figure("À rembourser", montant(a_rembourser, devise), "amber"));
+    for (const auto& [annee, sommes] : closes) {
+        if (sommes.first > 0)
+            chiffres.push_back(figure(arrieres::libelle_des_arrieres(annee), montant(sommes.first, devise), "coral"));
+        if (sommes.second > 0)
+            chiffres.push_back(figure(arrieres::libelle_de_l_avoir(annee), montant(sommes.second, devise), "amber"));
+    }
     return Json{
         {"tete", {{"titre", nom}, {"sous_titre", sous_titre}, {"photo", texte(t, "photo")}}},
         {"gestes", gestes},

@@ -4,6 +4,7 @@
 #include "socle/decimal.h"
 #include "socle/valeurs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -130,10 +131,21 @@ std::pair<QList<Encaissement>, Provenance> encaissements(api::client::ClientApi&
 std::pair<Recouvrement, Provenance> impayes(api::client::ClientApi& client, cache::Cache* cache) {
     auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/impayes/"));
     const Json& r = valeurs::objet_ou_vide(reponse);
+    QList<ArrieresClos> arrieres;
+    const Json& closes = valeurs::champ(r, "arrieres");
+    for (const Json& a : closes.is_array() ? closes : Json::array()) {
+        const QString annee = valeurs::texte_ou_vide(a, "annee_libelle");
+        auto il =
+            std::find_if(arrieres.begin(), arrieres.end(), [&](const ArrieresClos& x) { return x.annee == annee; });
+        if (il == arrieres.end()) il = arrieres.insert(arrieres.end(), ArrieresClos{.annee = annee});
+        il->total += _entier(a, "total_lignes");
+        il->total_du += _entier(a, "total_du");
+    }
     return {Recouvrement{.lignes = _lignes_de<Impaye>(r, "impayes", Impaye::depuis),
                          .total = _entier(r, "total_lignes"),
                          .total_du = _entier(r, "total_du"),
-                         .repartition = _lignes_de<Impaye>(r, "repartition", Impaye::depuis)},
+                         .repartition = _lignes_de<Impaye>(r, "repartition", Impaye::depuis),
+                         .arrieres = std::move(arrieres)},
             std::move(provenance)};
 }
 

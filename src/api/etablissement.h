@@ -91,6 +91,15 @@ struct Impaye {
     bool operator==(const Impaye&) const = default;
 };
 
+// What the closed years of the scope's schools are still owed, said beside the open year's list:
+// the year's name, its overdue instalments and their total due (the years of one name gathered).
+struct ArrieresClos {
+    QString annee{};
+    long long total = 0;
+    long long total_du = 0;
+    bool operator==(const ArrieresClos&) const = default;
+};
+
 // The overdue instalments received (the oldest, when the server bounds its answer), with the
 // server's count and total due over all of them.
 struct Recouvrement {
@@ -101,6 +110,7 @@ struct Recouvrement {
     // `classe`, `jours_retard` the band's first day, `montant` their sum); empty from a server
     // that does not send them.
     QList<Impaye> repartition{};
+    QList<ArrieresClos> arrieres{};
     bool operator==(const Recouvrement&) const = default;
 };
 

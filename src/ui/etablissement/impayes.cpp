@@ -137,7 +137,10 @@ QList<QWidget*> EcranImpayes::entete_supplementaire() {
     rangee_graphiques->setContentsMargins(0, 0, 0, 0);
     rangee_graphiques->setSpacing(14);
     zone_graphiques->hide();
-    return {retour, zone_graphiques};
+    arrieres = discret(QString());
+    arrieres->setWordWrap(true);
+    arrieres->hide();
+    return {retour, arrieres, zone_graphiques};
 }
 
 std::pair<std::vector<Impaye>, QString> EcranImpayes::aller_chercher(const ecran::Demande&) {
@@ -163,6 +166,15 @@ std::pair<std::vector<Impaye>, QString> EcranImpayes::aller_chercher(const ecran
             lignes.push_back(l);
     bouton_tout_voir->setVisible(filtre_graphique.has_value());
     bouton_relancer->setEnabled(!lignes.empty());
+    // What closed years are still owed is said beside the open year's list, each year named.
+    QStringList closes;
+    for (const api::etablissement::ArrieresClos& a : r.arrieres)
+        closes << a.annee + QStringLiteral(" : ") + QString::number(a.total) + QStringLiteral(" échéances · ") +
+                      montant_en_monnaie(a.total_du);
+    arrieres->setText(closes.isEmpty() ? QString()
+                                       : QStringLiteral("Arriérés des années clôturées, à recevoir ce jour : ") +
+                                             closes.join(QStringLiteral(" ; ")) + QLatin1Char('.'));
+    arrieres->setVisible(!closes.isEmpty());
     if (lignes.empty()) return {{}, QString()};
 
     QString phrase;

@@ -105,6 +105,8 @@ public:
     QPushButton* bouton_relancer = nullptr;
     QPushButton* bouton_tout_voir = nullptr;
     QLabel* retour = nullptr;
+    // What the closed years are still owed, each named; hidden when none is.
+    QLabel* arrieres = nullptr;
     QWidget* zone_graphiques = nullptr;
     QHBoxLayout* rangee_graphiques = nullptr;
 

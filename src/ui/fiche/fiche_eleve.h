@@ -130,6 +130,8 @@ public:
     QPushButton* bouton_encaisser = nullptr;
     QPushButton* bouton_modifier = nullptr;
     QMenu* menu_documents = nullptr;
+    // « Encaisser l'arriéré », one for each closed year the record says its family still owes.
+    std::vector<QPushButton*> boutons_des_arrieres;
 
     // A table's row links: a resource name and its defaults, or none for a row leading nowhere.
     using Lien = std::optional<std::pair<QString, QVariantMap>>;
@@ -161,6 +163,8 @@ private:
     void _dessiner_le_profil(const Json& fiche_, const Json& eleve, const Json& inscription);
     widgets::Carte* _carte_de_champs(const QString& titre_carte, const Champs& champs);
     widgets::Carte* _carte_echeancier(const Json& fiche_);
+    // What closed years still have of the family's money (their debt, their credit); none: null.
+    widgets::Carte* _carte_des_arrieres(const Json& fiche_);
     series::Donnees _echeancier_du_miroir(const Json& fiche_) const;
     void _graphique_de_l_echeancier(widgets::Carte* carte, const series::Donnees& donnees);
     std::vector<cartes::Indicateur> _indicateurs(const Json& fiche_) const;
@@ -187,6 +191,9 @@ private:
     void _poser_les_documents();
     void _modifier();
     void _encaisser();
+    // The payment form for `inscription`, filled with its first instalment still owed (one of
+    // `echeancier`'s rows, or an arrear's `echeance`).
+    void _encaisser_sur(const QString& inscription, const Json& echeancier, const Json& echeance);
 };
 
 // The object under `cle` of a record part, an empty object when it is absent or no object (shared

@@ -161,24 +161,39 @@ void FicheEleve::_modifier() { Q_EMIT modifier(); }
 void FicheEleve::_encaisser() {
     const Json& id = valeurs::champ(objet_de(fiche, "inscription"), "id");
     if (valeurs::vide(id)) return;
-    QVariantMap defauts{{QStringLiteral("inscription"), _texte(id)}};
+    _encaisser_sur(_texte(id), valeurs::champ(fiche, "echeancier"), Json());
+}
+
+void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const Json& echeance) {
+    QVariantMap defauts{{QStringLiteral("inscription"), id}};
     // A pupil just saved is enrolled by the server, and her enrolment reaches this workstation's
     // copy at the next synchronisation: until then it is read from the server, so that the
-    // payment form offers it at once. Offline, the form says what it lacks.
-    if (miroir && client && !miroir->lire(QStringLiteral("inscriptions"), _texte(id))) {
+    // payment form offers it at once (a closed year's enrolment too, which the copy may not
+    // hold). Offline, the form says what it lacks.
+    if (miroir && client && !miroir->lire(QStringLiteral("inscriptions"), id)) {
         try {
             const Json ligne =
-                client->get(QStringLiteral("/ressources/inscriptions/") + segment(_texte(id)) + QLatin1Char('/'));
-            if (ligne.is_object() && valeurs::texte_ou_vide(ligne, "id") == _texte(id))
+                client->get(QStringLiteral("/ressources/inscriptions/") + segment(id) + QLatin1Char('/'));
+            if (ligne.is_object() && valeurs::texte_ou_vide(ligne, "id") == id)
                 miroir->poser(QStringLiteral("inscriptions"), std::vector<Json>{ligne}, false);
         } catch (const std::exception&) {
         }
     }
     const QString ecole = valeurs::texte_ou_vide(objet_de(fiche, "eleve"), "ecole");
     if (!ecole.isEmpty()) defauts.insert(QStringLiteral("ecole"), ecole);
+    // An arrear names its first instalment still owed; received today, as any payment.
+    if (echeance.is_object()) {
+        const bool frais = valeurs::texte_ou_vide(echeance, "type_paiement") == QLatin1String("inscription");
+        defauts.insert(QStringLiteral("type_paiement"),
+                       frais ? QStringLiteral("inscription") : QStringLiteral("mensualite"));
+        defauts.insert(QStringLiteral("mois"), frais ? 0 : valeurs::entier_ou(valeurs::champ(echeance, "mois"), 0));
+        defauts.insert(QStringLiteral("annee"), valeurs::entier_ou(valeurs::champ(echeance, "annee"), 0));
+        defauts.insert(QStringLiteral("montant"), valeurs::entier_ou(valeurs::champ(echeance, "reste"), 0));
+        Q_EMIT encaisser(QStringLiteral("encaissements"), defauts);
+        return;
+    }
     // The first instalment still owed, as the unpaid list fills it: its type, month, year and
     // what remains of it.
-    const Json& echeancier = valeurs::champ(fiche, "echeancier");
     for (const Json& e : echeancier.is_array() ? echeancier : Json::array()) {
         const long long reste = valeurs::entier_ou(valeurs::champ(e, "montant_du"), 0) -
                                 valeurs::entier_ou(valeurs::champ(e, "montant_verse"), 0);

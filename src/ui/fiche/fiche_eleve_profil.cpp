@@ -92,6 +92,7 @@ void FicheEleve::_dessiner_le_profil(const Json& fiche_, const Json& eleve, cons
     auto* droite = new QVBoxLayout;
     droite->setSpacing(18);
     droite->addWidget(_carte_echeancier(fiche_));
+    if (widgets::Carte* arrieres = _carte_des_arrieres(fiche_)) droite->addWidget(arrieres);
     // The figures flow in as many columns as the record's width holds.
     auto* chiffres = new widgets::GrilleDeCartes;
     QList<QWidget*> cartes_;
@@ -189,6 +190,44 @@ widgets::Carte* FicheEleve::_carte_echeancier(const Json& fiche_) {
     table->setMinimumHeight(hauteur);
     table->setMaximumHeight(hauteur);
     carte->ajouter(table);
+    return carte;
+}
+
+widgets::Carte* FicheEleve::_carte_des_arrieres(const Json& fiche_) {
+    boutons_des_arrieres.clear();
+    const Json& arrieres = valeurs::champ(fiche_, "arrieres");
+    if (!arrieres.is_array() || arrieres.empty()) return nullptr;
+    auto* carte = new widgets::Carte(QStringLiteral("Années clôturées"));
+    for (const Json& a : arrieres) {
+        auto* rangee = new QHBoxLayout;
+        rangee->setSpacing(12);
+        QString quoi = QStringLiteral("Arriérés ") + _texte(valeurs::champ(a, "annee_libelle"));
+        if (const QString classe = _texte(valeurs::champ(a, "classe_nom")); !classe.isEmpty())
+            quoi += QStringLiteral(" \u00B7 ") + classe;
+        auto* libelle = new QLabel(quoi);
+        libelle->setTextFormat(Qt::PlainText);
+        libelle->setWordWrap(true);
+        rangee->addWidget(libelle, 1);
+        const Json& reste = valeurs::champ(a, "reste_a_payer");
+        const Json& credit = valeurs::champ(a, "credit");
+        if (!valeurs::vide(reste))
+            rangee->addWidget(
+                new widgets::Pastille(_montant(reste) + QStringLiteral(" restants"), QStringLiteral("alerte")));
+        if (!valeurs::vide(credit))
+            rangee->addWidget(new widgets::Pastille(QStringLiteral("Avoir (trop-perçu) ") + _montant(credit),
+                                                    QStringLiteral("accent")));
+        const QString inscription = _texte(valeurs::champ(a, "inscription"));
+        const Json echeance = valeurs::champ(a, "echeance");
+        if (!valeurs::vide(reste) && echeance.is_object() && _peut({"compta_saisie"})) {
+            auto* bouton = new QPushButton(QStringLiteral("Encaisser l'arriéré"));
+            bouton->setToolTip(QStringLiteral("Reçu ce jour, porté à l'exercice ouvert"));
+            connect(bouton, &QPushButton::clicked, this,
+                    [this, inscription, echeance] { _encaisser_sur(inscription, Json(), echeance); });
+            rangee->addWidget(bouton);
+            boutons_des_arrieres.push_back(bouton);
+        }
+        carte->ajouter_rangee(rangee);
+    }
     return carte;
 }
 

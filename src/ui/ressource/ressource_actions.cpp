@@ -93,11 +93,12 @@ EcranRessource::Cibles EcranRessource::_cibles_du_geste(bool liste) const {
 }
 
 void EcranRessource::decider(const ressources::Action& action) {
-    if (!file || !miroir) return;
+    // A closed year says why before anything else, wherever the gesture was asked.
     if (const QString fige = figee_par_l_annee(); !fige.isEmpty()) {
         dire(fige, QStringLiteral("alerte"));
         return;
     }
+    if (!file || !miroir) return;
     const bool liste = action.sur_la_liste();
     if (!liste && courant.isEmpty()) return;
 

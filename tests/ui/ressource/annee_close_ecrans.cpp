@@ -3,8 +3,13 @@
 // the workspace's year chooser, the pupils list and the classes list show no « Modifier », no
 // « Supprimer » and none of their row actions (« Changer de classe », « Désactiver »), and
 // « Nouveau » waits with the reason; asked anyway by its key (Ctrl+N, F2, Suppr), each gesture
-// opens nothing and the band says why. The open year taken again offers them.
+// opens nothing and the band says why; the row's right-click menu offers none of them. The open
+// year taken again offers them. A list's writing command taken from the palette on the closed year
+// (« Arrêter les bulletins ») writes nothing and says the same.
 #include "caisse_commun.h"
+#include "catalogue/ressources.h"
+#include "soutien/gestes_bureau.h"
+#include "soutien/gestes_cadre.h"
 #include "soutien/gestes_formulaire.h"
 #include "soutien/postes_des_commandes.h"
 #include "ui/cadre/espace.h"
@@ -14,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QKeySequence>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace caisse;
 
@@ -94,6 +100,18 @@ TEST(AnneeCloseEcrans, UneAnneeCloseNOffreAucunGesteDEcritureEtSaToucheDitPourqu
             EXPECT_EQ(liste->bandeau->texte(), raison);
         }
 
+        // The row's menu offers nothing that writes the year.
+        const QPoint ici = liste->tableau->visualRect(liste->tableau->model()->index(0, 1)).center();
+        std::unique_ptr<widgets::MenuContextuel> menu(liste->menu_contextuel(ici));
+        ASSERT_NE(menu, nullptr);
+        const QStringList entrees = menu->libelles();
+        EXPECT_FALSE(entrees.isEmpty());
+        for (const QString& entree : entrees)
+            for (const QString& ecrit :
+                 {QStringLiteral("Modifier"), QStringLiteral("Supprimer"), QStringLiteral("Changer de classe"),
+                  QStringLiteral("Désactiver"), QStringLiteral("Nouveau")})
+                EXPECT_FALSE(entree.startsWith(ecrit)) << entrees.join(", ").toStdString();
+
         // The open year taken again: the gestures are there.
         ASSERT_TRUE(regarder_l_annee(*e, ouverte));
         ASSERT_TRUE(attendre([&] { return liste->tableau->rowCount() > 0; }));
@@ -102,5 +120,25 @@ TEST(AnneeCloseEcrans, UneAnneeCloseNOffreAucunGesteDEcritureEtSaToucheDitPourqu
         EXPECT_TRUE(liste->bouton_nouveau->isEnabled());
         EXPECT_TRUE(liste->bouton_modifier->isVisibleTo(liste));
     }
+
+    // A list's writing command asked from the palette on the closed year: the screen opens, the
+    // command writes nothing and its band says why.
+    const ressources::Ressource* bulletins = ressources::PAR_NOM().value(QStringLiteral("bulletins"), nullptr);
+    ASSERT_NE(bulletins, nullptr);
+    const ressources::Action* arreter = nullptr;
+    for (const ressources::Action& a : bulletins->actions)
+        if (a.sur_la_liste() && !arreter) arreter = &a;
+    ASSERT_NE(arreter, nullptr);
+    ASSERT_TRUE(regarder_l_annee(*e, close));
+    laisser_peupler();
+    ASSERT_TRUE(soutien::commander(*e, arreter->libelle + QStringLiteral(" — ") + bulletins->titre));
+    ressource::EcranRessource* liste = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        liste = qobject_cast<ressource::EcranRessource*>(e->ecran_courant());
+        return liste && liste->ressource.nom == QStringLiteral("bulletins") && liste->bandeau->texte() == raison;
+    })) << (liste ? liste->bandeau->texte().toStdString() : std::string());
+    laisser_peupler(200);
+    EXPECT_EQ(formulaire_montre(*e), nullptr);
+    EXPECT_EQ(qobject_cast<QDialog*>(QApplication::activeModalWidget()), nullptr);
     e.reset();
 }
