@@ -349,7 +349,7 @@ TEST_F(DatesDuSejour, LEffectifDeLEcoleEstCeluiDuSejour) {
 
 // --- A pupil's school, written on his row ---
 
-// Another school given on his row is refused at its field, with or without a class, and nothing of
+// Another school given on his row alone, or with another fact of it, is refused at its field, and nothing of
 // the row changes; his row sent back whole with his own school is taken.
 TEST_F(DatesDuSejour, UneAutreEcoleSurSaFicheEstRefuseeEnLeDisant) {
     ouvrir(true);
