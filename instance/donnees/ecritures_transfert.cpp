@@ -66,8 +66,6 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
 
     // He leaves from a stay that stands today, never from a departure.
     const QDate aujourdhui = jour(bureau::aujourdhui(s_));
-    sejour::Sejour present;
-    present.sorties = sejour::sorties_de(eleve);
     if (const auto parti = sejour::parti_depuis(sejour::de_l_eleve(eleve), aujourdhui))
         throw refus::simple(409,
                             sejour::depart_ecrit(QString::fromStdString(nom), *parti).toStdString() +
@@ -80,6 +78,16 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
                                   " n'a pas d'inscription en cours dans son école : on l'y inscrit avant qu'il en "
                                   "change pour « " +
                                   nom_ecole + " ».")}});
+
+    // The closed year's wall first, on both: out of a closed year, into a closed year.
+    const Ressource& inscriptions = *s_.schema.trouver("inscriptions");
+    refuser_si_close(inscriptions, *quittee, cloture::Geste{"Changer d'école", &corps});
+    refuser_si_close(inscriptions,
+                     Json{{"eleve", id_eleve},
+                          {"classe", id_classe},
+                          {"annee_scolaire", cle(*classe, "annee_scolaire")},
+                          {"ecole", vers}},
+                     cloture::Geste{"Changer d'école", &corps, true});
 
     // The day of the move: the enrolment's date, else today; never after today, never before
     // the day he entered the school he leaves (or came back to it), always in the year of the
@@ -94,7 +102,7 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
         throw refus::champs(Json{{champ_date, liste("Un changement d'école se note le jour venu : cette date est "
                                                     "après aujourd'hui.")}});
     sejour::Sejour la_bas = sejour::depuis(*quittee);
-    la_bas.sorties = present.sorties;
+    la_bas.sorties = sejour::sorties_de(eleve);
     if (const QDate premier = sejour::premier_depart_possible(la_bas); premier.isValid() && le < premier)
         throw refus::champs(
             Json{{champ_date, liste(nom + " est à « " + texte_id(cle(*ecole_quittee, "nom")) + " » depuis le " +
@@ -162,11 +170,6 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
                                   {"classe_nom", cle(*quittee, "classe_nom")},
                                   {"inscription", cle(*quittee, "id")}}}};
     if (cle(eleve, "sorties").is_array()) entree["sorties"] = cle(eleve, "sorties");
-
-    // The closed year's wall holds on both: out of a closed year, into a closed year.
-    const Ressource& inscriptions = *s_.schema.trouver("inscriptions");
-    refuser_si_close(inscriptions, sortie, cloture::Geste{"Changer d'école", &corps});
-    refuser_si_close(inscriptions, entree, cloture::Geste{"Changer d'école", &corps, true});
 
     Json ligne = eleve;
     ligne["ecole"] = vers;

@@ -226,6 +226,17 @@ struct ChangementDEcole : ::testing::Test {
             lignes.insert(texte(l, "id"));
             const Ecole& de = texte(l, "classe") == niamey.classe ? niamey : conakry;
             EXPECT_EQ(texte(l, "ecole_nom"), de.nom);
+            // Each school's line says what happened there: the day he left it for the other one,
+            // the day he came from it.
+            const QString autre = (&de == &niamey ? conakry : niamey).nom;
+            for (const char* k : {"transfert_vers", "transfert_depuis"}) {
+                const Json& t = valeurs::champ(l, k);
+                if (!t.is_object()) continue;
+                EXPECT_EQ(texte(t, "ecole_nom"), autre) << k;
+                EXPECT_TRUE(jour_de(t, "jour").isValid()) << k;
+            }
+            EXPECT_EQ(texte(l, "type_libelle") == QStringLiteral("Transfert interne"),
+                      valeurs::champ(l, "transfert_depuis").is_object());
         }
         EXPECT_EQ(lignes.size(), siennes.size());
         const Json row = lire(QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/"));
@@ -335,6 +346,55 @@ TEST_F(ChangementDEcole, UnEleveChangeDEcoleDansLeGroupeEnUneSeulePersonne) {
         refuse("POST", nouvelle, c, 400, "date_inscription", "après aujourd'hui");
         c["date_inscription"] = iso(debut.addDays(-1));
         refuse("POST", nouvelle, c, 400, "date_inscription", "ne peut être daté d'avant");
+    }
+    // The closed year's wall holds across schools: into a class of the demo's closed year, and out
+    // of it for a pupil whose class lies there, each refused by the wall's sentence.
+    {
+        std::map<QString, Json> closes;
+        for (const Json& a : instance->lignes(QStringLiteral("annees-scolaires")))
+            if (valeurs::champ(a, "cloturee") == true) closes[texte(a, "id")] = a;
+        ASSERT_FALSE(closes.empty());
+        QString classe_close, annee_close;
+        for (const Json& c : instance->lignes(QStringLiteral("classes")))
+            if (closes.count(texte(c, "annee_scolaire"))) {
+                if (classe_close.isEmpty()) {
+                    classe_close = texte(c, "id");
+                    annee_close = texte(c, "annee_scolaire");
+                }
+            }
+        ASSERT_FALSE(classe_close.isEmpty());
+        const QString debut_phrase = QStringLiteral("L'année scolaire ") + texte(closes[annee_close], "libelle") +
+                                     QStringLiteral(" est close : ");
+        const std::vector<Json> siennes = inscriptions();
+        const auto r =
+            appeler("POST", nouvelle,
+                    Json{{"eleve", j(eleve)}, {"classe", j(classe_close)}, {"type_inscription", "transfert_interne"}});
+        EXPECT_EQ(r.statut, 409) << r.corps.toStdString();
+        EXPECT_TRUE(texte(r.json, "detail").startsWith(debut_phrase)) << r.corps.toStdString();
+        EXPECT_EQ(inscriptions(), siennes);
+        // A pupil of that year only, as the history import records one.
+        QString ecole_close;
+        for (const Json& c : instance->lignes(QStringLiteral("classes")))
+            if (texte(c, "id") == classe_close) ecole_close = texte(c, "ecole");
+        const auto archive = appeler("POST", QStringLiteral("/ressources/eleves/"),
+                                     Json{{"prenom", "Hama"},
+                                          {"nom", "Amadou"},
+                                          {"sexe", "M"},
+                                          {"date_naissance", "2012-01-09"},
+                                          {"classe", j(classe_close)},
+                                          {"annee_scolaire", j(annee_close)},
+                                          {"resultat", "admis"},
+                                          {"ecole", j(ecole_close)}});
+        ASSERT_EQ(archive.statut, 201) << archive.corps.toStdString();
+        const std::optional<Json> ancien = archive.json;
+        const QString sa_fiche = QStringLiteral("/ressources/eleves/") + texte(*ancien, "id") + QStringLiteral("/");
+        const auto s = appeler("PATCH", sa_fiche, Json{{"ecole", j(niamey.ecole)}, {"classe", j(niamey.classe)}});
+        EXPECT_EQ(s.statut, 409) << s.corps.toStdString();
+        EXPECT_TRUE(texte(s.json, "detail").startsWith(QStringLiteral("L'année scolaire "))) << s.corps.toStdString();
+        EXPECT_TRUE(texte(s.json, "detail").contains(QStringLiteral(" est close : "))) << s.corps.toStdString();
+        const Json apres = lire(sa_fiche);
+        EXPECT_EQ(texte(apres, "ecole"), texte(*ancien, "ecole"));
+        EXPECT_EQ(texte(apres, "classe"), texte(*ancien, "classe"));
     }
     {
         const auto r = appeler("PATCH", fiche, Json{{"ecole", j(conakry.ecole)}, {"classe", j(conakry.classe)}});
