@@ -204,13 +204,16 @@ std::optional<Json> Ecritures::changer_d_ecole_par_la_fiche(const Compte& compte
         throw refus::champs(Json{
             {"ecole", liste("L'école d'un élève change avec sa classe : donnez aussi la classe de l'autre école où "
                             "il entre.")}});
-    // The move is recorded alone: another fact of his row changed with it is refused, not lost.
-    for (const auto& [k, v] : corps.items())
-        if (!du_geste(k) && !affichage::est_affichage(*s_.schema.trouver("eleves"), k) && v != cle(eleve, k.c_str()))
-            throw refus::champs(
-                Json{{"ecole", liste("L'école d'un élève change seule, avec sa classe : enregistrez à part les autres "
-                                     "changements de sa fiche (« " +
-                                     k + " »).")}});
+    // The move is recorded alone: another field of his row changed with it is refused, not lost
+    // (what is no field of the row, as the workstation's time of the gesture, is passed over).
+    const Ressource& eleves = *s_.schema.trouver("eleves");
+    for (const auto& [k, v] : corps.items()) {
+        const Champ* c = eleves.champ(k);
+        if (du_geste(k) || !c || c->lecture_seule || c->creation_seule || v == cle(eleve, k.c_str())) continue;
+        throw refus::champs(Json{{"ecole", liste("L'école d'un élève change seule, avec sa classe : enregistrez à "
+                                                 "part les autres changements de sa fiche (« " +
+                                                 k + " »).")}});
+    }
     const std::optional<Json> classe = s_.lignes.lire("classes", id_classe);
     if (classe && texte_id(cle(*classe, "ecole")) != ecole) {
         const std::optional<Json> e = s_.lignes.lire("ecoles", ecole);
