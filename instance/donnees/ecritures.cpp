@@ -167,7 +167,8 @@ void juger_l_inscription(Services& s, const Ressource& r, const Json& ligne) {
         texte_id(cle(*c, "ecole")) != texte_id(cle(*fiche_de, "ecole")))
         throw refus::champs(Json{{"classe", liste("La classe « " + texte_id(cle(*c, "nom")) +
                                                   " » n'est pas de l'école de l'élève : on l'inscrit dans une "
-                                                  "classe de son école.")}});
+                                                  "classe de son école, ou, pour qu'il en change, en « Transfert "
+                                                  "interne ».")}});
     // One standing enrolment a school year across the group: another school's year over the same
     // days is the same school year.
     std::vector<Json> autres = s.lignes.referencants("inscriptions", "eleve", false, eleve);
@@ -732,6 +733,11 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
         if (auto l = s_.lignes.par_reference(r.nom, reference)) return {200, std::move(*l)};
     }
     if (!r.cree()) throw refus::simple(405, "Les enregistrements de « " + r.nom + " » ne se créent pas ici.");
+    // An enrolment « Transfert interne » in a class of another school of the group moves the pupil.
+    if (r.nom == "inscriptions" && texte_id(cle(corps, "type_inscription")) == "transfert_interne")
+        if (std::optional<Json> fait =
+                changer_d_ecole(compte, texte_id(cle(corps, "eleve")), texte_id(cle(corps, "classe")), corps, true))
+            return {201, std::move(*fait)};
 
     Json ligne = Json::object();
     ligne["id"] = id.empty() ? nouvel_identifiant() : id;
@@ -870,14 +876,17 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     if (r.nom == "fiches-paie" && cle(ligne, "statut") == "payee")
         throw refus::simple(409, "Cette fiche de paie est déjà payée : elle ne se modifie plus.");
     const Json avant = ligne;
+    // Another school with its class: the pupil changes school within the group.
+    if (r.nom == "eleves")
+        if (std::optional<Json> fait = changer_d_ecole_par_la_fiche(compte, avant, corps)) return std::move(*fait);
 
     Json cles = Json::object();
     bool ecole_refusee = false;
     for (const auto& [k, v] : corps.items()) {
         if (reservee(k) || affichage::est_affichage(r, k) || champ_de_photo(r, k)) continue;
         const Champ* c = r.champ(k);
-        // A pupil's school is his enrolment's: one given otherwise is refused, never passed over
-        // with a 200 (a whole row sent back with his own school is taken).
+        // A pupil's school is his enrolment's: one given otherwise without its class is refused,
+        // never passed over with a 200 (a whole row sent back with his own school is taken).
         if (r.nom == "eleves" && k == "ecole" && !texte_id(v).empty() && texte_id(v) != texte_id(cle(avant, "ecole"))) {
             ecole_refusee = true;
             continue;
@@ -891,7 +900,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     Json champs = Json::object();
     if (ecole_refusee)
         champs["ecole"] =
-            liste("L'école d'un élève ne se change pas sur sa fiche : elle est celle de son inscription.");
+            liste("L'école d'un élève change avec sa classe : donnez aussi la classe de l'autre école où il entre.");
     verifier(r, ligne, &cles, champs, resoudre);
     if (r.nom == "eleves") sejours::etat_de_l_eleve(s_, &avant, ligne, &cles);
     familles::juger_le_numero(s_, r, ligne, corps, champs, &avant);

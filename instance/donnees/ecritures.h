@@ -70,6 +70,15 @@ private:
     // The class his row names, once an enrolment of his changed (a cancelled one takes him out).
     void recompter_l_eleve(const Json& inscription);
     const Json& existante(const Ressource& r, const std::string& id, std::optional<Json>& tampon);
+    // A change of school within the group (`ecritures_transfert.cpp`): the pupil `eleve` into the
+    // class `classe` of another school, from the day the body gives (`date_inscription`, when
+    // `par_inscription`) or today. The new enrolment; none when the class is of his own school or
+    // a row is missing (the generic write then judges it). Throws Refus with its sentence.
+    std::optional<Json> changer_d_ecole(const Compte& compte, const std::string& eleve, const std::string& classe,
+                                        const Json& corps, bool par_inscription);
+    // The same asked on the pupil's row (`PATCH` with another `ecole` and its `classe`): his row
+    // after the move; none when the body names no other school.
+    std::optional<Json> changer_d_ecole_par_la_fiche(const Compte& compte, const Json& eleve, const Json& corps);
 
     Services& s_;
 };

@@ -422,6 +422,9 @@ void Lignes::ecrire_sommes(std::string_view ressource, const Json& ligne) {
         Json sejour = Json::object();
         for (const char* k : {"sorties", "paliers"})
             if (const auto it = ligne.find(k); it != ligne.end() && it->is_array() && !it->empty()) sejour[k] = *it;
+        // A change of school within the group: the day it ends this stay, or begins it.
+        for (const char* k : {"transfert_vers", "transfert_depuis"})
+            if (const auto it = ligne.find(k); it != ligne.end() && it->is_object()) sejour[k] = *it;
         q.lier(13, sejour.empty() ? std::string() : sejour.dump(-1, ' ', false, Json::error_handler_t::replace));
         q.lier(1, id);
         lier_ou_nul(q, 2, ecole);

@@ -41,21 +41,26 @@ bool actif_apres(const Json* avant, const Json& ligne, const Json* cles) {
     return true;
 }
 
-// The enrolment that holds him in the school now: the one of his row's class, else his latest one
-// begun by today; a cancelled one holds nothing.
+}  // namespace
+
 std::optional<Json> inscription_en_cours(Services& s, const Json& eleve) {
     const std::string id = texte_id(cle(eleve, "id")), classe = texte_id(cle(eleve, "classe"));
     if (id.empty()) return std::nullopt;
     const std::string aujourdhui = bureau::aujourdhui(s, texte_id(cle(eleve, "ecole")));
     std::optional<Json> r;
     for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, id)) {
-        if (texte_id(cle(i, "eleve")) != id || texte_id(cle(i, "statut")) == "annulee") continue;
+        // Neither a cancelled one nor one he left for another school of the group holds him.
+        if (texte_id(cle(i, "eleve")) != id || texte_id(cle(i, "statut")) == "annulee" ||
+            cle(i, "transfert_vers").is_object())
+            continue;
         if (!classe.empty() && texte_id(cle(i, "classe")) == classe) return std::move(i);
         const std::string le = texte_id(cle(i, "date_inscription")).substr(0, 10);
         if (le <= aujourdhui && (!r || le > texte_id(cle(*r, "date_inscription")).substr(0, 10))) r = std::move(i);
     }
     return r;
 }
+
+namespace {
 
 // A departure is never dated before the day he entered the school, nor before the day he came
 // back from his last one: it would take back days and months he was there.

@@ -34,6 +34,10 @@ void suivre_l_inscription(Services& s, Json& inscription);
 // class's monthly fee; the change, its day and both fees, kept on the enrolment (`paliers`).
 void changer_de_classe(Services& s, Json& inscription, const std::string& ancienne);
 
+// The enrolment that holds the pupil of that row in his school now: the one of his row's class,
+// else his latest one begun by today; a cancelled one holds nothing.
+std::optional<Json> inscription_en_cours(Services& s, const Json& eleve);
+
 // The stay an enrolment row tells.
 sejour::Sejour de(const Json& inscription);
 // Whether the pupil of that enrolment is in the school on `jour` ("YYYY-MM-DD"); `avant_son_entree`

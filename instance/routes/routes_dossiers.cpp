@@ -409,9 +409,15 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                  {"classe", champ(i, "classe")},
                  {"classe_nom", texte(cl, "nom")},
                  {"ecole_nom", texte(ec, "nom")},
-                 {"type_libelle", texte(i, "type_inscription") == "redoublant" ? "Redoublant"
-                                  : texte(i, "type_inscription") == "nouveau"  ? "Nouveau"
-                                                                               : "Ancien"},
+                 {"type_libelle", texte(i, "type_inscription") == "redoublant"          ? "Redoublant"
+                                  : texte(i, "type_inscription") == "nouveau"           ? "Nouveau"
+                                  : texte(i, "type_inscription") == "transfert_interne" ? "Transfert interne"
+                                                                                        : "Ancien"},
+                 // A change of school within the group: the day and the school he went to from
+                 // this enrolment, or came from into it (null when none).
+                 {"date_inscription", valeurs::champ(i, "date_inscription")},
+                 {"transfert_vers", valeurs::champ(i, "transfert_vers")},
+                 {"transfert_depuis", valeurs::champ(i, "transfert_depuis")},
                  {"statut", texte(i, "statut")},
                  {"statut_libelle", texte(i, "statut") == "validee" ? "Validée" : texte(i, "statut")},
                  {"montant_total", entier(i, "frais_inscription") + entier(i, "montant_scolarite") -

@@ -86,6 +86,7 @@ struct Action {
     QString portee = QStringLiteral("ligne");  // ligne: on the chosen row; liste: on the list
     QString cle_des_lignes{};                  // key of the answer holding the rows returned
     Paires retour{};                           // values of the answer quoted after success
+    bool demande_l_ecole = false;              // its form asks the school first (a move to another school)
 
     bool permise_a(const Droits& personne) const;
     bool sur_la_liste() const { return portee == QLatin1String("liste"); }

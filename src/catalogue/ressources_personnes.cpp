@@ -59,6 +59,18 @@ Ressource eleves() {
               .methode = "PATCH",
               .champs =
                   {{.cle = "classe", .libelle = "Nouvelle classe", .type = "ref", .requis = true, .ref = "classes"}}},
+             // A change of school within the group: the other school chosen first, then its class; the
+             // server ends his stay in his school and begins it there, his record and family one.
+             {.libelle = "Changer d'école",
+              .url = "/ressources/eleves/{id}/",
+              .droits = SCOLARITE,
+              .methode = "PATCH",
+              .champs = {{.cle = "classe",
+                          .libelle = "Classe dans l'autre école",
+                          .type = "ref",
+                          .requis = true,
+                          .ref = "classes"}},
+              .demande_l_ecole = true},
              {.libelle = "Désactiver",
               .url = "/ressources/eleves/{id}/",
               .corps = {{"is_active", false}},

@@ -10,7 +10,8 @@ using litteral::u;
 const QString DEJA_INSCRIT_CHAMP = u("Cet élève a déjà une inscription pour cette année scolaire.");
 
 bool tient_sa_place(const Json& inscription) {
-    return valeurs::texte_ou_vide(inscription, "statut") != QLatin1String("annulee");
+    return valeurs::texte_ou_vide(inscription, "statut") != QLatin1String("annulee") &&
+           !valeurs::champ(inscription, "transfert_vers").is_object();
 }
 
 std::optional<Json> doublee(const Json& inscription, const std::vector<Json>& autres) {

@@ -15,7 +15,8 @@ namespace inscriptions {
 // The complaint written under the pupil field of a refused enrolment.
 extern const QString DEJA_INSCRIT_CHAMP;
 
-// Whether an enrolment holds its pupil's place in its year: every one but a cancelled one.
+// Whether an enrolment holds its pupil's place in its year: every one but a cancelled one and one
+// he left for another school of the group (his place is then the new school's enrolment).
 bool tient_sa_place(const Json& inscription);
 
 // The enrolment among `autres` that `inscription` (its pupil, year, status and identifier) would

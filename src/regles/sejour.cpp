@@ -38,6 +38,16 @@ std::vector<std::pair<QDate, QDate>> presences(const Sejour& s) {
         }
     }
     if (dedans) r.emplace_back(debut, QDate());
+    // Gone to another school of the group: nothing of this stay from that day.
+    if (s.quitte.isValid()) {
+        std::vector<std::pair<QDate, QDate>> coupees;
+        for (auto [de, a] : r) {
+            if (de.isValid() && de >= s.quitte) continue;
+            if (!a.isValid() || a > s.quitte) a = s.quitte;
+            coupees.emplace_back(de, a);
+        }
+        r = std::move(coupees);
+    }
     return r;
 }
 
@@ -115,6 +125,8 @@ Sejour depuis(const Json& inscription) {
                 s.paliers.push_back(Palier{jour, valeurs::entier_ou(valeurs::champ(x, "mensualite"), 0)});
         }
     std::sort(s.paliers.begin(), s.paliers.end(), [](const Palier& a, const Palier& b) { return a.jour < b.jour; });
+    s.quitte = jour_de(valeurs::champ(inscription, "transfert_vers"), "jour");
+    s.venu_du_groupe = valeurs::champ(inscription, "transfert_depuis").is_object();
     return s;
 }
 
@@ -136,6 +148,8 @@ bool doit_le_mois(const Sejour& s, int mois, int annee) {
     const QDate premier(annee, mois, 1);
     if (!premier.isValid()) return false;
     const QDate apres = premier.addMonths(1);
+    // The month he came in from another school of the group after its first day is that school's.
+    if (s.venu_du_groupe && s.entree.isValid() && s.entree > premier && s.entree < apres) return false;
     for (const auto& [de, a] : presences(s))
         if ((!de.isValid() || de < apres) && (!a.isValid() || a > premier)) return true;
     return false;

@@ -7,7 +7,9 @@
 //
 // The stay is read from an enrolment row: `statut`, `date_inscription`, `sorties` (the pupil's
 // departures, each {"depart", "retour"}, written by the instance on his enrolments when his state
-// changes) and `paliers` (each {"jour", "mensualite"}: the monthly fee from a change of class).
+// changes), `paliers` (each {"jour", "mensualite"}: the monthly fee from a change of class) and,
+// for a change of school within the group, `transfert_vers` on the enrolment he leaves and
+// `transfert_depuis` on the one he enters (each {"jour", ...}: the day of the move).
 #pragma once
 
 #include "socle/json.h"
@@ -36,6 +38,13 @@ struct Sejour {
     QDate entree;         // null: from the year's first day
     std::vector<Sortie> sorties;
     std::vector<Palier> paliers;
+    // Moved to another school of the group: from this day he is in that school, no longer in this
+    // one (null: not moved away).
+    QDate quitte;
+    // Come from another school of the group on his entry day: the month of the move is billed
+    // once, by the school he left when he spent a day of it there (its due day had come while he
+    // was in it, and his family had the month's fee asked there), else by this one.
+    bool venu_du_groupe = false;
 };
 
 // The stay of an enrolment row (keys above). An unreadable date is left out.

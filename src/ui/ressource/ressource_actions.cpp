@@ -141,7 +141,9 @@ void EcranRessource::decider(const ressources::Action& action) {
             defauts["mois"] = mois >= 1 && mois <= 12 && annee > 0 ? mois : aujourdhui.month();
             defauts["annee"] = mois >= 1 && mois <= 12 && annee > 0 ? annee : aujourdhui.year();
         }
-        auto* f = new formulaire::FormulaireRessource(petite, miroir, cibles.ecole, Json(), this, defauts);
+        // A move to another school asks the school (its classes follow it) before the class.
+        auto* f = new formulaire::FormulaireRessource(petite, miroir, action.demande_l_ecole ? QString() : cibles.ecole,
+                                                      Json(), this, defauts);
         f->setObjectName(QStringLiteral("FormulaireAction"));
         if (!cibles.noms.isEmpty()) {
             f->sous_titre->setText(cibles.noms);

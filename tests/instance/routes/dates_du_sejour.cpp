@@ -349,7 +349,7 @@ TEST_F(DatesDuSejour, LEffectifDeLEcoleEstCeluiDuSejour) {
 
 // --- A pupil's school, written on his row ---
 
-// Another school given on his row is refused at its field, with or without a class, and nothing of
+// Another school given on his row alone, or with another fact of it, is refused at its field, and nothing of
 // the row changes; his row sent back whole with his own school is taken.
 TEST_F(DatesDuSejour, UneAutreEcoleSurSaFicheEstRefuseeEnLeDisant) {
     ouvrir(true);
@@ -363,8 +363,11 @@ TEST_F(DatesDuSejour, UneAutreEcoleSurSaFicheEstRefuseeEnLeDisant) {
     for (const Json& c : instance->lignes(QStringLiteral("classes")))
         if (texte(c, "ecole") == autre && classe_autre.isEmpty()) classe_autre = texte(c, "id");
     const Json avant = eleve(id);
+    // Another school alone, or with another fact of his row: refused at `ecole` (another school
+    // with its class is a change of school, walked in `changement_d_ecole.cpp`).
     for (const Json& corps :
-         {Json{{"ecole", json::utf8(autre)}}, Json{{"ecole", json::utf8(autre)}, {"classe", json::utf8(classe_autre)}},
+         {Json{{"ecole", json::utf8(autre)}},
+          Json{{"ecole", json::utf8(autre)}, {"classe", json::utf8(classe_autre)}, {"prenom", "Ousmane Junior"}},
           Json{{"ecole", json::utf8(autre)}, {"prenom", "Ousmane Junior"}}}) {
         SCOPED_TRACE(corps.dump());
         const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + id + QStringLiteral("/"), corps);

@@ -107,8 +107,9 @@ TEST(MenuLigne, un_clic_droit_choisit_la_ligne_hors_du_choix_et_garde_le_choix_d
     EXPECT_EQ(e->courants, QStringList{QStringLiteral("e00004")});
     EXPECT_EQ(
         forme(seul.get()),
-        QStringLiteral("Ouvrir la fiche | Modifier… — Changer de classe… | Désactiver… | Réactiver | Ouvrir un "
-                       "compte… — PDF de la ligne | Cartes de la classe — Copier « Awa Nom00004 » | Copier la "
+        QStringLiteral("Ouvrir la fiche | Modifier… — Changer de classe… | Changer d'école… | Désactiver… | "
+                       "Réactiver | Ouvrir un compte… — PDF de la ligne | Cartes de la classe — Copier « Awa Nom00004 "
+                       "» | Copier la "
                        "ligne | Copier avec les titres de colonnes — Filtrer sur « Awa Nom00004 » | Exclure « Awa "
                        "Nom00004 » — Exporter le tableau… | Actualiser — Supprimer…"));
     EXPECT_TRUE(entree(seul.get(), QStringLiteral("Supprimer…"))->property("danger").toBool());

@@ -1,0 +1,443 @@
+// CTest label: d_une_ecole_a_l_autre
+// A pupil's year walked across two schools of one group, set up unlike the demo through the API: a
+// Niger school and a Guinea school, each with a year from the October to come (the instance's
+// clock moved through it) and one class at its own price and registration fee. He is enrolled in
+// Niamey on the year's first day with his guardian, pays two months there, changes to Conakry on
+// the 10th of February by his row (`ecole` and `classe`), and comes back to Niamey on the 1st of
+// April by an enrolment « Transfert interne ». After each step, both schools' lists, counts,
+// dues and unpaid rows, his record and his family are checked through the API against this test's
+// own reading of his enrolment rows: he is in a school from his enrolment's day to the day he
+// moves away (`transfert_vers`), and each month is billed once, by the enrolment that holds him
+// on the month's first day he is in the group. Each road's refusals say why at their field and
+// change nothing.
+#include "soutien/fabrique_ecole.h"
+#include "soutien/instance_demo.h"
+#include "soutien/sejour_attendu.h"
+
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
+
+#include <QDate>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace {
+
+using soutien::InstanceDemo;
+
+QString texte(const Json& l, const char* cle) { return valeurs::texte_ou_vide(l, cle); }
+QDate jour_de(const Json& l, const char* cle) { return soutien::jour_de_la_ligne(l, cle); }
+long long entier(const Json& l, const char* cle) { return valeurs::entier_ou(valeurs::champ(l, cle), 0); }
+std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+Json j(const QString& t) { return json::utf8(t); }
+
+struct Ecole {
+    QString nom, ecole, annee, classe;
+    long long mensualite = 0, frais = 0;
+};
+
+struct ChangementDEcole : ::testing::Test {
+    std::unique_ptr<InstanceDemo> instance;
+    QString jeton;
+    Ecole niamey, conakry;
+    QDate debut, fin;
+    QString eleve, matricule, famille;
+
+    void SetUp() override {
+        instance = std::make_unique<InstanceDemo>();
+        jeton = instance->jeton();
+        try {
+            const soutien::FabriqueEcole f(*instance, QStringLiteral("Les deux écoles du groupe"));
+            const QDate a = aujourdhui();
+            const int y = a.year() + (a >= QDate(a.year(), 10, 1) ? 1 : 0);
+            debut = QDate(y, 10, 1);
+            fin = QDate(y + 1, 7, 31);
+            const std::string libelle = std::to_string(y) + "-" + std::to_string(y + 1);
+            QString cycle, niveau;
+            for (const Json& n : instance->lignes(QStringLiteral("niveaux")))
+                if (cycle.isEmpty() && !texte(n, "cycle").isEmpty()) {
+                    niveau = texte(n, "id");
+                    cycle = texte(n, "cycle");
+                }
+            ASSERT_FALSE(cycle.isEmpty());
+            const auto ecole = [&](Ecole& e, const char* nom, const char* sigle, const char* ville, const char* pays,
+                                   const char* classe, long long mensualite, long long frais) {
+                e.nom = QString::fromUtf8(nom);
+                e.mensualite = mensualite;
+                e.frais = frais;
+                f.ecole(nom, sigle, ville, cycle, libelle.c_str(), iso(debut).c_str(), iso(fin).c_str(), e.ecole,
+                        e.annee, pays);
+                e.classe = f.creer(QStringLiteral("classes"), Json{{"nom", classe},
+                                                                   {"niveau", j(niveau)},
+                                                                   {"capacite", 40},
+                                                                   {"tarif_mensuel", mensualite},
+                                                                   {"frais_inscription", frais},
+                                                                   {"annee_scolaire", j(e.annee)},
+                                                                   {"ecole", j(e.ecole)}});
+            };
+            ecole(niamey, "CES Dan Kassawa — Niamey", "CDKG", "Niamey", "Niger", "6e Dan Kassawa", 12000, 5000);
+            ecole(conakry, "Groupe scolaire Kaloum — Conakry", "GSKG", "Conakry", "Guinée", "6e Kaloum", 14000, 8000);
+        } catch (const Erreur& erreur) {
+            FAIL() << erreur.message().toStdString();
+        }
+    }
+    void TearDown() override { instance.reset(); }
+
+    QDate aujourdhui() const { return instance->horloge().toUTC().date(); }
+    void aller(const QDate& jour) {
+        const QDate a = aujourdhui();
+        if (jour <= a) return;
+        instance->avancer_horloge(static_cast<qint64>(a.daysTo(jour)) * 86400000LL);
+        jeton = instance->jeton();
+    }
+    InstanceDemo::Reponse appeler(const char* methode, const QString& chemin, const Json& corps = nullptr) const {
+        return instance->appeler(QString::fromLatin1(methode), chemin, corps, jeton);
+    }
+    Json lire(const QString& chemin) const {
+        const auto r = appeler("GET", chemin);
+        EXPECT_EQ(r.statut, 200) << chemin.toStdString() << " " << r.corps.toStdString();
+        return r.json;
+    }
+
+    // His enrolments as the API serves them.
+    std::vector<Json> inscriptions() const {
+        std::vector<Json> r;
+        for (const Json& i : instance->lignes(QStringLiteral("inscriptions")))
+            if (texte(i, "eleve") == eleve) r.push_back(i);
+        return r;
+    }
+    // Whether an enrolment row holds him on `jour`: from its day to the day he moved away.
+    static bool tient(const Json& i, const QDate& jour) {
+        if (!soutien::dans_l_ecole_le(i, jour)) return false;
+        const QDate parti = jour_de(valeurs::champ(i, "transfert_vers"), "jour");
+        return !parti.isValid() || jour < parti;
+    }
+    // The enrolment that bills each month of the year: the one holding him on the first day of the
+    // month he is in the group; (month, year) -> enrolment id.
+    std::map<std::pair<int, int>, QString> factures(const std::vector<Json>& siennes) const {
+        std::map<std::pair<int, int>, QString> r;
+        for (QDate m(debut.year(), debut.month(), 1); m <= fin; m = m.addMonths(1))
+            for (QDate d = m; d < m.addMonths(1) && !r.count({m.month(), m.year()}); d = d.addDays(1))
+                for (const Json& i : siennes)
+                    if (tient(i, d)) {
+                        r[{m.month(), m.year()}] = texte(i, "id");
+                        break;
+                    }
+        return r;
+    }
+    // What an enrolment owes for its months billed, split as the year's months are (the remainder
+    // on the last), and its registration fee.
+    long long du_de(const Json& i, const std::map<std::pair<int, int>, QString>& qui) const {
+        int n = 0;
+        for (QDate m(debut.year(), debut.month(), 1); m <= fin; m = m.addMonths(1)) ++n;
+        const long long net = entier(i, "montant_scolarite") - entier(i, "remise");
+        long long du = entier(i, "frais_inscription");
+        int k = 0;
+        for (QDate m(debut.year(), debut.month(), 1); m <= fin; m = m.addMonths(1), ++k) {
+            const auto it = qui.find({m.month(), m.year()});
+            if (it == qui.end() || it->second != texte(i, "id")) continue;
+            du += net / n + (k == n - 1 ? net % n : 0);
+        }
+        return du;
+    }
+    // What his enrolment received, by the payments his record lists.
+    long long paye_de(const QString& inscription) const {
+        long long p = 0;
+        const Json f = lire(QStringLiteral("/eleves/") + eleve + QStringLiteral("/"));
+        for (const Json& v : valeurs::champ(valeurs::champ(f, "scolarite"), "versements"))
+            if (texte(v, "inscription") == inscription && texte(v, "statut") == QStringLiteral("paye"))
+                p += entier(v, "montant");
+        return p;
+    }
+
+    // Both schools after a step: the one holding him today lists and counts him, the other not;
+    // each school's dues are its enrolments' months billed; the month of a move is in one school's
+    // unpaid rows at most; one record, one matricule, one family.
+    void verifier(const char* etape, const Ecole& ici) {
+        SCOPED_TRACE(etape);
+        const std::vector<Json> siennes = inscriptions();
+        const auto qui = factures(siennes);
+        const QDate jour = aujourdhui();
+        // Every month from his first is billed once, whoever bills it.
+        int mois = 0;
+        for (QDate m(debut.year(), debut.month(), 1); m <= fin; m = m.addMonths(1)) ++mois;
+        EXPECT_EQ(static_cast<int>(qui.size()), mois);
+        std::map<QString, QString> ecole_de;  // enrolment -> school
+        for (const Json& i : siennes) ecole_de[texte(i, "id")] = texte(i, "ecole");
+        for (const Ecole* e : {&niamey, &conakry}) {
+            SCOPED_TRACE(e->nom.toStdString());
+            bool present = false;
+            long long du = 0, paye = 0;
+            for (const Json& i : siennes) {
+                if (texte(i, "ecole") != e->ecole) continue;
+                present = present || tient(i, jour);
+                du += du_de(i, qui);
+                paye += paye_de(texte(i, "id"));
+            }
+            EXPECT_EQ(present, e == &ici);
+            // The school's list of pupils, its head counts and its class's.
+            bool liste = false;
+            const Json eleves = lire(QStringLiteral("/eleves/?ecole=") + e->ecole);
+            for (const Json& l : valeurs::champ(eleves, "eleves")) liste = liste || texte(l, "id") == eleve;
+            EXPECT_EQ(liste, present);
+            EXPECT_EQ(entier(lire(QStringLiteral("/direction/?ecole=") + e->ecole), "eleves"), present ? 1 : 0);
+            const Json ecoles = lire(QStringLiteral("/ecoles/"));
+            for (const Json& ec : valeurs::champ(ecoles, "ecoles"))
+                if (texte(ec, "id") == e->ecole) {
+                    EXPECT_EQ(entier(ec, "eleves"), present ? 1 : 0);
+                }
+            EXPECT_EQ(
+                entier(lire(QStringLiteral("/ressources/classes/") + e->classe + QStringLiteral("/")), "effectif"),
+                present ? 1 : 0);
+            // « Finances »: what the school is owed over the year and what it received.
+            const Json finances = lire(QStringLiteral("/finances/?ecole=") + e->ecole);
+            EXPECT_EQ(entier(finances, "total_du"), du);
+            EXPECT_EQ(entier(finances, "total_paye"), paye);
+            // « Impayés »: only months his enrolment of that school bills.
+            const Json impayes = lire(QStringLiteral("/impayes/?ecole=") + e->ecole);
+            for (const Json& l : valeurs::champ(impayes, "impayes")) {
+                const QString ins = texte(l, "inscription");
+                EXPECT_EQ(ecole_de[ins], e->ecole) << l.dump();
+                if (texte(l, "type_paiement") != QStringLiteral("mensualite")) continue;
+                const auto it = qui.find({static_cast<int>(entier(l, "mois")), static_cast<int>(entier(l, "annee"))});
+                ASSERT_NE(it, qui.end()) << l.dump();
+                EXPECT_EQ(it->second, ins) << l.dump();
+            }
+        }
+        // His one record: the schedule of the enrolment that holds him, every enrolment with its school.
+        const Json f = lire(QStringLiteral("/eleves/") + eleve + QStringLiteral("/"));
+        const Json& courante = valeurs::champ(f, "inscription");
+        std::optional<Json> la_sienne;
+        for (const Json& i : siennes)
+            if (tient(i, jour)) la_sienne = i;
+        ASSERT_TRUE(la_sienne);
+        EXPECT_EQ(texte(courante, "id"), texte(*la_sienne, "id"));
+        EXPECT_EQ(texte(courante, "classe"), ici.classe);
+        long long au_dossier = 0;
+        for (const Json& l : valeurs::champ(f, "echeancier")) au_dossier += entier(l, "montant_du");
+        EXPECT_EQ(au_dossier, du_de(*la_sienne, qui));
+        std::set<QString> lignes;
+        for (const Json& l : valeurs::champ(valeurs::champ(f, "scolarite"), "inscriptions")) {
+            lignes.insert(texte(l, "id"));
+            const Ecole& de = texte(l, "classe") == niamey.classe ? niamey : conakry;
+            EXPECT_EQ(texte(l, "ecole_nom"), de.nom);
+            // Each school's line says what happened there: the day he left it for the other one,
+            // the day he came from it.
+            const QString autre = (&de == &niamey ? conakry : niamey).nom;
+            for (const char* k : {"transfert_vers", "transfert_depuis"}) {
+                const Json& t = valeurs::champ(l, k);
+                if (!t.is_object()) continue;
+                EXPECT_EQ(texte(t, "ecole_nom"), autre) << k;
+                EXPECT_TRUE(jour_de(t, "jour").isValid()) << k;
+            }
+            EXPECT_EQ(texte(l, "type_libelle") == QStringLiteral("Transfert interne"),
+                      valeurs::champ(l, "transfert_depuis").is_object());
+        }
+        EXPECT_EQ(lignes.size(), siennes.size());
+        const Json row = lire(QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/"));
+        EXPECT_EQ(texte(row, "ecole"), ici.ecole);
+        EXPECT_EQ(texte(row, "classe"), ici.classe);
+        EXPECT_EQ(texte(row, "matricule"), matricule);
+        int memes = 0, familles = 0;
+        for (const Json& e : instance->lignes(QStringLiteral("eleves")))
+            memes += texte(e, "matricule") == matricule ? 1 : 0;
+        EXPECT_EQ(memes, 1);
+        for (const Json& p : instance->lignes(QStringLiteral("parents"))) {
+            const Json& enfants = valeurs::champ(p, "enfants");
+            if (enfants.is_array() && std::find(enfants.begin(), enfants.end(), j(eleve)) != enfants.end()) {
+                ++familles;
+                EXPECT_EQ(texte(p, "id"), famille);
+            }
+        }
+        EXPECT_EQ(familles, 1);
+        EXPECT_EQ(texte(valeurs::champ(f, "tuteur"), "id"), famille);
+        // The family's list of the school he is in holds him.
+        bool vu = false;
+        const Json parents = lire(QStringLiteral("/parents/?ecole=") + ici.ecole);
+        for (const Json& p : valeurs::champ(parents, "parents"))
+            for (const Json& en : valeurs::champ(p, "enfants")) vu = vu || texte(en, "id") == eleve;
+        EXPECT_TRUE(vu);
+    }
+
+    // A refused write: its status, a sentence at `champ`, and nothing of his changed.
+    void refuse(const char* methode, const QString& chemin, const Json& corps, int statut, const char* champ,
+                const char* mot) {
+        SCOPED_TRACE(corps.dump());
+        const Json avant = lire(QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/"));
+        const std::vector<Json> siennes = inscriptions();
+        const auto r = appeler(methode, chemin, corps);
+        EXPECT_EQ(r.statut, statut) << r.corps.toStdString();
+        const Json& phrases = valeurs::champ(valeurs::champ(r.json, "champs"), champ);
+        ASSERT_TRUE(phrases.is_array() && !phrases.empty()) << r.corps.toStdString();
+        const QString phrase = valeurs::texte(phrases.front());
+        EXPECT_TRUE(phrase.contains(QString::fromUtf8(mot))) << phrase.toStdString();
+        EXPECT_TRUE(phrase.endsWith(QLatin1Char('.'))) << phrase.toStdString();
+        const Json apres = lire(QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/"));
+        for (const char* k : {"ecole", "classe", "prenom", "is_active"})
+            EXPECT_EQ(valeurs::champ(apres, k), valeurs::champ(avant, k)) << k;
+        EXPECT_EQ(inscriptions(), siennes);
+    }
+};
+
+TEST_F(ChangementDEcole, UnEleveChangeDEcoleDansLeGroupeEnUneSeulePersonne) {
+    if (HasFatalFailure()) return;
+    aller(debut);
+    {
+        const auto r = appeler("POST", QStringLiteral("/ressources/eleves/"),
+                               Json{{"prenom", "Abdoulaye"},
+                                    {"nom", "Maïga"},
+                                    {"sexe", "M"},
+                                    {"date_naissance", "2014-05-02"},
+                                    {"classe", j(niamey.classe)},
+                                    {"annee_scolaire", j(niamey.annee)},
+                                    {"date_inscription", iso(debut)},
+                                    {"tuteur_nom", "Issoufou Maïga"},
+                                    {"tuteur_telephone", "+227 90 12 34 56"},
+                                    {"ecole", j(niamey.ecole)}});
+        ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+        eleve = texte(r.json, "id");
+        matricule = texte(r.json, "matricule");
+    }
+    ASSERT_FALSE(matricule.isEmpty());
+    famille = texte(valeurs::champ(lire(QStringLiteral("/eleves/") + eleve + QStringLiteral("/")), "tuteur"), "id");
+    ASSERT_FALSE(famille.isEmpty());
+    const QString premiere = texte(inscriptions().front(), "id");
+    // Paid in Niamey: the registration fee, October and November.
+    aller(debut.addDays(40));
+    for (const auto& [type, mois, montant] :
+         {std::tuple{"inscription", 0, niamey.frais}, std::tuple{"mensualite", 10, niamey.mensualite},
+          std::tuple{"mensualite", 11, niamey.mensualite}}) {
+        Json v{{"inscription", j(premiere)},
+               {"type_paiement", type},
+               {"montant", montant},
+               {"mode_paiement", "especes"},
+               {"date_paiement", iso(aujourdhui())},
+               {"ecole", j(niamey.ecole)}};
+        v["annee"] = debut.year();
+        if (mois > 0) v["mois"] = mois;
+        const auto r = appeler("POST", QStringLiteral("/ressources/encaissements/"), v);
+        ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+    }
+    verifier("inscrit et payant à Niamey", niamey);
+
+    // On the 10th of February, his row's refusals, then the move to Conakry by his row.
+    aller(QDate(debut.year() + 1, 2, 10));
+    const QString fiche = QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/");
+    refuse("PATCH", fiche, Json{{"ecole", j(conakry.ecole)}}, 400, "ecole", "classe");
+    refuse("PATCH", fiche, Json{{"ecole", j(conakry.ecole)}, {"classe", j(niamey.classe)}}, 400, "classe",
+           "n'est pas de l'école");
+    refuse("PATCH", fiche, Json{{"ecole", j(conakry.ecole)}, {"classe", j(conakry.classe)}, {"prenom", "Abdou"}}, 400,
+           "ecole", "prenom");
+    // The enrolment's road: another type, a day to come, a day before he came.
+    const QString nouvelle = QStringLiteral("/ressources/inscriptions/");
+    const Json vers_conakry{
+        {"eleve", j(eleve)}, {"classe", j(conakry.classe)}, {"type_inscription", "transfert_interne"}};
+    {
+        Json c = vers_conakry;
+        c["type_inscription"] = "nouveau";
+        refuse("POST", nouvelle, c, 400, "classe", "Transfert interne");
+        c = vers_conakry;
+        c["date_inscription"] = iso(aujourdhui().addDays(1));
+        refuse("POST", nouvelle, c, 400, "date_inscription", "après aujourd'hui");
+        c["date_inscription"] = iso(debut.addDays(-1));
+        refuse("POST", nouvelle, c, 400, "date_inscription", "ne peut être daté d'avant");
+    }
+    // The closed year's wall holds across schools: into a class of the demo's closed year, and out
+    // of it for a pupil whose class lies there, each refused by the wall's sentence.
+    {
+        std::map<QString, Json> closes;
+        for (const Json& a : instance->lignes(QStringLiteral("annees-scolaires")))
+            if (valeurs::champ(a, "cloturee") == true) closes[texte(a, "id")] = a;
+        ASSERT_FALSE(closes.empty());
+        QString classe_close, annee_close;
+        for (const Json& c : instance->lignes(QStringLiteral("classes")))
+            if (closes.count(texte(c, "annee_scolaire"))) {
+                if (classe_close.isEmpty()) {
+                    classe_close = texte(c, "id");
+                    annee_close = texte(c, "annee_scolaire");
+                }
+            }
+        ASSERT_FALSE(classe_close.isEmpty());
+        const QString debut_phrase = QStringLiteral("L'année scolaire ") + texte(closes[annee_close], "libelle") +
+                                     QStringLiteral(" est close : ");
+        const std::vector<Json> siennes = inscriptions();
+        const auto r =
+            appeler("POST", nouvelle,
+                    Json{{"eleve", j(eleve)}, {"classe", j(classe_close)}, {"type_inscription", "transfert_interne"}});
+        EXPECT_EQ(r.statut, 409) << r.corps.toStdString();
+        EXPECT_TRUE(texte(r.json, "detail").startsWith(debut_phrase)) << r.corps.toStdString();
+        EXPECT_EQ(inscriptions(), siennes);
+        // A pupil of that year only, as the history import records one.
+        QString ecole_close;
+        for (const Json& c : instance->lignes(QStringLiteral("classes")))
+            if (texte(c, "id") == classe_close) ecole_close = texte(c, "ecole");
+        const auto archive = appeler("POST", QStringLiteral("/ressources/eleves/"),
+                                     Json{{"prenom", "Hama"},
+                                          {"nom", "Amadou"},
+                                          {"sexe", "M"},
+                                          {"date_naissance", "2012-01-09"},
+                                          {"classe", j(classe_close)},
+                                          {"annee_scolaire", j(annee_close)},
+                                          {"resultat", "admis"},
+                                          {"ecole", j(ecole_close)}});
+        ASSERT_EQ(archive.statut, 201) << archive.corps.toStdString();
+        const std::optional<Json> ancien = archive.json;
+        const QString sa_fiche = QStringLiteral("/ressources/eleves/") + texte(*ancien, "id") + QStringLiteral("/");
+        const auto s = appeler("PATCH", sa_fiche, Json{{"ecole", j(niamey.ecole)}, {"classe", j(niamey.classe)}});
+        EXPECT_EQ(s.statut, 409) << s.corps.toStdString();
+        EXPECT_TRUE(texte(s.json, "detail").startsWith(QStringLiteral("L'année scolaire "))) << s.corps.toStdString();
+        EXPECT_TRUE(texte(s.json, "detail").contains(QStringLiteral(" est close : "))) << s.corps.toStdString();
+        const Json apres = lire(sa_fiche);
+        EXPECT_EQ(texte(apres, "ecole"), texte(*ancien, "ecole"));
+        EXPECT_EQ(texte(apres, "classe"), texte(*ancien, "classe"));
+    }
+    {
+        const auto r = appeler("PATCH", fiche, Json{{"ecole", j(conakry.ecole)}, {"classe", j(conakry.classe)}});
+        ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+        EXPECT_EQ(texte(r.json, "ecole"), conakry.ecole);
+    }
+    verifier("passé à Conakry le 10 février", conakry);
+    // The month of the move is Niamey's: Conakry's enrolment refuses a payment of it.
+    QString a_conakry;
+    for (const Json& i : inscriptions())
+        if (texte(i, "ecole") == conakry.ecole) a_conakry = texte(i, "id");
+    ASSERT_FALSE(a_conakry.isEmpty());
+    EXPECT_EQ(texte(lire(nouvelle + a_conakry + QStringLiteral("/")), "type_inscription"),
+              QStringLiteral("transfert_interne"));
+    {
+        const auto r = appeler("POST", QStringLiteral("/ressources/encaissements/"),
+                               Json{{"inscription", j(a_conakry)},
+                                    {"type_paiement", "mensualite"},
+                                    {"montant", conakry.mensualite},
+                                    {"mois", 2},
+                                    {"annee", debut.year() + 1},
+                                    {"mode_paiement", "especes"},
+                                    {"date_paiement", iso(aujourdhui())},
+                                    {"ecole", j(conakry.ecole)}});
+        EXPECT_EQ(r.statut, 409) << r.corps.toStdString();
+    }
+
+    // Back to Niamey on the 1st of April by an enrolment « Transfert interne ».
+    aller(QDate(debut.year() + 1, 4, 1));
+    {
+        Json c{{"eleve", j(eleve)}, {"classe", j(niamey.classe)}, {"type_inscription", "transfert_interne"}};
+        const auto r = appeler("POST", nouvelle, c);
+        ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+        EXPECT_EQ(texte(r.json, "ecole"), niamey.ecole);
+        EXPECT_EQ(jour_de(r.json, "date_inscription"), aujourdhui());
+    }
+    verifier("revenu à Niamey le 1er avril", niamey);
+
+    // Gone from the school, he changes school no more.
+    aller(aujourdhui().addDays(5));
+    ASSERT_EQ(appeler("PATCH", fiche, Json{{"is_active", false}}).statut, 200);
+    refuse("PATCH", fiche, Json{{"ecole", j(conakry.ecole)}, {"classe", j(conakry.classe)}}, 409, "classe",
+           "n'est plus dans son école");
+}
+
+}  // namespace
