@@ -64,8 +64,8 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
     const std::string nom = nom_de(eleve), nom_classe = texte_id(cle(*classe, "nom"));
     const std::string nom_ecole = texte_id(cle(*ecole, "nom"));
 
-    // He leaves from a stay that stands today, never from a departure.
-    const QDate aujourdhui = jour(bureau::aujourdhui(s_));
+    // He leaves from a stay that stands today, never from a departure; the day is that of the school he leaves.
+    const QDate aujourdhui = jour(bureau::aujourdhui(s_, depuis));
     if (const auto parti = sejour::parti_depuis(sejour::de_l_eleve(eleve), aujourdhui))
         throw refus::simple(409,
                             sejour::depart_ecrit(QString::fromStdString(nom), *parti).toStdString() +
