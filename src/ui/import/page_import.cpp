@@ -12,6 +12,7 @@
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/config.h"
+#include "ui/kit/gestes_champs.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
@@ -228,6 +229,7 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     choix_classe = new selecteur::Selecteur(this, u("Classe…"));
     choix_classe->setObjectName(QStringLiteral("choix_classe"));
     connect(choix_classe, &QComboBox::currentIndexChanged, this, [this] { relire(); });
+    _poser_le_champ_de_date();
     // Each chooser shows its whole text while its row has room and gives way down to a few
     // characters (whole in its tooltip) beside the open menu of a 1024-pixel window.
     for (selecteur::Selecteur* s : {choix_type, choix_format, choix_annee, choix_classe}) s->au_contenu(12);
@@ -245,6 +247,9 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     rangee_annee->addSpacing(12);
     rangee_annee->addWidget(etiquette_classe);
     rangee_annee->addWidget(choix_classe);
+    rangee_annee->addSpacing(12);
+    rangee_annee->addWidget(etiquette_date);
+    rangee_annee->addWidget(choix_date);
     // Where the rows go, at the end of that row: the page keeps its height on a small screen; a
     // text cut there ends with "…" after its last whole word and reads whole on hover.
     auto* destination_coupee = new widgets::EtiquetteElidee(QString(), this);
@@ -340,7 +345,6 @@ const importation::Descripteur* PageImport::classe_moteur() const {
 void PageImport::sur_type() {
     const importation::Descripteur* d = classe_moteur();
     if (!d) return;
-    explication->setText(d->type_import->description);
     _proposer_les_annees();
     sur_annee(false);
     association.clear();
@@ -416,6 +420,7 @@ void PageImport::sur_annee(bool relire_apres) {
     }
     etiquette_classe->setVisible(montrer);
     choix_classe->setVisible(montrer);
+    _proposer_la_date();
     _dire_la_destination();
     if (relire_apres) relire();
 }
@@ -446,6 +451,8 @@ std::unique_ptr<importation::Moteur> PageImport::nouveau_moteur() {
     Json options = Json::object();
     options["annee_fixe"] = !choisie.isEmpty();
     options["classe"] = donnee(choix_classe).toStdString();
+    if (const std::optional<QDate> jour = jour_d_inscription())
+        options["date_inscription"] = jour->toString(Qt::ISODate).toStdString();
     return d->fabriquer(*connu, annee, droits, options);
 }
 
@@ -652,6 +659,7 @@ void PageImport::sur_colonne(int rang, QComboBox* combo) {
 void PageImport::dessiner() {
     compte_ouvert_ = false;
     decisions.clear();
+    _expliquer();
     if (!lecture) {
         tableau->setRowCount(0);
         resume->clear();
