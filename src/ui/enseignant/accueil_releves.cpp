@@ -1,5 +1,6 @@
 #include "ui/enseignant/accueil_releves.h"
 
+#include "regles/presents.h"
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "ui/kit/ecran.h"
@@ -25,7 +26,14 @@ Releves relever(miroir::Miroir& miroir, const DemandeDeReleves& d) {
     const QString& ecole = d.ecole;
     const QStringList& an = d.annees;
     if (d.effectifs) {
-        r.eleves = miroir.compter(QStringLiteral("eleves"), ecole, Json(), an);
+        // The pupils in the school on the day, by the stay rule: the rows alone count the departed
+        // and the cancelled too.
+        // No year viewed: the school's open years, as the server's figures read them.
+        QStringList ouvertes = an;
+        if (ouvertes.isEmpty())
+            for (const Json& a : miroir.lister(QStringLiteral("annees-scolaires"), ecole))
+                if (valeurs::champ(a, "est_active") == Json(true)) ouvertes << valeurs::texte_de(a, "id");
+        r.eleves = presents::compter(miroir, ecole, ouvertes, d.jour.isValid() ? d.jour : QDate::currentDate());
         r.classes = miroir.compter(QStringLiteral("classes"), ecole, Json(), an);
     }
     // The absences of each date (their count), and those waiting for their excuse note.
