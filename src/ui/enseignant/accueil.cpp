@@ -311,10 +311,6 @@ DemandeDeReleves EcranAccueil::_demande_de_releves() const {
     d.ecole = client->ecole;
     d.annees = annees::ids(*client).value_or(QStringList());
     d.jour = horloge->maintenant().toLocalTime().date();
-    if (miroir)
-        if (const std::optional<QDate> jour = annees::jour_de_reference(
-                *client, miroir->lister(QStringLiteral("annees-scolaires"), client->ecole), *horloge))
-            d.jour = *jour;
     d.effectifs =
         _peut({QStringLiteral("scolarite"), QStringLiteral("direction"), QStringLiteral("vie_scolaire"),
                QStringLiteral("familles"), QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement")});

@@ -28,12 +28,15 @@ Releves relever(miroir::Miroir& miroir, const DemandeDeReleves& d) {
     if (d.effectifs) {
         // The pupils in the school on the day, by the stay rule: the rows alone count the departed
         // and the cancelled too.
-        // No year viewed: the school's open years, as the server's figures read them.
-        QStringList ouvertes = an;
-        if (ouvertes.isEmpty())
-            for (const Json& a : miroir.lister(QStringLiteral("annees-scolaires"), ecole))
-                if (valeurs::champ(a, "est_active") == Json(true)) ouvertes << valeurs::texte_de(a, "id");
-        r.eleves = presents::compter(miroir, ecole, ouvertes, d.jour.isValid() ? d.jour : QDate::currentDate());
+        // The years viewed (none: the school's open years, as the server's figures read them),
+        // each counted on the day, or on its last day when it ended before.
+        const QDate jour = d.jour.isValid() ? d.jour : QDate::currentDate();
+        for (const Json& a : miroir.lister(QStringLiteral("annees-scolaires"), ecole)) {
+            const QString id = valeurs::texte_de(a, "id");
+            if (an.isEmpty() ? valeurs::champ(a, "est_active") != Json(true) : !an.contains(id)) continue;
+            const QDate fin = QDate::fromString(valeurs::texte_ou_vide(a, "date_fin").left(10), Qt::ISODate);
+            r.eleves += presents::compter(miroir, ecole, {id}, fin.isValid() && fin < jour ? fin : jour);
+        }
         r.classes = miroir.compter(QStringLiteral("classes"), ecole, Json(), an);
     }
     // The absences of each date (their count), and those waiting for their excuse note.
