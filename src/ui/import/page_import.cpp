@@ -237,6 +237,10 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     rangee->addWidget(bouton_fichier);
     rangee->addWidget(nom_fichier, 1);
     rangee->addWidget(feuille_lue);
+    // The enrolment's day, when one is asked, on the file's row: the row of the year keeps its
+    // room for the destination, and the page its height.
+    rangee->addWidget(etiquette_date);
+    rangee->addWidget(choix_date);
     rangee->addWidget(choix_format);
     corps->addLayout(rangee);
     // The year and the class on a row of their own: the page fits a small screen with the menu open.
@@ -247,9 +251,6 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     rangee_annee->addSpacing(12);
     rangee_annee->addWidget(etiquette_classe);
     rangee_annee->addWidget(choix_classe);
-    rangee_annee->addSpacing(12);
-    rangee_annee->addWidget(etiquette_date);
-    rangee_annee->addWidget(choix_date);
     // Where the rows go, at the end of that row: the page keeps its height on a small screen; a
     // text cut there ends with "…" after its last whole word and reads whole on hover.
     auto* destination_coupee = new widgets::EtiquetteElidee(QString(), this);
