@@ -31,12 +31,16 @@ Releves relever(miroir::Miroir& miroir, const DemandeDeReleves& d) {
         // The years viewed (none: the school's open years, as the server's figures read them),
         // each counted on the day, or on its last day when it ended before.
         const QDate jour = d.jour.isValid() ? d.jour : QDate::currentDate();
+        bool comptees = false;
         for (const Json& a : miroir.lister(QStringLiteral("annees-scolaires"), ecole)) {
             const QString id = valeurs::texte_de(a, "id");
             if (an.isEmpty() ? valeurs::champ(a, "est_active") != Json(true) : !an.contains(id)) continue;
             const QDate fin = QDate::fromString(valeurs::texte_ou_vide(a, "date_fin").left(10), Qt::ISODate);
             r.eleves += presents::compter(miroir, ecole, {id}, fin.isValid() && fin < jour ? fin : jour);
+            comptees = true;
         }
+        // A copy that holds none of those years counts on the day what it holds.
+        if (!comptees) r.eleves = presents::compter(miroir, ecole, an, jour);
         r.classes = miroir.compter(QStringLiteral("classes"), ecole, Json(), an);
     }
     // The absences of each date (their count), and those waiting for their excuse note.
