@@ -1,6 +1,5 @@
 #include "ui/enseignant/accueil_releves.h"
 
-#include "regles/presents.h"
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "ui/kit/ecran.h"
@@ -26,21 +25,14 @@ Releves relever(miroir::Miroir& miroir, const DemandeDeReleves& d) {
     const QString& ecole = d.ecole;
     const QStringList& an = d.annees;
     if (d.effectifs) {
-        // The pupils in the school on the day, by the stay rule: the rows alone count the departed
-        // and the cancelled too.
-        // The years viewed (none: the school's open years, as the server's figures read them),
-        // each counted on the day, or on its last day when it ended before.
-        const QDate jour = d.jour.isValid() ? d.jour : QDate::currentDate();
-        bool comptees = false;
-        for (const Json& a : miroir.lister(QStringLiteral("annees-scolaires"), ecole)) {
-            const QString id = valeurs::texte_de(a, "id");
-            if (an.isEmpty() ? valeurs::champ(a, "est_active") != Json(true) : !an.contains(id)) continue;
-            const QDate fin = QDate::fromString(valeurs::texte_ou_vide(a, "date_fin").left(10), Qt::ISODate);
-            r.eleves += presents::compter(miroir, ecole, {id}, fin.isValid() && fin < jour ? fin : jour);
-            comptees = true;
-        }
-        // A copy that holds none of those years counts on the day what it holds.
-        if (!comptees) r.eleves = presents::compter(miroir, ecole, an, jour);
+        // The pupils in the school today, counted by the mirror (a large school's rows are never
+        // read whole here): every pupil row of the years viewed, less those out of the school (a
+        // row made inactive: a departure is never dated after today) and those whose enrolment
+        // was cancelled, each once.
+        const QString e = QStringLiteral("eleves");
+        const auto n = [&](const Json& filtre) { return miroir.compter(e, ecole, filtre, an); };
+        r.eleves = n(Json()) - n(Json{{"is_active", false}}) - n(Json{{"sans_inscription", true}}) +
+                   n(Json{{"is_active", false}, {"sans_inscription", true}});
         r.classes = miroir.compter(QStringLiteral("classes"), ecole, Json(), an);
     }
     // The absences of each date (their count), and those waiting for their excuse note.

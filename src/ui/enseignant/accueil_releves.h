@@ -6,7 +6,6 @@
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
 
-#include <QDate>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -35,9 +34,6 @@ struct Releves {
 struct DemandeDeReleves {
     QString ecole;
     QStringList annees;
-    // The day the head count reads: the pupils in the school that day by the stay rule (gone, or
-    // their enrolment cancelled, they are not counted).
-    QDate jour;
     bool effectifs = false;
     bool absences = false;
     bool recus = false;
