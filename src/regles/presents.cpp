@@ -31,10 +31,4 @@ std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QS
     return classes;
 }
 
-long long compter(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees, const QDate& jour) {
-    std::set<QString> tous;
-    for (const auto& [classe, siens] : par_classe(miroir, ecole, annees, jour)) tous.insert(siens.begin(), siens.end());
-    return static_cast<long long>(tous.size());
-}
-
 }  // namespace presents

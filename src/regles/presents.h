@@ -2,8 +2,8 @@
 // enrolment of the years viewed kept (not cancelled) that holds its pupil that day, his own row
 // not gone (the pupil's row says a departure first: the server copies it onto his enrolments,
 // which the copy holds only from the next synchronisation). A copy without enrolments (an account
-// that reads none) counts the pupils' rows in the school that day. The home's count and the
-// « Classes » list's ask it.
+// that reads none) counts the pupils' rows in the school that day. The « Classes » list's head
+// counts ask it.
 #pragma once
 
 #include "socle/json.h"
@@ -25,7 +25,5 @@ namespace presents {
 // in: his enrolment's, else his row's.
 std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
                                                 const QDate& jour);
-// How many pupils of `ecole` are in the school on `jour` (each once).
-long long compter(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees, const QDate& jour);
 
 }  // namespace presents
