@@ -119,7 +119,9 @@ Finances Finances::depuis(const Json& c) {
             .total_paye = _entier(c, "total_paye"),
             .reste_a_recouvrer = _entier(c, "reste_a_recouvrer"),
             .taux_recouvrement = _entier(c, "taux_recouvrement"),
-            .encaissements_valides = _entier(c, "encaissements_valides")};
+            .encaissements_valides = _entier(c, "encaissements_valides"),
+            .credit = _entier(c, "credit"),
+            .a_rembourser = _entier(c, "a_rembourser")};
 }
 
 std::pair<QList<Encaissement>, Provenance> encaissements(api::client::ClientApi& client, cache::Cache* cache) {

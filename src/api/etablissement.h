@@ -123,6 +123,11 @@ struct Finances {
     long long reste_a_recouvrer = 0;
     long long taux_recouvrement = 0;
     long long encaissements_valides = 0;
+    // Paid beyond what the enrolments owe (each never below zero): total_du - total_paye equals
+    // reste_a_recouvrer - credit.
+    long long credit = 0;
+    // The settled payments of cancelled enrolments: money to give back.
+    long long a_rembourser = 0;
     static Finances depuis(const Json& charge);
     bool operator==(const Finances&) const = default;
 };

@@ -356,7 +356,9 @@ Donnees eleves_par_classe(const Lignes& lignes, const Autres& autres = {}, bool 
                           std::optional<QDate> aujourdhui = std::nullopt);
 Donnees inscriptions_par_classe_et_type(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
                                         std::optional<QDate> aujourdhui = std::nullopt);
-// What remains to pay on the validated enrolments, per class.
+// What remains to pay on the validated enrolments, per class, by the stay rule: each enrolment's
+// registration fee and the months its pupil owes (`autres` gives the school years), less what it
+// was paid, never below zero.
 Donnees inscriptions_reste_par_classe(const Lignes& lignes, const Autres& autres = {}, bool tout = true,
                                       std::optional<QDate> aujourdhui = std::nullopt);
 // Headcount beside capacity of the fullest classes.

@@ -25,7 +25,14 @@ Releves relever(miroir::Miroir& miroir, const DemandeDeReleves& d) {
     const QString& ecole = d.ecole;
     const QStringList& an = d.annees;
     if (d.effectifs) {
-        r.eleves = miroir.compter(QStringLiteral("eleves"), ecole, Json(), an);
+        // The pupils in the school today, counted by the mirror (a large school's rows are never
+        // read whole here): every pupil row of the years viewed, less those out of the school (a
+        // row made inactive: a departure is never dated after today) and those whose enrolment
+        // was cancelled, each once.
+        const QString e = QStringLiteral("eleves");
+        const auto n = [&](const Json& filtre) { return miroir.compter(e, ecole, filtre, an); };
+        r.eleves = n(Json()) - n(Json{{"is_active", false}}) - n(Json{{"sans_inscription", true}}) +
+                   n(Json{{"is_active", false}, {"sans_inscription", true}});
         r.classes = miroir.compter(QStringLiteral("classes"), ecole, Json(), an);
     }
     // The absences of each date (their count), and those waiting for their excuse note.

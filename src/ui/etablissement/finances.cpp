@@ -64,8 +64,13 @@ Lecture EcranFinances::indicateurs(const ecran::Demande&) {
     std::vector<Indicateur> haut{
         Indicateur(QStringLiteral("Attendu sur l'année"), francs(f.total_du)),
         Indicateur(QStringLiteral("Déjà versé"), francs(f.total_paye), QStringLiteral("ok")),
-        Indicateur(QStringLiteral("Reste à recouvrer"), francs(f.reste_a_recouvrer), QStringLiteral("alerte"))};
+        Indicateur(QStringLiteral("Reste à recouvrer"), francs(f.reste_a_recouvrer), QStringLiteral("alerte")),
+        // What was paid beyond the dues: the year's due less what was paid is what is left to
+        // collect less it.
+        Indicateur(QStringLiteral("Trop-perçu"), francs(f.credit))};
     std::vector<Indicateur> bas{
+        Indicateur(QStringLiteral("À rembourser"), francs(f.a_rembourser),
+                   f.a_rembourser > 0 ? QStringLiteral("alerte") : QStringLiteral("ok")),
         Indicateur(QStringLiteral("Taux de recouvrement"), QString::number(f.taux_recouvrement) + QStringLiteral(" %"),
                    QStringLiteral("ok")),
         Indicateur(QStringLiteral("Inscriptions validées"), QString::number(f.inscriptions)),

@@ -12,6 +12,7 @@
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/config.h"
+#include "ui/kit/gestes_champs.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/selecteur.h"
 #include "ui/kit/tableau.h"
@@ -228,6 +229,7 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     choix_classe = new selecteur::Selecteur(this, u("Classe…"));
     choix_classe->setObjectName(QStringLiteral("choix_classe"));
     connect(choix_classe, &QComboBox::currentIndexChanged, this, [this] { relire(); });
+    _poser_le_champ_de_date();
     // Each chooser shows its whole text while its row has room and gives way down to a few
     // characters (whole in its tooltip) beside the open menu of a 1024-pixel window.
     for (selecteur::Selecteur* s : {choix_type, choix_format, choix_annee, choix_classe}) s->au_contenu(12);
@@ -235,6 +237,10 @@ PageImport::PageImport(Descripteurs moteurs_, std::shared_ptr<importation::Connu
     rangee->addWidget(bouton_fichier);
     rangee->addWidget(nom_fichier, 1);
     rangee->addWidget(feuille_lue);
+    // The enrolment's day, when one is asked, on the file's row: the row of the year keeps its
+    // room for the destination, and the page its height.
+    rangee->addWidget(etiquette_date);
+    rangee->addWidget(choix_date);
     rangee->addWidget(choix_format);
     corps->addLayout(rangee);
     // The year and the class on a row of their own: the page fits a small screen with the menu open.
@@ -340,7 +346,6 @@ const importation::Descripteur* PageImport::classe_moteur() const {
 void PageImport::sur_type() {
     const importation::Descripteur* d = classe_moteur();
     if (!d) return;
-    explication->setText(d->type_import->description);
     _proposer_les_annees();
     sur_annee(false);
     association.clear();
@@ -416,6 +421,7 @@ void PageImport::sur_annee(bool relire_apres) {
     }
     etiquette_classe->setVisible(montrer);
     choix_classe->setVisible(montrer);
+    _proposer_la_date();
     _dire_la_destination();
     if (relire_apres) relire();
 }
@@ -446,6 +452,8 @@ std::unique_ptr<importation::Moteur> PageImport::nouveau_moteur() {
     Json options = Json::object();
     options["annee_fixe"] = !choisie.isEmpty();
     options["classe"] = donnee(choix_classe).toStdString();
+    if (const std::optional<QDate> jour = jour_d_inscription())
+        options["date_inscription"] = jour->toString(Qt::ISODate).toStdString();
     return d->fabriquer(*connu, annee, droits, options);
 }
 
@@ -655,6 +663,7 @@ void PageImport::sur_colonne(int rang, QComboBox* combo) {
 void PageImport::dessiner() {
     compte_ouvert_ = false;
     decisions.clear();
+    _expliquer();
     if (!lecture) {
         tableau->setRowCount(0);
         resume->clear();

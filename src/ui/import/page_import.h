@@ -9,6 +9,7 @@
 #include "ui/kit/widgets.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -26,6 +27,9 @@ class QTableWidgetItem;
 
 namespace selecteur {
 class Selecteur;
+}
+namespace gestes_champs {
+class ChampDuJour;
 }
 
 namespace page_import {
@@ -111,6 +115,13 @@ public:
     // page offers its years and classes, says it as the destination, and judges the file read
     // again by its rows and its country, the columns chosen kept.
     void suivre_l_ecole(std::shared_ptr<importation::Connu> connu, const QString& annee);
+    // The day asked in « Inscrits le », none while the field is hidden.
+    std::optional<QDate> jour_d_inscription() const;
+    // Whether the file's « Date d'inscription » column is read (one of its columns becomes it).
+    bool colonne_de_date_lue() const;
+    // The explanation of a pupil list enrolled on a day asked, empty when no day is asked: the
+    // day chosen, or the file's column read with that day for its empty cells.
+    QString phrase_de_l_inscription() const;
 
     const Descripteurs moteurs;
     // What the page knows of the school chosen in the workspace, and that school's open year:
@@ -140,6 +151,10 @@ public:
     // Where the rows go: the school, and the year when the kind of import has one.
     QLabel* destination = nullptr;
     selecteur::Selecteur* choix_classe = nullptr;
+    // « Inscrits le »: the day the pupils it creates are enrolled on, asked for a pupil import into
+    // a year already begun (the year's first day until changed); hidden otherwise.
+    QLabel* etiquette_date = nullptr;
+    gestes_champs::ChampDuJour* choix_date = nullptr;
     QLabel* explication = nullptr;
     QTableWidget* tableau_colonnes = nullptr;
     QLabel* resume = nullptr;
@@ -162,6 +177,13 @@ private:
     // The years the kind chosen offers, of the school `connu` reads, the open one chosen.
     void _proposer_les_annees();
     void sur_annee(bool relire_apres);
+    // « Inscrits le » shown for a pupil import into a year already begun, on the year's first
+    // day within the year's bounds; the explanation says the day instead of « la rentrée ».
+    void _proposer_la_date();
+    // « Inscrits le » and its field made (hidden until a year begun asks it).
+    void _poser_le_champ_de_date();
+    // The explanation under the choices: the kind's, or the enrolment's day when one is asked.
+    void _expliquer();
     // Writes where the rows go: the school, and the year chosen.
     void _dire_la_destination();
     void sur_format();

@@ -9,10 +9,12 @@
 #include "api/client.h"
 #include "catalogue/regroupement.h"
 #include "regles/series/series.h"
+#include "socle/horloge.h"
 #include "socle/texte.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/lecture.h"
+#include "ui/ressource/effectifs.h"
 
 #include <QComboBox>
 #include <QItemSelection>
@@ -289,32 +291,36 @@ EcranRessource::Libelles EcranRessource::_avec_les_libelles() const {
         tiges.push_back({tige.toStdString(), cle.toStdString(), champ->ref, champ->ref_libelle.toStdString()});
     }
     // Copies only: the closure runs beside the window, and may outlive the screen's fields.
-    return [nom = ressource.nom, tiges = std::move(tiges)](std::vector<Json> lignes_, miroir::Miroir& m, int& lus_) {
-        lignes_ = ressources::completer(nom, std::move(lignes_), &m);
-        if (tiges.empty()) return lignes_;
-        std::map<std::pair<QString, QString>, QString> lus;
-        for (Json& ligne : lignes_) {
-            if (!ligne.is_object()) continue;
-            for (const Tige& t : tiges) {
-                const Json& deja = valeurs::champ(ligne, t.cle);
-                if (!deja.is_null() && !valeurs::texte_de(ligne, t.cle).isEmpty()) continue;
-                const QString identifiant = valeurs::texte_de(ligne, t.tige);
-                if (identifiant.isEmpty()) continue;
-                const std::pair<QString, QString> cle{t.ref, identifiant};
-                auto it = lus.find(cle);
-                if (it == lus.end()) {
-                    ++lus_;
-                    const std::optional<Json> lue = m.lire(t.ref, identifiant);
-                    QString libelle = lue ? _texte(valeurs::champ(*lue, t.ref_libelle)) : QString();
-                    if (libelle.isEmpty()) libelle = valeurs::debut(identifiant, 8);
-                    it = lus.emplace(cle, libelle).first;
+    // The day the classes' head counts are read on: today, on this workstation's clock.
+    const QDate jour = horloge ? horloge->maintenant().toLocalTime().date() : QDate::currentDate();
+    return
+        [nom = ressource.nom, tiges = std::move(tiges), jour](std::vector<Json> lignes_, miroir::Miroir& m, int& lus_) {
+            lignes_ = ressources::completer(nom, std::move(lignes_), &m);
+            lignes_ = effectifs::completer(nom, std::move(lignes_), m, jour);
+            if (tiges.empty()) return lignes_;
+            std::map<std::pair<QString, QString>, QString> lus;
+            for (Json& ligne : lignes_) {
+                if (!ligne.is_object()) continue;
+                for (const Tige& t : tiges) {
+                    const Json& deja = valeurs::champ(ligne, t.cle);
+                    if (!deja.is_null() && !valeurs::texte_de(ligne, t.cle).isEmpty()) continue;
+                    const QString identifiant = valeurs::texte_de(ligne, t.tige);
+                    if (identifiant.isEmpty()) continue;
+                    const std::pair<QString, QString> cle{t.ref, identifiant};
+                    auto it = lus.find(cle);
+                    if (it == lus.end()) {
+                        ++lus_;
+                        const std::optional<Json> lue = m.lire(t.ref, identifiant);
+                        QString libelle = lue ? _texte(valeurs::champ(*lue, t.ref_libelle)) : QString();
+                        if (libelle.isEmpty()) libelle = valeurs::debut(identifiant, 8);
+                        it = lus.emplace(cle, libelle).first;
+                    }
+                    // The row is the caller's copy: it gains the label, its reference stays as it is.
+                    ligne[t.cle] = it->second.toStdString();
                 }
-                // The row is the caller's copy: it gains the label, its reference stays as it is.
-                ligne[t.cle] = it->second.toStdString();
             }
-        }
-        return lignes_;
-    };
+            return lignes_;
+        };
 }
 
 const std::vector<Json>& EcranRessource::_autres_lignes(const QString& nom) {

@@ -5,11 +5,16 @@
 // say.
 #include "soutien/banc_des_parcours.h"
 #include "soutien/gestes_cadre.h"
+#include "soutien/sejour_attendu.h"
 #include "ui/cadre/palette.h"
 #include "ui/ressource/ressource.h"
 
 #include "ui/cadre/chargement.h"
 #include "ui/kit/widgets.h"
+
+#include <QDate>
+
+#include <map>
 
 #include <QListWidget>
 #include <QTableWidget>
@@ -33,14 +38,20 @@ std::optional<long long> chiffre_de_carte(QWidget& fenetre, const QString& libel
     return std::nullopt;
 }
 
-// The pupils and classes of the open years, by the API's rows: validated enrolments, classes.
+// The pupils and classes of the open years, by the API's rows: validated enrolments holding their
+// pupil in the school today (or on the year's last day when it ended before), classes.
 std::pair<long long, long long> du_serveur() {
-    std::set<QString> ouvertes;
+    std::map<QString, QDate> ouvertes;
+    const QDate aujourdhui = QDate::currentDate();
     for (const Json& a : lignes_du_serveur(QStringLiteral("annees-scolaires")))
-        if (valeurs::champ(a, "est_active") == true) ouvertes.insert(texte_de(a, "id"));
+        if (valeurs::champ(a, "est_active") == true) {
+            const QDate fin = soutien::jour_de_la_ligne(a, "date_fin");
+            ouvertes[texte_de(a, "id")] = fin.isValid() && fin < aujourdhui ? fin : aujourdhui;
+        }
     std::set<QString> eleves;
     for (const Json& i : lignes_du_serveur(QStringLiteral("inscriptions")))
-        if (ouvertes.count(texte_de(i, "annee_scolaire")) && texte_de(i, "statut") == QLatin1String("validee"))
+        if (ouvertes.count(texte_de(i, "annee_scolaire")) && texte_de(i, "statut") == QLatin1String("validee") &&
+            soutien::dans_l_ecole_le(i, ouvertes.at(texte_de(i, "annee_scolaire"))))
             eleves.insert(texte_de(i, "eleve"));
     long long classes = 0;
     for (const Json& c : lignes_du_serveur(QStringLiteral("classes")))

@@ -6,6 +6,7 @@
 
 #include "api/annees.h"
 #include "socle/compte_fr.h"
+#include "socle/valeurs.h"
 #include "soutien/acces/cadre.h"
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
@@ -133,8 +134,12 @@ TEST(GrandeAccueil, LeNombreDElevesSEcritEnChiffresGroupes) {
     ASSERT_TRUE(parcours::attendre([&] { return compteur.constructions > 0; }));
     vider_les_evenements();
     ASSERT_TRUE(compteur.derniere);
-    const long long n = demo.miroir->compter(QStringLiteral("eleves"), demo.client->ecole, Json(),
-                                             annees::ids(*demo.client).value_or(QStringList()));
+    // The pupils of the copy in the school: a row neither made inactive nor of a cancelled enrolment.
+    long long n = 0;
+    for (const Json& l : demo.miroir->lister(QStringLiteral("eleves"), demo.client->ecole, Json(), QString(),
+                                             std::nullopt, annees::ids(*demo.client).value_or(QStringList())))
+        n += valeurs::champ(l, "is_active") != Json(false) && valeurs::champ(l, "sans_inscription") != Json(true) ? 1
+                                                                                                                  : 0;
     ASSERT_GE(n, 1000);
     const QString attendu =
         QString::number(n / 1000) + QChar(0x202F) + QString::number(n % 1000).rightJustified(3, u'0');

@@ -14,6 +14,7 @@
 #include "soutien/clavier_souris.h"
 #include "soutien/ecole_autre_argent.h"
 #include "soutien/espace_sur_miroir_donne.h"
+#include "soutien/sejour_attendu.h"
 #include "ui/etablissement/grand_livre.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/etablissement/passage.h"
@@ -538,19 +539,26 @@ TEST(ArgentExactEcrans, LeSoldeDeTresorerieEnFinDAnneeEstCeluiDeLaClasseCinq) {
 }
 
 // « Tout mon périmètre »: the home counts the pupils of every school in its own open year, the
-// third school's « 2026 » beside the demo's « 2026-2027 ».
+// third school's « 2026 » beside the demo's « 2026-2027 », those in the school on the day.
 TEST(ArgentExactEcrans, LAccueilDuPerimetreCompteLaTroisiemeEcole) {
     Poste p(preparer);
     espace::Espace& e = *p.e;
     e.resize(1366, 768);
     ASSERT_TRUE(p.client->ecole.isEmpty()) << "the whole perimeter is viewed";
-    std::set<QString> ouvertes;
+    // Each open year's day: today, or its last day when it ended before.
+    std::map<QString, QDate> ouvertes;
+    const QDate aujourdhui = QDate::currentDate();
     for (const Json& a : p.du_serveur(QStringLiteral("annees-scolaires")))
-        if (valeurs::champ(a, "est_active") == true) ouvertes.insert(texte(a, "id"));
-    // The pupils enrolled (validated) in the open year of their school.
+        if (valeurs::champ(a, "est_active") == true) {
+            const QDate fin = soutien::jour_de_la_ligne(a, "date_fin");
+            ouvertes[texte(a, "id")] = fin.isValid() && fin < aujourdhui ? fin : aujourdhui;
+        }
+    // The pupils enrolled (validated) in the open year of their school and in it on that day, by
+    // the stay rule.
     std::set<QString> inscrits, du_test;
     for (const Json& i : tout_du_serveur(p, QStringLiteral("inscriptions")))
-        if (ouvertes.count(texte(i, "annee_scolaire")) && texte(i, "statut") == QLatin1String("validee")) {
+        if (ouvertes.count(texte(i, "annee_scolaire")) && texte(i, "statut") == QLatin1String("validee") &&
+            soutien::dans_l_ecole_le(i, ouvertes.at(texte(i, "annee_scolaire")))) {
             inscrits.insert(texte(i, "eleve"));
             if (texte(i, "ecole") == ecole_du_test.ecole) du_test.insert(texte(i, "eleve"));
         }

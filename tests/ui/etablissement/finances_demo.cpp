@@ -1,10 +1,9 @@
 // CTest label: finances
 // The finances screen on the demo school, opened from the menu of the account's workspace: the
-// six cards with the instance's own figures, then the collection ring, the treasury chart and the
-// budget chart of the viewed year; the front-desk account, whose menu does not offer it, refused
-// with the instance's sentence, its mirror charts still drawn; the keyboard at 1024 × 600, the
-// menu column open beside the screen; and the picture of the screen (MIREVO_CAPTURE_FINANCES,
-// else a temporary file).
+// eight cards with the instance's own figures (the credit and the money to give back among them), then the collection
+// ring, the treasury chart and the budget chart of the viewed year; the front-desk account, whose menu does not offer
+// it, refused with the instance's sentence, its mirror charts still drawn; the keyboard at 1024 × 600, the menu column
+// open beside the screen; and the picture of the screen (MIREVO_CAPTURE_FINANCES, else a temporary file).
 #include "finances_commun.h"
 
 #include "socle/erreurs.h"
@@ -81,7 +80,7 @@ protected:
     static inline QString ecole_;
 };
 
-TEST_F(FinancesDemo, LesSixCartesPuisLAnneauLaTresorerieEtLeBudget) {
+TEST_F(FinancesDemo, LesHuitCartesPuisLAnneauLaTresorerieEtLeBudget) {
     monnaie::definir();
     auto e = ecran(soutien::connecte(*demo_, demo_->identifiant(), demo_->mot_de_passe()));
     ASSERT_NE(e, nullptr);
@@ -95,6 +94,9 @@ TEST_F(FinancesDemo, LesSixCartesPuisLAnneauLaTresorerieEtLeBudget) {
         {QStringLiteral("ATTENDU SUR L'ANNÉE"), montant("total_du"), QString()},
         {QStringLiteral("DÉJÀ VERSÉ"), montant("total_paye"), QStringLiteral("ok")},
         {QStringLiteral("RESTE À RECOUVRER"), montant("reste_a_recouvrer"), QStringLiteral("alerte")},
+        {QStringLiteral("TROP-PERÇU"), montant("credit"), QString()},
+        {QStringLiteral("À REMBOURSER"), montant("a_rembourser"),
+         soutien::n(v, "a_rembourser") > 0 ? QStringLiteral("alerte") : QStringLiteral("ok")},
         {QStringLiteral("TAUX DE RECOUVREMENT"),
          QString::number(soutien::n(v, "taux_recouvrement")) + QStringLiteral(" %"), QStringLiteral("ok")},
         {QStringLiteral("INSCRIPTIONS VALIDÉES"), QString::number(soutien::n(v, "inscriptions")), QString()},
@@ -177,7 +179,7 @@ TEST_F(FinancesDemo, AuClavierEnMilleVingtQuatreSurSixCents) {
             EXPECT_TRUE(c.valeur.contains(QLatin1Char(' '))) << c.valeur.toStdString();
         }
     }
-    EXPECT_TRUE(chiffres(*e)[3].valeur.endsWith(QStringLiteral(" %")));
+    EXPECT_TRUE(chiffres(*e)[5].valeur.endsWith(QStringLiteral(" %")));
 }
 
 TEST_F(FinancesDemo, AMilleVingtQuatreMenuOuvertRienNeDepasseSurLaDroite) {

@@ -106,9 +106,12 @@ TEST(FinancesVues, LAnneauSelonLAttenduEtLeReste) {
         Poste p(vue(0, 0, 0));
         p.ouvrir();
         EXPECT_TRUE(titres(*p.ecran).isEmpty());
-        ASSERT_EQ(chiffres(*p.ecran).size(), 6u);
+        // Eight cards: the credit beside what is left, the money to give back before the rate.
+        ASSERT_EQ(chiffres(*p.ecran).size(), 8u);
         EXPECT_EQ(chiffres(*p.ecran)[0].valeur, QStringLiteral("0 F"));
-        EXPECT_EQ(chiffres(*p.ecran)[3].valeur, QStringLiteral("0 %"));
+        EXPECT_EQ(chiffres(*p.ecran)[3].valeur, QStringLiteral("0 F"));
+        EXPECT_EQ(chiffres(*p.ecran)[4].valeur, QStringLiteral("0 F"));
+        EXPECT_EQ(chiffres(*p.ecran)[5].valeur, QStringLiteral("0 %"));
     }
     {
         // Overpaid: the remaining part counts as 0, the ring is wholly collected.

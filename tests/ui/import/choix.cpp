@@ -3,6 +3,7 @@
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/tableur_vocabulaire.h"
 #include "ui/import/ecole.h"
+#include "ui/kit/gestes_champs.h"
 
 using namespace essai_import;
 
@@ -19,7 +20,12 @@ TEST(Choix, genres_annees_et_classes_selon_le_genre) {
     EXPECT_EQ(Poste::libelles(page.choix_type).mid(0, 3),
               (QStringList{u("Élèves"), u("Étudiants"), u("Historique des années passées")}));
     EXPECT_EQ(page.choix_type->currentIndex(), 0);
-    EXPECT_EQ(page.explication->text(), tableur::ELEVES().description);
+    // Into the open year, begun on 01/09/2024, the pupils are enrolled on a day asked, its first
+    // day until changed: the explanation says it where the kind's description says « la rentrée ».
+    EXPECT_EQ(page.explication->text(),
+              u("Les élèves de la liste sont inscrits le 01/09/2024 : ils doivent les mois depuis ce jour."));
+    EXPECT_TRUE(page.choix_date->isVisible());
+    EXPECT_EQ(page.choix_date->date(), QDate(2024, 9, 1));
     EXPECT_EQ(page.nom_fichier->text(), u("Aucun fichier."));
     EXPECT_FALSE(page.bouton_importer->isEnabled());
     EXPECT_FALSE(page.bouton_rapport->isEnabled());
@@ -49,6 +55,9 @@ TEST(Choix, genres_annees_et_classes_selon_le_genre) {
         EXPECT_EQ(page.choix_classe->isVisible(), c.ligne_classe) << genre.toStdString();
         EXPECT_EQ(page.etiquette_classe->isVisible(), c.ligne_classe) << genre.toStdString();
         EXPECT_EQ(page.choix_classe->currentText(), page_import::AUCUNE_CLASSE) << genre.toStdString();
+        // The enrolment's day is asked of a pupil list alone.
+        EXPECT_EQ(page.choix_date->isVisible(), c.genre == 0) << genre.toStdString();
+        EXPECT_EQ(page.etiquette_date->isVisible(), c.genre == 0) << genre.toStdString();
     }
 
     // The classes of the open year by name in code-point order; another year lists its own, and

@@ -6,6 +6,7 @@
 // and run from the keyboard; and its picture on the demo school.
 #include "soutien/poste_demo.h"
 #include "ui/import/ecole.h"
+#include "ui/kit/gestes_champs.h"
 
 #include "api/client.h"
 #include "regles/tableur/tableur.h"
@@ -415,8 +416,9 @@ TEST(Instance, a_1024_sur_600_tout_au_clavier) {
     ASSERT_EQ(page->window(), p.espace);
     ASSERT_EQ(p.espace->size(), QSize(1024, 600));
 
-    QList<QWidget*> attendus{page->choix_type,  page->bouton_fichier, page->choix_format,
-                             page->choix_annee, page->choix_classe,   page->tableau_colonnes};
+    // The enrolment's day after the class: the demo's open year has begun.
+    QList<QWidget*> attendus{page->choix_type,   page->bouton_fichier, page->choix_format,    page->choix_annee,
+                             page->choix_classe, page->choix_date,     page->tableau_colonnes};
     for (QComboBox* c : page->choix_colonnes) attendus << c;
     attendus << page->choix_doublons << page->tableau << page->bouton_modele << page->bouton_fermer
              << page->bouton_importer;

@@ -4,6 +4,7 @@
 #include "regles/tableur/tableur.h"
 #include "regles/tableur/tableur_ecriture.h"
 #include "ui/import/ecole.h"
+#include "ui/kit/gestes_champs.h"
 
 #include <QDate>
 
@@ -130,10 +131,11 @@ TEST(Fichier, au_clavier_seul_en_1024_sur_600) {
         parcours << f;
         QTest::keyClick(f, Qt::Key_Tab);
     }
-    // The choices, the file button, the column table and each of its lists, in this order.
-    const QList<QWidget*> attendus = {page.choix_type,  page.bouton_fichier, page.choix_format,
-                                      page.choix_annee, page.choix_classe,   page.tableau_colonnes,
-                                      p.choix(0),       p.choix(6),          page.choix_doublons};
+    // The choices, the file button, the enrolment's day (the year has begun), the column table and
+    // each of its lists, in this order.
+    const QList<QWidget*> attendus = {page.choix_type,   page.bouton_fichier, page.choix_format,     page.choix_annee,
+                                      page.choix_classe, page.choix_date,     page.tableau_colonnes, p.choix(0),
+                                      p.choix(6),        page.choix_doublons};
     int precedent = -1;
     for (QWidget* w : attendus) {
         const int rang = int(parcours.indexOf(w));

@@ -1,0 +1,34 @@
+#include "regles/presents.h"
+
+#include "regles/sejour.h"
+#include "socle/valeurs.h"
+#include "stockage/miroir.h"
+
+namespace presents {
+
+std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
+                                                const QDate& jour) {
+    std::map<QString, Json> eleves;
+    for (Json& e : miroir.lister(QStringLiteral("eleves"), ecole)) {
+        const QString id = valeurs::texte_de(e, "id");
+        eleves.emplace(id, std::move(e));
+    }
+    std::map<QString, std::set<QString>> classes;
+    bool lues = false;
+    for (const Json& i :
+         miroir.lister(QStringLiteral("inscriptions"), ecole, Json(), QString(), std::nullopt, annees)) {
+        lues = true;
+        const Json& statut = valeurs::champ(i, "statut");
+        if (!(statut.is_null() || statut == "validee") || !sejour::present(sejour::depuis(i), jour)) continue;
+        const QString eleve = valeurs::texte_de(i, "eleve");
+        const auto e = eleves.find(eleve);
+        if (e != eleves.end() && !sejour::eleve_present(e->second, jour)) continue;
+        classes[sejour::classe_le(i, jour)].insert(eleve);
+    }
+    if (lues) return classes;
+    for (const auto& [id, e] : eleves)
+        if (sejour::eleve_present(e, jour)) classes[valeurs::texte_de(e, "classe")].insert(id);
+    return classes;
+}
+
+}  // namespace presents

@@ -1,0 +1,29 @@
+// Who is in the school on a day, read from the workstation's local copy by the stay rule: an
+// enrolment of the years viewed kept (not cancelled) that holds its pupil that day, his own row
+// not gone (the pupil's row says a departure first: the server copies it onto his enrolments,
+// which the copy holds only from the next synchronisation). A copy without enrolments (an account
+// that reads none) counts the pupils' rows in the school that day. The « Classes » list's head
+// counts ask it.
+#pragma once
+
+#include "socle/json.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <set>
+
+namespace miroir {
+class Miroir;
+}
+
+namespace presents {
+
+// The pupils of `ecole` (every school when empty) in the school on `jour`, by the class each is
+// in: his enrolment's, else his row's.
+std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
+                                                const QDate& jour);
+
+}  // namespace presents
