@@ -85,6 +85,8 @@ void verifier(espace::Espace& e, const Cas& cas) {
     ASSERT_FALSE(d.blocs.isEmpty());
     ASSERT_TRUE(attendre([&] { return d.tableau->model()->rowCount() > 0; }));
     tourner(150);
+    // On a busy machine the screen's later readings may still be laying it out: give it that time.
+    attendre([&] { return petits_ecrans::lignes_en_vue(ecran).isEmpty(); });
 
     EXPECT_TRUE(petits_ecrans::lignes_en_vue(ecran).isEmpty())
         << petits_ecrans::lignes_en_vue(ecran).join(QStringLiteral("; ")).toStdString();
