@@ -26,6 +26,17 @@ std::vector<Arriere> de_l_eleve(Services& s, const std::string& eleve) {
     return siens;
 }
 
+std::optional<Json> versement_a_rendre(Services& s, const Arriere& a) {
+    if (a.credit() == 0) return std::nullopt;
+    std::optional<Json> choisi;
+    for (Json& v : s.lignes.referencants("encaissements", "inscription", false, bureau::champ(a.inscription, "id"))) {
+        if (bureau::texte(v, "statut") != "paye" || bureau::entier(v, "montant") > a.credit()) continue;
+        if (choisi && bureau::texte(v, "date_paiement") < bureau::texte(*choisi, "date_paiement")) continue;
+        choisi = std::move(v);
+    }
+    return choisi;
+}
+
 std::vector<Json> annees_closes(Services& s, const std::vector<std::string>& ecoles) {
     std::vector<Json> closes;
     for (Json& a : s.lignes.toutes("annees-scolaires"))

@@ -8,6 +8,7 @@
 #include "socle/json.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct Arriere {
 
 // The pupil's validated enrolments of closed years still owing or in credit, oldest year first.
 std::vector<Arriere> de_l_eleve(Services& s, const std::string& eleve);
+
+// The payment a credit gives back whole: of the enrolment's settled payments no larger than its
+// credit, the latest paid (of one day, the last read); none when the credit covers none of them.
+std::optional<Json> versement_a_rendre(Services& s, const Arriere& a);
 
 // The closed years of the schools, oldest first.
 std::vector<Json> annees_closes(Services& s, const std::vector<std::string>& ecoles);

@@ -180,13 +180,20 @@ Portee portee(Services& s, const Requete& requete, std::string_view droit, std::
         p.ecoles = compte.ecoles;
     }
     if (!avec_annee) return p;
-    const std::string annee = requete.param("annee");
-    if (!annee.empty()) {
-        const auto ligne = s.lignes.lire("annees-scolaires", annee);
-        if (!ligne) throw refus::champs(Json{{"annee", Json::array({"Aucune année scolaire « " + annee + " »."})}});
-        if (!parmi(p.ecoles, champ(*ligne, "ecole")))
-            throw refus::simple(403, "Cette année scolaire n'est pas celle d'une école de votre périmètre.");
-        p.annees = {annee};
+    const std::string annees = requete.param("annee");
+    if (!annees.empty()) {
+        // One year, or over several schools the same year of each, its identifiers between commas.
+        std::size_t debut = 0;
+        while (debut <= annees.size()) {
+            const std::size_t fin = std::min(annees.find(',', debut), annees.size());
+            const std::string annee = annees.substr(debut, fin - debut);
+            debut = fin + 1;
+            const auto ligne = s.lignes.lire("annees-scolaires", annee);
+            if (!ligne) throw refus::champs(Json{{"annee", Json::array({"Aucune année scolaire « " + annee + " »."})}});
+            if (!parmi(p.ecoles, champ(*ligne, "ecole")))
+                throw refus::simple(403, "Cette année scolaire n'est pas celle d'une école de votre périmètre.");
+            p.annees.insert(annee);
+        }
     } else {
         for (const Json& a : s.lignes.toutes("annees-scolaires"))
             if (valeurs::champ(a, "est_active") == true && parmi(p.ecoles, champ(a, "ecole")))

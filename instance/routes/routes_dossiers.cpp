@@ -341,6 +341,16 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
         }
     }
 
+    // The payment a closed year's credit gives back whole, as the record names it; null: none.
+    const auto versement_a_rendre_json = [](Services& s_, const arrieres::Arriere& a) -> Json {
+        const std::optional<Json> v = arrieres::versement_a_rendre(s_, a);
+        if (!v) return nullptr;
+        return Json{{"id", champ(*v, "id")},
+                    {"numero_recu", valeurs::champ(*v, "numero_recu")},
+                    {"date_paiement", texte(*v, "date_paiement")},
+                    {"montant", entier(*v, "montant")},
+                    {"updated_at", valeurs::champ(*v, "updated_at")}};
+    };
     // What a closed year still has of his family's money beside the schedule shown: its debt,
     // received today from here, or its credit, to give back; each names its year.
     Json arrieres_json = Json::array();
@@ -365,7 +375,8 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                   texte(s.lignes.lire("classes", champ(a.inscription, "classe")).value_or(Json::object()), "nom")},
                  {"reste_a_payer", a.reste()},
                  {"credit", a.credit()},
-                 {"echeance", echeance}});
+                 {"echeance", echeance},
+                 {"versement_a_rendre", versement_a_rendre_json(s, a)}});
     }
 
     // Absences: every line of the pupil, newest first; the unjustified hours (a day counts 6).

@@ -131,7 +131,15 @@ std::pair<QList<Encaissement>, Provenance> encaissements(api::client::ClientApi&
 }
 
 std::pair<Recouvrement, Provenance> impayes(api::client::ClientApi& client, cache::Cache* cache) {
-    auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/impayes/"));
+    // Over the whole perimeter a year other than the open one is asked of each school by its own
+    // row, so that its unpaid instalments are listed rather than the open year's.
+    std::optional<enseignant::Parametres> params;
+    if (client.ecole.isEmpty() && client.annee && !client.annee->active && !client.annee->par_ecole.empty()) {
+        QStringList ids;
+        for (const auto& [ecole, id] : client.annee->par_ecole) ids << id;
+        params = enseignant::Parametres{{QStringLiteral("annee"), ids.join(QLatin1Char(','))}};
+    }
+    auto [reponse, provenance] = enseignant::_lire(client, cache, QStringLiteral("/impayes/"), params);
     const Json& r = valeurs::objet_ou_vide(reponse);
     QList<ArrieresClos> arrieres;
     const Json& closes = valeurs::champ(r, "arrieres");

@@ -132,6 +132,8 @@ public:
     QMenu* menu_documents = nullptr;
     // « Encaisser l'arriéré », one for each closed year the record says its family still owes.
     std::vector<QPushButton*> boutons_des_arrieres;
+    // « Rendre l'avoir », one for each closed year whose credit covers a whole payment to give back.
+    std::vector<QPushButton*> boutons_des_avoirs;
 
     // A table's row links: a resource name and its defaults, or none for a row leading nowhere.
     using Lien = std::optional<std::pair<QString, QVariantMap>>;
@@ -194,6 +196,9 @@ private:
     // The payment form for `inscription`, filled with its first instalment still owed (one of
     // `echeancier`'s rows, or an arrear's `echeance`).
     void _encaisser_sur(const QString& inscription, const Json& echeancier, const Json& echeance);
+    // Gives back, once confirmed, the payment `versement` (an arrear's `versement_a_rendre`) that the
+    // credit of the closed year `annee` covers whole; then reads the record again (refused too).
+    void _rendre_l_avoir(const Json& versement, const QString& annee);
 };
 
 // The object under `cle` of a record part, an empty object when it is absent or no object (shared

@@ -6,6 +6,7 @@
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
+#include "ui/kit/modale.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vignettes.h"
@@ -209,6 +210,44 @@ void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const
         break;
     }
     Q_EMIT encaisser(QStringLiteral("encaissements"), defauts);
+}
+
+void FicheEleve::_rendre_l_avoir(const Json& versement, const QString& annee) {
+    const QString id = _texte(valeurs::champ(versement, "id"));
+    if (id.isEmpty()) return;
+    QString quoi = QStringLiteral("le versement");
+    if (const QString recu = _texte(valeurs::champ(versement, "numero_recu")); !recu.isEmpty())
+        quoi += QStringLiteral(" n° ") + recu;
+    const QDate le = QDate::fromString(_texte(valeurs::champ(versement, "date_paiement")).left(10), Qt::ISODate);
+    if (le.isValid()) quoi += QStringLiteral(" du ") + le.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString montant = _montant(valeurs::champ(versement, "montant"));
+    const QString question = QStringLiteral("Rendre à la famille ") + quoi + QStringLiteral(", ") + montant +
+                             QStringLiteral(", que couvre l'avoir de l'année ") + annee +
+                             QStringLiteral(" ? Il sera remboursé ce jour, porté à l'exercice ouvert.");
+    if (!modale::confirmer(this, QStringLiteral("Rendre l'avoir ?"), question, QStringLiteral("Rendre l'avoir")))
+        return;
+    Json corps{{"statut", "rembourse"}};
+    if (const Json& depuis = valeurs::champ(versement, "updated_at"); !valeurs::vide(depuis))
+        corps["si_inchange_depuis"] = depuis;
+    try {
+        if (!client) throw HorsLigne(QStringLiteral("Aucun client de l'établissement."));
+        client->envoyer(QStringLiteral("PATCH"),
+                        QStringLiteral("/ressources/encaissements/") + segment(id) + QLatin1Char('/'), corps);
+    } catch (const ErreurApi& e) {
+        // Refused: the record as the server now has it, and the server's sentence saying why.
+        const QString pourquoi = QString::fromUtf8(e.what());
+        charger();
+        dire(pourquoi, QStringLiteral("erreur"));
+        return;
+    } catch (const HorsLigne&) {
+        dire(QStringLiteral("Sans réseau : un avoir se rend au serveur. Réessayez quand la ligne sera là."),
+             QStringLiteral("alerte"));
+        return;
+    }
+    charger();
+    dire(QStringLiteral("Avoir rendu : ") + quoi + QStringLiteral(", ") + montant +
+             QStringLiteral(", remboursé ce jour."),
+         QStringLiteral("ok"));
 }
 
 }  // namespace fiche

@@ -195,6 +195,7 @@ widgets::Carte* FicheEleve::_carte_echeancier(const Json& fiche_) {
 
 widgets::Carte* FicheEleve::_carte_des_arrieres(const Json& fiche_) {
     boutons_des_arrieres.clear();
+    boutons_des_avoirs.clear();
     const Json& arrieres = valeurs::champ(fiche_, "arrieres");
     if (!arrieres.is_array() || arrieres.empty()) return nullptr;
     auto* carte = new widgets::Carte(QStringLiteral("Années clôturées"));
@@ -225,6 +226,16 @@ widgets::Carte* FicheEleve::_carte_des_arrieres(const Json& fiche_) {
                     [this, inscription, echeance] { _encaisser_sur(inscription, Json(), echeance); });
             rangee->addWidget(bouton);
             boutons_des_arrieres.push_back(bouton);
+        }
+        const Json versement = valeurs::champ(a, "versement_a_rendre");
+        if (!valeurs::vide(credit) && versement.is_object() && _peut({"compta_saisie"})) {
+            auto* bouton = new QPushButton(QStringLiteral("Rendre l'avoir"));
+            bouton->setToolTip(QStringLiteral("Rembourse ce jour un versement que l'avoir couvre en entier"));
+            const QString annee = _texte(valeurs::champ(a, "annee_libelle"));
+            connect(bouton, &QPushButton::clicked, this,
+                    [this, versement, annee] { _rendre_l_avoir(versement, annee); });
+            rangee->addWidget(bouton);
+            boutons_des_avoirs.push_back(bouton);
         }
         carte->ajouter_rangee(rangee);
     }

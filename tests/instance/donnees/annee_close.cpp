@@ -474,13 +474,29 @@ namespace {
 TEST_F(AnneeClose, une_dette_de_l_annee_close_se_recoit_aujourd_hui) {
     const Json& an = annee_close();
     const QString debut = QStringLiteral("L'année scolaire ") + t(an, "libelle") + QStringLiteral(" est close : ");
-    const auto ouverte = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
-                                 Json{{"ecole", e_->ecole.toStdString()},
-                                      {"libelle", "2027"},
-                                      {"date_debut", "2027-01-01"},
-                                      {"date_fin", "2027-12-31"},
-                                      {"est_active", true}});
-    ASSERT_EQ(ouverte.statut, 201) << ouverte.corps.toStdString();
+    // The school's open year holding today: another test of the suite may have made it already
+    // (no two years of a school overlap), else it is made here; either way the active one.
+    const QString aujourd_hui = instance_->horloge().toUTC().date().toString(Qt::ISODate);
+    QString ouverte;
+    for (const Json& a : de_l_ecole(QStringLiteral("annees-scolaires")))
+        if (valeurs::champ(a, "cloturee") != true && t(a, "date_debut") <= aujourd_hui &&
+            aujourd_hui <= t(a, "date_fin"))
+            ouverte = t(a, "id");
+    if (ouverte.isEmpty()) {
+        const auto cree = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
+                                  Json{{"ecole", e_->ecole.toStdString()},
+                                       {"libelle", "2027"},
+                                       {"date_debut", "2027-01-01"},
+                                       {"date_fin", "2027-12-31"},
+                                       {"est_active", true}});
+        ASSERT_EQ(cree.statut, 201) << cree.corps.toStdString();
+        ouverte = t(cree.json, "id");
+    } else {
+        const auto active =
+            appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/annees-scolaires/%1/").arg(ouverte),
+                    Json{{"est_active", true}});
+        ASSERT_EQ(active.statut, 200) << active.corps.toStdString();
+    }
     const QString eleve = e_->eleves.at(e_->classe_frais).back();
     const QString inscription = e_->inscriptions.at(eleve);
     const Json avant = ligne("inscriptions", inscription);
@@ -534,7 +550,7 @@ TEST_F(AnneeClose, une_dette_de_l_annee_close_se_recoit_aujourd_hui) {
     for (const Json& e : de_l_ecole(QStringLiteral("ecritures")))
         if (t(e, "encaissement") == t(recu.json, "id")) entree = e;
     ASSERT_TRUE(entree.is_object());
-    EXPECT_EQ(t(entree, "annee_scolaire"), t(ouverte.json, "id"));
+    EXPECT_EQ(t(entree, "annee_scolaire"), ouverte);
     EXPECT_EQ(t(entree, "date"), jour.toString(Qt::ISODate));
     // What the enrolment has paid follows; nothing else of it changed.
     Json apres = ligne("inscriptions", inscription);
