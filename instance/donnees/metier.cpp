@@ -1,5 +1,6 @@
 #include "donnees/metier.h"
 
+#include "donnees/bureau.h"
 #include "donnees/carnets.h"
 #include "donnees/familles.h"
 #include "donnees/heure_de_l_ecole.h"
@@ -601,52 +602,63 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
 
 namespace {
 
-// 1 when an enrolment counts among its school's pupils (validated, in an open year), else 0.
-long long comptee(Services& s, const Json& inscription) {
-    if (texte_id(cle(inscription, "statut")) != "validee") return 0;
-    // A pupil who left is no longer among them.
-    if (!sejours::present(inscription, heure::aujourdhui(s, texte_id(cle(inscription, "ecole"))))) return 0;
-    const auto a = s.lignes.lire("annees-scolaires", texte_id(cle(inscription, "annee_scolaire")));
-    return a && cle(*a, "est_active") == true ? 1 : 0;
-}
-
-void ajouter_aux_eleves(Services& s, const std::string& ecole, long long n) {
-    if (ecole.empty() || n == 0) return;
-    auto e = s.lignes.lire("ecoles", ecole);
-    if (!e) return;
-    (*e)["nb_eleves"] = std::max(0LL, entier_de(cle(*e, "nb_eleves")) + n);
-    s.lignes.ecrire("ecoles", *e);
+// The day a year's head count is read on: today, or its last day once it has ended.
+std::string jour_du_compte(const Json& annee, const std::string& aujourdhui) {
+    const std::string fin = texte_id(cle(annee, "date_fin")).substr(0, 10);
+    return fin.size() == 10 && fin < aujourdhui ? fin : aujourdhui;
 }
 
 }  // namespace
 
+long long eleves_presents(Services& s, const std::string& ecole) {
+    if (ecole.empty()) return 0;
+    const std::string aujourdhui = heure::aujourdhui(s, ecole);
+    long long n = 0;
+    for (const Json& a : s.lignes.toutes("annees-scolaires")) {
+        if (texte_id(cle(a, "ecole")) != ecole || cle(a, "est_active") != true) continue;
+        const QDate jour = QDate::fromString(QString::fromStdString(jour_du_compte(a, aujourdhui)), Qt::ISODate);
+        auto q = s.base.preparer("SELECT date_inscription, sejour FROM sommes_inscriptions"
+                                 " WHERE ecole = ?1 AND annee = ?2 AND statut = 'validee'");
+        q.lier(1, ecole).lier(2, texte_id(cle(a, "id")));
+        while (q.pas())
+            if (sejour::present(sejour::depuis(bureau::sejour_des_sommes(q.texte(1), "validee", q.texte(0))), jour))
+                ++n;
+    }
+    return n;
+}
+
 void inscription_changee(Services& s, const Json* avant, const Json* apres) {
-    const long long a = avant ? comptee(s, *avant) : 0, b = apres ? comptee(s, *apres) : 0;
     const std::string ecole_avant = avant ? texte_id(cle(*avant, "ecole")) : std::string();
     const std::string ecole_apres = apres ? texte_id(cle(*apres, "ecole")) : std::string();
-    if (ecole_avant == ecole_apres) {
-        ajouter_aux_eleves(s, ecole_apres, b - a);
+    if (!avant && apres) {
+        // A new enrolment adds its pupil when the same rule counts him, without counting the
+        // school again: an import of thousands of pupils costs each of them the same.
+        if (texte_id(cle(*apres, "statut")) != "validee") return;
+        const auto a = s.lignes.lire("annees-scolaires", texte_id(cle(*apres, "annee_scolaire")));
+        if (!a || cle(*a, "est_active") != true) return;
+        if (!sejours::present(*apres, jour_du_compte(*a, heure::aujourdhui(s, ecole_apres)))) return;
+        auto e = s.lignes.lire("ecoles", ecole_apres);
+        if (!e) return;
+        (*e)["nb_eleves"] = entier_de(cle(*e, "nb_eleves")) + 1;
+        s.lignes.ecrire("ecoles", *e);
         return;
     }
-    ajouter_aux_eleves(s, ecole_avant, -a);
-    ajouter_aux_eleves(s, ecole_apres, b);
+    compter_les_eleves(s, ecole_avant);
+    if (ecole_apres != ecole_avant) compter_les_eleves(s, ecole_apres);
 }
 
 void compter_les_eleves(Services& s, const std::string& ecole) {
     if (ecole.empty()) return;
     auto e = s.lignes.lire("ecoles", ecole);
     if (!e) return;
-    long long n = 0;
-    for (const Json& a : s.lignes.toutes("annees-scolaires")) {
-        if (texte_id(cle(a, "ecole")) != ecole || cle(a, "est_active") != true) continue;
-        auto q = s.base.preparer(
-            "SELECT count(*) FROM sommes_inscriptions WHERE ecole = ?1 AND annee = ?2 AND statut = 'validee'");
-        q.lier(1, ecole).lier(2, texte_id(cle(a, "id")));
-        if (q.pas()) n += q.entier(0);
-    }
+    const long long n = eleves_presents(s, ecole);
     if (cle(*e, "nb_eleves") == Json(n)) return;
     (*e)["nb_eleves"] = n;
     s.lignes.ecrire("ecoles", *e);
+}
+
+void compter_les_eleves_des_ecoles(Services& s) {
+    for (const Json& e : s.lignes.toutes("ecoles")) compter_les_eleves(s, texte_id(cle(e, "id")));
 }
 
 Fermetures::Fermetures(Services& s) : conges_(s.lignes.toutes("conges")) {

@@ -31,11 +31,18 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
 // the row gives is his family's.
 void tuteur_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre);
 
-// The pupils a school counts (`nb_eleves`): its validated enrolments of its open years, written
-// on the school's row when they changed.
+// The pupils a school holds today by their stay (`sejour::present`): its validated enrolments of
+// its open years whose pupil is in it today (a year ended: on its last day). The one count of a
+// school, read by `/ecoles/` and written on the school's row (`nb_eleves`).
+long long eleves_presents(Services& s, const std::string& ecole);
+// That count written on the school's row when it changed.
 void compter_les_eleves(Services& s, const std::string& ecole);
-// The same kept up to date by one enrolment's change (`avant` null: created; `apres` null:
-// deleted), without counting the school again: a write costs the same in a school of any size.
+// The same for every school, before their rows are read: the days go by between writes (a pupil
+// enrolled for a later day, a year that ends), and the row read says today's count.
+void compter_les_eleves_des_ecoles(Services& s);
+// The same after one enrolment's change (`avant` null: created; `apres` null: deleted), for the
+// school or schools it touches: a departure, a return, a cancellation or a change of school
+// written on it counts the pupil out of or into them from that write.
 void inscription_changee(Services& s, const Json* avant, const Json* apres);
 
 // The holidays and the cycles read once, for the days or classes a loop asks about in turn.

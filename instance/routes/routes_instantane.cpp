@@ -11,6 +11,7 @@
 #include "routes/routes.h"
 
 #include "donnees/lignes.h"
+#include "donnees/metier.h"
 
 #include <algorithm>
 #include <charconv>
@@ -67,6 +68,8 @@ Reponse instantane(Services& s, const Requete& requete) {
         if (t.empty() || ec != std::errc() || fin != t.data() + t.size() || apres < 0)
             throw refus::champs(Json{{"apres", liste("Le curseur d'un lot déjà reçu est attendu avec « reprise ».")}});
     }
+    // The schools' rows carry their head counts of today.
+    metier::compter_les_eleves_des_ecoles(s);
 
     // An account of some schools only receives their rows and the rows of no school, and the plan
     // counts no other.

@@ -4,8 +4,8 @@
 // 200 rows and counts every match in `total`.
 #include "donnees/affichage.h"
 #include "donnees/bureau.h"
-
 #include "donnees/lignes.h"
+#include "donnees/metier.h"
 #include "donnees/sejours.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
@@ -133,9 +133,10 @@ void listes(Routeur& routeur, Services& s) {
                                   {"classe", champ(i, "classe")},
                                   {"classe_nom", texte(i, "classe_nom")},
                                   {"statut_scolarite", texte(i, "type_libelle")},
-                                  {"reste_a_payer", bureau::reste_de_l_inscription(
-                                                        entier(i, "frais_inscription"), entier(i, "montant_scolarite"),
-                                                        entier(i, "remise"), paye == payes.end() ? 0 : paye->second)}});
+                                  // What his stay owes (the months he is in the school, at his
+                                  // class's fee), as his record and « Finances » read it.
+                                  {"reste_a_payer", std::max(0LL, bureau::du_de_l_inscription(s, i) -
+                                                                      (paye == payes.end() ? 0 : paye->second))}});
         }
         std::stable_sort(lignes.begin(), lignes.end(), [](const Json& a, const Json& b) {
             return std::pair(texte(a, "nom_complet"), texte(a, "matricule")) <
@@ -219,12 +220,8 @@ void listes(Routeur& routeur, Services& s) {
         for (const Json& a : s.lignes.toutes("annees-scolaires"))
             if (valeurs::champ(a, "est_active") == true && parmi(p.ecoles, champ(a, "ecole")))
                 p.annees.insert(champ(a, "id"));
-        std::map<std::string, long long> eleves, classes;
+        std::map<std::string, long long> classes;
         std::map<std::string, std::set<std::string>> enseignants;
-        // Of a school's enrolments, the pupils in it today by their stay.
-        const std::string jour = bureau::aujourdhui(s, p);
-        for (const Json& i : inscriptions_de(s, p))
-            if (sejours::present(i, jour)) ++eleves[champ(i, "ecole")];
         for (const Json& c : s.lignes.toutes("classes"))
             if (p.annees.count(champ(c, "annee_scolaire"))) ++classes[champ(c, "ecole")];
         for (const Json& a : s.lignes.toutes("affectations-enseignant"))
@@ -241,7 +238,8 @@ void listes(Routeur& routeur, Services& s) {
                                   {"quartier", texte(e, "quartier")},
                                   {"telephone", texte(e, "telephone")},
                                   {"directeur", texte(e, "directeur")},
-                                  {"eleves", eleves[id]},
+                                  // The pupils in it today by their stay, as its row counts them.
+                                  {"eleves", metier::eleves_presents(s, id)},
                                   {"classes", classes[id]},
                                   {"enseignants", enseignants[id].size()}});
         }

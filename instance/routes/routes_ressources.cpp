@@ -3,6 +3,7 @@
 #include "donnees/carnets.h"
 #include "donnees/ecritures.h"
 #include "donnees/lignes.h"
+#include "donnees/metier.h"
 #include "routes/enseignant.h"
 #include "routes/imprimes.h"
 #include "serveur/acces.h"
@@ -62,6 +63,8 @@ const Ressource& inscriptible(const Requete& requete, const Ressource& r) {
 
 Reponse lister(Services& s, const Requete& requete) {
     const Ressource& r = ressource(s, requete);
+    // A school's row carries its head count of today.
+    if (r.nom == "ecoles") metier::compter_les_eleves_des_ecoles(s);
     Lignes::Filtre filtre;
     if (!requete.compte->peut_lire(r.nom)) {
         // A teacher reads the lessons of the classes he teaches this year, no other.
@@ -221,6 +224,7 @@ void ressources(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
         const Ressource& r = ressource(s, requete);
         const std::string id = requete.segment("id");
+        if (r.nom == "ecoles") metier::compter_les_eleves(s, id);
         const auto ligne = s.lignes.lire(r.nom, id);
         if (!requete.compte->peut_lire(r.nom)) {
             // A teacher reads one lesson of a class he teaches, as the list serves it to him; any

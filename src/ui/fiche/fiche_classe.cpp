@@ -4,15 +4,18 @@
 
 #include "api/capacites.h"
 #include "api/etablissement.h"
-#include "regles/sejour.h"
+#include "regles/presents.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/fiche/paiements_classe.h"
 
 #include <QTabWidget>
 
+#include <QDate>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace fiche_classe {
 
@@ -106,21 +109,19 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
     std::vector<Json> inscriptions, equipe, creneaux;
     bool lues = false;  // the copy holds enrolments or pupils of the class: they give its count
     if (lire) {
-        // The class holds the pupils in the school today: an enrolment kept, its pupil not gone. The
-        // pupil's own row says a departure first: the server copies it onto his enrolments, which
-        // the copy holds only from the next synchronisation.
-        const QDate aujourdhui = QDate::currentDate();
-        const auto pas_parti = [&](const Json& i) {
-            const QString eleve = _texte(valeurs::champ(i, "eleve"));
-            if (eleve.isEmpty()) return true;
-            const std::optional<Json> e = miroir->lire(QStringLiteral("eleves"), eleve);
-            return !e || !e->is_object() || sejour::eleve_present(*e, aujourdhui);
-        };
+        // The class holds the pupils in it today by the stay rule the « Classes » list's head count
+        // asks (`presents::par_classe`).
+        const QString annee = _texte(valeurs::champ(ligne, "annee_scolaire"));
+        const std::map<QString, std::set<QString>> par_classe =
+            presents::par_classe(*miroir, _texte(valeurs::champ(ligne, "ecole")),
+                                 annee.isEmpty() ? QStringList() : QStringList{annee}, QDate::currentDate());
+        const auto siens = par_classe.find(id);
+        const std::set<QString> aucun;
+        const std::set<QString>& tenus = siens == par_classe.end() ? aucun : siens->second;
         for (Json& i : miroir->lister(QStringLiteral("inscriptions"), QString(), filtre, QStringLiteral("eleve_nom"))) {
             lues = true;
             const Json& statut = valeurs::champ(i, "statut");
-            if ((!donne(statut) || statut == "validee") && sejour::present(sejour::depuis(i), aujourdhui) &&
-                pas_parti(i))
+            if ((!donne(statut) || statut == "validee") && tenus.count(_texte(valeurs::champ(i, "eleve"))))
                 inscriptions.push_back(std::move(i));
         }
         // An account that reads no enrolment (the front desk) still reads the pupils: the class's
@@ -128,7 +129,7 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
         if (inscriptions.empty())
             for (Json& e : miroir->lister(QStringLiteral("eleves"), QString(), filtre, QStringLiteral("nom"))) {
                 lues = true;
-                if (!sejour::eleve_present(e, aujourdhui)) continue;
+                if (!tenus.count(_texte(valeurs::champ(e, "id")))) continue;
                 inscriptions.push_back(
                     Json{{"eleve", valeurs::champ(e, "id")}, {"eleve_nom", valeurs::champ(e, "nom_complet")}});
             }

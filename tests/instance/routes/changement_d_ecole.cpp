@@ -191,6 +191,9 @@ struct ChangementDEcole : ::testing::Test {
                 if (texte(ec, "id") == e->ecole) {
                     EXPECT_EQ(entier(ec, "eleves"), present ? 1 : 0);
                 }
+            // The school's own row, the « Écoles » list's « ÉLÈVES ».
+            EXPECT_EQ(entier(lire(QStringLiteral("/ressources/ecoles/") + e->ecole + QStringLiteral("/")), "nb_eleves"),
+                      present ? 1 : 0);
             EXPECT_EQ(
                 entier(lire(QStringLiteral("/ressources/classes/") + e->classe + QStringLiteral("/")), "effectif"),
                 present ? 1 : 0);

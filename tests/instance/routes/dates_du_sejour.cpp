@@ -18,6 +18,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -296,8 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Arrivees, EcheanceDuMois,
 // --- The school's head count ---
 
 // « Direction »'s count of pupils is the pupils in the school today by the stay rule, and so are
-// the schools' list's count and the sum of its classes' counts: after a departure, a departure and its return, and a
-// cancelled enrolment, each checked against the test's own count over the school's enrolments.
+// the schools' list's count, the school's row and the sum of its classes' counts: after a departure, a departure and
+// its return, and a cancelled enrolment, each checked against the test's own count over the school's enrolments.
 TEST_F(DatesDuSejour, LEffectifDeLEcoleEstCeluiDuSejour) {
     ouvrir(true);
     if (HasFatalFailure()) return;
@@ -324,6 +325,9 @@ TEST_F(DatesDuSejour, LEffectifDeLEcoleEstCeluiDuSejour) {
                 EXPECT_EQ(valeurs::entier_ou(valeurs::champ(ec, "eleves"), -1), attendu);
             }
         EXPECT_TRUE(vue);
+        // And so does the school's own row, the « Écoles » list's « ÉLÈVES ».
+        const Json sa_ligne = lire(QStringLiteral("/ressources/ecoles/") + e.ecole + QStringLiteral("/"));
+        EXPECT_EQ(valeurs::entier_ou(valeurs::champ(sa_ligne, "nb_eleves"), -1), attendu);
         long long par_classe = 0;
         for (const QString& c : {fromagers->classe_a, fromagers->classe_b})
             par_classe += valeurs::entier_ou(
@@ -345,6 +349,86 @@ TEST_F(DatesDuSejour, LEffectifDeLEcoleEstCeluiDuSejour) {
         ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
     }
     compter("une inscription annulée");
+}
+
+// On the demo, whose pupils were seeded with departures, every school's row (the « Écoles » list's
+// « ÉLÈVES ») says the schools' list's count of the pupils in it today by their stay (the test of
+// the Senegalese school above counts them from the enrolments' rows), before and after a
+// departure, a return and a cancelled enrolment written through the API.
+TEST_F(DatesDuSejour, LaLigneDeChaqueEcoleCompteSesElevesDuSejour) {
+    ouvrir(false);
+    if (HasFatalFailure()) return;
+    const auto compter = [&](const char* etape) {
+        SCOPED_TRACE(etape);
+        std::size_t vues = 0;
+        const Json ecoles = lire(QStringLiteral("/ecoles/"));
+        for (const Json& ec : valeurs::champ(ecoles, "ecoles")) {
+            const QString id = texte(ec, "id");
+            SCOPED_TRACE(id.toStdString());
+            const Json sa_ligne = lire(QStringLiteral("/ressources/ecoles/") + id + QStringLiteral("/"));
+            EXPECT_EQ(valeurs::entier_ou(valeurs::champ(sa_ligne, "nb_eleves"), -1),
+                      valeurs::entier_ou(valeurs::champ(ec, "eleves"), -2));
+            ++vues;
+        }
+        EXPECT_GT(vues, 1u);
+    };
+    compter("la démo");
+    const auto [parti, son_inscription] = inscrire(e.debut, "Cheikh");
+    compter("une inscription");
+    ASSERT_EQ(partir(parti, std::nullopt).statut, 200);
+    compter("un départ");
+    ASSERT_EQ(revenir(parti).statut, 200);
+    compter("un retour");
+    const auto r = appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + son_inscription + QStringLiteral("/"),
+                           Json{{"statut", "annulee"}});
+    ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+    compter("une inscription annulée");
+}
+
+// `/eleves/`'s « reste à payer » is what his stay owes less what he paid: a pupil arrived in the
+// year's second month owes its registration fee and the months from his arrival, each the year's
+// schooling less its discount in equal months (the remainder on the last), computed here from his
+// enrolment's row; so does every other pupil of the list (the school's pupils have paid nothing).
+TEST_F(DatesDuSejour, LeResteAPayerDeLaListeEstCeluiDeSonSejour) {
+    ouvrir(true);
+    if (HasFatalFailure()) return;
+    const QDate arrivee = e.debut.addMonths(1).addDays(4);
+    aller(arrivee);
+    const auto [arrive, son_inscription] = inscrire(arrivee, "Cheikh");
+    std::vector<std::pair<int, int>> mois;
+    for (QDate m(e.debut.year(), e.debut.month(), 1); m <= e.fin; m = m.addMonths(1))
+        mois.emplace_back(m.month(), m.year());
+    ASSERT_GT(mois.size(), 2u);
+    const auto du_du_sejour = [&](const Json& i) {
+        const long long a_payer = valeurs::entier_ou(valeurs::champ(i, "montant_scolarite"), 0) -
+                                  valeurs::entier_ou(valeurs::champ(i, "remise"), 0);
+        const long long n = static_cast<long long>(mois.size()), part = a_payer / n;
+        long long du = valeurs::entier_ou(valeurs::champ(i, "frais_inscription"), 0);
+        for (std::size_t k = 0; k < mois.size(); ++k)
+            if (soutien::doit_le_mois(i, mois[k].first, mois[k].second))
+                du += k + 1 == mois.size() ? a_payer - part * (n - 1) : part;
+        return du;
+    };
+    std::size_t vus = 0;
+    bool lui = false;
+    const Json liste = lire(QStringLiteral("/eleves/?ecole=") + e.ecole);
+    for (const Json& l : valeurs::champ(liste, "eleves")) {
+        const QString ins = texte(l, "inscription");
+        const Json i = inscription(ins);
+        if (valeurs::champ(i, "paliers").is_array() && !valeurs::champ(i, "paliers").empty()) continue;
+        SCOPED_TRACE(texte(l, "nom_complet").toStdString());
+        EXPECT_EQ(valeurs::entier_ou(valeurs::champ(l, "reste_a_payer"), -1), du_du_sejour(i));
+        ++vus;
+        if (ins == son_inscription) {
+            lui = true;
+            // The months before his arrival are not his to pay.
+            EXPECT_LT(du_du_sejour(i), valeurs::entier_ou(valeurs::champ(i, "frais_inscription"), 0) +
+                                           valeurs::entier_ou(valeurs::champ(i, "montant_scolarite"), 0) -
+                                           valeurs::entier_ou(valeurs::champ(i, "remise"), 0));
+        }
+    }
+    EXPECT_TRUE(lui);
+    EXPECT_GT(vus, 1u);
 }
 
 // --- A pupil's school, written on his row ---
