@@ -16,6 +16,7 @@
 #include "ui/cadre/palette.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/formulaire.h"
 #include "ui/ressource/ressource.h"
 
 #include <QAction>
@@ -182,6 +183,30 @@ inline QWidget* ouvrir_la_ligne(espace::Espace& e, ressource::EcranRessource& li
     QWidget* avant = &liste;
     attendre([&] { return e.ecran_courant() != avant; }, 10000);
     return e.ecran_courant() == avant ? nullptr : e.ecran_courant();
+}
+
+// The list's row action `libelle` pressed by a click on its button, as a person presses it;
+// false when the list shows no such button, or shows it disabled.
+inline bool cliquer_l_action(ressource::EcranRessource& liste, const QString& libelle) {
+    for (const auto& [action, bouton] : liste.boutons_actions)
+        if (action->libelle == libelle && bouton->isVisible() && bouton->isEnabled()) {
+            cliquer(bouton);
+            return true;
+        }
+    return false;
+}
+
+// The resource form the workspace shows, still open, once it is there; null when none opens.
+inline formulaire::FormulaireRessource* formulaire_ouvert(espace::Espace& e) {
+    formulaire::FormulaireRessource* form = nullptr;
+    attendre(
+        [&] {
+            for (auto* f : e.findChildren<formulaire::FormulaireRessource*>())
+                if (f->isVisible() && !f->est_finie()) form = f;
+            return form != nullptr;
+        },
+        20000);
+    return form;
 }
 
 // F5 where the keyboard is in the workspace (on the screen shown when it is elsewhere): the page

@@ -11,6 +11,7 @@
 // on the month's first day he is in the group. Each road's refusals say why at their field and
 // change nothing.
 #include "soutien/fabrique_ecole.h"
+#include "soutien/instance_a_l_horloge.h"
 #include "soutien/instance_demo.h"
 #include "soutien/sejour_attendu.h"
 
@@ -41,15 +42,13 @@ struct Ecole {
     long long mensualite = 0, frais = 0;
 };
 
-struct ChangementDEcole : ::testing::Test {
-    std::unique_ptr<InstanceDemo> instance;
-    QString jeton;
+struct ChangementDEcole : soutien::InstanceALHorloge {
     Ecole niamey, conakry;
     QDate debut, fin;
     QString eleve, matricule, famille;
 
     void SetUp() override {
-        instance = std::make_unique<InstanceDemo>();
+        InstanceALHorloge::SetUp();
         jeton = instance->jeton();
         try {
             const soutien::FabriqueEcole f(*instance, QStringLiteral("Les deux écoles du groupe"));
@@ -85,23 +84,6 @@ struct ChangementDEcole : ::testing::Test {
         } catch (const Erreur& erreur) {
             FAIL() << erreur.message().toStdString();
         }
-    }
-    void TearDown() override { instance.reset(); }
-
-    QDate aujourdhui() const { return instance->horloge().toUTC().date(); }
-    void aller(const QDate& jour) {
-        const QDate a = aujourdhui();
-        if (jour <= a) return;
-        instance->avancer_horloge(static_cast<qint64>(a.daysTo(jour)) * 86400000LL);
-        jeton = instance->jeton();
-    }
-    InstanceDemo::Reponse appeler(const char* methode, const QString& chemin, const Json& corps = nullptr) const {
-        return instance->appeler(QString::fromLatin1(methode), chemin, corps, jeton);
-    }
-    Json lire(const QString& chemin) const {
-        const auto r = appeler("GET", chemin);
-        EXPECT_EQ(r.statut, 200) << chemin.toStdString() << " " << r.corps.toStdString();
-        return r.json;
     }
 
     // His enrolments as the API serves them.

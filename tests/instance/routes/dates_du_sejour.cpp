@@ -8,6 +8,7 @@
 // departures, the school's due day read from the months of an enrolment on the year's first day.
 // Beside them, another school written on a pupil's row is refused at its field, never passed over.
 #include "soutien/ecole_senegal.h"
+#include "soutien/instance_a_l_horloge.h"
 #include "soutien/instance_demo.h"
 #include "soutien/sejour_attendu.h"
 
@@ -35,13 +36,8 @@ struct Ecole {
     QDate debut, fin;
 };
 
-struct DatesDuSejour : ::testing::Test {
-    std::unique_ptr<InstanceDemo> instance;
-    QString jeton;
+struct DatesDuSejour : soutien::InstanceALHorloge {
     Ecole e;
-
-    void SetUp() override { instance = std::make_unique<InstanceDemo>(); }
-    void TearDown() override { instance.reset(); }
 
     // The school walked: the Senegalese one (the clock on its year's first day), or the demo's
     // first school with its open year.
@@ -73,22 +69,6 @@ struct DatesDuSejour : ::testing::Test {
         e.annee = texte(*annee, "id");
         e.debut = jour_de(*annee, "date_debut");
         e.fin = jour_de(*annee, "date_fin");
-    }
-
-    QDate aujourdhui() const { return instance->horloge().toUTC().date(); }
-    void aller(const QDate& jour) {
-        const QDate a = aujourdhui();
-        if (jour <= a) return;
-        instance->avancer_horloge(static_cast<qint64>(a.daysTo(jour)) * 86400000LL);
-        jeton = instance->jeton();
-    }
-    InstanceDemo::Reponse appeler(const char* methode, const QString& chemin, const Json& corps = nullptr) const {
-        return instance->appeler(QString::fromLatin1(methode), chemin, corps, jeton);
-    }
-    Json lire(const QString& chemin) const {
-        const auto r = appeler("GET", chemin);
-        EXPECT_EQ(r.statut, 200) << chemin.toStdString() << " " << r.corps.toStdString();
-        return r.json;
     }
 
     // A new pupil of the class, enrolled on `le`: his id and his enrolment's.

@@ -378,19 +378,9 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
         soutien::cliquer_la_cellule(liste->tableau, index);
         ASSERT_EQ(liste->courant, eleve);
         modale::GuichetTemporaire guichet(repondre_par(QStringLiteral("Désactiver")));
-        bool clique = false;
-        for (const auto& [action, bouton] : liste->boutons_actions)
-            if (action->libelle == QStringLiteral("Désactiver") && bouton->isVisible() && bouton->isEnabled()) {
-                soutien::cliquer(bouton);
-                clique = true;
-            }
-        ASSERT_TRUE(clique);
-        formulaire::FormulaireRessource* form = nullptr;
-        ASSERT_TRUE(attendre([&] {
-            for (auto* f : e.findChildren<formulaire::FormulaireRessource*>())
-                if (f->isVisible() && !f->est_finie()) form = f;
-            return form != nullptr;
-        }));
+        ASSERT_TRUE(soutien::cliquer_l_action(*liste, QStringLiteral("Désactiver")));
+        formulaire::FormulaireRessource* form = soutien::formulaire_ouvert(e);
+        ASSERT_NE(form, nullptr);
         // The breadcrumb names the gesture.
         EXPECT_TRUE(e.fil->texte().endsWith(QStringLiteral(" › Désactiver"))) << e.fil->texte().toStdString();
         auto* motif = qobject_cast<QComboBox*>(form->widget(QStringLiteral("motif_inactif")));
@@ -615,13 +605,7 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
         liste->tableau->scrollTo(index);
         soutien::cliquer_la_cellule(liste->tableau, index);
         ASSERT_EQ(liste->courant, eleve);
-        bool clique = false;
-        for (const auto& [action, bouton] : liste->boutons_actions)
-            if (action->libelle == QStringLiteral("Réactiver") && bouton->isVisible() && bouton->isEnabled()) {
-                soutien::cliquer(bouton);
-                clique = true;
-            }
-        ASSERT_TRUE(clique);
+        ASSERT_TRUE(soutien::cliquer_l_action(*liste, QStringLiteral("Réactiver")));
         ASSERT_TRUE(attendre([&] { return liste->bandeau->texte() == QStringLiteral("Réactiver : fait."); }))
             << liste->bandeau->texte().toStdString();
     }

@@ -77,19 +77,9 @@ TEST(ChangementDEcoleEcran, DeLaListeAuClavierIlPasseDansLAutreEcoleDuGroupe) {
     liste->tableau->scrollTo(index);
     soutien::cliquer_la_cellule(liste->tableau, index);
     ASSERT_EQ(liste->courant, eleve);
-    bool clique = false;
-    for (const auto& [action, bouton] : liste->boutons_actions)
-        if (action->libelle == QStringLiteral("Changer d'école") && bouton->isVisible() && bouton->isEnabled()) {
-            soutien::cliquer(bouton);
-            clique = true;
-        }
-    ASSERT_TRUE(clique);
-    formulaire::FormulaireRessource* form = nullptr;
-    ASSERT_TRUE(attendre([&] {
-        for (auto* f : e.findChildren<formulaire::FormulaireRessource*>())
-            if (f->isVisible() && !f->est_finie()) form = f;
-        return form != nullptr;
-    }));
+    ASSERT_TRUE(soutien::cliquer_l_action(*liste, QStringLiteral("Changer d'école")));
+    formulaire::FormulaireRessource* form = soutien::formulaire_ouvert(e);
+    ASSERT_NE(form, nullptr);
     ASSERT_NE(form->choix_ecole, nullptr);
     const int rang_ecole = form->choix_ecole->findData(texte_de(*autre, "ecole"));
     ASSERT_GT(rang_ecole, 0);

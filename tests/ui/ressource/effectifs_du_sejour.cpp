@@ -256,19 +256,9 @@ TEST(EffectifsDuSejour, LAccueilEtLesClassesComptentLesElevesPresentsCeJour) {
         soutien::cliquer_la_cellule(liste->tableau, index);
         ASSERT_EQ(liste->courant, quatrieme);
         modale::GuichetTemporaire guichet(soutien::repondre_par(QStringLiteral("Désactiver")));
-        bool clique = false;
-        for (const auto& [action, bouton] : liste->boutons_actions)
-            if (action->libelle == QStringLiteral("Désactiver") && bouton->isVisible() && bouton->isEnabled()) {
-                soutien::cliquer(bouton);
-                clique = true;
-            }
-        ASSERT_TRUE(clique);
-        formulaire::FormulaireRessource* form = nullptr;
-        ASSERT_TRUE(attendre([&] {
-            for (auto* f : e.findChildren<formulaire::FormulaireRessource*>())
-                if (f->isVisible() && !f->est_finie()) form = f;
-            return form != nullptr;
-        }));
+        ASSERT_TRUE(soutien::cliquer_l_action(*liste, QStringLiteral("Désactiver")));
+        formulaire::FormulaireRessource* form = soutien::formulaire_ouvert(e);
+        ASSERT_NE(form, nullptr);
         auto* motif = qobject_cast<QComboBox*>(form->widget(QStringLiteral("motif_inactif")));
         ASSERT_NE(motif, nullptr);
         ASSERT_TRUE(parcours::choisir_au_clavier(motif, motif->findData(QStringLiteral("transfert"))));

@@ -1,0 +1,42 @@
+// A test on a demo instance of its own, read and written as the demo's account, whose clock it
+// moves forward through a year (an enrolment, a departure, a month falling due).
+#pragma once
+
+#include "soutien/instance_demo.h"
+
+#include "socle/valeurs.h"
+
+#include <QDate>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace soutien {
+
+struct InstanceALHorloge : ::testing::Test {
+    std::unique_ptr<InstanceDemo> instance;
+    QString jeton;
+
+    void SetUp() override { instance = std::make_unique<InstanceDemo>(); }
+    void TearDown() override { instance.reset(); }
+
+    QDate aujourdhui() const { return instance->horloge().toUTC().date(); }
+    // The clock moved on to `jour` (never back), the account's token taken again.
+    void aller(const QDate& jour) {
+        const QDate a = aujourdhui();
+        if (jour <= a) return;
+        instance->avancer_horloge(static_cast<qint64>(a.daysTo(jour)) * 86400000LL);
+        jeton = instance->jeton();
+    }
+    InstanceDemo::Reponse appeler(const char* methode, const QString& chemin, const Json& corps = nullptr) const {
+        return instance->appeler(QString::fromLatin1(methode), chemin, corps, jeton);
+    }
+    Json lire(const QString& chemin) const {
+        const auto r = appeler("GET", chemin);
+        EXPECT_EQ(r.statut, 200) << chemin.toStdString() << " " << r.corps.toStdString();
+        return r.json;
+    }
+};
+
+}  // namespace soutien
