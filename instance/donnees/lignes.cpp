@@ -132,6 +132,18 @@ std::string texte_de(const Json& ligne, const char* cle) {
     const Json& v = valeur(ligne, cle);
     return v.is_string() ? v.get<std::string>() : std::string();
 }
+
+// An enrolment's stay, when it is more than the whole year: the departures and the changes of fee,
+// and a change of school within the group (the day it ends this stay, or begins it).
+std::string texte_du_sejour(const Json& ligne) {
+    Json sejour = Json::object();
+    for (const char* k : {"sorties", "paliers"})
+        if (const auto it = ligne.find(k); it != ligne.end() && it->is_array() && !it->empty()) sejour[k] = *it;
+    for (const char* k : {"transfert_vers", "transfert_depuis"})
+        if (const auto it = ligne.find(k); it != ligne.end() && it->is_object()) sejour[k] = *it;
+    return sejour.empty() ? std::string() : sejour.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::int64_t entier_de(const Json& ligne, const char* cle) { return valeurs::entier_ou(valeur(ligne, cle), 0); }
 
 // A text bound as it is, or null when it is empty (the columns `ecole` and `annee`).
@@ -230,7 +242,9 @@ void Lignes::creer_tables(bool index) {
                    "CREATE TABLE IF NOT EXISTS enfants (parent TEXT NOT NULL, eleve TEXT NOT NULL,"
                    " PRIMARY KEY (parent, eleve));"
                    "CREATE TABLE IF NOT EXISTS nombres (ressource TEXT NOT NULL, par TEXT NOT NULL,"
-                   " valeur TEXT NOT NULL, nombre INTEGER NOT NULL, PRIMARY KEY (ressource, par, valeur));");
+                   " valeur TEXT NOT NULL, nombre INTEGER NOT NULL, PRIMARY KEY (ressource, par, valeur));"
+                   // The day each school's head count on its row was made.
+                   "CREATE TABLE IF NOT EXISTS comptes_des_ecoles (ecole TEXT PRIMARY KEY, jour TEXT NOT NULL);");
     {
         // A base written before the stays were summed: the column, and its figures from the rows.
         auto q = base_.preparer("SELECT 1 FROM pragma_table_info('sommes_inscriptions') WHERE name = 'sejour'");
@@ -393,6 +407,8 @@ void Lignes::enregistrer(std::string_view ressource, Json& ligne, std::int64_t u
         if (ressource == "parents") effacer_sommes(ressource, id);
     }
     if (a_des_sommes(ressource)) ecrire_sommes(ressource, ligne);
+    // A year's dates and « Active » say who is counted.
+    if (ressource == "annees-scolaires" && ecole) oublier_le_compte(*ecole);
 }
 
 void Lignes::ecrire_sommes(std::string_view ressource, const Json& ligne) {
@@ -415,17 +431,11 @@ void Lignes::ecrire_sommes(std::string_view ressource, const Json& ligne) {
             .lier(10, texte_de(ligne, "date_paiement"));
         q.faire();
     } else if (ressource == "inscriptions") {
+        oublier_le_compte_si_change(id, ecole, annee, ligne);
         auto q = base_.preparer("INSERT OR REPLACE INTO sommes_inscriptions (id, ecole, annee, eleve, classe, statut,"
                                 " frais, scolarite, remise, date_inscription, eleve_nom, classe_nom, sejour)"
                                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
-        // The stay, when it is more than the whole year: the departures and the changes of fee.
-        Json sejour = Json::object();
-        for (const char* k : {"sorties", "paliers"})
-            if (const auto it = ligne.find(k); it != ligne.end() && it->is_array() && !it->empty()) sejour[k] = *it;
-        // A change of school within the group: the day it ends this stay, or begins it.
-        for (const char* k : {"transfert_vers", "transfert_depuis"})
-            if (const auto it = ligne.find(k); it != ligne.end() && it->is_object()) sejour[k] = *it;
-        q.lier(13, sejour.empty() ? std::string() : sejour.dump(-1, ' ', false, Json::error_handler_t::replace));
+        q.lier(13, texte_du_sejour(ligne));
         q.lier(1, id);
         lier_ou_nul(q, 2, ecole);
         lier_ou_nul(q, 3, annee);
@@ -477,7 +487,39 @@ std::int64_t Lignes::nombre(std::string_view ressource, std::string_view par, st
     return q.pas() ? q.entier(0) : 0;
 }
 
+void Lignes::oublier_le_compte(const std::string& ecole) {
+    auto q = base_.preparer("DELETE FROM comptes_des_ecoles WHERE ecole = ?1");
+    q.lier(1, ecole);
+    q.faire();
+}
+
+void Lignes::oublier_le_compte_si_change(const std::string& id, const std::string& ecole, const std::string& annee,
+                                         const Json& ligne) {
+    // The school's head count reads its enrolments' year, status, day and stay: a write that
+    // changes one of them (a payment changes none) asks for a new count.
+    auto a = base_.preparer("SELECT ecole, annee, statut, date_inscription, sejour FROM sommes_inscriptions"
+                            " WHERE id = ?1");
+    a.lier(1, id);
+    if (!a.pas()) {
+        oublier_le_compte(ecole);
+        return;
+    }
+    const std::string ecole_avant = a.nul(0) ? std::string() : a.texte(0);
+    if (ecole_avant == ecole && (a.nul(1) ? std::string() : a.texte(1)) == annee &&
+        a.texte(2) == texte_de(ligne, "statut") && a.texte(3) == texte_de(ligne, "date_inscription") &&
+        a.texte(4) == texte_du_sejour(ligne))
+        return;
+    oublier_le_compte(ecole);
+    if (ecole_avant != ecole) oublier_le_compte(ecole_avant);
+}
+
 void Lignes::effacer_sommes(std::string_view ressource, std::string_view id) {
+    if (ressource == "inscriptions") {
+        auto q = base_.preparer("DELETE FROM comptes_des_ecoles WHERE ecole IN"
+                                " (SELECT ecole FROM sommes_inscriptions WHERE id = ?1)");
+        q.lier(1, id);
+        q.faire();
+    }
     const char* sql = ressource == "encaissements"  ? "DELETE FROM sommes_versements WHERE id = ?1"
                       : ressource == "inscriptions" ? "DELETE FROM sommes_inscriptions WHERE id = ?1"
                       : ressource == "absences"     ? "DELETE FROM sommes_absences WHERE id = ?1"
@@ -491,7 +533,8 @@ void Lignes::effacer_sommes(std::string_view ressource, std::string_view id) {
 
 void Lignes::vider() {
     base_.executer("DELETE FROM lignes; DELETE FROM supprimes; DELETE FROM nombres; DELETE FROM sommes_versements;"
-                   " DELETE FROM sommes_inscriptions; DELETE FROM sommes_absences; DELETE FROM enfants;");
+                   " DELETE FROM sommes_inscriptions; DELETE FROM sommes_absences; DELETE FROM enfants;"
+                   " DELETE FROM comptes_des_ecoles;");
 }
 
 std::vector<Json> Lignes::lies(std::string_view source, const std::vector<std::string>& ids) {

@@ -134,6 +134,10 @@ private:
     void enregistrer(std::string_view ressource, Json& ligne, std::int64_t us, bool remplacer);
     void ecrire_sommes(std::string_view ressource, const Json& ligne);
     void effacer_sommes(std::string_view ressource, std::string_view id);
+    // The school's head count is to be made again at its next reading.
+    void oublier_le_compte(const std::string& ecole);
+    void oublier_le_compte_si_change(const std::string& id, const std::string& ecole, const std::string& annee,
+                                     const Json& ligne);
     // Adds `n` to the counts of a row of a counted resource (its school, its `lien`).
     void compter_ligne(std::string_view ressource, const std::optional<std::string>& ecole,
                        const std::optional<std::string>& lien, int n);

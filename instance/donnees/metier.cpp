@@ -652,13 +652,34 @@ void compter_les_eleves(Services& s, const std::string& ecole) {
     auto e = s.lignes.lire("ecoles", ecole);
     if (!e) return;
     const long long n = eleves_presents(s, ecole);
+    auto q = s.base.preparer("INSERT INTO comptes_des_ecoles (ecole, jour) VALUES (?1, ?2)"
+                             " ON CONFLICT (ecole) DO UPDATE SET jour = excluded.jour");
+    q.lier(1, ecole).lier(2, heure::aujourdhui(s, ecole));
+    q.faire();
     if (cle(*e, "nb_eleves") == Json(n)) return;
     (*e)["nb_eleves"] = n;
     s.lignes.ecrire("ecoles", *e);
 }
 
-void compter_les_eleves_des_ecoles(Services& s) {
-    for (const Json& e : s.lignes.toutes("ecoles")) compter_les_eleves(s, texte_id(cle(e, "id")));
+namespace {
+
+// The day the school's row was last counted, empty when never.
+std::string jour_compte(Services& s, const std::string& ecole) {
+    auto q = s.base.preparer("SELECT jour FROM comptes_des_ecoles WHERE ecole = ?1");
+    q.lier(1, ecole);
+    return q.pas() ? q.texte(0) : std::string();
+}
+
+}  // namespace
+
+void compter_les_eleves_du_jour(Services& s, const std::string& ecole) {
+    if (!ecole.empty() && jour_compte(s, ecole) != heure::aujourdhui(s, ecole)) compter_les_eleves(s, ecole);
+}
+
+void compter_les_eleves_du_jour(Services& s) {
+    // Every write that changes a stay recounts its school at once; what is left is the day: an
+    // enrolment dated ahead, or a year's end, changes who is present without any write.
+    for (const Json& e : s.lignes.toutes("ecoles")) compter_les_eleves_du_jour(s, texte_id(cle(e, "id")));
 }
 
 Fermetures::Fermetures(Services& s) : conges_(s.lignes.toutes("conges")) {

@@ -37,9 +37,11 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
 long long eleves_presents(Services& s, const std::string& ecole);
 // That count written on the school's row when it changed.
 void compter_les_eleves(Services& s, const std::string& ecole);
-// The same for every school, before their rows are read: the days go by between writes (a pupil
-// enrolled for a later day, a year that ends), and the row read says today's count.
-void compter_les_eleves_des_ecoles(Services& s);
+// The same for every school not yet counted on its today, before their rows are read: the days go
+// by between writes (a pupil enrolled for a later day, a year that ends), and the row read says
+// today's count. A school counted today is not counted again.
+void compter_les_eleves_du_jour(Services& s);
+void compter_les_eleves_du_jour(Services& s, const std::string& ecole);
 // The same after one enrolment's change (`avant` null: created; `apres` null: deleted), for the
 // school or schools it touches: a departure, a return, a cancellation or a change of school
 // written on it counts the pupil out of or into them from that write.

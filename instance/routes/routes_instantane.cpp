@@ -69,7 +69,7 @@ Reponse instantane(Services& s, const Requete& requete) {
             throw refus::champs(Json{{"apres", liste("Le curseur d'un lot déjà reçu est attendu avec « reprise ».")}});
     }
     // The schools' rows carry their head counts of today.
-    metier::compter_les_eleves_des_ecoles(s);
+    metier::compter_les_eleves_du_jour(s);
 
     // An account of some schools only receives their rows and the rows of no school, and the plan
     // counts no other.

@@ -64,7 +64,7 @@ const Ressource& inscriptible(const Requete& requete, const Ressource& r) {
 Reponse lister(Services& s, const Requete& requete) {
     const Ressource& r = ressource(s, requete);
     // A school's row carries its head count of today.
-    if (r.nom == "ecoles") metier::compter_les_eleves_des_ecoles(s);
+    if (r.nom == "ecoles") metier::compter_les_eleves_du_jour(s);
     Lignes::Filtre filtre;
     if (!requete.compte->peut_lire(r.nom)) {
         // A teacher reads the lessons of the classes he teaches this year, no other.
@@ -224,7 +224,7 @@ void ressources(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
         const Ressource& r = ressource(s, requete);
         const std::string id = requete.segment("id");
-        if (r.nom == "ecoles") metier::compter_les_eleves(s, id);
+        if (r.nom == "ecoles") metier::compter_les_eleves_du_jour(s, id);
         const auto ligne = s.lignes.lire(r.nom, id);
         if (!requete.compte->peut_lire(r.nom)) {
             // A teacher reads one lesson of a class he teaches, as the list serves it to him; any
