@@ -10,6 +10,7 @@
 #include "stockage/config.h"
 #include "ui/etablissement/saisie_ecriture.h"
 #include "ui/kit/selecteur.h"
+#include "ui/ressource/ressource.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -160,6 +161,15 @@ inline bool ouvrir_le_code(espace::Espace& e, const QString& code) {
         return true;
     }
     return false;
+}
+
+// The list of that code opened by the rail, once its table holds more than `plus_de` rows;
+// nullptr when it does not open or stays emptier.
+inline ressource::EcranRessource* liste_par_le_rail(espace::Espace& e, const QString& code, int plus_de = 0) {
+    if (!ouvrir_le_code(e, code)) return nullptr;
+    auto* liste = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    if (!liste || !attendre([&] { return liste->tableau->rowCount() > plus_de; })) return nullptr;
+    return liste;
 }
 
 // The visible, enabled button of that text under `racine` (waiting for it), nullptr when none.

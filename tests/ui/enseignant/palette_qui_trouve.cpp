@@ -50,11 +50,9 @@ fiche::FicheEleve* fiche_montree(espace::Espace& e) {
 TEST(PaletteQuiTrouve, UnSautMontreSaLigneQuelleQueSoitLaRechercheLaissee) {
     Poste poste;
     espace::Espace& e = *poste.e;
-    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"), 6);
     ASSERT_NE(eleves, nullptr);
     auto* t = eleves->tableau;
-    ASSERT_TRUE(attendre([&] { return t->rowCount() > 6; }));
     ASSERT_GT(eleves->lignes.size(), 6u);
     const Json premier = eleves->lignes.front();
     const Json autre = eleves->lignes.at(6);

@@ -49,11 +49,9 @@ TEST(BureauUneMoyenne, LaFicheSonGraphiqueLeBulletinEtLeConseilDisentLaMemeMoyen
     espace::Espace& e = *poste.e;
     e.resize(1366, 768);
     QApplication::processEvents();
-    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     ASSERT_NE(eleves, nullptr);
     auto* t = eleves->tableau;
-    ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
     const std::vector<Json> bulletins = lignes_du_serveur(QStringLiteral("bulletins"));
 
     // The first pupil of the list whose record has a term average and a report card of that term.

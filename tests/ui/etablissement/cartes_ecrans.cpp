@@ -85,11 +85,9 @@ TEST(PetitsEcransCartes, LaFicheDeLEleveResteDansLaFenetre) {
     Poste poste;
     espace::Espace& e = *poste.e;
     poser(e, TAILLES.first());
-    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     ASSERT_NE(eleves, nullptr);
     auto* t = eleves->tableau;
-    ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
     const QPoint ici = t->visualRect(t->model()->index(0, 1)).center();
     QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
     QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);

@@ -122,8 +122,7 @@ TEST(AvoirDeLaFiche, UnAvoirDeLAnneeCloseSeRendDepuisLaFicheDeLAnneeOuverte) {
     Poste poste;
     espace::Espace& e = *poste.e;
     e.resize(1366, 768);
-    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     ASSERT_NE(eleves, nullptr);
     auto* t = eleves->tableau;
     // Her row in the open year's list, found by her name, opened by a double click.

@@ -25,11 +25,9 @@ TEST(FicheCapture, LaFicheDUnEleveOuverteDeLEcranDesEleves) {
     espace::Espace& e = *poste.e;
     e.resize(1366, 768);
     QApplication::processEvents();
-    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     ASSERT_NE(eleves, nullptr);
     auto* t = eleves->tableau;
-    ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
     fiche::FicheEleve* f = soutien::ouvrir_la_fiche_du_rang(e, t, 0);
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->provenance.en_ligne());

@@ -40,11 +40,9 @@ TEST(ListeAuClavier, TabMontreLaPremiereLigneEtLesFlechesEtEntreePartentDElle) {
     Poste poste;
     espace::Espace& e = *poste.e;
     e.resize(1366, 768);
-    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"), 3);
     ASSERT_NE(eleves, nullptr);
     auto* t = eleves->tableau;
-    ASSERT_TRUE(attendre([&] { return t->rowCount() > 3; }));
 
     // From the search field, Tab reaches the list: its first row is chosen and seen.
     cliquer(eleves->recherche);

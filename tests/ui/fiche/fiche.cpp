@@ -36,11 +36,9 @@ TEST(ImprimesDemoFiche, LeCertificatDelivreDeLaFicheSOuvreDansLaVisionneuse) {
     espace::Espace& e = *poste.e;
     e.resize(1366, 768);
     QApplication::processEvents();
-    ASSERT_TRUE(ouvrir_le_code(e, QStringLiteral("r:eleves")));
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     ASSERT_NE(eleves, nullptr);
     auto* t = eleves->tableau;
-    ASSERT_TRUE(attendre([&] { return t->rowCount() > 0; }));
 
     // The first pupil of the list whose record offers the certificate (an enrolment of an open year).
     fiche::FicheEleve* f = nullptr;

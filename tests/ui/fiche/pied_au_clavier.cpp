@@ -19,11 +19,9 @@ namespace {
 
 // The first record of the pupils list that offers « Encaisser »; null when none of the first does.
 fiche::FicheEleve* une_fiche_qui_encaisse(espace::Espace& e) {
-    if (!ouvrir_le_code(e, QStringLiteral("r:eleves"))) return nullptr;
-    auto* eleves = qobject_cast<ressource::EcranRessource*>(e.ecran_courant());
+    auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     if (!eleves) return nullptr;
     auto* t = eleves->tableau;
-    if (!attendre([&] { return t->rowCount() > 0; })) return nullptr;
     for (int r = 0; r < std::min(t->rowCount(), 15); ++r) {
         fiche::FicheEleve* f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
         if (!f) return nullptr;
