@@ -1,5 +1,7 @@
 #include "donnees/bornes.h"
 
+#include "donnees/champs.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -8,12 +10,6 @@
 namespace instance::bornes {
 
 namespace {
-
-const Json& cle(const Json& ligne, const char* nom) {
-    static const Json nul;
-    const auto it = ligne.find(nom);
-    return it == ligne.end() ? nul : *it;
-}
 
 // A number as the normalised row holds it (a whole number, or a decimal's text); none when empty.
 std::optional<double> nombre(const Json& v) {

@@ -3,6 +3,7 @@
 #include "donnees/affichage.h"
 #include "donnees/bornes.h"
 #include "donnees/bureau.h"
+#include "donnees/champs.h"
 #include "donnees/cloture.h"
 #include "donnees/familles.h"
 #include "donnees/metier.h"
@@ -26,14 +27,6 @@
 namespace instance {
 
 namespace {
-
-Json liste(const std::string& phrase) { return Json::array({phrase}); }
-
-const Json& cle(const Json& ligne, const char* nom) {
-    static const Json nul;
-    const auto it = ligne.find(nom);
-    return it == ligne.end() ? nul : *it;
-}
 
 // Keys of a body the instance sets itself.
 bool reservee(std::string_view k) { return k == "id" || k == "updated_at" || k == "si_inchange_depuis"; }

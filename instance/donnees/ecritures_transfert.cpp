@@ -7,6 +7,7 @@
 // when he spent a day of it there, else by the one he enters (the stay rule says why).
 #include "donnees/affichage.h"
 #include "donnees/bureau.h"
+#include "donnees/champs.h"
 #include "donnees/ecritures.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
@@ -20,14 +21,6 @@
 namespace instance {
 
 namespace {
-
-const Json& cle(const Json& ligne, const char* nom) {
-    static const Json nul;
-    const auto it = ligne.find(nom);
-    return it == ligne.end() ? nul : *it;
-}
-
-Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
 QDate jour(const std::string& t) {
     return QDate::fromString(QString::fromStdString(t.substr(0, std::min<std::size_t>(t.size(), 10))), Qt::ISODate);

@@ -1,5 +1,6 @@
 #include "donnees/familles.h"
 
+#include "donnees/champs.h"
 #include "donnees/lignes.h"
 #include "regles/importation/importation_parents.h"
 #include "regles/tableur/tableur_telephones.h"
@@ -13,14 +14,6 @@
 namespace instance::familles {
 
 namespace {
-
-const Json& cle(const Json& ligne, const char* nom) {
-    static const Json nul;
-    const auto it = ligne.find(nom);
-    return it == ligne.end() ? nul : *it;
-}
-
-Json liste(const std::string& phrase) { return Json::array({phrase}); }
 
 std::string en_minuscules(std::string t) {
     for (char& c : t)

@@ -2,6 +2,7 @@
 
 #include "donnees/bureau.h"
 #include "donnees/carnets.h"
+#include "donnees/champs.h"
 #include "donnees/familles.h"
 #include "donnees/heure_de_l_ecole.h"
 #include "donnees/lignes.h"
@@ -26,12 +27,6 @@
 namespace instance::metier {
 
 namespace {
-
-const Json& cle(const Json& ligne, const char* nom) {
-    static const Json nul;
-    const auto it = ligne.find(nom);
-    return it == ligne.end() ? nul : *it;
-}
 
 std::string sur(long long n, std::size_t chiffres) {
     std::string t = std::to_string(n);

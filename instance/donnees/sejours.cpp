@@ -1,6 +1,7 @@
 #include "donnees/sejours.h"
 
 #include "donnees/bureau.h"
+#include "donnees/champs.h"
 #include "donnees/heure_de_l_ecole.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
@@ -17,12 +18,6 @@
 namespace instance::sejours {
 
 namespace {
-
-const Json& cle(const Json& ligne, const char* nom) {
-    static const Json nul;
-    const auto it = ligne.find(nom);
-    return it == ligne.end() ? nul : *it;
-}
 
 QDate jour(const std::string& t) { return QDate::fromString(QString::fromStdString(t.substr(0, 10)), Qt::ISODate); }
 

@@ -8,6 +8,7 @@
 // are counted here from the API's rows (the enrolment, its payments).
 #include "ui/ressource/caisse_commun.h"
 
+#include "soutien/espace_sur_miroir_donne.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/nombre.h"
@@ -59,14 +60,8 @@ TEST(ArrieresDeLaFiche, UneDetteDeLAnneeCloseSEncaisseDepuisLaFicheDeLAnneeOuver
     QString inscription;
     long long reste = 0;
     for (int r = 0; r < std::min(t->rowCount(), 20) && inscription.isEmpty(); ++r) {
-        t->scrollTo(t->model()->index(r, 1));
-        const QPoint ici = t->visualRect(t->model()->index(r, 1)).center();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        ASSERT_TRUE(attendre([&] {
-            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-            return f && f->fiche.contains("echeancier");
-        }));
+        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
+        ASSERT_NE(f, nullptr);
         if (const Json* a = premier_arriere(f); a && n(*a, "reste_a_payer") > 0 && !f->boutons_des_arrieres.empty()) {
             const std::optional<long long> compte = reste_compte(texte_de(*a, "inscription"));
             if (compte) {

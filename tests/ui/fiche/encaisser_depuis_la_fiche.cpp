@@ -6,6 +6,7 @@
 // button opens the class's record over it, whose « Fermer » comes back to the pupil.
 #include "ui/ressource/caisse_commun.h"
 
+#include "soutien/espace_sur_miroir_donne.h"
 #include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/document.h"
@@ -48,14 +49,8 @@ TEST(BureauResteAFiche, LeVersementDepuisLaFicheRevientALaFicheEtOffreLeRecu) {
     fiche::FicheEleve* f = nullptr;
     Json du;
     for (int r = 0; r < std::min(t->rowCount(), 15) && du.is_null(); ++r) {
-        t->scrollTo(t->model()->index(r, 1));
-        const QPoint ici = t->visualRect(t->model()->index(r, 1)).center();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, ici);
-        ASSERT_TRUE(attendre([&] {
-            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-            return f && f->fiche.contains("echeancier");
-        }));
+        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
+        ASSERT_NE(f, nullptr);
         for (const Json& l : f->fiche["echeancier"])
             if (du.is_null() && reste_de(l) > 0) du = l;
         if (du.is_null() || f->bouton_encaisser->isHidden()) {
