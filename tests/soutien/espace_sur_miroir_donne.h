@@ -98,6 +98,22 @@ inline fiche::FicheEleve* ouvrir_la_fiche_du_rang(espace::Espace& e, QTableView*
     return f && f->fiche.contains("echeancier") ? f : nullptr;
 }
 
+// The record of the first of the list's first `n` rows whose record `convient` takes, opened by a
+// double click; each other record is closed by Échap on the way back to the list. nullptr when
+// none of them is taken.
+template <class F>
+fiche::FicheEleve* premiere_fiche_qui(espace::Espace& e, ressource::EcranRessource& liste, int n, F&& convient) {
+    QTableView* t = liste.tableau;
+    for (int r = 0; r < std::min(t->model()->rowCount(), n); ++r) {
+        fiche::FicheEleve* f = ouvrir_la_fiche_du_rang(e, t, r);
+        if (!f) return nullptr;
+        if (convient(*f)) return f;
+        QTest::keyClick(f, Qt::Key_Escape);
+        if (!attendre([&] { return e.ecran_courant() == &liste; }, 20000)) return nullptr;
+    }
+    return nullptr;
+}
+
 // A workspace opened again with no network on the mirror a workstation `Demo` pulled with it (its
 // client, capabilities, brand, read cache and mirror), its client now answered by nobody and a
 // write queue of its own keeping what is saved. Who the person is was read once with the network,

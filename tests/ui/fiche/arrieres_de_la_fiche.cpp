@@ -53,27 +53,20 @@ TEST(ArrieresDeLaFiche, UneDetteDeLAnneeCloseSEncaisseDepuisLaFicheDeLAnneeOuver
     e.resize(1366, 768);
     auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     ASSERT_NE(eleves, nullptr);
-    auto* t = eleves->tableau;
 
     // The first pupil of the list whose record names a debt of a closed year (a whole year's stay).
-    fiche::FicheEleve* f = nullptr;
     QString inscription;
     long long reste = 0;
-    for (int r = 0; r < std::min(t->rowCount(), 20) && inscription.isEmpty(); ++r) {
-        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
-        ASSERT_NE(f, nullptr);
-        if (const Json* a = premier_arriere(f); a && n(*a, "reste_a_payer") > 0 && !f->boutons_des_arrieres.empty()) {
-            const std::optional<long long> compte = reste_compte(texte_de(*a, "inscription"));
-            if (compte) {
-                inscription = texte_de(*a, "inscription");
-                reste = *compte;
-                break;
-            }
-        }
-        cliquer(f->bouton_fermer);
-        ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
-    }
-    ASSERT_FALSE(inscription.isEmpty()) << "none of the first pupils owes on the closed year";
+    fiche::FicheEleve* f = soutien::premiere_fiche_qui(e, *eleves, 20, [&](fiche::FicheEleve& g) {
+        const Json* a = premier_arriere(&g);
+        if (!a || n(*a, "reste_a_payer") <= 0 || g.boutons_des_arrieres.empty()) return false;
+        const std::optional<long long> compte = reste_compte(texte_de(*a, "inscription"));
+        if (!compte) return false;
+        inscription = texte_de(*a, "inscription");
+        reste = *compte;
+        return true;
+    });
+    ASSERT_NE(f, nullptr) << "none of the first pupils owes on the closed year";
     QPointer<fiche::FicheEleve> garde_fiche(f);
     const Json arriere = *premier_arriere(f);
     // The record says what the rows count, its year named, beside the open year's own schedule.

@@ -22,25 +22,18 @@ TEST(BureauEncaisserDeLaFiche, LeFormulaireEstRempliCommeDepuisLesImpayes) {
     e.resize(1366, 768);
     auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     ASSERT_NE(eleves, nullptr);
-    auto* t = eleves->tableau;
 
     // The first pupil of the list who still owes an instalment.
-    fiche::FicheEleve* f = nullptr;
     Json du;
-    for (int r = 0; r < std::min(t->rowCount(), 15) && du.is_null(); ++r) {
-        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
-        ASSERT_NE(f, nullptr);
-        for (const Json& l : f->fiche["echeancier"])
+    fiche::FicheEleve* f = soutien::premiere_fiche_qui(e, *eleves, 15, [&](fiche::FicheEleve& g) {
+        du = Json();
+        for (const Json& l : g.fiche["echeancier"])
             if (du.is_null() && valeurs::entier_ou(valeurs::champ(l, "montant_du"), 0) >
                                     valeurs::entier_ou(valeurs::champ(l, "montant_verse"), 0))
                 du = l;
-        if (du.is_null() || f->bouton_encaisser->isHidden()) {
-            du = Json();
-            QTest::keyClick(f, Qt::Key_Escape);
-            ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
-        }
-    }
-    ASSERT_FALSE(du.is_null()) << "none of the first pupils owes an instalment";
+        return !du.is_null() && !g.bouton_encaisser->isHidden();
+    });
+    ASSERT_NE(f, nullptr) << "none of the first pupils owes an instalment";
     const QString inscription = texte_de(valeurs::champ(f->fiche, "inscription"), "id");
     const QDate limite = QDate::fromString(texte_de(du, "date_limite").left(10), Qt::ISODate);
     const bool frais = texte_de(du, "libelle").startsWith(QStringLiteral("Frais"));

@@ -43,23 +43,16 @@ TEST(BureauResteAFiche, LeVersementDepuisLaFicheRevientALaFicheEtOffreLeRecu) {
     e.resize(1366, 768);
     auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     ASSERT_NE(eleves, nullptr);
-    auto* t = eleves->tableau;
 
     // The first pupil of the list who still owes an instalment, his record opened by a double click.
-    fiche::FicheEleve* f = nullptr;
     Json du;
-    for (int r = 0; r < std::min(t->rowCount(), 15) && du.is_null(); ++r) {
-        f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
-        ASSERT_NE(f, nullptr);
-        for (const Json& l : f->fiche["echeancier"])
+    fiche::FicheEleve* f = soutien::premiere_fiche_qui(e, *eleves, 15, [&](fiche::FicheEleve& g) {
+        du = Json();
+        for (const Json& l : g.fiche["echeancier"])
             if (du.is_null() && reste_de(l) > 0) du = l;
-        if (du.is_null() || f->bouton_encaisser->isHidden()) {
-            du = Json();
-            cliquer(f->bouton_fermer);
-            ASSERT_TRUE(attendre([&] { return e.ecran_courant() == eleves; }));
-        }
-    }
-    ASSERT_FALSE(du.is_null()) << "none of the first pupils owes an instalment";
+        return !du.is_null() && !g.bouton_encaisser->isHidden();
+    });
+    ASSERT_NE(f, nullptr) << "none of the first pupils owes an instalment";
     QPointer<fiche::FicheEleve> garde_fiche(f);
     const long long avant = verse(f->fiche);
     const QDate limite = QDate::fromString(texte_de(du, "date_limite").left(10), Qt::ISODate);

@@ -21,15 +21,9 @@ namespace {
 fiche::FicheEleve* une_fiche_qui_encaisse(espace::Espace& e) {
     auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
     if (!eleves) return nullptr;
-    auto* t = eleves->tableau;
-    for (int r = 0; r < std::min(t->rowCount(), 15); ++r) {
-        fiche::FicheEleve* f = soutien::ouvrir_la_fiche_du_rang(e, t, r);
-        if (!f) return nullptr;
-        if (f->bouton_encaisser->isVisible() && f->bouton_encaisser->isEnabled()) return f;
-        QTest::keyClick(f, Qt::Key_Escape);
-        if (!attendre([&] { return e.ecran_courant() == eleves; })) return nullptr;
-    }
-    return nullptr;
+    return soutien::premiere_fiche_qui(e, *eleves, 15, [](fiche::FicheEleve& f) {
+        return f.bouton_encaisser->isVisible() && f.bouton_encaisser->isEnabled();
+    });
 }
 
 // Presses Tab until `cible` has the keyboard (at most 60 times).
