@@ -11,6 +11,7 @@
 #include "chiffres_du_sejour.h"
 
 #include "catalogue/ressources.h"
+#include "socle/erreurs.h"
 #include "soutien/ecole_autre_argent.h"
 #include "ui/etablissement/direction.h"
 #include "ui/kit/graphiques.h"
@@ -73,8 +74,30 @@ std::map<QString, double> barres_de_la_carte(QWidget& ecran, const QString& cart
     return r;
 }
 
-// The table walked: each figure the workstation viewing `ecole` shows, on the instance's day.
-void lire_la_table(const QString& ecole) {
+// The demo head's workspace over the demo's stores, its client getting no answer: offline, all
+// it shows comes from the local copy and the read cache.
+struct PosteHorsLigne {
+    std::unique_ptr<api::client::ClientApi> client;
+    std::unique_ptr<espace::Espace> e;
+    explicit PosteHorsLigne(const QString& ecole) {
+        essai_commandes::Demo& d = essai_commandes::direction();
+        client = std::make_unique<api::client::ClientApi>(essai_commandes::instance().racine_api(), std::nullopt,
+                                                          [](const api::client::Requete&) -> api::client::Reponse {
+                                                              throw HorsLigne(QStringLiteral("Connexion refusée."));
+                                                          });
+        client->ecole = ecole;
+        espace::OptionsEspace options;
+        options.dossier = d.dossier.chemin();
+        e = std::make_unique<espace::Espace>(client.get(), &d.capacites, &d.marque, d.cache.get(), nullptr,
+                                             d.miroir.get(), nullptr, options);
+        essai_commandes::montrer(*e);
+    }
+    ~PosteHorsLigne() { e.reset(); }
+};
+
+// The table walked: each figure the workstation viewing `ecole` shows, on the instance's day,
+// online or offline (after an online one has read the day).
+void lire_la_table(const QString& ecole, bool hors_ligne = false) {
     const QDate jour = essai_commandes::instance().horloge().date();
     SCOPED_TRACE(iso(jour));
     const Lignes l = Lignes::lire();
@@ -83,9 +106,15 @@ void lire_la_table(const QString& ecole) {
     const auto f = [](long long v) { return monnaie::francs(Json(v)); };
     const QString presents_ecole = compte(l.presents(jour, ecole).size());
 
+    SCOPED_TRACE(hors_ligne ? "hors ligne" : "en ligne");
     essai_commandes::direction().client->ecole = ecole;
-    parcours::Poste p;
-    espace::Espace& e = *p.e;
+    std::unique_ptr<parcours::Poste> en_ligne;
+    std::unique_ptr<PosteHorsLigne> hors;
+    if (hors_ligne)
+        hors = std::make_unique<PosteHorsLigne>(ecole);
+    else
+        en_ligne = std::make_unique<parcours::Poste>();
+    espace::Espace& e = hors ? *hors->e : *en_ligne->e;
     e.resize(1366, 768);
 
     // The home, as the workspace opens on it.
@@ -94,10 +123,11 @@ void lire_la_table(const QString& ecole) {
         accueil::EcranAccueil* accueil = nullptr;
         // (counted again once the opening's synchronisation has written the day's rows)
         ASSERT_TRUE(attendre([&] {
-            accueil = qobject_cast<accueil::EcranAccueil*>(e.ecran_courant());
-            return accueil && !accueil->en_chargement() && !accueil->chiffres_en_attente() &&
-                   carte_de(*accueil, QStringLiteral("Élèves")) == presents_ecole;
-        }) || accueil);
+                        accueil = qobject_cast<accueil::EcranAccueil*>(e.ecran_courant());
+                        return accueil && !accueil->en_chargement() && !accueil->chiffres_en_attente() &&
+                               carte_de(*accueil, QStringLiteral("Élèves")) == presents_ecole;
+                    }) ||
+                    accueil);
         EXPECT_EQ(carte_de(*accueil, QStringLiteral("Élèves")), presents_ecole);
     }
 
@@ -187,13 +217,14 @@ void lire_la_table(const QString& ecole) {
     }
 }
 
-// The events, the table, then the table again one day later.
+// The events, the table, then the table again one day later, online and then offline.
 void parcourir(const QString& ecole) {
     soutien::InstanceDemo& i = essai_commandes::instance();
     ASSERT_NO_FATAL_FAILURE(ecrire_les_evenements(ecole, i.horloge().date()));
     ASSERT_NO_FATAL_FAILURE(lire_la_table(ecole));
     i.avancer_horloge(86400000LL);
     ASSERT_NO_FATAL_FAILURE(lire_la_table(ecole));
+    ASSERT_NO_FATAL_FAILURE(lire_la_table(ecole, true));
 }
 
 }  // namespace
