@@ -3,7 +3,7 @@
 // not gone (the pupil's row says a departure first: the server copies it onto his enrolments,
 // which the copy holds only from the next synchronisation). A copy without enrolments (an account
 // that reads none) counts the pupils' rows in the school that day. The « Classes » list's head
-// counts, each school's and the home's ask it.
+// counts and each school's ask it.
 #pragma once
 
 #include "socle/json.h"

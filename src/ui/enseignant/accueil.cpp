@@ -310,7 +310,6 @@ DemandeDeReleves EcranAccueil::_demande_de_releves() const {
     if (!client) return d;
     d.ecole = client->ecole;
     d.annees = annees::ids(*client).value_or(QStringList());
-    d.jour = horloge ? horloge->maintenant().toLocalTime().date() : QDate::currentDate();
     d.effectifs =
         _peut({QStringLiteral("scolarite"), QStringLiteral("direction"), QStringLiteral("vie_scolaire"),
                QStringLiteral("familles"), QStringLiteral("compta_saisie"), QStringLiteral("compta_recouvrement")});

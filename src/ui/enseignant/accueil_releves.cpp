@@ -1,6 +1,5 @@
 #include "ui/enseignant/accueil_releves.h"
 
-#include "regles/presents.h"
 #include "regles/series/series.h"
 #include "socle/valeurs.h"
 #include "ui/kit/ecran.h"
@@ -26,10 +25,14 @@ Releves relever(miroir::Miroir& miroir, const DemandeDeReleves& d) {
     const QString& ecole = d.ecole;
     const QStringList& an = d.annees;
     if (d.effectifs) {
-        // The pupils in the school on the day, by the stay rule the classes' and the schools'
-        // head counts ask, each once.
-        r.eleves = static_cast<long long>(
-            presents::de_l_ecole(miroir, ecole, an, d.jour.isValid() ? d.jour : QDate::currentDate()).size());
+        // The pupils in the school today, counted by the mirror (a large school's rows are never
+        // read whole here): every pupil row of the years viewed, less those out of the school (a
+        // row made inactive: a departure is never dated after today) and those whose enrolment
+        // was cancelled, each once.
+        const QString e = QStringLiteral("eleves");
+        const auto n = [&](const Json& filtre) { return miroir.compter(e, ecole, filtre, an); };
+        r.eleves = n(Json()) - n(Json{{"is_active", false}}) - n(Json{{"sans_inscription", true}}) +
+                   n(Json{{"is_active", false}, {"sans_inscription", true}});
         r.classes = miroir.compter(QStringLiteral("classes"), ecole, Json(), an);
     }
     // The absences of each date (their count), and those waiting for their excuse note.

@@ -6,7 +6,6 @@
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
 
-#include <QDate>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -30,12 +29,11 @@ struct Releves {
     bool operator==(const Releves& autre) const;
 };
 
-// What to count: the school and the viewed year's identifiers, the day of the head count (null:
-// today), and which blocks the person's rights open (the head count, the absences, the receipts).
+// What to count: the school and the viewed year's identifiers, and which blocks the person's
+// rights open (the head count, the absences, the receipts).
 struct DemandeDeReleves {
     QString ecole;
     QStringList annees;
-    QDate jour;
     bool effectifs = false;
     bool absences = false;
     bool recus = false;
