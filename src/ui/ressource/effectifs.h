@@ -22,8 +22,8 @@ struct Compte {
     const char* ressource;
     const char* colonne;
 };
-// Every list column that shows a head count: `completer` fills each of them, and no list shows
-// one that is not here.
+// Every list column that shows the day's head count of pupils (a stopped card's class size is a
+// record, not one of them): `completer` fills each of them.
 inline constexpr Compte COMPTES[] = {
     {"classes", "effectif"},  // each class's pupils
     {"ecoles", "nb_eleves"},  // each school's pupils, across its open years

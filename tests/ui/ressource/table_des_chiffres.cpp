@@ -2,12 +2,13 @@
 // Every head count and money figure of a school the workstation shows, read from its visible
 // widget, against the stay rule computed here from the API's rows: after a departure, a departure
 // followed by a return and a cancelled enrolment written through the API, then one day later (the
-// instance's clock moved on, a new workspace opened), on the demo school and on a school set up
-// unlike it (its year from the October before to the June after, fees of its own). The table:
-// each list column `effectifs::COMPTES` names (each class's and each school's pupils), the home's
-// « Élèves », « Direction »'s « Élèves » and the sum of its « Élèves par classe » bars,
-// « Finances »' five cards (which add up) and « Inscriptions »' chart « Reste à payer, par
-// classe ».
+// instance's clock moved on, a new workspace opened) online, then offline (its client getting no
+// answer: the local copy and the read cache), on the demo school and on a school set up unlike it
+// (its year from three months before to six months after today, fees of its own). The table: each
+// list column `effectifs::COMPTES` names (each class's and each school's pupils), the home's
+// « Élèves », « Direction »'s « Élèves » and the sum of its « Élèves par classe » bars, the pupils
+// list's chart « Par classe », « Finances »' five cards (which add up) and « Inscriptions »' chart
+// « Reste à payer, par classe ».
 #include "chiffres_du_sejour.h"
 
 #include "catalogue/ressources.h"
@@ -195,6 +196,31 @@ void lire_la_table(const QString& ecole, bool hors_ligne = false) {
         EXPECT_EQ(vus[QStringLiteral("TROP-PERÇU")], f(argent.credit));
         EXPECT_EQ(vus[QStringLiteral("À REMBOURSER")], f(argent.a_rembourser));
         EXPECT_EQ(argent.du - argent.paye, argent.reste - argent.credit);
+    }
+
+    // The pupils list's chart « Par classe »: each class's pupils in the school, adding up to
+    // the school's.
+    {
+        SCOPED_TRACE("Élèves");
+        ressource::EcranRessource* eleves = liste_de(e, QStringLiteral("r:eleves"));
+        ASSERT_NE(eleves, nullptr);
+        std::map<QString, double> barres;
+        ASSERT_TRUE(attendre([&] {
+            barres = soutien::barres_du_graphique(*eleves, QStringLiteral("Par classe"));
+            return !barres.empty();
+        }));
+        std::map<QString, std::size_t> par_nom;  // by class name
+        for (const auto& [classe, siennes] : l.inscrits)
+            if (l.ecole_de.at(classe) == ecole && !siennes.empty())
+                par_nom[texte_de(siennes.front(), "classe_nom")] += l.presents(classe, jour).size();
+        double somme = 0;
+        for (const auto& [classe, n] : barres) {
+            somme += n;
+            if (par_nom.contains(classe)) {
+                EXPECT_EQ(static_cast<std::size_t>(n), par_nom.at(classe)) << classe.toStdString();
+            }
+        }
+        EXPECT_EQ(compte(static_cast<std::size_t>(somme)), presents_ecole);
     }
 
     // « Inscriptions »' chart: what each class's enrolments have left to pay.
