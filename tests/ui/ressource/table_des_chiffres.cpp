@@ -263,7 +263,7 @@ TEST(TableDesChiffres, SurLEcoleDeLaDemo) {
     parcourir(l.ecole_de.begin()->second);
 }
 
-TEST(TableDesChiffres, SurUneEcoleDOctobreAJuin) {
+TEST(TableDesChiffres, SurUneEcoleMonteeAutrementQueLaDemo) {
     soutien::InstanceDemo& i = essai_commandes::instance();
     essai_commandes::direction();  // the demo's copy pulled first
     const QDate aujourdhui = i.horloge().date();
