@@ -31,4 +31,18 @@ std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QS
     return classes;
 }
 
+std::set<QString> de_l_ecole(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
+                             const QDate& jour) {
+    std::set<QString> siens;
+    for (const Json& a : miroir.lister(QStringLiteral("annees-scolaires"), ecole)) {
+        const QString id = valeurs::texte_de(a, "id");
+        if (annees.isEmpty() ? valeurs::champ(a, "est_active") != Json(true) : !annees.contains(id)) continue;
+        const QDate fin = QDate::fromString(valeurs::texte_ou_vide(a, "date_fin").left(10), Qt::ISODate);
+        const QDate le = fin.isValid() && fin < jour ? fin : jour;
+        for (const auto& [classe, eleves] : par_classe(miroir, ecole, {id}, le))
+            siens.insert(eleves.begin(), eleves.end());
+    }
+    return siens;
+}
+
 }  // namespace presents

@@ -3,7 +3,7 @@
 // not gone (the pupil's row says a departure first: the server copies it onto his enrolments,
 // which the copy holds only from the next synchronisation). A copy without enrolments (an account
 // that reads none) counts the pupils' rows in the school that day. The « Classes » list's head
-// counts ask it.
+// counts and each school's ask it.
 #pragma once
 
 #include "socle/json.h"
@@ -25,5 +25,11 @@ namespace presents {
 // in: his enrolment's, else his row's.
 std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
                                                 const QDate& jour);
+
+// The pupils of `ecole` (every school when empty) in the school over the years `annees` (those
+// the copy marks open when empty), each year read on `jour` or on its last day when that is
+// earlier, each pupil once.
+std::set<QString> de_l_ecole(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
+                             const QDate& jour);
 
 }  // namespace presents

@@ -9,8 +9,20 @@
 
 namespace effectifs {
 
+namespace {
+
+const Compte* compte_de(const QString& nom) {
+    for (const Compte& c : COMPTES)
+        if (nom == QLatin1String(c.ressource)) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
 std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, miroir::Miroir& miroir, const QDate& jour) {
-    if (nom != QLatin1String("classes") || lignes.empty()) return lignes;
+    const Compte* compte = compte_de(nom);
+    if (!compte || lignes.empty()) return lignes;
+    const bool par_ecole = nom == QLatin1String("ecoles");
     std::map<QString, QDate> jours;  // by year: `jour`, or its last day when earlier
     const auto jour_de = [&](const QString& annee) {
         auto it = jours.find(annee);
@@ -27,7 +39,7 @@ std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, miroir
     std::map<QString, bool> tenues;
     for (Json& ligne : lignes) {
         if (!ligne.is_object()) continue;
-        const QString ecole = valeurs::texte_de(ligne, "ecole");
+        const QString ecole = valeurs::texte_de(ligne, par_ecole ? "id" : "ecole");
         auto tenue = tenues.find(ecole);
         if (tenue == tenues.end())
             tenue = tenues
@@ -35,11 +47,16 @@ std::vector<Json> completer(const QString& nom, std::vector<Json> lignes, miroir
                                             miroir.compter(QStringLiteral("inscriptions"), ecole) > 0)
                         .first;
         if (!tenue->second) continue;
+        if (par_ecole) {
+            // The school's pupils of its open years, each once.
+            ligne[compte->colonne] = static_cast<long long>(presents::de_l_ecole(miroir, ecole, {}, jour).size());
+            continue;
+        }
         const QDate le = jour_de(valeurs::texte_de(ligne, "annee_scolaire"));
         auto it = lus.find({ecole, le});
         if (it == lus.end()) it = lus.emplace(std::pair{ecole, le}, presents::par_classe(miroir, ecole, {}, le)).first;
         const auto siens = it->second.find(valeurs::texte_de(ligne, "id"));
-        ligne["effectif"] = siens == it->second.end() ? 0LL : static_cast<long long>(siens->second.size());
+        ligne[compte->colonne] = siens == it->second.end() ? 0LL : static_cast<long long>(siens->second.size());
     }
     return lignes;
 }
