@@ -196,4 +196,8 @@ QString depart_ecrit(const QString& eleve, const QDate& depart) {
            depart.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+QString parti_sans_changer_d_ecole(const QString& eleve, const QDate& depart) {
+    return depart_ecrit(eleve, depart) + u(" : un élève parti ne change pas d'école ; réactivez-le d'abord.");
+}
+
 }  // namespace sejour

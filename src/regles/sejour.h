@@ -93,5 +93,8 @@ std::vector<long long> dus_des_mois(const Sejour& s, const std::vector<std::pair
 // "Awa Diallo a quitté l'établissement le 14/01/2027": the sentence that refuses a write dated
 // after a departure begins with it.
 QString depart_ecrit(const QString& eleve, const QDate& depart);
+// Why a pupil gone since `depart` changes school nowhere: the server's refusal, and what his
+// record says over its greyed « Changer d'école ».
+QString parti_sans_changer_d_ecole(const QString& eleve, const QDate& depart);
 
 }  // namespace sejour

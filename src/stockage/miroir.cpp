@@ -125,12 +125,25 @@ Json& projeter_l_annee(Json& ligne, const QStringList& annees) {
     if (it == ligne.end() || !it->is_object() || it->empty()) return ligne;
     const Json* entree = nullptr;
     QString choisie;
+    // The years of one label viewed across the group's schools: a pupil moved from one of them to
+    // another holds an entry in each, and the one of the class his row holds today is his.
+    const QString aujourdhui =
+        valeurs::texte_de(ligne, ligne.contains("classe_courante") ? "classe_courante" : "classe");
     for (const QString& annee : annees) {
+        const auto e = it->find(utf8(annee));
+        if (e != it->end() && e->is_object() && !aujourdhui.isEmpty() &&
+            valeurs::texte_de(*e, "classe") == aujourdhui) {
+            entree = &*e;
+            choisie = annee;
+            break;
+        }
+    }
+    for (const QString& annee : annees) {
+        if (entree) break;
         const auto e = it->find(utf8(annee));
         if (e != it->end() && e->is_object()) {
             entree = &*e;
             choisie = annee;
-            break;
         }
     }
     if (!entree) return ligne;

@@ -150,7 +150,9 @@ std::vector<Json> relire(const std::vector<std::string>& charges);
 
 // Lays the values of the first year of `annees` found in the row's `par_annee` over the row,
 // keeping today's class under `classe_courante` and `classe_nom_courante`; the year shown goes
-// into `annee_projetee`. Unchanged when no such year is found.
+// into `annee_projetee`. Unchanged when no such year is found. Among the years asked, the one
+// whose entry holds the row's class of today comes first (a pupil moved to another school of the
+// group, both schools' years of one label viewed).
 Json& projeter_l_annee(Json& ligne, const QStringList& annees);
 // The row as it was in the first year of `par_annee` in which the pupil was in `classe`;
 // unchanged when that is his class today or no year holds it.

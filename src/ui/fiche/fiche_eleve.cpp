@@ -116,6 +116,11 @@ FicheEleve::FicheEleve(const Json& ligne_, api::client::ClientApi* client_, cach
     bouton_documents->setHidden(true);
     bouton_encaisser = bouton(QStringLiteral("Encaisser"), QString(), true);
     connect(bouton_encaisser, &QPushButton::clicked, this, [this] { _encaisser(); });
+    bouton_changer_d_ecole = bouton(QStringLiteral("Changer d'école"), QString(), true);
+    bouton_changer_d_ecole->setHidden(true);
+    connect(bouton_changer_d_ecole, &QPushButton::clicked, this, [this] {
+        if (_pourquoi_pas_de_changement_d_ecole().isEmpty()) Q_EMIT changer_d_ecole();
+    });
     bouton_modifier = bouton(QStringLiteral("Modifier"), QStringLiteral("principal"), true);
     connect(bouton_modifier, &QPushButton::clicked, this, [this] { _modifier(); });
     bouton_modifier->setDefault(false);

@@ -128,6 +128,10 @@ public:
     QPushButton* bouton_bulletin = nullptr;
     QPushButton* bouton_documents = nullptr;
     QPushButton* bouton_encaisser = nullptr;
+    // « Changer d'école », offered when the opener can make the move (the pupils list's own
+    // gesture, whose form and write it asks by `changer_d_ecole`).
+    QPushButton* bouton_changer_d_ecole = nullptr;
+    bool changement_d_ecole_offert = false;
     QPushButton* bouton_modifier = nullptr;
     QMenu* menu_documents = nullptr;
     // « Encaisser l'arriéré », one for each closed year the record says its family still owes.
@@ -140,6 +144,7 @@ public:
 
 Q_SIGNALS:
     void modifier();
+    void changer_d_ecole();
     void encaisser(const QString& ressource, const QVariantMap& defauts);
     void document(const QString& chemin, const QString& titre);
     void reseau(bool en_ligne, const QString& provenance);
@@ -193,6 +198,8 @@ private:
     void _poser_les_documents();
     void _modifier();
     void _encaisser();
+    // Why « Changer d'école » cannot be asked now (the viewed year closed, the pupil gone), or "".
+    QString _pourquoi_pas_de_changement_d_ecole() const;
     // The payment form for `inscription`, filled with its first instalment still owed (one of
     // `echeancier`'s rows, or an arrear's `echeance`).
     void _encaisser_sur(const QString& inscription, const Json& echeancier, const Json& echeance);

@@ -2,7 +2,9 @@
 // the documents it issues, and every request it makes of its opener.
 #include "ui/fiche/fiche_eleve.h"
 
+#include "api/annees.h"
 #include "api/etablissement.h"
+#include "regles/sejour.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -112,7 +114,27 @@ void FicheEleve::_appliquer_droits() {
     bouton_modifier->setVisible(_peut({"scolarite"}));
     bouton_encaisser->setVisible(_peut({"compta_saisie"}) && !valeurs::vide(valeurs::champ(inscription, "id")));
     bouton_bulletin->setVisible(_peut({"scolarite", "direction", "vie_scolaire"}));
+    // Greyed, saying why, by the sentences the pupils list's gesture is refused with.
+    bouton_changer_d_ecole->setVisible(changement_d_ecole_offert && _peut({"scolarite"}));
+    const QString pourquoi = _pourquoi_pas_de_changement_d_ecole();
+    bouton_changer_d_ecole->setEnabled(pourquoi.isEmpty());
+    bouton_changer_d_ecole->setToolTip(
+        pourquoi.isEmpty() ? QStringLiteral("Le faire passer dans une autre école du groupe, une classe de celle-ci")
+                           : pourquoi);
     _poser_les_documents();
+}
+
+QString FicheEleve::_pourquoi_pas_de_changement_d_ecole() const {
+    if (client)
+        if (const QString fige = annees::lecture_seule(*client); !fige.isEmpty()) return fige;
+    const Json& propre = objet_de(fiche, "eleve");
+    const Json& eleve = propre.contains("is_active") ? propre : ligne;
+    // A pupil out of the school is out today (a departure is never dated after today): the
+    // departure he is away on is his last one.
+    if (valeurs::champ(eleve, "is_active") != false) return QString();
+    const std::optional<QDate> parti = sejour::parti_depuis(sejour::de_l_eleve(eleve), QDate(9999, 12, 31));
+    if (!parti) return QString();
+    return sejour::parti_sans_changer_d_ecole(_texte(valeurs::champ(eleve, "nom_complet")), *parti);
 }
 
 QList<Json> FicheEleve::documents_possibles() const {

@@ -299,6 +299,18 @@ void EcranRessource::ouvrir_la_fiche_de(const QString& type_fiche, const Json& l
         connect(f, &::fiche::FicheEleve::document, this, &EcranRessource::_montrer_le_document);
         connect(f, &::fiche::FicheEleve::reseau, this, &EcranRessource::reseau);
         connect(f, &modale::Page::finished, this, &EcranRessource::_sur_fermeture_de_la_fiche);
+        // The record of a pupil of this list offers the list's own change of school: its form
+        // opens over the record, on him, and the record is read again once it is saved.
+        for (const ressources::Action& action : ressource.actions) {
+            if (!action.demande_l_ecole || !action.permise_a(droits_du_catalogue(droits))) continue;
+            const ressources::Action* a = &action;
+            f->changement_d_ecole_offert = true;
+            connect(f, &::fiche::FicheEleve::changer_d_ecole, this, [this, a, identifiant] {
+                courant = identifiant;
+                courants = QStringList{identifiant};
+                decider(*a);
+            });
+        }
         fiche = f;
         f->open();
         occupation::occupe(this, QStringLiteral("Ouverture de la fiche…"), true, [f] { f->charger(); });

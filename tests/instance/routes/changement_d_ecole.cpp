@@ -9,7 +9,9 @@
 // own reading of his enrolment rows: he is in a school from his enrolment's day to the day he
 // moves away (`transfert_vers`), and each month is billed once, by the enrolment that holds him
 // on the month's first day he is in the group. Each road's refusals say why at their field and
-// change nothing.
+// change nothing. He is marked too: a paper of Niamey dated before his move takes his mark typed
+// after it, a paper of Conakry lists him and takes his, and each school's averages of the
+// semester read his marks of its own class, computed here from the grids.
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
 #include "soutien/instance_demo.h"
@@ -22,6 +24,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,12 +43,14 @@ Json j(const QString& t) { return json::utf8(t); }
 struct Ecole {
     QString nom, ecole, annee, classe;
     long long mensualite = 0, frais = 0;
+    std::vector<QString> semestres;  // October to January, February to the year's end
 };
 
 struct ChangementDEcole : soutien::InstanceALHorloge {
     Ecole niamey, conakry;
     QDate debut, fin;
     QString eleve, matricule, famille;
+    QString mathematiques;
 
     void SetUp() override {
         InstanceALHorloge::SetUp();
@@ -81,6 +86,18 @@ struct ChangementDEcole : soutien::InstanceALHorloge {
             };
             ecole(niamey, "CES Dan Kassawa — Niamey", "CDKG", "Niamey", "Niger", "6e Dan Kassawa", 12000, 5000);
             ecole(conakry, "Groupe scolaire Kaloum — Conakry", "GSKG", "Conakry", "Guinée", "6e Kaloum", 14000, 8000);
+            // Two semesters in each school, and a teacher of mathematics in its class.
+            mathematiques = f.trouver(QStringLiteral("matieres"), "code", QStringLiteral("MATH"));
+            const std::string fin_s1 = iso(QDate(y + 1, 1, 31)), debut_s2 = iso(QDate(y + 1, 2, 1));
+            const std::string d = iso(debut), f_ = iso(fin);
+            for (Ecole* e : {&niamey, &conakry}) {
+                e->semestres = f.periodes(e->ecole, e->annee, "semestre",
+                                          {{"Premier semestre", d.c_str(), fin_s1.c_str()},
+                                           {"Second semestre", debut_s2.c_str(), f_.c_str()}},
+                                          0);
+                f.enseignant(e->ecole, e->annee, e == &niamey ? "Moussa" : "Alpha", e == &niamey ? "Hamani" : "Condé",
+                             {e->classe}, {mathematiques});
+            }
         } catch (const Erreur& erreur) {
             FAIL() << erreur.message().toStdString();
         }
@@ -249,6 +266,68 @@ struct ChangementDEcole : soutien::InstanceALHorloge {
         EXPECT_TRUE(vu);
     }
 
+    // An evaluation of mathematics of the second semester in the school's class, dated `le`: its id.
+    QString evaluation(const Ecole& e, const QDate& le, const char* titre) const {
+        const auto r = appeler("POST", QStringLiteral("/evaluations/"),
+                               Json{{"classe", j(e.classe)},
+                                    {"matiere", j(mathematiques)},
+                                    {"periode", j(e.semestres.at(1))},
+                                    {"titre", titre},
+                                    {"type_eval", "devoir"},
+                                    {"date", iso(le)},
+                                    {"bareme", "20"},
+                                    {"coefficient", "1"}});
+        EXPECT_EQ(r.statut / 100, 2) << r.corps.toStdString();
+        return texte(r.json, "id");
+    }
+    // His mark typed in the grid of `evaluation`, taken, and read back from the grid, which lists him.
+    void noter(const QString& evaluation, const std::string& valeur) {
+        const QString grille = QStringLiteral("/evaluations/") + evaluation + QStringLiteral("/notes/");
+        bool liste = false;
+        const Json avant = lire(grille);
+        for (const Json& l : valeurs::champ(avant, "lignes")) liste = liste || texte(l, "eleve") == eleve;
+        EXPECT_TRUE(liste) << "the grid of the evaluation's date lists him";
+        const auto r =
+            appeler("POST", grille,
+                    Json{{"notes", Json::array({Json{{"eleve", j(eleve)}, {"valeur", valeur}, {"absent", false}}})}});
+        EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
+        QString lue;
+        const Json apres = lire(grille);
+        for (const Json& l : valeurs::champ(apres, "lignes"))
+            if (texte(l, "eleve") == eleve) lue = texte(l, "valeur");
+        EXPECT_EQ(lue, QString::fromStdString(valeur));
+    }
+    // His second semester's average of mathematics in the school's class, as its averages give it
+    // (none when they do not list him), and as this test computes it from the marks of that
+    // class's evaluations only: each mark brought to the class's scale, weighted by its coefficient.
+    std::pair<std::optional<double>, std::optional<double>> moyennes(const Ecole& e) const {
+        const Json m = lire(QStringLiteral("/classes/") + e.classe + QStringLiteral("/moyennes/?matiere=") +
+                            mathematiques + QStringLiteral("&periode=") + e.semestres.at(1));
+        std::optional<double> servie;
+        for (const Json& l : valeurs::champ(m, "eleves"))
+            if (texte(l, "eleve") == eleve) servie = valeurs::reel(valeurs::champ(l, "moyenne"));
+        const double sur =
+            valeurs::reel(valeurs::champ(lire(QStringLiteral("/ressources/classes/") + e.classe + "/"), "note_sur"))
+                .value_or(20.0);
+        double somme = 0, poids = 0;
+        const Json evaluations = lire(QStringLiteral("/ressources/evaluations/?taille=1000&classe=") + e.classe);
+        for (const Json& ev : valeurs::champ(evaluations, "results")) {
+            if (texte(ev, "classe") != e.classe || texte(ev, "periode") != e.semestres.at(1)) continue;
+            const Json g = lire(QStringLiteral("/evaluations/") + texte(ev, "id") + QStringLiteral("/notes/"));
+            for (const Json& l : valeurs::champ(g, "lignes"))
+                if (texte(l, "eleve") == eleve)
+                    if (const std::optional<double> v = valeurs::reel(valeurs::champ(l, "valeur"))) {
+                        const double c = valeurs::reel(valeurs::champ(ev, "coefficient")).value_or(1.0);
+                        somme += *v / valeurs::reel(valeurs::champ(ev, "bareme")).value_or(20.0) * sur * c;
+                        poids += c;
+                    }
+        }
+        std::optional<double> calculee;
+        // Rounded once at two places, half to even (4.625 gives 4.62).
+        if (poids > 0) calculee = std::nearbyint(somme / poids * 100.0) / 100.0;
+        return {servie, calculee};
+    }
+
     // A refused write: its status, a sentence at `champ`, and nothing of his changed.
     void refuse(const char* methode, const QString& chemin, const Json& corps, int statut, const char* champ,
                 const char* mot) {
@@ -309,6 +388,11 @@ TEST_F(ChangementDEcole, UnEleveChangeDEcoleDansLeGroupeEnUneSeulePersonne) {
         ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
     }
     verifier("inscrit et payant à Niamey", niamey);
+
+    // On the 3rd of February, a paper in Niamey; his mark is typed after he left.
+    aller(QDate(debut.year() + 1, 2, 3));
+    const QString devoir_niamey = evaluation(niamey, aujourdhui(), "Devoir de février");
+    ASSERT_FALSE(devoir_niamey.isEmpty());
 
     // On the 10th of February, his row's refusals, then the move to Conakry by his row.
     aller(QDate(debut.year() + 1, 2, 10));
@@ -407,6 +491,19 @@ TEST_F(ChangementDEcole, UnEleveChangeDEcoleDansLeGroupeEnUneSeulePersonne) {
         EXPECT_EQ(r.statut, 409) << r.corps.toStdString();
     }
 
+    // A week later, in Conakry: his mark of Niamey's paper, dated while he was there, is taken;
+    // a paper of Conakry lists him and takes his mark; Conakry's averages read its own marks.
+    aller(QDate(debut.year() + 1, 2, 17));
+    noter(devoir_niamey, "13.50");
+    const QString devoir_conakry = evaluation(conakry, aujourdhui(), "Interrogation de février");
+    ASSERT_FALSE(devoir_conakry.isEmpty());
+    noter(devoir_conakry, "9.25");
+    {
+        const auto [servie, calculee] = moyennes(conakry);
+        ASSERT_TRUE(calculee);
+        EXPECT_EQ(servie, calculee);
+    }
+
     // Back to Niamey on the 1st of April by an enrolment « Transfert interne ».
     aller(QDate(debut.year() + 1, 4, 1));
     {
@@ -417,6 +514,12 @@ TEST_F(ChangementDEcole, UnEleveChangeDEcoleDansLeGroupeEnUneSeulePersonne) {
         EXPECT_EQ(jour_de(r.json, "date_inscription"), aujourdhui());
     }
     verifier("revenu à Niamey le 1er avril", niamey);
+    // Back there, Niamey's averages read his marks of Niamey, never Conakry's.
+    {
+        const auto [servie, calculee] = moyennes(niamey);
+        ASSERT_TRUE(calculee);
+        EXPECT_EQ(servie, calculee);
+    }
 
     // Gone from the school, he changes school no more.
     aller(aujourdhui().addDays(5));

@@ -56,6 +56,26 @@ TEST(Projection, LaPremiereAnneeDemandeeLEmporte) {
     EXPECT_TRUE(sans_classe.contains("classe_courante"));
 }
 
+// Both schools' years of one label viewed: a pupil moved from the first school to the second has
+// an entry in each, and reads as the one of the class his row holds today, whatever their order.
+TEST(Projection, LAnneeDeSaClasseDuJourLEmporteParmiCellesDemandees) {
+    for (const QStringList& annees : {QStringList{QStringLiteral("2026"), QStringLiteral("2027")},
+                                      QStringList{QStringLiteral("2027"), QStringLiteral("2026")}}) {
+        Json ligne = eleve();
+        miroir::projeter_l_annee(ligne, annees);
+        EXPECT_EQ(ligne["classe"], "c3") << annees.join(",").toStdString();
+        EXPECT_EQ(ligne["classe_nom"], "4e A");
+        EXPECT_EQ(ligne["annee_projetee"], "2027");
+        // Projected again on the same years, today's class still leads.
+        miroir::projeter_l_annee(ligne, annees);
+        EXPECT_EQ(ligne["annee_projetee"], "2027");
+    }
+    // Without today's class among them, the first year asked is read.
+    Json ligne = eleve();
+    miroir::projeter_l_annee(ligne, {QStringLiteral("2026"), QStringLiteral("2023")});
+    EXPECT_EQ(ligne["annee_projetee"], "2026");
+}
+
 TEST(Projection, ParClasse) {
     Json ligne = eleve();
     miroir::projeter_la_classe(ligne, QStringLiteral("c3"));  // his class of today, although 2027 names it too
