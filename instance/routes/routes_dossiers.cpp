@@ -431,8 +431,9 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                  {"transfert_depuis", valeurs::champ(i, "transfert_depuis")},
                  {"statut", texte(i, "statut")},
                  {"statut_libelle", texte(i, "statut") == "validee" ? "Validée" : texte(i, "statut")},
-                 {"montant_total", entier(i, "frais_inscription") + entier(i, "montant_scolarite") -
-                                       std::clamp(entier(i, "remise"), 0LL, entier(i, "montant_scolarite"))},
+                 // What it costs over his stay: a pupil who came in the year, moved or left owes
+                 // only his months (nothing for a cancelled enrolment), as his schedule says.
+                 {"montant_total", bureau::du_de_l_inscription(s, i)},
                  {"montant_paye", paye}});
     }
     std::vector<Json> paiements = s.lignes.lies("encaissements", {siennes.begin(), siennes.end()});

@@ -7,11 +7,13 @@
 #include "ui/kit/tableau.h"
 #include "ui/kit/widgets.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace fiche {
 
@@ -115,9 +117,18 @@ void FicheEleve::_dessiner_la_scolarite(const Json& scolarite) {
     std::vector<std::vector<Cellule>> lignes;
     QList<Lien> liens;
     for (const Json& i : premieres(scolarite, "inscriptions")) {
+        // A change of school within the group: where he went from this enrolment, or came from.
+        QString type = texte(i, "type_libelle");
+        for (const auto& [cle, sens] : {std::pair{"transfert_vers", "vers"}, std::pair{"transfert_depuis", "depuis"}})
+            if (const Json& t = valeurs::champ(i, cle); t.is_object()) {
+                const QDate jour = QDate::fromString(texte(t, "jour").left(10), Qt::ISODate);
+                type +=
+                    QStringLiteral(" · ") + QLatin1String(sens) + QLatin1Char(' ') + texte(t, "ecole_nom") +
+                    (jour.isValid() ? QStringLiteral(" le ") + jour.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+            }
         lignes.push_back({Cellule{.texte = texte(i, "annee_libelle"), .fort = true}, simple(texte(i, "classe_nom")),
-                          simple(texte(i, "ecole_nom")), simple(texte(i, "type_libelle")),
-                          badge(texte(i, "statut_libelle")), nombre_ou_zero(valeurs::champ(i, "montant_total")),
+                          simple(texte(i, "ecole_nom")), simple(type), badge(texte(i, "statut_libelle")),
+                          nombre_ou_zero(valeurs::champ(i, "montant_total")),
                           nombre_ou_zero(valeurs::champ(i, "montant_paye"))});
         liens << voir(QStringLiteral("classes"), valeurs::champ(i, "classe"));
     }

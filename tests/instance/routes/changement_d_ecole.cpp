@@ -239,6 +239,12 @@ struct ChangementDEcole : soutien::InstanceALHorloge {
             }
             EXPECT_EQ(texte(l, "type_libelle") == QStringLiteral("Transfert interne"),
                       valeurs::champ(l, "transfert_depuis").is_object());
+            // Its « Total » is what it costs over his stay there, as his months billed say.
+            for (const Json& i : siennes)
+                if (texte(i, "id") == texte(l, "id")) {
+                    EXPECT_EQ(entier(l, "montant_total"), du_de(i, qui))
+                        << etape << " " << texte(l, "ecole_nom").toStdString();
+                }
         }
         EXPECT_EQ(lignes.size(), siennes.size());
         const Json row = lire(QStringLiteral("/ressources/eleves/") + eleve + QStringLiteral("/"));

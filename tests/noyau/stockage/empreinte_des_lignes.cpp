@@ -94,7 +94,9 @@ TEST(EmpreinteDesLignes, SuitCeQuUnLecteurLiraitEtRienDAutre) {
         const std::vector<Json> apres = par_identifiant(m.lister(QStringLiteral("creneaux")));
         EXPECT_EQ(m.empreinte(QStringLiteral("creneaux")) != marque, c.change);
         // The mark moves with what a reader gets: the rows listed, and their local state.
-        if (!c.change) EXPECT_EQ(apres, avant);
+        if (!c.change) {
+            EXPECT_EQ(apres, avant);
+        }
         // Another connection of the same account reads the same mark.
         miroir::Miroir lecteur(dossier.chemin(), COMPTE);
         EXPECT_EQ(lecteur.empreinte(QStringLiteral("creneaux")), m.empreinte(QStringLiteral("creneaux")));

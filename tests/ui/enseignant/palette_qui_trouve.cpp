@@ -52,7 +52,6 @@ TEST(PaletteQuiTrouve, UnSautMontreSaLigneQuelleQueSoitLaRechercheLaissee) {
     espace::Espace& e = *poste.e;
     auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"), 6);
     ASSERT_NE(eleves, nullptr);
-    auto* t = eleves->tableau;
     ASSERT_GT(eleves->lignes.size(), 6u);
     const Json premier = eleves->lignes.front();
     const Json autre = eleves->lignes.at(6);

@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -104,6 +105,20 @@ QStringList ecoles_de_la_scolarite(const fiche::FicheEleve& f) {
     }
     ecoles.sort();
     return ecoles;
+}
+
+// The texts of the record's « Inscriptions » table's rows, their cells joined by " | ".
+QStringList lignes_de_la_scolarite(const fiche::FicheEleve& f) {
+    QStringList lignes;
+    for (const QTableWidget* t : f.page_scolarite->findChildren<QTableWidget*>()) {
+        if (t->columnCount() != 7) continue;
+        for (int r = 0; r < t->rowCount(); ++r) {
+            QStringList cellules;
+            for (int c = 0; c < t->columnCount(); ++c) cellules << (t->item(r, c) ? t->item(r, c)->text() : QString());
+            lignes << cellules.join(QStringLiteral(" | "));
+        }
+    }
+    return lignes;
 }
 
 TEST(ChangementDEcoleDeLaFiche, DeSaFicheIlPasseDansLAutreEcoleEtSaFicheLeDit) {
@@ -195,6 +210,22 @@ TEST(ChangementDEcoleDeLaFiche, DeSaFicheIlPasseDansLAutreEcoleEtSaFicheLeDit) {
     ASSERT_TRUE(attendre([&] { return tenue && ecoles_de_la_scolarite(*tenue) == attendues; }))
         << (tenue ? ecoles_de_la_scolarite(*tenue).join(", ").toStdString() : std::string()) << " / "
         << attendues.join(", ").toStdString();
+    // Each school's line says where he went from it, or came from into it, and on which day.
+    QString quittee, entree;
+    for (const Json& ec : lignes(QStringLiteral("ecoles"))) {
+        if (texte_de(ec, "id") == texte_de(classe, "ecole")) quittee = texte_de(ec, "nom");
+        if (texte_de(ec, "id") == texte_de(autre, "ecole")) entree = texte_de(ec, "nom");
+    }
+    const QString le = QStringLiteral(" le ") + aujourdhui.toString(QStringLiteral("dd/MM/yyyy"));
+    const QStringList vues = lignes_de_la_scolarite(*tenue);
+    const auto dit = [&](const QString& ecole, const QString& mots) {
+        return std::any_of(vues.begin(), vues.end(), [&](const QString& l) {
+            return l.contains(QStringLiteral(" | ") + ecole + QStringLiteral(" | ")) && l.contains(mots);
+        });
+    };
+    EXPECT_TRUE(dit(quittee, QStringLiteral("vers ") + entree + le)) << vues.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(dit(entree, QStringLiteral("Transfert interne \u00b7 depuis ") + quittee + le))
+        << vues.join(QStringLiteral("\n")).toStdString();
 }
 
 TEST(ChangementDEcoleDeLaFiche, PartiIlNeChangePasDEcoleEtSaFicheDitPourquoi) {
