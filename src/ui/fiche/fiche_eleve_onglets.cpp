@@ -136,6 +136,12 @@ void FicheEleve::_dessiner_la_scolarite(const Json& scolarite) {
              {QStringLiteral("Année"), QStringLiteral("Classe"), QStringLiteral("École"), QStringLiteral("Type"),
               QStringLiteral("Statut"), QStringLiteral("Total"), QStringLiteral("Versé")},
              lignes, QStringLiteral("Aucune inscription."), liens);
+    // The school and the type (with a change of school's where and when) are cut on a narrow
+    // record: their whole text shows under the mouse.
+    if (const auto tables = page_scolarite->findChildren<QTableWidget*>(); !tables.isEmpty())
+        for (int r = 0; r < tables.last()->rowCount(); ++r)
+            for (const int c : {2, 3})
+                if (QTableWidgetItem* cellule = tables.last()->item(r, c)) cellule->setToolTip(cellule->text());
 
     lignes.clear();
     liens.clear();
