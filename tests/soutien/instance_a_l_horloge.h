@@ -7,7 +7,9 @@
 #include "socle/valeurs.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QTime>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,11 +24,13 @@ struct InstanceALHorloge : ::testing::Test {
     void TearDown() override { instance.reset(); }
 
     QDate aujourdhui() const { return instance->horloge().toUTC().date(); }
-    // The clock moved on to `jour` (never back), the account's token taken again.
+    // The clock moved on to noon (UTC) of `jour` (never back), the account's token taken again:
+    // at noon every school of the group, Bamako's, Niamey's or Conakry's, is on that same day,
+    // whatever the hour the test runs at.
     void aller(const QDate& jour) {
-        const QDate a = aujourdhui();
-        if (jour <= a) return;
-        instance->avancer_horloge(static_cast<qint64>(a.daysTo(jour)) * 86400000LL);
+        if (jour <= aujourdhui()) return;
+        const QDateTime midi(jour, QTime(12, 0), Qt::UTC);
+        instance->avancer_horloge(instance->horloge().toUTC().msecsTo(midi));
         jeton = instance->jeton();
     }
     InstanceDemo::Reponse appeler(const char* methode, const QString& chemin, const Json& corps = nullptr) const {
