@@ -5,6 +5,7 @@
 #include "api/annees.h"
 #include "api/etablissement.h"
 #include "regles/sejour.h"
+#include "regles/tableur/tableur_fuseaux.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 
 #include <QDate>
+#include <QDateTime>
 
 namespace fiche {
 
@@ -204,8 +206,17 @@ void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const
     }
     const QString ecole = valeurs::texte_ou_vide(objet_de(fiche, "eleve"), "ecole");
     if (!ecole.isEmpty()) defauts.insert(QStringLiteral("ecole"), ecole);
-    // An arrear names its first instalment still owed; received today, as any payment.
+    // An arrear names its first instalment still owed; received today, as any payment: the
+    // school's today, in its country's zone, which is the day the server asks of a closed year's
+    // debt (the office computer's clock may be set to another zone).
     if (echeance.is_object()) {
+        QString pays;
+        if (miroir && !ecole.isEmpty())
+            if (const std::optional<Json> e = miroir->lire(QStringLiteral("ecoles"), ecole))
+                pays = valeurs::texte_de(*e, "pays");
+        defauts.insert(QStringLiteral("date_paiement"),
+                       QString::fromStdString(tableur::jour_dans_le_fuseau(
+                           tableur::fuseau_du_pays(pays), QDateTime::currentMSecsSinceEpoch() * 1000)));
         const bool frais = valeurs::texte_ou_vide(echeance, "type_paiement") == QLatin1String("inscription");
         defauts.insert(QStringLiteral("type_paiement"),
                        frais ? QStringLiteral("inscription") : QStringLiteral("mensualite"));
