@@ -693,12 +693,20 @@ template <class T> void confier(std::unique_ptr<T>& objet, QObject* porteur) {
 
 // Empties the account's store (the queue or the mirror): the open one, which then goes with
 // `porteur` (a hidden workspace may still point to it), or else the one on disk for `cle`,
-// opened only for that and closed even through a failure.
+// opened only for that and closed even through a failure. With an account key, the copy's
+// emptying beside the window follows and folds the base's log back on its own thread: the open
+// store neither folds it at its emptying nor at its closing (each a disk flush on the window
+// thread).
 template <class T>
 void vider_le_magasin(std::unique_ptr<T>& ouvert, QObject* porteur, const QString& dossier, const QString& cle) {
     if (ouvert) {
-        ouvert->vider();
-        ouvert->fermer();
+        if (cle.isEmpty()) {
+            ouvert->vider();
+            ouvert->fermer();
+        } else {
+            ouvert->vider(T::Repli::ailleurs);
+            ouvert->fermer_sans_replier();
+        }
         confier(ouvert, porteur);
         return;
     }
@@ -760,7 +768,12 @@ void effacer_a_cote(const QString& dossier, const QString& cle) {
 void vider_le_miroir_a_cote(std::unique_ptr<miroir::Miroir>& ouvert, QObject* porteur, const QString& dossier,
                             const QString& cle) {
     if (ouvert) {
-        ouvert->fermer();
+        // The emptying's thread folds the log back once the rows are gone.
+        if (cle.isEmpty()) {
+            ouvert->fermer();
+        } else {
+            ouvert->fermer_sans_replier();
+        }
         confier(ouvert, porteur);
     }
     if (!cle.isEmpty()) effacer_a_cote(dossier, cle);
