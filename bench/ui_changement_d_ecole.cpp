@@ -5,8 +5,9 @@
 // turn. Measured: the time from the click to the table drawn, and the window's longest hold meanwhile (the longest gap
 // between two turns of a call posted every 20 ms, less its 20 ms); and a key typed in the pupils field, once its pause
 // is over; « Encaissements » opened from the palette, its school changed and back (with the memory after), and its
-// cash form opened by « Nouveau ». Targets: a hold of 100 ms at most. Baseline of the same run: the mirror's own read
-// of the rows the screen shows, decoded, on the same thread.
+// cash form opened by « Nouveau »; and the changes after a day's work (the other screens visited, the cash form
+// opened, a payment written before each change). Targets: a hold of 100 ms at most. Baseline of the same run: the
+// mirror's own read of the rows the screen shows, decoded, on the same thread.
 #include "api/instance.h"
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
@@ -36,6 +37,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -120,7 +122,55 @@ std::vector<int> rangs_des_ecoles(selecteur::Selecteur& choix) {
     return rangs;
 }
 
-void changer_d_ecole(benchmark::State& state, const QString& nom) {
+// A payment written as a save from a record writes it: its row in the mirror (kept as the
+// window's own) and its write queued for the server, on the window thread.
+void ecrire_un_paiement(Session& session, const QString& ecole_id, int rang) {
+    banc::Ecole& e = ecole();
+    static std::optional<Json> modele;
+    if (!modele) {
+        const std::vector<Json> un =
+            e.miroir->lister(QStringLiteral("encaissements"), ecole_id, Json(), {}, 1, e.annees());
+        modele = un.empty() ? Json::object() : un.front();
+    }
+    Json ligne = *modele;
+    const QString id = QStringLiteral("banc-journee-") + QString::number(rang);
+    ligne["id"] = id.toStdString();
+    e.miroir->poser(QStringLiteral("encaissements"), std::vector<Json>{ligne}, true);
+    session.file->empiler(QStringLiteral("Encaissement"), QStringLiteral("POST"), QStringLiteral("/api/encaissements"),
+                          ligne, id, QStringLiteral("encaissements"), id, true);
+}
+
+// The day's work before the changes: « Élèves » and the home visited from the menu, back on the
+// screen, its cash form opened by « Nouveau » and left by Escape.
+void travailler_une_journee(Session& session, const QString& nom) {
+    for (const QString& ecran :
+         {QStringLiteral("aller:r:eleves"), QStringLiteral("aller:accueil"), QStringLiteral("aller:r:") + nom}) {
+        session.espace->executer(ecran);
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < fin) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            auto* m = qobject_cast<ecran::EcranMetier*>(session.espace->ecran_courant());
+            if (!m || !m->en_chargement()) break;
+        }
+    }
+    session.charge();
+    if (!session.ecran->bouton_nouveau) return;
+    soutien::cliquer(session.ecran->bouton_nouveau);
+    QPointer<formulaire::FormulaireRessource> f;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!f && std::chrono::steady_clock::now() < limite) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (auto* p : session.espace->findChildren<formulaire::FormulaireRessource*>())
+            if (p->isVisible() && !p->est_finie()) f = p;
+    }
+    if (f) QTest::keyClick(f.data(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// `journee`: a day's work first, and a payment written before each change (the change's first
+// moment comes after a write, as at the end of a day).
+void changer_d_ecole(benchmark::State& state, const QString& nom, bool journee = false) {
     banc::Ecole& e = ecole();
     const QStringList deux = ecoles();
     const ressources::Ressource* r = ressources::trouver(nom);
@@ -142,10 +192,15 @@ void changer_d_ecole(benchmark::State& state, const QString& nom) {
     // Started on the second school, so that the first turn changes it.
     parcours::choisir(session.espace->selecteur, rangs[1]);
     session.charge();
+    if (journee) travailler_une_journee(session, nom);
     double total = 0, total_base = 0, tenue = 0, lignes = 0;
     int tour = 0;
     for (auto _ : state) {
         const int vers = tour++ % 2;
+        if (journee) {
+            ecrire_un_paiement(session, deux[1 - vers], tour);
+            QCoreApplication::processEvents();
+        }
         double ms = 0;
         const double t = banc::plus_longue_tenue_ms([&] {
             const auto t0 = std::chrono::steady_clock::now();
@@ -172,6 +227,9 @@ void changer_d_ecole(benchmark::State& state, const QString& nom) {
 void BM_ChangementDEcoleEleves(benchmark::State& state) { changer_d_ecole(state, QStringLiteral("eleves")); }
 void BM_ChangementDEcoleEncaissements(benchmark::State& state) {
     changer_d_ecole(state, QStringLiteral("encaissements"));
+}
+void BM_ChangementDEcoleApresUneJournee(benchmark::State& state) {
+    changer_d_ecole(state, QStringLiteral("encaissements"), true);
 }
 
 // What tells two lists of rows apart at a glance: their length, their first and last rows' ids.
@@ -383,6 +441,7 @@ BENCHMARK(BM_EncaissementsDeLaPalette)->UseManualTime()->Iterations(3)->Unit(ben
 BENCHMARK(BM_FrappeDansLeChampDesEleves)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangementDEcoleEleves)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangementDEcoleEncaissements)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangementDEcoleApresUneJournee)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return banc::principal_ecran(argc, argv, [] {

@@ -835,13 +835,26 @@ void FileDattente::oublier_rejets() {
     r.executer();
 }
 
-void FileDattente::vider() {
-    for (const char* sql : {"DELETE FROM attente WHERE compte = ?", "DELETE FROM rejets WHERE compte = ?",
-                            "DELETE FROM a_relire WHERE compte = ?"}) {
-        base::Requete r = connexion_.preparer(sql);
+void FileDattente::vider(Repli repli) {
+    // An account whose writes were all sent (a day's work ended online) has nothing here: nothing
+    // is written then, and the thread that asked commits nothing.
+    bool rien = true;
+    {
+        base::Requete r = connexion_.preparer("SELECT EXISTS (SELECT 1 FROM attente WHERE compte = ?1) OR EXISTS "
+                                              "(SELECT 1 FROM rejets WHERE compte = ?1) "
+                                              "OR EXISTS (SELECT 1 FROM a_relire WHERE compte = ?1)");
         r.lier(1, compte_);
-        r.executer();
+        rien = r.pas() && r.entier(0) == 0;
     }
+    if (!rien) {
+        for (const char* sql : {"DELETE FROM attente WHERE compte = ?", "DELETE FROM rejets WHERE compte = ?",
+                                "DELETE FROM a_relire WHERE compte = ?"}) {
+            base::Requete r = connexion_.preparer(sql);
+            r.lier(1, compte_);
+            r.executer();
+        }
+    }
+    if (repli == Repli::ailleurs) return;
     try {
         connexion_.executer("PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const base::ErreurBase&) {
@@ -878,6 +891,8 @@ void FileDattente::migrer_compte(const QString& ancien) {
 }
 
 void FileDattente::fermer() { connexion_.fermer(); }
+
+void FileDattente::fermer_sans_replier() { connexion_.fermer_sans_replier(); }
 
 // ---- One replay at a time ----
 

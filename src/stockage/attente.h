@@ -171,9 +171,17 @@ public:
     void relue(const QString& ressource, const QString& objet);
     std::vector<Rejet> rejets();
     void oublier_rejets();
-    void vider();
+    // Forgets the account's waiting writes, refusals and rows to take back (a write only when
+    // there is one). The log is then folded back at once (`ici`, a disk flush on this thread) or
+    // left to a checkpoint that follows on another thread (`ailleurs`: the copy's emptying beside
+    // the window folds the same file).
+    enum class Repli { ici, ailleurs };
+    void vider(Repli repli = Repli::ici);
     void migrer_compte(const QString& ancien);
     void fermer();
+    // Closes without folding the log back into the file, even as the file's last connection:
+    // for a thread that must not wait for the disk, when another one folds it soon after.
+    void fermer_sans_replier();
 
     base::Connexion& connexion() { return connexion_; }
 

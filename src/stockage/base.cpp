@@ -251,6 +251,11 @@ void Connexion::fermer() noexcept {
     }
 }
 
+void Connexion::fermer_sans_replier() noexcept {
+    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    fermer();
+}
+
 void Connexion::verifier_fil() const {
 #ifndef NDEBUG
     if (db_ && std::this_thread::get_id() != fil_) {

@@ -157,6 +157,10 @@ public:
     void annuler() noexcept;
     // Closes the connection (an open transaction is not committed). Later use fails.
     void fermer() noexcept;
+    // Closes as `fermer`, but the file's last connection leaves its write-ahead log as it is (no
+    // checkpoint, no disk flush on this thread): the next connection opened reads it again, and
+    // a checkpoint on another thread folds it back.
+    void fermer_sans_replier() noexcept;
 
     // The thread that opened the connection; every use from another thread fails in debug builds.
     void verifier_fil() const;

@@ -485,4 +485,6 @@ void Miroir::migrer_compte(const QString& ancien) {
 
 void Miroir::fermer() { connexion_.fermer(); }
 
+void Miroir::fermer_sans_replier() { connexion_.fermer_sans_replier(); }
+
 }  // namespace miroir

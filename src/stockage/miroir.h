@@ -329,6 +329,8 @@ public:
     // has no `profil` and no `synchro` row yet; a colliding row stays under `ancien`.
     void migrer_compte(const QString& ancien);
     void fermer();
+    // Closes without folding the log back into the file (see `FileDattente::fermer_sans_replier`).
+    void fermer_sans_replier();
 
 private:
     // The conditions as disjoint parts whose union is the whole selection: the row of a school and

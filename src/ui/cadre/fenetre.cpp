@@ -693,12 +693,14 @@ template <class T> void confier(std::unique_ptr<T>& objet, QObject* porteur) {
 
 // Empties the account's store (the queue or the mirror): the open one, which then goes with
 // `porteur` (a hidden workspace may still point to it), or else the one on disk for `cle`,
-// opened only for that and closed even through a failure.
+// opened only for that and closed even through a failure. With an account key, the copy's emptying
+// beside the window follows and folds the log back: the open store folds it neither at its emptying
+// nor at its closing (each a disk flush on the window thread).
 template <class T>
 void vider_le_magasin(std::unique_ptr<T>& ouvert, QObject* porteur, const QString& dossier, const QString& cle) {
     if (ouvert) {
-        ouvert->vider();
-        ouvert->fermer();
+        ouvert->vider(cle.isEmpty() ? T::Repli::ici : T::Repli::ailleurs);
+        cle.isEmpty() ? ouvert->fermer() : ouvert->fermer_sans_replier();
         confier(ouvert, porteur);
         return;
     }
@@ -760,7 +762,8 @@ void effacer_a_cote(const QString& dossier, const QString& cle) {
 void vider_le_miroir_a_cote(std::unique_ptr<miroir::Miroir>& ouvert, QObject* porteur, const QString& dossier,
                             const QString& cle) {
     if (ouvert) {
-        ouvert->fermer();
+        // The emptying's thread folds the log back once the rows are gone.
+        cle.isEmpty() ? ouvert->fermer() : ouvert->fermer_sans_replier();
         confier(ouvert, porteur);
     }
     if (!cle.isEmpty()) effacer_a_cote(dossier, cle);
@@ -877,6 +880,10 @@ void Fenetre::_oublier_le_compte() {
         client_id_revocation = client->client_id;
         session_->desarmer_le_client();
     }
+    // Every thread is asked to stop before any is waited for: they end together, the window
+    // waiting for the slowest of them rather than for each in turn.
+    for (const QPointer<QThread>& fil : chargement::gardes())
+        if (chargement::en_cours(fil)) fil->requestInterruption();
     chargement::arreter_tous(attente_des_fils_ms);
     if (a_revoquer && !a_revoquer->rafraichissement.isEmpty()) {
         api::client::ClientApi revocation(client->racine(), *a_revoquer);
