@@ -175,7 +175,7 @@ template <class F> Geste mesurer_le_geste(Banc& b, F&& geste) {
 
 // Reports the gestures' times, the longest hold and the counts of what the screen did.
 struct Suivi {
-    banc::Durees durees;
+    banc::Durees durees, tenues;
     double total = 0, base = 0, tenue = 0, premiere = -1;
     int peintures = 0;
     void ajouter(benchmark::State& state, const Geste& g, double base_ms) {
@@ -184,6 +184,7 @@ struct Suivi {
         total += g.ms;
         base += base_ms;
         tenue = std::max(tenue, g.tenue);
+        tenues.ajouter(g.tenue);
         peintures = std::max(peintures, g.peintures);
         state.SetIterationTime(g.ms / 1000.0);
     }
@@ -191,6 +192,7 @@ struct Suivi {
         banc::rapporter(state, total, base, "ms_lecture_creneaux", objectif_ms,
                         static_cast<double>(b.ecran->agenda->creneaux.size()));
         durees.poser(state);
+        tenues.poser(state, "tenue_ms");
         state.counters["premiere_ms"] = premiere;
         state.counters["tenue_max_ms"] = tenue;
         state.counters["objectif_tenue_ms"] = 100;
