@@ -175,7 +175,7 @@ template <class F> Geste mesurer_le_geste(Banc& b, F&& geste) {
 
 // Reports the gestures' times, the longest hold and the counts of what the screen did.
 struct Suivi {
-    banc::Durees durees;
+    banc::Durees durees, tenues;
     double total = 0, base = 0, tenue = 0, premiere = -1;
     int peintures = 0;
     void ajouter(benchmark::State& state, const Geste& g, double base_ms) {
@@ -184,6 +184,7 @@ struct Suivi {
         total += g.ms;
         base += base_ms;
         tenue = std::max(tenue, g.tenue);
+        tenues.ajouter(g.tenue);
         peintures = std::max(peintures, g.peintures);
         state.SetIterationTime(g.ms / 1000.0);
     }
@@ -191,6 +192,7 @@ struct Suivi {
         banc::rapporter(state, total, base, "ms_lecture_creneaux", objectif_ms,
                         static_cast<double>(b.ecran->agenda->creneaux.size()));
         durees.poser(state);
+        tenues.poser(state, "tenue_ms");
         state.counters["premiere_ms"] = premiere;
         state.counters["tenue_max_ms"] = tenue;
         state.counters["objectif_tenue_ms"] = 100;
@@ -224,13 +226,27 @@ void BM_F5SansChangementDeToutLeMonde(benchmark::State& state) {
     state.counters["f5_sans_changement"] = b.ecran->relectures_sans_changement - sans;
 }
 
-// « ▶ » at each step, to a week never seen before: the whole school's week unfolded anew.
+// The screen keeps the weeks it unfolded until who it shows changes: a class chosen and
+// everybody again, as a person does it, lets the weeks of an earlier repetition go, so that each
+// repetition meets weeks never seen.
+void oublier_les_semaines(Banc& b) {
+    QComboBox* choix = essai::acces(*b.ecran)._choix_classe();
+    if (choix->count() > 1) {
+        choix->setCurrentIndex(1);
+        laisser_charger(*b.espace);
+    }
+    choix->setCurrentIndex(0);
+    laisser_charger(*b.espace);
+}
+
+// « ▶ » at each step, to a week never seen before: the whole school's week unfolded anew, in
+// every repetition.
 void BM_SuivanteNeuveDeToutLeMonde(benchmark::State& state) {
     Banc& b = banc();
     if (!pret(state, b)) return;
     b.bouton_du_mode(QStringLiteral("semaine"))->click();
     essai::acces(*b.ecran)._aller(b.jour.addDays(7 * 10));
-    laisser_charger(*b.espace);
+    oublier_les_semaines(b);
     Suivi s;
     const int depliees = b.ecran->semaines_depliees;
     for (auto _ : state) {
@@ -241,13 +257,16 @@ void BM_SuivanteNeuveDeToutLeMonde(benchmark::State& state) {
     state.counters["semaines_depliees"] = b.ecran->semaines_depliees - depliees;
 }
 
-// « Mois » from the week of everybody, a new month each time (« Semaine » and the step to the
+// « Mois » from the week of everybody, a new month each time in every repetition (« Semaine » and the step to the
 // next month's school day outside the measure).
 void BM_MoisDeToutLeMonde(benchmark::State& state) {
     Banc& b = banc();
     if (!pret(state, b)) return;
+    b.bouton_du_mode(QStringLiteral("semaine"))->click();
+    oublier_les_semaines(b);
     Suivi s;
     int mois = 0;
+    const int depliees = b.ecran->semaines_depliees;
     for (auto _ : state) {
         state.PauseTiming();
         b.bouton_du_mode(QStringLiteral("semaine"))->click();
@@ -258,6 +277,7 @@ void BM_MoisDeToutLeMonde(benchmark::State& state) {
         s.ajouter(state, mesurer_le_geste(b, [&] { b.bouton_du_mode(QStringLiteral("mois"))->click(); }), base);
     }
     s.rapporter(state, 1000, b);
+    state.counters["semaines_depliees"] = b.ecran->semaines_depliees - depliees;
 }
 
 // The first class of the class chooser, then everybody again, each chosen in the chooser.

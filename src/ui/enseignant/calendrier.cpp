@@ -102,6 +102,29 @@ QString deux_chiffres(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1
 
 std::optional<QTime> _heure(const Json& valeur) {
     if (valeurs::vide(valeur)) return QTime(0, 0);
+    if (valeur.is_string()) {
+        // Digits and colons only in the first five characters, as the mirror holds its times:
+        // the same pieces read from the bytes, without a text made for each (a week of
+        // everybody reads tens of thousands of times at each move).
+        const std::string& t = valeur.get_ref<const std::string&>();
+        const std::size_t n = std::min<std::size_t>(5, t.size());
+        bool simple = true;
+        for (std::size_t i = 0; i < n && simple; ++i) simple = (t[i] >= '0' && t[i] <= '9') || t[i] == ':';
+        if (simple) {
+            const std::size_t deux_points = t.find(':');
+            if (deux_points == std::string::npos || deux_points >= n) return std::nullopt;
+            const std::size_t fin = std::min(n, t.find(':', deux_points + 1));
+            if (deux_points == 0 || fin == deux_points + 1) return std::nullopt;
+            const auto nombre = [&t](std::size_t de, std::size_t a) {
+                int v = 0;
+                for (std::size_t i = de; i < a; ++i) v = v * 10 + (t[i] - '0');
+                return v;
+            };
+            const int h = nombre(0, deux_points), m = nombre(deux_points + 1, fin);
+            if (h > 23 || m > 59) return std::nullopt;
+            return QTime(h, m);
+        }
+    }
     const QString texte = valeurs::texte(valeur).left(5);
     const QStringList pieces = texte.split(QLatin1Char(':'));
     if (pieces.size() < 2) return std::nullopt;
@@ -231,7 +254,11 @@ void Agenda::poser(std::vector<Json> lecons, const QString& mode_voulu, const QD
     }
     blocs.clear();
     ++_modeles_poses;
-    creneaux = std::move(lecons);
+    // The lessons let go are freed on a thread of the pool: a week of everybody is thousands of
+    // objects, which the window does not wait for.
+    auto anciens = std::make_shared<std::vector<Json>>(std::exchange(creneaux, std::move(lecons)));
+    if (anciens->size() >= LECONS_PEINTES_PAR_JOUR)
+        QThreadPool::globalInstance()->start([anciens = std::move(anciens)]() mutable { anciens.reset(); });
     mode = mode_voulu;
     reference = jour;
     conges = std::move(fermetures);

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <tuple>
 
@@ -485,20 +486,28 @@ void EcranEmploiDuTemps::_deplier(const std::vector<QDate>& lundis, const std::v
     const std::shared_ptr<const Depliage> garde = _depliage_garde;
     const Depliage& depliage = *garde;
     const long long version = _version_des_semaines;
-    std::vector<std::vector<Json>> faites(neufs.size());
+    // Each week with the copy the agenda is handed.
+    using Faite = std::pair<std::vector<Json>, std::vector<Json>>;
+    const auto deplier = [&depliage](const QDate& lundi) {
+        Faite f;
+        f.first = depliage.semaine(lundi);
+        f.second = f.first;
+        return f;
+    };
+    std::vector<Faite> faites(neufs.size());
     occupation::attendre([&] {
-        std::vector<std::future<std::vector<Json>>> travaux;
+        std::vector<std::future<Faite>> travaux;
         for (std::size_t i = 1; i < neufs.size(); ++i)
-            travaux.push_back(
-                std::async(std::launch::async, [&depliage, lundi = neufs[i]] { return depliage.semaine(lundi); }));
-        faites[0] = depliage.semaine(neufs[0]);
+            travaux.push_back(std::async(std::launch::async, [&deplier, lundi = neufs[i]] { return deplier(lundi); }));
+        faites[0] = deplier(neufs[0]);
         for (std::size_t i = 1; i < neufs.size(); ++i) faites[i] = travaux[i - 1].get();
     });
     // The slots read again meanwhile: their weeks are unfolded at the next redraw.
     if (version != _version_des_semaines) return;
     for (std::size_t i = 0; i < neufs.size(); ++i) {
         ++semaines_depliees;
-        _semaines.emplace(neufs[i], std::move(faites[i]));
+        _semaines.emplace(neufs[i], std::move(faites[i].first));
+        _copies_a_montrer[neufs[i]] = std::move(faites[i].second);
     }
 }
 
@@ -530,12 +539,22 @@ std::vector<Json> EcranEmploiDuTemps::cours_montres() {
     // The weeks not kept yet, unfolded together beside the window.
     std::vector<QDate> lundis;
     for (QDate lundi = occurrences::lundi_de(debut); lundi <= fin; lundi = lundi.addDays(7)) lundis.push_back(lundi);
+    _copies_a_montrer.clear();
     _deplier(lundis, _changements_des_semaines);
+    std::map<QDate, std::vector<Json>> copies = std::exchange(_copies_a_montrer, {});
     // The weeks in order, each sorted by date first: together, the period in its order.
     for (QDate lundi = occurrences::lundi_de(debut); lundi <= fin; lundi = lundi.addDays(7)) {
         const std::vector<Json>& semaine = _semaine(lundi, _changements_des_semaines);
         if (lundi >= debut && lundi.addDays(6) <= fin) {
-            montres.insert(montres.end(), semaine.begin(), semaine.end());
+            // A week just unfolded hands over its copy made beside the window.
+            const auto copie = copies.find(lundi);
+            if (copie == copies.end())
+                montres.insert(montres.end(), semaine.begin(), semaine.end());
+            else if (montres.empty())
+                montres = std::move(copie->second);
+            else
+                montres.insert(montres.end(), std::make_move_iterator(copie->second.begin()),
+                               std::make_move_iterator(copie->second.end()));
             continue;
         }
         for (const Json& c : semaine) {

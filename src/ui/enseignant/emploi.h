@@ -154,6 +154,9 @@ private:
     QByteArray _empreinte();
     // The weeks already unfolded, by Monday, for the slots, changes and viewer they were made of.
     std::map<QDate, std::vector<Json>> _semaines;
+    // The copy to show of each week unfolded by the last `_deplier`, made beside the window with
+    // it: the kept week is then not copied on the window thread for the agenda.
+    std::map<QDate, std::vector<Json>> _copies_a_montrer;
     std::map<QString, QString> _filtre_des_semaines;
     std::vector<Json> _changements_des_semaines;
     std::vector<Json> _lignes_des_semaines;

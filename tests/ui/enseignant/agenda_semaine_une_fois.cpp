@@ -1,0 +1,148 @@
+// CTest label: grande_ecole_sans_delai
+// The whole school's week, moved through by the keys of a person on the visible screen: a week
+// reached is laid out once, however often the window paints it again afterwards; a week never
+// seen shows the lessons it was unfolded with and keeps them whole for a return to it. The
+// agenda reads a lesson's time the same whether it is plain digits or any other text.
+#include "api/annees.h"
+#include "api/client.h"
+#include "socle/valeurs.h"
+#include "soutien/acces/enseignant.h"
+#include "soutien/instance_demo.h"
+#include "soutien/jours_de_classe.h"
+#include "soutien/ressource_sur_miroir.h"
+#include "soutien/selecteur_clavier.h"
+#include "synchro/synchro.h"
+#include "ui/enseignant/calendrier.h"
+#include "ui/enseignant/emploi.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+
+namespace {
+
+QDate jour_de_classe(const soutien::InstanceDemo& instance) {
+    const std::vector<Json> conges = soutien::conges_de(instance);
+    QDate jour = instance.horloge().date();
+    while (jour.dayOfWeek() > 5 || soutien::en_conge(conges, jour)) jour = jour.addDays(1);
+    return jour;
+}
+
+QPushButton* bouton_du_mode(emploi::EcranEmploiDuTemps& e, const QString& mode) {
+    for (const auto& [code, b] : e.boutons_mode)
+        if (code == mode) return b;
+    return nullptr;
+}
+
+// A key on a button, as a person presses it: the button takes the focus, then the space bar.
+void appuyer(QPushButton* bouton) {
+    bouton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bouton, Qt::Key_Space);
+}
+
+}  // namespace
+
+TEST(AgendaSemaineUneFois, UneSemaineAtteinteEstDisposeeUneFoisEtGardeeEntiere) {
+    soutien::InstanceDemo instance;
+    const QDate jour = jour_de_classe(instance);
+    soutien::HorlogeFactice horloge(QDateTime(jour, QTime(10, 0)).toMSecsSinceEpoch());
+    emploi::poser_l_horloge(&horloge);
+    essai_ressource::Banc banc;
+    api::client::ClientApi client(instance.racine_api());
+    client.connecter(instance.identifiant(), instance.mot_de_passe());
+    const synchro::Rapport rapport = synchro::tirer(
+        client, *banc.miroir,
+        {"creneaux", "classes", "enseignants", "niveaux", "conges", "changements-edt", "annees-scolaires"});
+    ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join('\n').toStdString();
+    const std::vector<Json> annees_ = banc.miroir->lister("annees-scolaires");
+    client.annee = annees::par_defaut(annees::regardables(annees_), annees_);
+    ASSERT_TRUE(client.annee.has_value());
+
+    emploi::EcranEmploiDuTemps e(&client, nullptr, nullptr);
+    e.miroir = banc.miroir.get();
+    e.resize(1280, 800);
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    e.charger();
+    ASSERT_TRUE(e.servi.has_value());
+    soutien::prendre(essai::acces(e)._choix_classe(), 0, &e);
+    appuyer(bouton_du_mode(e, "semaine"));
+    ASSERT_FALSE(e.agenda->creneaux.empty());
+
+    std::map<QDate, std::vector<Json>> montrees;  // each week's lessons as first shown
+    const auto peindre = [&] {
+        e.agenda->repaint();
+        QCoreApplication::processEvents();
+    };
+    peindre();
+    montrees[e.reference] = e.agenda->creneaux;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int depliees = e.semaines_depliees, grilles = e.agenda->grilles_peintes;
+        appuyer(e.bouton_suivant);
+        EXPECT_EQ(e.semaines_depliees - depliees, 1);
+        // The week's own paint, at the height its hours give it.
+        QCoreApplication::processEvents();
+        peindre();
+        const int disposees = e.agenda->grilles_peintes;
+        EXPECT_GE(disposees - grilles, 1);
+        EXPECT_FALSE(e.agenda->blocs.empty());
+        // Painted again and again (a veil, a scroll, an exposure): nothing laid out again.
+        for (int k = 0; k < 4; ++k) peindre();
+        e.agenda->update(QRect(0, 0, 40, 40));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(e.agenda->grilles_peintes, disposees);
+        EXPECT_FALSE(e.agenda->blocs.empty());
+        montrees[e.reference] = e.agenda->creneaux;
+    }
+    // Back over the weeks seen, then forward again: each shows what it showed, nothing unfolded.
+    const int depliees = e.semaines_depliees;
+    for (int i = 0; i < 3; ++i) {
+        appuyer(e.bouton_precedent);
+        EXPECT_EQ(e.agenda->creneaux, montrees.at(e.reference));
+    }
+    for (int i = 0; i < 3; ++i) {
+        appuyer(e.bouton_suivant);
+        EXPECT_EQ(e.agenda->creneaux, montrees.at(e.reference));
+    }
+    EXPECT_EQ(e.semaines_depliees, depliees);
+    emploi::poser_l_horloge(nullptr);
+}
+
+TEST(AgendaSemaineUneFois, UneHeureSeLitDeMemeEnChiffresOuEnTexte) {
+    struct Cas {
+        Json valeur;
+        std::optional<QTime> attendue;
+    };
+    const std::vector<Cas> cas = {
+        {Json("08:30"), QTime(8, 30)},
+        {Json("8:30"), QTime(8, 30)},
+        {Json("08:30:00"), QTime(8, 30)},
+        {Json("23:59"), QTime(23, 59)},
+        {Json("0:0"), QTime(0, 0)},
+        {Json("7:5"), QTime(7, 5)},
+        {Json("8:3:0"), QTime(8, 3)},
+        {Json(" 8:30"), QTime(8, 30)},
+        {Json("08 :30"), QTime(8, 3)},
+        {Json("25:00"), std::nullopt},
+        {Json("08:60"), std::nullopt},
+        {Json("8h30"), std::nullopt},
+        {Json(":30"), std::nullopt},
+        {Json("8:"), std::nullopt},
+        {Json("0830"), std::nullopt},
+        {Json("00008:30"), std::nullopt},
+        {Json("12345"), std::nullopt},
+        {Json(""), QTime(0, 0)},
+        {Json(), QTime(0, 0)},
+        {Json("+8:30"), QTime(8, 30)},
+        {Json(830), std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.valeur.dump());
+        EXPECT_EQ(calendrier::_heure(c.valeur), c.attendue);
+    }
+}
