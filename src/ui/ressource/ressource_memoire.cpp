@@ -1,7 +1,9 @@
 // The rows of a resource screen left behind: the last few screens left keep theirs, so that a
 // person who goes back and forth finds his list as he left it; an older one lets them go, and
-// reads them again from the mirror when it is shown again.
+// reads them again from the mirror when it is shown again. The rows read are held without spare
+// room, and the pages of rows let go are given back to the system.
 #include "ui/ressource/ressource.h"
+#include "ui/ressource/ressource_interne.h"
 
 #include "stockage/miroir.h"
 #include "ui/kit/lecture.h"
@@ -12,10 +14,52 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <deque>
 
+// jemalloc's control, when the process allocates with it (the workstation and its benchmarks);
+// absent under the sanitizers, which bring their own allocator.
+extern "C" int mallctl(const char* nom, void* ancien, size_t* taille_ancien, void* nouveau, size_t taille_nouveau)
+    __attribute__((weak));
+
 namespace ressource {
+
+namespace interne {
+
+void compacter(Json& valeur) {
+    if (valeur.is_object()) {
+        auto& champs = valeur.get_ref<Json::object_t&>();
+        for (auto& champ : champs) compacter(champ.second);
+        if (champs.capacity() > champs.size()) champs.shrink_to_fit();
+    } else if (valeur.is_array()) {
+        auto& elements = valeur.get_ref<Json::array_t&>();
+        for (Json& e : elements) compacter(e);
+        if (elements.capacity() > elements.size()) elements.shrink_to_fit();
+    } else if (valeur.is_string()) {
+        auto& texte = valeur.get_ref<std::string&>();
+        if (texte.capacity() > texte.size()) texte.shrink_to_fit();
+    }
+}
+
+void compacter(std::vector<Json>& lignes) {
+    for (Json& ligne : lignes) compacter(ligne);
+    if (lignes.capacity() > lignes.size()) lignes.shrink_to_fit();
+}
+
+void rendre_la_memoire() {
+    if (mallctl) {
+        // Every arena's free pages, at once (MALLCTL_ARENAS_ALL).
+        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+        return;
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    ::malloc_trim(0);
+#endif
+}
+
+}  // namespace interne
 
 namespace {
 
@@ -101,7 +145,7 @@ void EcranRessource::_laisser_les_lignes() {
     lignes_laissees_ = true;
     // The next showing reads again.
     invalider();
-    if (miroir) lecture::liberer_a_cote(*miroir, std::move(laissees));
+    if (miroir) lecture::liberer_a_cote(*miroir, interne::RenduesAuSysteme<LignesRendues>(std::move(laissees)));
 }
 
 }  // namespace ressource
