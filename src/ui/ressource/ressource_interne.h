@@ -37,6 +37,13 @@ void compacter(std::vector<Json>& lignes);
 // Gives back to the system the pages the allocator keeps free, after a large release (a list's
 // rows let go): the resident memory falls when the rows go, not a moment later.
 void rendre_la_memoire();
+// How many times the pages were given back since the process began, and how many of those on the
+// window's thread (a release handed to the reading thread gives them back there).
+struct MemoireRendue {
+    int fois = 0;
+    int sur_la_fenetre = 0;
+};
+MemoireRendue memoire_rendue();
 
 // Rows handed to the reading thread (`lecture::liberer_a_cote`) to be let go there, the pages they
 // held given back once they are gone. Only the holder that still has the rows gives back.

@@ -9,14 +9,17 @@
 #include "ui/kit/lecture.h"
 #include "ui/kit/modale.h"
 
+#include <QCoreApplication>
 #include <QHideEvent>
 #include <QPointer>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QThread>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 
 // jemalloc's control, when the process allocates with it (the workstation and its benchmarks);
@@ -48,7 +51,18 @@ void compacter(std::vector<Json>& lignes) {
     if (lignes.capacity() > lignes.size()) lignes.shrink_to_fit();
 }
 
+namespace {
+std::atomic<int> rendue_fois{0};
+std::atomic<int> rendue_sur_la_fenetre{0};
+}  // namespace
+
+MemoireRendue memoire_rendue() { return {rendue_fois.load(), rendue_sur_la_fenetre.load()}; }
+
 void rendre_la_memoire() {
+    rendue_fois.fetch_add(1);
+    if (const QCoreApplication* application = QCoreApplication::instance();
+        application && QThread::currentThread() == application->thread())
+        rendue_sur_la_fenetre.fetch_add(1);
     if (mallctl) {
         // Every arena's free pages, at once (MALLCTL_ARENAS_ALL).
         mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
