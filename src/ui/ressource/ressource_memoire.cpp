@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QThread>
+#include <QThreadPool>
 
 #include <malloc.h>
 
@@ -63,14 +64,26 @@ void rendre_la_memoire() {
     if (const QCoreApplication* application = QCoreApplication::instance();
         application && QThread::currentThread() == application->thread())
         rendue_sur_la_fenetre.fetch_add(1);
-    if (mallctl) {
-        // Every arena's free pages, at once (MALLCTL_ARENAS_ALL).
-        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
-        return;
-    }
+    // The pages are given back by a thread of the pool, not the reading thread: the next reading
+    // (the filtering of the rows just read) does not wait for it. One at a time; one asked while
+    // another runs is the same work.
+    static std::atomic<bool> en_cours{false};
+    if (en_cours.exchange(true)) return;
+    const auto rendre = [] {
+        if (mallctl) {
+            // Every arena's free pages, at once (MALLCTL_ARENAS_ALL).
+            mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+        } else {
 #if !defined(__SANITIZE_ADDRESS__)
-    ::malloc_trim(0);
+            ::malloc_trim(0);
 #endif
+        }
+        en_cours.store(false);
+    };
+    if (QCoreApplication::instance())
+        QThreadPool::globalInstance()->start(rendre);
+    else
+        rendre();
 }
 
 }  // namespace interne
