@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <set>
 
 using essai_ressource::BancOuvert;
@@ -59,9 +62,11 @@ protected:
 };
 
 TEST_F(LignesCompactes, LesLignesLuesNeGardentAucunePlaceDeTropEtTiennentCeQuiAEteEcrit) {
-    ASSERT_TRUE(essai::acces(*e)._tronque());
-    // A search over the cut list: every row of the school is read, beyond those shown.
-    essai_ressource::chercher(*e, QStringLiteral("nom"));
+    // The list is cut: it shows the first rows only.
+    ASSERT_LT(e->toutes.size(), static_cast<size_t>(ELEVES));
+    // A search typed over the cut list: every row of the school is read, beyond those shown.
+    QTest::keyClicks(e->recherche, QStringLiteral("nom"));
+    ASSERT_TRUE(soutien::attendre([this] { return !essai::acces(*e)._minuteur_recherche()->isActive(); }, 5000));
     ASSERT_TRUE(soutien::attendre(
         [this] {
             const auto& completes = essai::acces(*e)._toutes_completes();
@@ -112,8 +117,9 @@ TEST_F(LignesCompactes, QuitteeSesLignesSontLaisseesEtLeursPagesRenduesHorsDeLaF
 TEST_F(LignesCompactes, RelueParF5SesAnciennesLignesSontRenduesHorsDeLaFenetre) {
     const ressource::interne::MemoireRendue avant = ressource::interne::memoire_rendue();
     const size_t montrees = e->toutes.size();
+    // F5 pressed where the keyboard is.
     e->tableau->setFocus(Qt::OtherFocusReason);
-    essai_ressource::actualiser(*e);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : e, Qt::Key_F5);
     ASSERT_TRUE(soutien::attendre([this] { return !e->en_chargement(); }, 30000));
     EXPECT_TRUE(soutien::attendre([&avant] { return ressource::interne::memoire_rendue().fois > avant.fois; }, 30000));
     EXPECT_EQ(ressource::interne::memoire_rendue().sur_la_fenetre, avant.sur_la_fenetre);
