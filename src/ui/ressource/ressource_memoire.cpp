@@ -80,8 +80,13 @@ void rendre_la_memoire() {
         }
         en_cours.store(false);
     };
-    if (QCoreApplication::instance())
-        QThreadPool::globalInstance()->start(rendre);
+    // A process that closes gives everything back as it ends.
+    if (QCoreApplication::closingDown()) {
+        en_cours.store(false);
+        return;
+    }
+    if (QThreadPool* pool = QCoreApplication::instance() ? QThreadPool::globalInstance() : nullptr)
+        pool->start(rendre);
     else
         rendre();
 }
