@@ -3,6 +3,7 @@
 // click on a bar filters the table to the rows that bar counts through ordinary column filters,
 // and the person's choice to show or hide the overview is kept per resource.
 #include "ui/ressource/ressource.h"
+#include "ui/ressource/ressource_interne.h"
 
 #include "regles/series/series.h"
 #include "socle/texte.h"
@@ -90,6 +91,7 @@ const std::vector<Json>& EcranRessource::autre_lue(miroir::Miroir& m, std::map<Q
     std::vector<Json> lignes;
     try {
         lignes = m.lister(nom, ecole, Json(), QString(), std::nullopt, annees);
+        interne::compacter(lignes);
     } catch (const std::exception&) {
         lignes.clear();
     }

@@ -156,6 +156,7 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
                 entieres ? std::nullopt : std::optional<long long>(miroir::MAX_LIGNES);
             std::vector<Json> lues =
                 libelles(m.lister(ressource.nom, ecole, filtre, ressource.ordre, limite, annees_), m, r.libelles);
+            interne::compacter(lues);
             if (entieres) {
                 r.textes = textes_plies(lues, cles);
                 const auto n = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(lues.size()),
@@ -219,7 +220,7 @@ void EcranRessource::_peupler(const ecran::Demande& demande) {
     _autres = std::move(lu.autres);
     for (const auto& [nom, lues] : _autres)
         if (!_autres_voulues.contains(nom)) _autres_voulues << nom;
-    lecture::liberer_a_cote(*miroir, std::move(anciennes));
+    lecture::liberer_a_cote(*miroir, interne::RenduesAuSysteme<LignesRendues>(std::move(anciennes)));
     _filtrer(recherche->text());
     _appliquer_droits();
 }
@@ -349,7 +350,10 @@ const std::vector<Json>& EcranRessource::_toutes() {
         int lus = 0;
         const Libelles libelles = _avec_les_libelles();
         std::vector<Json> lues = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
-            return libelles(m.lister(ressource.nom, ecole, filtre, ressource.ordre, std::nullopt, annees_), m, lus);
+            std::vector<Json> r =
+                libelles(m.lister(ressource.nom, ecole, filtre, ressource.ordre, std::nullopt, annees_), m, lus);
+            interne::compacter(r);
+            return r;
         });
         lectures.lire += lus;
         _toutes_completes = std::move(lues);
@@ -379,6 +383,7 @@ void EcranRessource::_lire_les_toutes_plus_tard() {
                                                           cles](miroir::Miroir& m) {
         Lues r;
         r.lignes = libelles(m.lister(nom, ecole, filtre, ordre, std::nullopt, annees_), m, r.libelles);
+        interne::compacter(r.lignes);
         r.textes = textes_plies(r.lignes, cles);
         return r;
     };

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "catalogue/ressources.h"
+#include "socle/json.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ressource::interne {
 
@@ -25,5 +28,40 @@ inline ressources::Droits droits_du_catalogue(const std::optional<QSet<QString>>
     liste.sort();
     return liste;
 }
+
+// Each decoded row made to hold no room beyond its fields: a row decoded field after field keeps
+// room for as many again (a payment of 20 fields, room for 32). Its values stay as they were.
+void compacter(Json& valeur);
+void compacter(std::vector<Json>& lignes);
+
+// Gives back to the system the pages the allocator keeps free, after a large release (a list's
+// rows let go): the resident memory falls when the rows go, not a moment later.
+void rendre_la_memoire();
+// How many times the pages were given back since the process began, and how many of those on the
+// window's thread (a release handed to the reading thread gives them back there).
+struct MemoireRendue {
+    int fois = 0;
+    int sur_la_fenetre = 0;
+};
+MemoireRendue memoire_rendue();
+
+// Rows handed to the reading thread (`lecture::liberer_a_cote`) to be let go there, the pages they
+// held given back once they are gone. Only the holder that still has the rows gives back.
+template <class T> struct RenduesAuSysteme {
+    T valeur;
+    bool pleine = true;
+    explicit RenduesAuSysteme(T v) : valeur(std::move(v)) {}
+    RenduesAuSysteme(RenduesAuSysteme&& autre) noexcept : valeur(std::move(autre.valeur)), pleine(autre.pleine) {
+        autre.pleine = false;
+    }
+    RenduesAuSysteme(const RenduesAuSysteme&) = delete;
+    RenduesAuSysteme& operator=(const RenduesAuSysteme&) = delete;
+    RenduesAuSysteme& operator=(RenduesAuSysteme&&) = delete;
+    ~RenduesAuSysteme() {
+        if (!pleine) return;
+        { T partie = std::move(valeur); }
+        rendre_la_memoire();
+    }
+};
 
 }  // namespace ressource::interne

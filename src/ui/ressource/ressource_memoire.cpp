@@ -1,21 +1,97 @@
 // The rows of a resource screen left behind: the last few screens left keep theirs, so that a
 // person who goes back and forth finds his list as he left it; an older one lets them go, and
-// reads them again from the mirror when it is shown again.
+// reads them again from the mirror when it is shown again. The rows read are held without spare
+// room, and the pages of rows let go are given back to the system.
 #include "ui/ressource/ressource.h"
+#include "ui/ressource/ressource_interne.h"
 
 #include "stockage/miroir.h"
 #include "ui/kit/lecture.h"
 #include "ui/kit/modale.h"
 
+#include <QCoreApplication>
 #include <QHideEvent>
 #include <QPointer>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QThread>
+#include <QThreadPool>
+
+#include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 
+// jemalloc's control, when the process allocates with it (the workstation and its benchmarks);
+// absent under the sanitizers, which bring their own allocator.
+extern "C" int mallctl(const char* nom, void* ancien, size_t* taille_ancien, void* nouveau, size_t taille_nouveau)
+    __attribute__((weak));
+
 namespace ressource {
+
+namespace interne {
+
+void compacter(Json& valeur) {
+    if (valeur.is_object()) {
+        auto& champs = valeur.get_ref<Json::object_t&>();
+        for (auto& champ : champs) compacter(champ.second);
+        if (champs.capacity() > champs.size()) champs.shrink_to_fit();
+    } else if (valeur.is_array()) {
+        auto& elements = valeur.get_ref<Json::array_t&>();
+        for (Json& e : elements) compacter(e);
+        if (elements.capacity() > elements.size()) elements.shrink_to_fit();
+    } else if (valeur.is_string()) {
+        auto& texte = valeur.get_ref<std::string&>();
+        if (texte.capacity() > texte.size()) texte.shrink_to_fit();
+    }
+}
+
+void compacter(std::vector<Json>& lignes) {
+    for (Json& ligne : lignes) compacter(ligne);
+    if (lignes.capacity() > lignes.size()) lignes.shrink_to_fit();
+}
+
+namespace {
+std::atomic<int> rendue_fois{0};
+std::atomic<int> rendue_sur_la_fenetre{0};
+}  // namespace
+
+MemoireRendue memoire_rendue() { return {rendue_fois.load(), rendue_sur_la_fenetre.load()}; }
+
+void rendre_la_memoire() {
+    rendue_fois.fetch_add(1);
+    if (const QCoreApplication* application = QCoreApplication::instance();
+        application && QThread::currentThread() == application->thread())
+        rendue_sur_la_fenetre.fetch_add(1);
+    // The pages are given back by a thread of the pool, not the reading thread: the next reading
+    // (the filtering of the rows just read) does not wait for it. One at a time; one asked while
+    // another runs is the same work.
+    static std::atomic<bool> en_cours{false};
+    if (en_cours.exchange(true)) return;
+    const auto rendre = [] {
+        if (mallctl) {
+            // Every arena's free pages, at once (MALLCTL_ARENAS_ALL).
+            mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+        } else {
+#if !defined(__SANITIZE_ADDRESS__)
+            ::malloc_trim(0);
+#endif
+        }
+        en_cours.store(false);
+    };
+    // A process that closes gives everything back as it ends.
+    if (QCoreApplication::closingDown()) {
+        en_cours.store(false);
+        return;
+    }
+    if (QThreadPool* pool = QCoreApplication::instance() ? QThreadPool::globalInstance() : nullptr)
+        pool->start(rendre);
+    else
+        rendre();
+}
+
+}  // namespace interne
 
 namespace {
 
@@ -101,7 +177,7 @@ void EcranRessource::_laisser_les_lignes() {
     lignes_laissees_ = true;
     // The next showing reads again.
     invalider();
-    if (miroir) lecture::liberer_a_cote(*miroir, std::move(laissees));
+    if (miroir) lecture::liberer_a_cote(*miroir, interne::RenduesAuSysteme<LignesRendues>(std::move(laissees)));
 }
 
 }  // namespace ressource

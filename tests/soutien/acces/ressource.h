@@ -44,6 +44,8 @@ template <> struct Acces<ressource::EcranRessource> {
     }
     template <class... A> decltype(auto) _enregistrer(A&&... a) { return o->_enregistrer(std::forward<A>(a)...); }
     auto& _total() { return o->_total; }
+    auto& _toutes_completes() { return o->_toutes_completes; }
+    auto& _autres() { return o->_autres; }
     auto& _minuteur_recherche() { return o->_minuteur_recherche; }
     auto& _minuteur_des_graphiques() { return o->_minuteur_des_graphiques; }
     auto& _types() { return o->_types; }
