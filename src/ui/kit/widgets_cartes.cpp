@@ -63,10 +63,11 @@ namespace {
 // The card's drop shadow, kept while the card keeps its size. Qt's effect draws the card again
 // whole into a picture at every update inside it (a caret's blink repainted each field of the
 // card, twice a second, and the card's whole area below it); this one draws its kept shadow, then
-// the card itself as a widget, so that only the changed part is painted. On the window's picture
-// its painter is ended first, so that a card inside it opens its own there. Drawn elsewhere (a
-// grab, a print), a card holding another card with a shadow is drawn as Qt's effect draws it, and
-// painted again on screen afterwards: the picture Qt keeps of it then would be drawn instead.
+// the card itself as a widget on the window's picture, so that only the changed part is painted.
+// A card holding another card with a shadow ends its painter first, so that the inner card opens
+// its own there. Drawn elsewhere (a grab, a print), a card is drawn as Qt's effect draws it; a
+// card holding others then keeps Qt's way on screen too, since the picture Qt keeps of it would
+// be drawn with the ended painter.
 class OmbreDeCarte : public QGraphicsDropShadowEffect {
 public:
     explicit OmbreDeCarte(QWidget* carte) : QGraphicsDropShadowEffect(carte), carte_(carte) {}
@@ -79,16 +80,17 @@ protected:
         }
         QBackingStore* fenetre = carte_->window()->backingStore();
         const bool a_l_ecran = fenetre && peintre->device() == fenetre->paintDevice();
-        if (!a_l_ecran && tient_une_ombre()) {
+        const bool tient = tient_une_ombre();
+        if (!a_l_ecran || (tient && image_gardee_par_qt_)) {
+            image_gardee_par_qt_ = true;
             QGraphicsDropShadowEffect::draw(peintre);
-            carte_->update();
             return;
         }
         const QSize taille = sourceBoundingRect(Qt::LogicalCoordinates).size().toSize();
-        const qreal ratio = peintre->device() ? peintre->device()->devicePixelRatio() : 1.0;
+        const qreal ratio = peintre->device()->devicePixelRatio();
         if (ombre_.isNull() || taille != taille_ || ratio != ratio_) refaire(taille, ratio);
         if (!ombre_.isNull()) peintre->drawImage(coin_, ombre_);
-        if (a_l_ecran) peintre->end();
+        if (tient) peintre->end();
         drawSource(peintre);
     }
 
@@ -132,6 +134,7 @@ private:
 
     QWidget* carte_;
     bool forme_en_cours_ = false;
+    bool image_gardee_par_qt_ = false;
     QImage ombre_;
     QPoint coin_;
     QSize taille_;
