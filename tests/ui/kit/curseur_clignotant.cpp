@@ -24,6 +24,7 @@
 #include <QStyleHints>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -79,12 +80,26 @@ widgets::Carte* carte_de(QWidget* w) {
     return nullptr;
 }
 
-// The paints of the window during two of the caret's blinks in `champ` (the window idle
-// otherwise), once what the focus itself drew is done.
+// Whether each paint of `vues` lies inside the field.
+bool dans_le_champ(const std::vector<Peinture>& vues, QWidget* fenetre, QLineEdit* champ) {
+    const QRect place(champ->mapTo(fenetre, QPoint(0, 0)), champ->size());
+    return std::all_of(vues.cbegin(), vues.cend(), [&](const Peinture& p) { return place.contains(p.region); });
+}
+
+// The paints of the window during two of the caret's blinks in `champ`, once what the focus
+// itself drew is done: the window is first let settle until a blink's span passes with nothing
+// painted outside the field (a loaded machine may deliver the screen's last paints late; a blink
+// that paints more never lets it settle, and the blinks counted then show it).
 std::vector<Peinture> peintures_des_clignements(QWidget* fenetre, QLineEdit* champ) {
-    soutien::attendre([] { return false; }, 1000);
-    Peintures peintures(fenetre);
     const int demi = std::max(QGuiApplication::styleHints()->cursorFlashTime() / 2, 100);
+    QElapsedTimer borne;
+    borne.start();
+    while (borne.elapsed() < 30000) {
+        Peintures calme(fenetre);
+        soutien::attendre([] { return false; }, 2 * demi);
+        if (dans_le_champ(calme.vues, fenetre, champ)) break;
+    }
+    Peintures peintures(fenetre);
     QElapsedTimer t;
     t.start();
     soutien::attendre([&] { return t.elapsed() > 2 * demi + demi / 2 && !peintures.vues.empty(); }, 20 * demi);
