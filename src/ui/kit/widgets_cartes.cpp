@@ -6,10 +6,12 @@
 #include "socle/valeurs.h"
 #include "ui/kit/logo.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSizePolicy>
@@ -48,6 +50,99 @@ const std::vector<IconeDeCarte> ICONES_DES_CARTES = {
      QStringLiteral("wallet2")},
 };
 
+}  // namespace widgets
+
+// The blur of Qt's own drop shadow (exported by its widgets library, not declared in its headers):
+// the card's shadow drawn with it is the very one Qt's effect draws.
+void qt_blurImage(QPainter* p, QImage& blurImage, qreal radius, bool quality, bool alphaOnly, int transposed);
+
+namespace widgets {
+
+namespace {
+
+// The card's drop shadow, kept while the card keeps its size. Qt's effect draws the card again
+// whole into a picture at every update inside it (a caret's blink repainted each field of the
+// card, twice a second, and the card's whole area below it); this one draws its kept shadow, then
+// the card itself as a widget on the window's picture, so that only the changed part is painted.
+// A card holding another card with a shadow ends its painter first, so that the inner card opens
+// its own there. Drawn elsewhere (a grab, a print), a card is drawn as Qt's effect draws it; a
+// card holding others then keeps Qt's way on screen too, since the picture Qt keeps of it would
+// be drawn with the ended painter.
+class OmbreDeCarte : public QGraphicsDropShadowEffect {
+public:
+    explicit OmbreDeCarte(QWidget* carte) : QGraphicsDropShadowEffect(carte), carte_(carte) {}
+
+protected:
+    void draw(QPainter* peintre) override {
+        if (forme_en_cours_) {
+            drawSource(peintre);
+            return;
+        }
+        QBackingStore* fenetre = carte_->window()->backingStore();
+        const bool a_l_ecran = fenetre && peintre->device() == fenetre->paintDevice();
+        const bool tient = tient_une_ombre();
+        if (!a_l_ecran || (tient && image_gardee_par_qt_)) {
+            image_gardee_par_qt_ = true;
+            QGraphicsDropShadowEffect::draw(peintre);
+            return;
+        }
+        const QSize taille = sourceBoundingRect(Qt::LogicalCoordinates).size().toSize();
+        const qreal ratio = peintre->device()->devicePixelRatio();
+        if (ombre_.isNull() || taille != taille_ || ratio != ratio_) refaire(taille, ratio);
+        if (!ombre_.isNull()) peintre->drawImage(coin_, ombre_);
+        if (tient) peintre->end();
+        drawSource(peintre);
+    }
+
+private:
+    // The card's own background drawn once (without what it holds), blurred and filled with the
+    // shadow's colour.
+    void refaire(QSize taille, qreal ratio) {
+        taille_ = taille;
+        ratio_ = ratio;
+        const QRect cadre = boundingRectFor(QRectF(QPointF(), QSizeF(taille))).toAlignedRect();
+        if (cadre.isEmpty()) {
+            ombre_ = QImage();
+            return;
+        }
+        QImage forme(cadre.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        forme.setDevicePixelRatio(ratio);
+        forme.fill(0);
+        forme_en_cours_ = true;
+        carte_->render(&forme, offset().toPoint() - cadre.topLeft(), QRegion(), QWidget::RenderFlags());
+        forme_en_cours_ = false;
+        QImage floue(forme.size(), QImage::Format_ARGB32_Premultiplied);
+        floue.setDevicePixelRatio(ratio);
+        floue.fill(0);
+        {
+            QPainter p(&floue);
+            qt_blurImage(&p, forme, blurRadius() * ratio, false, true, 0);
+        }
+        {
+            QPainter p(&floue);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(floue.rect(), color());
+        }
+        ombre_ = floue;
+        coin_ = cadre.topLeft();
+    }
+
+    bool tient_une_ombre() const {
+        const QList<QWidget*> dedans = carte_->findChildren<QWidget*>();
+        return std::any_of(dedans.cbegin(), dedans.cend(), [](const QWidget* w) { return w->graphicsEffect(); });
+    }
+
+    QWidget* carte_;
+    bool forme_en_cours_ = false;
+    bool image_gardee_par_qt_ = false;
+    QImage ombre_;
+    QPoint coin_;
+    QSize taille_;
+    qreal ratio_ = 0;
+};
+
+}  // namespace
+
 // --- Card and pictogram ---
 
 Carte::Carte(const QString& titre, QWidget* parent) : QFrame(parent) {
@@ -68,7 +163,7 @@ Carte::Carte(const QString& titre, QWidget* parent) : QFrame(parent) {
     disposition->addLayout(corps);
     if (t.est_sombre()) return;
     // The only shadow of the application, in the light mode only; the token's opacity is out of 255.
-    auto* ombre = new QGraphicsDropShadowEffect(this);
+    auto* ombre = new OmbreDeCarte(this);
     ombre->setBlurRadius(14);
     ombre->setOffset(0, 2);
     ombre->setColor(couleur(t.ombre));
