@@ -151,6 +151,10 @@ clavier::Regles regles() {
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte les semaines que "
            "l'écran déplie"),
          2},
+        {QStringLiteral("grande_ecole_sans_delai/agenda_semaine_une_fois.cpp"), QStringLiteral("charger()"),
+         u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte les mises "
+           "en page de chaque semaine"),
+         1},
         {QStringLiteral("grande_ecole_suite/poste_recherche.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte ses dessins"), 1},
         {QStringLiteral("appel/appel.cpp"), QStringLiteral("charger()"),
