@@ -133,17 +133,25 @@ std::pair<std::multiset<QString>, QString> eleves_de_la_fiche(const fiche_classe
     return {noms, f.onglets->tabText(0)};
 }
 
-// The months of the record's schedule (« Mensualité … » rows), read from their due date.
-std::set<std::pair<int, int>> mois_de_l_echeancier(const fiche::FicheEleve& f) {
-    std::set<std::pair<int, int>> mois;
+// The due date of each month of the record's schedule (« Mensualité … » rows), the month read
+// from it.
+std::map<std::pair<int, int>, QDate> limites_de_l_echeancier(const fiche::FicheEleve& f) {
+    std::map<std::pair<int, int>, QDate> limites;
     for (QTableWidget* t : f.page_profil->findChildren<QTableWidget*>()) {
         if (tableau::titre_de_la_colonne(t, 0).compare(QStringLiteral("Échéance"), Qt::CaseInsensitive) != 0) continue;
         for (int r = 0; r < t->rowCount(); ++r) {
             if (!soutien::texte_de_cellule(t, r, 0).startsWith(QStringLiteral("Mensualité"))) continue;
             const QDate d = QDate::fromString(soutien::texte_de_cellule(t, r, 1), QStringLiteral("dd/MM/yyyy"));
-            if (d.isValid()) mois.insert({d.year(), d.month()});
+            if (d.isValid()) limites[{d.year(), d.month()}] = d;
         }
     }
+    return limites;
+}
+
+// The months of the record's schedule.
+std::set<std::pair<int, int>> mois_de_l_echeancier(const fiche::FicheEleve& f) {
+    std::set<std::pair<int, int>> mois;
+    for (const auto& [m, limite] : limites_de_l_echeancier(f)) mois.insert(m);
     return mois;
 }
 
@@ -498,9 +506,10 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
         EXPECT_EQ(noms, presents);
         EXPECT_EQ(titre, QStringLiteral("Élèves (%1)").arg(presents.size()));
     }
-    // Its payments tab keeps him for what he owes: a state under each month he was in the school,
-    // a dash under each month after.
+    // Its payments tab keeps him for what he owes: a state under each month he was in the school
+    // once it has fallen due, a dash under each month after (and under one still « à venir »).
     ASSERT_NE(fc->paiements, nullptr);
+    const std::map<std::pair<int, int>, QDate> limites = limites_de_l_echeancier(*fiche);
     {
         QTabBar* barre = fc->onglets->tabBar();
         QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier,
@@ -514,8 +523,10 @@ TEST(DepartDUnEleve, DesactiveDeLaListeIlQuitteSaClasseEtGardeSesMoisDAvant) {
         ASSERT_EQ(g->columnCount(), static_cast<int>(de_l_annee.size()) + 1);
         for (int k = 1; k < g->columnCount(); ++k) {
             const QString lu = soutien::texte_de_cellule(g, sa_ligne, k);
-            EXPECT_EQ(lu == QStringLiteral("\u2014"), !dus.count(de_l_annee[static_cast<std::size_t>(k - 1)]))
-                << k << " " << lu.toStdString();
+            const std::pair<int, int> mois = de_l_annee[static_cast<std::size_t>(k - 1)];
+            const auto limite = limites.find(mois);
+            const bool a_venir = limite != limites.end() && limite->second > aujourdhui;
+            EXPECT_EQ(lu == QStringLiteral("\u2014"), !dus.count(mois) || a_venir) << k << " " << lu.toStdString();
         }
     }
     soutien::cliquer(fc->bouton_fermer);
