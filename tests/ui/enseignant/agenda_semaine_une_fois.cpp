@@ -85,9 +85,13 @@ TEST(AgendaSemaineUneFois, UneSemaineAtteinteEstDisposeeUneFoisEtGardeeEntiere) 
         const int depliees = e.semaines_depliees, grilles = e.agenda->grilles_peintes;
         appuyer(e.bouton_suivant);
         EXPECT_EQ(e.semaines_depliees - depliees, 1);
-        // The week's own paint, at the height its hours give it.
+        // The week's own paint, at the height its hours give it: on a busy machine the key's wait
+        // lets the window paint the new week before the scroll area gives it that height.
         QCoreApplication::processEvents();
-        peindre();
+        for (QSize taille; taille != e.agenda->size();) {
+            taille = e.agenda->size();
+            peindre();
+        }
         const int disposees = e.agenda->grilles_peintes;
         EXPECT_GE(disposees - grilles, 1);
         EXPECT_FALSE(e.agenda->blocs.empty());
