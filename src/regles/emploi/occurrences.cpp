@@ -23,16 +23,18 @@ QString libelle_de_classe(const Json& o) {
     return nom.isEmpty() ? texte(o, "classe") : nom;
 }
 
-// A piece of a time: digits, blanks around allowed.
+// A piece of a time: a whole number, blanks around and a sign before it allowed.
 std::optional<int> entier(QStringView morceau) {
     const QString t = valeurs::sans_blancs(morceau.toString());
-    if (t.isEmpty() || t.size() > 9) return std::nullopt;
+    const bool signe = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'));
+    const qsizetype chiffres = t.size() - (signe ? 1 : 0);
+    if (chiffres == 0 || chiffres > 9) return std::nullopt;
     int v = 0;
-    for (QChar c : t) {
+    for (QChar c : QStringView(t).sliced(signe ? 1 : 0)) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
         v = v * 10 + (c.unicode() - u'0');
     }
-    return v;
+    return t.startsWith(QLatin1Char('-')) ? -v : v;
 }
 
 // By date, start and class label, stable; the keys are read once per lesson, not per comparison.
@@ -91,7 +93,7 @@ std::optional<QTime> heure_de(const Json& v) {
     const QStringList morceaux = t.split(QLatin1Char(':'));
     if (morceaux.size() < 2) return std::nullopt;
     const auto h = entier(morceaux[0]), m = entier(morceaux[1]);
-    if (!h || !m || *h > 23 || *m > 59) return std::nullopt;
+    if (!h || !m || *h < 0 || *h > 23 || *m < 0 || *m > 59) return std::nullopt;
     return QTime(*h, *m);
 }
 

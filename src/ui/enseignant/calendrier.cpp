@@ -101,38 +101,10 @@ QString deux_chiffres(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1
 // ==== times and days ====
 
 std::optional<QTime> _heure(const Json& valeur) {
+    // A lesson without a time sits at midnight on the grid; any other time reads as the timetable
+    // reads it.
     if (valeurs::vide(valeur)) return QTime(0, 0);
-    if (valeur.is_string()) {
-        // Digits and colons only in the first five characters, as the mirror holds its times:
-        // the same pieces read from the bytes, without a text made for each (a week of
-        // everybody reads tens of thousands of times at each move).
-        const std::string& t = valeur.get_ref<const std::string&>();
-        const std::size_t n = std::min<std::size_t>(5, t.size());
-        bool simple = true;
-        for (std::size_t i = 0; i < n && simple; ++i) simple = (t[i] >= '0' && t[i] <= '9') || t[i] == ':';
-        if (simple) {
-            const std::size_t deux_points = t.find(':');
-            if (deux_points == std::string::npos || deux_points >= n) return std::nullopt;
-            const std::size_t fin = std::min(n, t.find(':', deux_points + 1));
-            if (deux_points == 0 || fin == deux_points + 1) return std::nullopt;
-            const auto nombre = [&t](std::size_t de, std::size_t a) {
-                int v = 0;
-                for (std::size_t i = de; i < a; ++i) v = v * 10 + (t[i] - '0');
-                return v;
-            };
-            const int h = nombre(0, deux_points), m = nombre(deux_points + 1, fin);
-            if (h > 23 || m > 59) return std::nullopt;
-            return QTime(h, m);
-        }
-    }
-    const QString texte = valeurs::texte(valeur).left(5);
-    const QStringList pieces = texte.split(QLatin1Char(':'));
-    if (pieces.size() < 2) return std::nullopt;
-    bool ok_h = false, ok_m = false;
-    const int h = pieces.at(0).trimmed().toInt(&ok_h);
-    const int m = pieces.at(1).trimmed().toInt(&ok_m);
-    if (!ok_h || !ok_m || h < 0 || h > 23 || m < 0 || m > 59) return std::nullopt;
-    return QTime(h, m);
+    return occurrences::heure_de(valeur);
 }
 
 int _minutes(const QTime& t) { return t.hour() * 60 + t.minute(); }
