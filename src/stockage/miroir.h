@@ -289,6 +289,12 @@ public:
     std::map<QString, Somme> sommer(const QString& ressource, const QString& cle, const QString& par = {},
                                     const QString& ecole = {}, const Json& filtre = Json(),
                                     const QStringList& annees = {});
+    // The same sums without the rows whose top-level `ecartee` holds one of `valeurs` (compared
+    // exactly, as a filter compares; a row without that key is kept): the rows are read once,
+    // whatever the number of values left out.
+    std::map<QString, Somme> sommer_hors(const QString& ressource, const QString& cle, const QString& par,
+                                         const QString& ecartee, const QStringList& valeurs, const QString& ecole = {},
+                                         const Json& filtre = Json(), const QStringList& annees = {});
     std::vector<Json> locaux(const QString& ressource);
     // A mark of the account's rows of the resource as stored (each one's identifier, text and
     // local flag, by identifier), read without decoding any: equal marks, equal rows.

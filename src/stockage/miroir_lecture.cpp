@@ -844,6 +844,12 @@ long long Miroir::compter(const QString& ressource, const QString& ecole, const 
 
 std::map<QString, Somme> Miroir::sommer(const QString& ressource, const QString& cle, const QString& par,
                                         const QString& ecole, const Json& filtre, const QStringList& annees) {
+    return sommer_hors(ressource, cle, par, {}, {}, ecole, filtre, annees);
+}
+
+std::map<QString, Somme> Miroir::sommer_hors(const QString& ressource, const QString& cle, const QString& par,
+                                             const QString& ecartee, const QStringList& valeurs, const QString& ecole,
+                                             const Json& filtre, const QStringList& annees) {
     const std::string t = utf8(table(ressource));
     const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
     const std::string nom_ressource = utf8(ressource);
@@ -857,11 +863,21 @@ std::map<QString, Somme> Miroir::sommer(const QString& ressource, const QString&
     for (const Conditions::Partie& p : c.parties) {
         numeros += (numeros.empty() ? "SELECT rowid FROM " : " UNION ALL SELECT rowid FROM ") + t + " WHERE " + p.sql;
     }
+    // The values left out are compared to the key's value taken out of each row beside the two
+    // others, in the same pass; a row without the key (NULL) is kept.
+    std::string ecart, hors;
+    std::vector<Json> parametres = c.tous_les_parametres();
+    if (!valeurs.isEmpty()) {
+        ecart = ", " + valeur_de(nom_ressource, utf8(cle_sure(ecartee)), true) + " AS ecart";
+        hors = " WHERE ecart IS NULL OR ecart NOT IN (" +
+               avec_marques("{marques}", static_cast<size_t>(valeurs.size())) + ")";
+        for (const QString& v : valeurs) parametres.emplace_back(utf8(v));
+    }
     base::Requete r = connexion_.preparer("SELECT groupe, TOTAL(CAST(valeur AS REAL)) AS somme, COUNT(*) AS n FROM "
                                           "(SELECT " +
-                                          groupe + " AS groupe, " + valeur + " AS valeur FROM " + t +
-                                          " WHERE rowid IN (" + numeros + ") LIMIT -1) GROUP BY groupe");
-    lier_tout(r, c.tous_les_parametres());
+                                          groupe + " AS groupe, " + valeur + " AS valeur" + ecart + " FROM " + t +
+                                          " WHERE rowid IN (" + numeros + ") LIMIT -1)" + hors + " GROUP BY groupe");
+    lier_tout(r, parametres);
     std::map<QString, Somme> resultat;
     while (r.pas()) resultat[r.nul(0) ? QString() : r.qtexte(0)] = Somme{r.reel(1), r.entier(2)};
     return resultat;

@@ -42,22 +42,12 @@ Releves relever(miroir::Miroir& miroir, const DemandeDeReleves& d) {
         if (!r.absences.empty())
             r.a_traiter = miroir.compter(QStringLiteral("absences"), ecole, Json{{"statut", "en_attente"}}, an);
     }
-    // The receipts of each payment date, cancelled and refunded ones taken off.
-    if (d.recus) {
-        const QString e = QStringLiteral("encaissements");
-        r.recus = miroir.sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole, Json(), an);
-        if (!r.recus.empty()) {
-            for (const QString& statut : series::STATUTS_ANNULES)
-                for (const auto& [date, annule] :
-                     miroir.sommer(e, QStringLiteral("montant"), QStringLiteral("date_paiement"), ecole,
-                                   Json{{"statut", json::utf8(statut)}}, an)) {
-                    miroir::Somme& somme = r.recus[date];
-                    somme.somme -= annule.somme;
-                    somme.n -= annule.n;
-                }
-            std::erase_if(r.recus, [](const auto& paire) { return paire.second.n <= 0; });
-        }
-    }
+    // The receipts of each payment date, cancelled and refunded ones left out, in one reading of
+    // the payments.
+    if (d.recus)
+        r.recus = miroir.sommer_hors(QStringLiteral("encaissements"), QStringLiteral("montant"),
+                                     QStringLiteral("date_paiement"), QStringLiteral("statut"), series::STATUTS_ANNULES,
+                                     ecole, Json(), an);
     return r;
 }
 
@@ -73,14 +63,22 @@ void Releveur::demander(quint64 numero, const DemandeDeReleves& demande) {
     reveil_.notify_one();
 }
 
+void Releveur::reveiller() {
+    // Taken, so that the wait cannot miss the request between its look and its sleep.
+    { const std::lock_guard<std::mutex> garde(verrou_); }
+    reveil_.notify_all();
+}
+
 void Releveur::executer() {
     std::unique_ptr<miroir::Miroir> miroir;
     while (!isInterruptionRequested()) {
         std::optional<std::pair<quint64, DemandeDeReleves>> prise;
         {
             std::unique_lock<std::mutex> garde(verrou_);
-            // A stop is asked by an interruption request, which wakes nothing: looked at often.
-            reveil_.wait_for(garde, std::chrono::milliseconds(100), [this] { return suivante_.has_value(); });
+            // A stop wakes the wait (`reveiller`); an interruption request alone is seen at the
+            // next look.
+            reveil_.wait_for(garde, std::chrono::milliseconds(100),
+                             [this] { return suivante_.has_value() || isInterruptionRequested(); });
             prise = std::exchange(suivante_, std::nullopt);
         }
         if (!prise) continue;

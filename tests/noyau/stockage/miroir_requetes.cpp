@@ -162,6 +162,48 @@ TEST_F(MiroirRequetes, SommesParGroupe) {
     EXPECT_EQ(texte.at(QString()).n, 1);
 }
 
+// Sums that leave out the rows whose key holds one of some values give what the whole sum less
+// each left-out value's own filtered sum gives: the values compared exactly, a row without the
+// key or with another type kept, the school and the year still applied.
+TEST_F(MiroirRequetes, SommesHorsDeCertainesValeurs) {
+    const QString r = QStringLiteral("encaissements");
+    m.poser(
+        r,
+        std::vector<Json>{
+            {{"id", "1"}, {"ecole", "s1"}, {"date_paiement", "2025-10-01"}, {"montant", 1000}},
+            {{"id", "2"}, {"ecole", "s1"}, {"date_paiement", "2025-10-01"}, {"montant", 200}, {"statut", "annule"}},
+            {{"id", "3"}, {"ecole", "s1"}, {"date_paiement", "2025-10-02"}, {"montant", 300}, {"statut", "rembourse"}},
+            {{"id", "4"}, {"ecole", "s1"}, {"date_paiement", "2025-10-02"}, {"montant", 40}, {"statut", "Annule"}},
+            {{"id", "5"}, {"ecole", "s1"}, {"date_paiement", "2025-10-03"}, {"montant", 5}, {"statut", 0}},
+            {{"id", "6"}, {"ecole", "s1"}, {"date_paiement", "2025-10-03"}, {"montant", 6}, {"statut", "valide"}},
+            {{"id", "7"}, {"ecole", "s2"}, {"date_paiement", "2025-10-01"}, {"montant", 7}},
+        });
+    const QString cle = QStringLiteral("montant"), par = QStringLiteral("date_paiement");
+    const QStringList hors = {QStringLiteral("annule"), QStringLiteral("rembourse")};
+    for (const QString& ecole : {QString(), QStringLiteral("s1"), QStringLiteral("s2")}) {
+        std::map<QString, miroir::Somme> attendu = m.sommer(r, cle, par, ecole);
+        for (const QString& v : hors) {
+            for (const auto& [groupe, s] : m.sommer(r, cle, par, ecole, Json{{"statut", json::utf8(v)}})) {
+                attendu[groupe].somme -= s.somme;
+                attendu[groupe].n -= s.n;
+            }
+        }
+        std::erase_if(attendu, [](const auto& p) { return p.second.n <= 0; });
+        const auto obtenu = m.sommer_hors(r, cle, par, QStringLiteral("statut"), hors, ecole);
+        ASSERT_EQ(obtenu.size(), attendu.size()) << ecole.toStdString();
+        for (const auto& [groupe, s] : attendu) {
+            ASSERT_TRUE(obtenu.contains(groupe)) << groupe.toStdString();
+            EXPECT_DOUBLE_EQ(obtenu.at(groupe).somme, s.somme) << groupe.toStdString();
+            EXPECT_EQ(obtenu.at(groupe).n, s.n) << groupe.toStdString();
+        }
+    }
+    const auto s1 = m.sommer_hors(r, cle, par, QStringLiteral("statut"), hors, QStringLiteral("s1"));
+    ASSERT_EQ(s1.size(), 3u);
+    EXPECT_DOUBLE_EQ(s1.at(QStringLiteral("2025-10-01")).somme, 1000.0);
+    EXPECT_DOUBLE_EQ(s1.at(QStringLiteral("2025-10-02")).somme, 40.0);
+    EXPECT_EQ(s1.at(QStringLiteral("2025-10-03")).n, 2);
+    EXPECT_THROW(m.sommer_hors(r, cle, par, QStringLiteral("%"), hors), base::ErreurBase);
+}
 // Every kind of school (its column, an `ecoles` list, none) crossed with every kind of year (its
 // column, an `annees_scolaires` list, none): a school and a year together select exactly the rows
 // each filter selects alone, in the same order, counted and summed alike.
