@@ -732,6 +732,11 @@ PileDeSecours::~PileDeSecours() {
     std::free(zone_);
 }
 
+void FilSurveille::demander_l_arret() {
+    requestInterruption();
+    reveiller();
+}
+
 void FilSurveille::run() {
     PileDeSecours pile;
     QString lieu = QStringLiteral("corps du fil ") + nom_court(typeid(*this).name());

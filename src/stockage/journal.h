@@ -138,8 +138,15 @@ class FilSurveille : public QThread {
 public:
     using QThread::QThread;
 
+    // Asks the thread to stop (an interruption request) and wakes it where it waits for work, so
+    // that it ends at once rather than at its next look.
+    void demander_l_arret();
+
 protected:
     virtual void executer() = 0;
+    // Wakes the thread's own wait for work, if it has one; its wait must also end on an
+    // interruption request.
+    virtual void reveiller() {}
 
 private:
     void run() final;

@@ -883,7 +883,7 @@ void Fenetre::_oublier_le_compte() {
     // Every thread is asked to stop before any is waited for: they end together, the window
     // waiting for the slowest of them rather than for each in turn.
     for (const QPointer<QThread>& fil : chargement::gardes())
-        if (chargement::en_cours(fil)) fil->requestInterruption();
+        if (chargement::en_cours(fil)) fils::demander_l_arret(fil);
     chargement::arreter_tous(attente_des_fils_ms);
     if (a_revoquer && !a_revoquer->rafraichissement.isEmpty()) {
         api::client::ClientApi revocation(client->racine(), *a_revoquer);

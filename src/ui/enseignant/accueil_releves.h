@@ -61,6 +61,7 @@ Q_SIGNALS:
 
 protected:
     void executer() override;
+    void reveiller() override;
 
 private:
     const QString dossier_;

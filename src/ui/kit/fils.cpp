@@ -1,5 +1,7 @@
 #include "ui/kit/fils.h"
 
+#include "stockage/journal.h"
+
 #include <QDeadlineTimer>
 #include <QObject>
 
@@ -31,9 +33,17 @@ QThread* garder(QThread* fil) {
 
 bool en_cours(const QPointer<QThread>& fil) { return !fil.isNull() && fil->isRunning(); }
 
+void demander_l_arret(const QPointer<QThread>& fil) {
+    if (fil.isNull()) return;
+    if (auto* surveille = qobject_cast<journal::FilSurveille*>(fil.data()))
+        surveille->demander_l_arret();
+    else
+        fil->requestInterruption();
+}
+
 void arreter(const QPointer<QThread>& fil, int delai_ms) {
     if (fil.isNull() || !fil->isRunning()) return;
-    fil->requestInterruption();
+    demander_l_arret(fil);
     fil->wait(QDeadlineTimer(delai_ms));
 }
 

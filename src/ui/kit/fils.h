@@ -20,7 +20,11 @@ template <class T> T* garder(T* fil) {
 // Whether the thread runs: false for an absent or already destroyed thread.
 bool en_cours(const QPointer<QThread>& fil);
 
-// Asks the thread to stop (an interruption request) and waits for it up to `delai_ms`; nothing
+// Asks the thread to stop (an interruption request), waking a watched thread where it waits for
+// work; nothing for an absent or destroyed thread.
+void demander_l_arret(const QPointer<QThread>& fil);
+
+// Asks the thread to stop (as `demander_l_arret`) and waits for it up to `delai_ms`; nothing
 // for an absent, destroyed or finished thread. A thread that does not stop in time stays kept.
 void arreter(const QPointer<QThread>& fil, int delai_ms = 5000);
 

@@ -54,8 +54,10 @@ protected:
             std::optional<Travail> pris;
             {
                 std::unique_lock<std::mutex> garde(verrou_);
-                // A stop is asked by an interruption request, which wakes nothing: looked at often.
-                reveil_.wait_for(garde, std::chrono::milliseconds(100), [this] { return !file_.empty(); });
+                // A stop wakes the wait (`reveiller`); an interruption request alone is seen at the
+                // next look.
+                reveil_.wait_for(garde, std::chrono::milliseconds(100),
+                                 [this] { return !file_.empty() || isInterruptionRequested(); });
                 if (file_.empty()) {
                     inactif_ms += 100;
                     if (isInterruptionRequested() || inactif_ms >= INACTIF_MS) {
@@ -88,6 +90,12 @@ protected:
             }
             pris->fin(erreur);
         }
+    }
+
+    void reveiller() override {
+        // Taken, so that the wait cannot miss the request between its look and its sleep.
+        { const std::lock_guard<std::mutex> garde(verrou_); }
+        reveil_.notify_all();
     }
 
 private:
