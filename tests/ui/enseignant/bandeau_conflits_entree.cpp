@@ -47,16 +47,19 @@ QPushButton* bouton_du_bandeau(notes::PanneauSaisie& saisie, const QString& text
     return nullptr;
 }
 
-// Tab from the evaluation list until `cible` has the keyboard; false when it never does.
-bool tabuler_vers(notes::PanneauSaisie& saisie, QWidget* cible) {
+// Tab from the evaluation list until the band's button of that text for that pupil has the
+// keyboard; false when it never does. The button is looked for again at each key: the band lays
+// its buttons anew when an answer of the server comes in meanwhile.
+bool tabuler_vers(notes::PanneauSaisie& saisie, const QString& texte, const QString& eleve) {
     soutien::cliquer_cellule(saisie.liste, saisie.liste->currentRow(), 0);
-    for (int i = 0; i < 40 && QApplication::focusWidget() != cible; ++i) {
+    for (int i = 0; i < 60; ++i) {
         QWidget* ici = QApplication::focusWidget();
+        if (ici && ici == bouton_du_bandeau(saisie, texte, eleve)) return true;
         if (!ici) return false;
         QTest::keyClick(ici, Qt::Key_Tab);
         QApplication::processEvents();
     }
-    return QApplication::focusWidget() == cible;
+    return QApplication::focusWidget() == bouton_du_bandeau(saisie, texte, eleve);
 }
 
 // The server's mark of a pupil, as the teacher reads the evaluation.
@@ -97,16 +100,14 @@ TEST(BandeauConflitsEntree, EntreeSurChaqueBoutonDuBandeauAgitCommeUnClic) {
     ASSERT_TRUE(attendre([&] { return saisie.bandeau_conflits->isVisible(); }, 20000));
 
     // Return on « Garder celle d'ailleurs » of the first: the head's mark kept.
-    QPushButton* ailleurs = bouton_du_bandeau(saisie, notes::GARDER_AILLEURS, eleves[0]);
-    ASSERT_NE(ailleurs, nullptr);
-    ASSERT_TRUE(tabuler_vers(saisie, ailleurs));
+    ASSERT_NE(bouton_du_bandeau(saisie, notes::GARDER_AILLEURS, eleves[0]), nullptr);
+    ASSERT_TRUE(tabuler_vers(saisie, notes::GARDER_AILLEURS, eleves[0]));
     touche(Qt::Key_Return);
     EXPECT_TRUE(attendre([&] { return !bouton_du_bandeau(saisie, notes::GARDER_AILLEURS, eleves[0]); }, 20000));
 
     // Return on « Garder la mienne » of the second: the teacher's mark written.
-    QPushButton* mienne = bouton_du_bandeau(saisie, notes::GARDER_LA_MIENNE, eleves[1]);
-    ASSERT_NE(mienne, nullptr);
-    ASSERT_TRUE(tabuler_vers(saisie, mienne));
+    ASSERT_NE(bouton_du_bandeau(saisie, notes::GARDER_LA_MIENNE, eleves[1]), nullptr);
+    ASSERT_TRUE(tabuler_vers(saisie, notes::GARDER_LA_MIENNE, eleves[1]));
     touche(Qt::Key_Return);
     EXPECT_TRUE(attendre([&] { return !saisie.bandeau_conflits->isVisible(); }, 20000));
 
