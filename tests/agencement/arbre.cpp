@@ -150,10 +150,10 @@ clavier::Regles regles() {
         {QStringLiteral("grande_ecole_suite/emploi_semaines.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte les semaines que "
            "l'écran déplie"),
-         2},
-        {QStringLiteral("grande_ecole_sans_delai/agenda_semaine_une_fois.cpp"), QStringLiteral("charger()"),
-         u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte les mises "
-           "en page de chaque semaine"),
+         1},
+        {QStringLiteral("grande_ecole_sans_delai/emploi_de_toute_l_ecole.h"), QStringLiteral("charger()"),
+         u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : les cas qui l'ouvrent comptent "
+           "les semaines que l'écran déplie et les mises en page de chacune"),
          1},
         {QStringLiteral("grande_ecole_suite/poste_recherche.cpp"), QStringLiteral("charger()"),
          u("l'écran chargé comme l'espace le charge, sans synchronisation à côté : ce cas compte ses dessins"), 1},

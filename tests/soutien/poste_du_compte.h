@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace essai {
 
@@ -49,6 +51,14 @@ inline void laisser_passer() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+// The pupils of the account `cle`'s copy in the data folder, read by a mirror of its own.
+inline long long eleves_du_dossier(const QString& dossier, const QString& cle) {
+    miroir::Miroir m(dossier, cle);
+    const long long n = m.compter(QStringLiteral("eleves"));
+    m.fermer();
+    return n;
 }
 
 struct Poste {
@@ -173,6 +183,13 @@ struct Poste {
         deja_tire();
         entrer_avec_un_code();
         return f;
+    }
+    // `n` pupils named `nom` written into the account's copy by the window's own mirror, as a
+    // day's download leaves them (identifiers e0, e1, …).
+    void poser_des_eleves(int n, const char* nom) {
+        std::vector<Json> eleves;
+        for (int i = 0; i < n; ++i) eleves.push_back(Json{{"id", "e" + std::to_string(i)}, {"nom", nom}});
+        fenetre->miroir->poser(QStringLiteral("eleves"), eleves);
     }
     // The lock's key, pressed in the window.
     void verrouiller() {

@@ -12,6 +12,7 @@
 // change nothing. He is marked too: a paper of Niamey dated before his move takes his mark typed
 // after it, a paper of Conakry lists him and takes his, and each school's averages of the
 // semester read his marks of its own class, computed here from the grids.
+#include "soutien/devoir_a_la_date.h"
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
 #include "soutien/instance_demo.h"
@@ -274,17 +275,8 @@ struct ChangementDEcole : soutien::InstanceALHorloge {
 
     // An evaluation of mathematics of the second semester in the school's class, dated `le`: its id.
     QString evaluation(const Ecole& e, const QDate& le, const char* titre) const {
-        const auto r = appeler("POST", QStringLiteral("/evaluations/"),
-                               Json{{"classe", j(e.classe)},
-                                    {"matiere", j(mathematiques)},
-                                    {"periode", j(e.semestres.at(1))},
-                                    {"titre", titre},
-                                    {"type_eval", "devoir"},
-                                    {"date", iso(le)},
-                                    {"bareme", "20"},
-                                    {"coefficient", "1"}});
-        EXPECT_EQ(r.statut / 100, 2) << r.corps.toStdString();
-        return texte(r.json, "id");
+        return soutien::poster_un_devoir([this](auto... a) { return appeler(a...); }, e.classe, mathematiques,
+                                         e.semestres.at(1), le, titre);
     }
     // His mark typed in the grid of `evaluation`, taken, and read back from the grid, which lists him.
     void noter(const QString& evaluation, const std::string& valeur) {

@@ -5,6 +5,7 @@
 // class after it, is not. The test computes each grid's pupils from the API's enrolment rows:
 // the class on the day (the row's class, or the class left by a change of class dated after
 // it), the enrolment not cancelled, the pupil in the school that day.
+#include "soutien/devoir_a_la_date.h"
 #include "soutien/ecole_senegal.h"
 #include "soutien/instance_demo.h"
 #include "soutien/sejour_attendu.h"
@@ -77,17 +78,8 @@ struct GrilleDuJour : ::testing::Test {
         return r;
     }
     QString evaluation(const QString& classe, const QDate& le) const {
-        const auto r = appeler("POST", QStringLiteral("/evaluations/"),
-                               Json{{"classe", json::utf8(classe)},
-                                    {"matiere", json::utf8(e->mathematiques)},
-                                    {"periode", json::utf8(e->trimestres.front())},
-                                    {"titre", "Devoir de novembre"},
-                                    {"type_eval", "devoir"},
-                                    {"date", iso(le)},
-                                    {"bareme", "20"},
-                                    {"coefficient", "1"}});
-        EXPECT_EQ(r.statut / 100, 2) << r.corps.toStdString();
-        return texte(r.json, "id");
+        return soutien::poster_un_devoir([this](auto... a) { return appeler(a...); }, classe, e->mathematiques,
+                                         e->trimestres.front(), le, "Devoir de novembre");
     }
     std::set<QString> grille(const QString& evaluation) const {
         std::set<QString> r;

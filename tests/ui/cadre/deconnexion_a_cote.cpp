@@ -27,34 +27,24 @@ namespace {
 
 const QString AUTRE = QStringLiteral("http://ailleurs.example|quelqu-un");
 
-long long eleves_de(const QString& dossier, const QString& cle) {
-    miroir::Miroir m(dossier, cle);
-    const long long n = m.compter(QStringLiteral("eleves"));
-    m.fermer();
-    return n;
-}
-
 }  // namespace
 
 TEST(DeconnexionACote, ConnexionSeMontreEtLaCopieSeVideHorsDeLaFenetre) {
     soutien::traces_sql::installer();
     soutien::InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
-    Fenetre& fenetre = poste.ouvrir();
-    poste.deja_tire();
-    poste.entrer_avec_un_code();
+    Fenetre& fenetre = poste.ouvrir_avec_un_code();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString dossier = poste.dossier.chemin();
     const QString cle = poste.cle();
     // The account's pupils in its copy, and another account's beside them in the same base.
-    std::vector<Json> eleves;
-    for (int i = 0; i < 50; ++i) eleves.push_back(Json{{"id", "e" + std::to_string(i)}, {"nom", "Traoré"}});
-    fenetre.miroir->poser(QStringLiteral("eleves"), eleves);
+    poste.poser_des_eleves(50, "Traoré");
     {
         miroir::Miroir autre(dossier, AUTRE);
         autre.poser(QStringLiteral("eleves"), std::vector<Json>{Json{{"id", "x1"}, {"nom", "Bah"}}});
         autre.fermer();
     }
-    ASSERT_EQ(eleves_de(dossier, cle), 50);
+    ASSERT_EQ(essai::eleves_du_dossier(dossier, cle), 50);
 
     // Signed out from the palette; the emptying held at its first deletion of the copy's rows.
     soutien::traces_sql::commencer("DELETE FROM r_");
@@ -73,7 +63,7 @@ TEST(DeconnexionACote, ConnexionSeMontreEtLaCopieSeVideHorsDeLaFenetre) {
     std::atomic<bool> ouverte{false};
     std::atomic<long long> lus{-1};
     std::thread lecteur([&] {
-        lus = eleves_de(dossier, cle);
+        lus = essai::eleves_du_dossier(dossier, cle);
         ouverte = true;
     });
     for (int i = 0; i < 30; ++i) {
@@ -94,7 +84,7 @@ TEST(DeconnexionACote, ConnexionSeMontreEtLaCopieSeVideHorsDeLaFenetre) {
         ++a_cote;
     }
     EXPECT_GT(a_cote, 0);
-    EXPECT_EQ(eleves_de(dossier, cle), 0);
-    EXPECT_EQ(eleves_de(dossier, AUTRE), 1);
+    EXPECT_EQ(essai::eleves_du_dossier(dossier, cle), 0);
+    EXPECT_EQ(essai::eleves_du_dossier(dossier, AUTRE), 1);
     laisser_passer();
 }

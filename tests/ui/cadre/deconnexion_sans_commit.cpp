@@ -20,13 +20,6 @@ using essai::Poste;
 
 namespace {
 
-long long eleves_de(const QString& dossier, const QString& cle) {
-    miroir::Miroir m(dossier, cle);
-    const long long n = m.compter(QStringLiteral("eleves"));
-    m.fermer();
-    return n;
-}
-
 bool checkpoint(const soutien::traces_sql::Pas& p) {
     return !p.ligne && !p.fin && p.sql.find("wal_checkpoint") != std::string::npos;
 }
@@ -38,15 +31,12 @@ TEST(DeconnexionSansCommit, LaFenetreNEcritNiNeReplieLaBaseLocale) {
     soutien::traces_sql::installer();
     soutien::InstanceDemo instance(essai::petite_ecole());
     Poste poste(instance);
-    Fenetre& fenetre = poste.ouvrir();
-    poste.deja_tire();
-    poste.entrer_avec_un_code();
+    Fenetre& fenetre = poste.ouvrir_avec_un_code();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString dossier = poste.dossier.chemin();
     const QString cle = poste.cle();
     // A day's rows in the copy, every write already sent.
-    std::vector<Json> eleves;
-    for (int i = 0; i < 200; ++i) eleves.push_back(Json{{"id", "e" + std::to_string(i)}, {"nom", "Keïta"}});
-    fenetre.miroir->poser(QStringLiteral("eleves"), eleves);
+    poste.poser_des_eleves(200, "Keïta");
     ASSERT_EQ(fenetre.file->nombre(), 0);
     const std::thread::id fenetre_fil = std::this_thread::get_id();
 
@@ -59,7 +49,7 @@ TEST(DeconnexionSansCommit, LaFenetreNEcritNiNeReplieLaBaseLocale) {
     EXPECT_EQ(soutien::commits::sur(au_geste, fenetre_fil), 0) << "a commit of the local base on the window thread";
 
     // The copy emptied beside the window (an opening of it waits for the end).
-    EXPECT_EQ(eleves_de(dossier, cle), 0);
+    EXPECT_EQ(essai::eleves_du_dossier(dossier, cle), 0);
     const std::vector<soutien::traces_sql::Pas> pas = soutien::traces_sql::finir();
     int ailleurs = 0;
     for (const soutien::traces_sql::Pas& p : pas) {

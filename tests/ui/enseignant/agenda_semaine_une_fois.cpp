@@ -15,6 +15,8 @@
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/emploi.h"
 
+#include "emploi_de_toute_l_ecole.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,18 +27,7 @@
 
 namespace {
 
-QDate jour_de_classe(const soutien::InstanceDemo& instance) {
-    const std::vector<Json> conges = soutien::conges_de(instance);
-    QDate jour = instance.horloge().date();
-    while (jour.dayOfWeek() > 5 || soutien::en_conge(conges, jour)) jour = jour.addDays(1);
-    return jour;
-}
-
-QPushButton* bouton_du_mode(emploi::EcranEmploiDuTemps& e, const QString& mode) {
-    for (const auto& [code, b] : e.boutons_mode)
-        if (code == mode) return b;
-    return nullptr;
-}
+using essai_emploi::bouton_du_mode;
 
 // A key on a button, as a person presses it: the button takes the focus, then the space bar.
 void appuyer(QPushButton* bouton) {
@@ -47,28 +38,9 @@ void appuyer(QPushButton* bouton) {
 }  // namespace
 
 TEST(AgendaSemaineUneFois, UneSemaineAtteinteEstDisposeeUneFoisEtGardeeEntiere) {
-    soutien::InstanceDemo instance;
-    const QDate jour = jour_de_classe(instance);
-    soutien::HorlogeFactice horloge(QDateTime(jour, QTime(10, 0)).toMSecsSinceEpoch());
-    emploi::poser_l_horloge(&horloge);
-    essai_ressource::Banc banc;
-    api::client::ClientApi client(instance.racine_api());
-    client.connecter(instance.identifiant(), instance.mot_de_passe());
-    const synchro::Rapport rapport = synchro::tirer(
-        client, *banc.miroir,
-        {"creneaux", "classes", "enseignants", "niveaux", "conges", "changements-edt", "annees-scolaires"});
-    ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join('\n').toStdString();
-    const std::vector<Json> annees_ = banc.miroir->lister("annees-scolaires");
-    client.annee = annees::par_defaut(annees::regardables(annees_), annees_);
-    ASSERT_TRUE(client.annee.has_value());
-
-    emploi::EcranEmploiDuTemps e(&client, nullptr, nullptr);
-    e.miroir = banc.miroir.get();
-    e.resize(1280, 800);
-    e.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
-    e.charger();
-    ASSERT_TRUE(e.servi.has_value());
+    essai_emploi::EmploiDeTouteLEcole ecole;
+    ASSERT_NO_FATAL_FAILURE(ecole.ouvrir());
+    emploi::EcranEmploiDuTemps& e = *ecole.ecran;
     soutien::prendre(essai::acces(e)._choix_classe(), 0, &e);
     appuyer(bouton_du_mode(e, "semaine"));
     ASSERT_FALSE(e.agenda->creneaux.empty());
@@ -114,7 +86,6 @@ TEST(AgendaSemaineUneFois, UneSemaineAtteinteEstDisposeeUneFoisEtGardeeEntiere) 
         EXPECT_EQ(e.agenda->creneaux, montrees.at(e.reference));
     }
     EXPECT_EQ(e.semaines_depliees, depliees);
-    emploi::poser_l_horloge(nullptr);
 }
 
 TEST(AgendaSemaineUneFois, UneHeureSeLitDeMemeEnChiffresOuEnTexte) {

@@ -18,6 +18,8 @@
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/selecteur.h"
 
+#include "emploi_de_toute_l_ecole.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,14 +34,6 @@
 #include <set>
 
 namespace {
-
-// The first school day of the demo calendar from the instance's today on (its clock untouched).
-QDate jour_de_classe(const soutien::InstanceDemo& instance) {
-    const std::vector<Json> conges = soutien::conges_de(instance);
-    QDate jour = instance.horloge().date();
-    while (jour.dayOfWeek() > 5 || soutien::en_conge(conges, jour)) jour = jour.addDays(1);
-    return jour;
-}
 
 // The lessons of the screen's period unfolded in one go from its slots, as for a first view.
 std::vector<Json> a_neuf(emploi::EcranEmploiDuTemps& e, miroir::Miroir& m, const QStringList& annees) {
@@ -58,37 +52,16 @@ std::vector<Json> a_neuf(emploi::EcranEmploiDuTemps& e, miroir::Miroir& m, const
                                     true, e.lignes);
 }
 
-QPushButton* bouton_du_mode(emploi::EcranEmploiDuTemps& e, const QString& mode) {
-    for (const auto& [code, b] : e.boutons_mode)
-        if (code == mode) return b;
-    return nullptr;
-}
+using essai_emploi::bouton_du_mode;
 
 }  // namespace
 
 TEST(EmploiSemaines, UnDeplacementNeDeplieQueLaSemaineAtteinte) {
-    soutien::InstanceDemo instance;
-    const QDate jour = jour_de_classe(instance);
-    // The screen's clock on a school day of the demo calendar (no person can move it).
-    soutien::HorlogeFactice horloge(QDateTime(jour, QTime(10, 0)).toMSecsSinceEpoch());
-    emploi::poser_l_horloge(&horloge);
-    essai_ressource::Banc banc;
-    api::client::ClientApi client(instance.racine_api());
-    client.connecter(instance.identifiant(), instance.mot_de_passe());
-    const synchro::Rapport rapport = synchro::tirer(
-        client, *banc.miroir,
-        {"creneaux", "classes", "enseignants", "niveaux", "conges", "changements-edt", "annees-scolaires"});
-    ASSERT_TRUE(rapport.erreurs.isEmpty()) << rapport.erreurs.join('\n').toStdString();
-    const std::vector<Json> annees_ = banc.miroir->lister("annees-scolaires");
-    client.annee = annees::par_defaut(annees::regardables(annees_), annees_);
-    ASSERT_TRUE(client.annee.has_value());
-
-    emploi::EcranEmploiDuTemps e(&client, nullptr, nullptr);
-    e.miroir = banc.miroir.get();
-    e.resize(1280, 800);
-    e.show();
-    e.charger();
-    ASSERT_TRUE(e.servi.has_value());
+    essai_emploi::EmploiDeTouteLEcole ecole;
+    ASSERT_NO_FATAL_FAILURE(ecole.ouvrir());
+    emploi::EcranEmploiDuTemps& e = *ecole.ecran;
+    essai_ressource::Banc& banc = ecole.banc;
+    api::client::ClientApi& client = ecole.client;
     // Everybody, by the week.
     soutien::prendre(essai::acces(e)._choix_classe(), 0, &e);
     QTest::mouseClick(bouton_du_mode(e, "semaine"), Qt::LeftButton);
@@ -145,7 +118,6 @@ TEST(EmploiSemaines, UnDeplacementNeDeplieQueLaSemaineAtteinte) {
     EXPECT_EQ(e.semaines_depliees - avant, 1);
     const QString classe = essai::acces(e)._filtre().at("classe");
     for (const Json& c : e.agenda->creneaux) EXPECT_EQ(valeurs::texte_de(c, "classe"), classe);
-    emploi::poser_l_horloge(nullptr);
 }
 
 TEST(EmploiSemaines, LaLegendeDeToutesLesClassesResteBornee) {

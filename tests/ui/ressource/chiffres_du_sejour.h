@@ -145,6 +145,27 @@ inline std::map<QString, QString> cartes_de(QWidget& ecran) {
     return r;
 }
 
+// « Finances » opened from the menu, its five cards against the money `attendu`: what is due,
+// paid, left, the credit and the money to give back; and they add up (what is due less what was
+// paid is what is left less the credit). Call under ASSERT_NO_FATAL_FAILURE.
+inline void verifier_les_finances(espace::Espace& e, const Argent& attendu) {
+    const auto f = [](long long v) { return monnaie::francs(Json(v)); };
+    ASSERT_TRUE(parcours::ouvrir_le_code(e, QStringLiteral("finances")));
+    auto* finances = qobject_cast<ui::etablissement::EcranFinances*>(e.ecran_courant());
+    ASSERT_NE(finances, nullptr);
+    std::map<QString, QString> vus;
+    ASSERT_TRUE(attendre([&] {
+        vus = cartes_de(*finances);
+        return !finances->en_chargement() && vus.contains(QStringLiteral("À REMBOURSER"));
+    })) << vus.size();
+    EXPECT_EQ(vus[QStringLiteral("ATTENDU SUR L'ANNÉE")], f(attendu.du));
+    EXPECT_EQ(vus[QStringLiteral("DÉJÀ VERSÉ")], f(attendu.paye));
+    EXPECT_EQ(vus[QStringLiteral("RESTE À RECOUVRER")], f(attendu.reste));
+    EXPECT_EQ(vus[QStringLiteral("TROP-PERÇU")], f(attendu.credit));
+    EXPECT_EQ(vus[QStringLiteral("À REMBOURSER")], f(attendu.a_rembourser));
+    EXPECT_EQ(attendu.du - attendu.paye, attendu.reste - attendu.credit);
+}
+
 inline soutien::InstanceDemo::Reponse ecrire(const QString& chemin, const Json& corps) {
     soutien::InstanceDemo& i = essai_commandes::instance();
     return i.appeler(QStringLiteral("PATCH"), chemin, corps, i.jeton());

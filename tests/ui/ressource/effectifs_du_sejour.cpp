@@ -128,26 +128,11 @@ TEST(EffectifsDuSejour, FinancesEtInscriptionsLisentLArgentDuSejour) {
               200);
     const Argent attendu = argent_des_lignes();
     ASSERT_GT(attendu.a_rembourser, 0);
-    const auto f = [](long long v) { return monnaie::francs(Json(v)); };
 
     parcours::Poste p;
     espace::Espace& e = *p.e;
     e.resize(1366, 768);
-    ASSERT_TRUE(parcours::ouvrir_le_code(e, QStringLiteral("finances")));
-    auto* finances = qobject_cast<ui::etablissement::EcranFinances*>(e.ecran_courant());
-    ASSERT_NE(finances, nullptr);
-    std::map<QString, QString> vus;
-    ASSERT_TRUE(attendre([&] {
-        vus = cartes_de(*finances);
-        return !finances->en_chargement() && vus.contains(QStringLiteral("À REMBOURSER"));
-    })) << vus.size();
-    EXPECT_EQ(vus[QStringLiteral("ATTENDU SUR L'ANNÉE")], f(attendu.du));
-    EXPECT_EQ(vus[QStringLiteral("DÉJÀ VERSÉ")], f(attendu.paye));
-    EXPECT_EQ(vus[QStringLiteral("RESTE À RECOUVRER")], f(attendu.reste));
-    EXPECT_EQ(vus[QStringLiteral("TROP-PERÇU")], f(attendu.credit));
-    EXPECT_EQ(vus[QStringLiteral("À REMBOURSER")], f(attendu.a_rembourser));
-    // They add up: what is due less what was paid is what is left less the credit.
-    EXPECT_EQ(attendu.du - attendu.paye, attendu.reste - attendu.credit);
+    ASSERT_NO_FATAL_FAILURE(verifier_les_finances(e, attendu));
 
     // « Inscriptions »' chart: each class shown with what its enrolments have left to pay.
     ressource::EcranRessource* inscriptions = liste_de(e, QStringLiteral("r:inscriptions"));

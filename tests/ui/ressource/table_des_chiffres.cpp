@@ -14,6 +14,7 @@
 #include "catalogue/ressources.h"
 #include "socle/erreurs.h"
 #include "soutien/ecole_autre_argent.h"
+#include "soutien/graphiques_de_liste.h"
 #include "ui/etablissement/direction.h"
 #include "ui/kit/graphiques.h"
 #include "ui/ressource/effectifs.h"
@@ -64,12 +65,7 @@ std::map<QString, double> barres_de_la_carte(QWidget& ecran, const QString& cart
             for (const QLabel* titre : w->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
                 sienne = sienne || titre->text().compare(carte, Qt::CaseInsensitive) == 0;
         if (!sienne || !toile->isVisible()) continue;
-        const QStringList lignes = toile->tsv.split(QLatin1Char('\n'));
-        for (qsizetype k = 1; k < lignes.size(); ++k) {
-            const QStringList cellules = lignes[k].split(QLatin1Char('\t'));
-            if (cellules.size() >= 2)
-                r[cellules[0]] += QString(cellules[1]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-        }
+        soutien::ajouter_les_barres(*toile, r);
         return r;
     }
     return r;
@@ -104,7 +100,6 @@ void lire_la_table(const QString& ecole, bool hors_ligne = false) {
     const Lignes l = Lignes::lire();
     const Argent argent = argent_des_lignes(ecole);
     const auto compte = [](std::size_t n) { return compte_fr::entier(static_cast<long long>(n)); };
-    const auto f = [](long long v) { return monnaie::francs(Json(v)); };
     const QString presents_ecole = compte(l.presents(jour, ecole).size());
 
     SCOPED_TRACE(hors_ligne ? "hors ligne" : "en ligne");
@@ -182,20 +177,7 @@ void lire_la_table(const QString& ecole, bool hors_ligne = false) {
     // « Finances »' cards: what is due, paid, left, the credit and the money to give back.
     {
         SCOPED_TRACE("Finances");
-        ASSERT_TRUE(parcours::ouvrir_le_code(e, QStringLiteral("finances")));
-        auto* finances = qobject_cast<ui::etablissement::EcranFinances*>(e.ecran_courant());
-        ASSERT_NE(finances, nullptr);
-        std::map<QString, QString> vus;
-        ASSERT_TRUE(attendre([&] {
-            vus = cartes_de(*finances);
-            return !finances->en_chargement() && vus.contains(QStringLiteral("À REMBOURSER"));
-        })) << vus.size();
-        EXPECT_EQ(vus[QStringLiteral("ATTENDU SUR L'ANNÉE")], f(argent.du));
-        EXPECT_EQ(vus[QStringLiteral("DÉJÀ VERSÉ")], f(argent.paye));
-        EXPECT_EQ(vus[QStringLiteral("RESTE À RECOUVRER")], f(argent.reste));
-        EXPECT_EQ(vus[QStringLiteral("TROP-PERÇU")], f(argent.credit));
-        EXPECT_EQ(vus[QStringLiteral("À REMBOURSER")], f(argent.a_rembourser));
-        EXPECT_EQ(argent.du - argent.paye, argent.reste - argent.credit);
+        ASSERT_NO_FATAL_FAILURE(verifier_les_finances(e, argent));
     }
 
     // The pupils list's chart « Par classe »: each class's pupils in the school, adding up to
