@@ -144,11 +144,16 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
     // while the request is under way leaves it there, and the replay sends it again under the
     // same name of the write, which the server answers as it did when it applied it already.
     if (geste.essayer && client) {
-        const QString place = file.empiler(geste.libelle, geste.methode, geste.url, estampille, identifiant,
-                                           geste.ressource, geste.objet, geste.creation);
-        const std::optional<attente::Operation> posee = file.operation(place);
+        // Queued and marked in one commit of the local base: a cut before it leaves nothing sent.
+        QString place;
+        std::optional<attente::Operation> posee;
+        file.connexion().transaction([&] {
+            place = file.empiler(geste.libelle, geste.methode, geste.url, estampille, identifiant, geste.ressource,
+                                 geste.objet, geste.creation);
+            posee = file.operation(place);
+            if (posee) file.noter_sans_reponse(place, posee->version);
+        });
         if (!posee) return differe();
-        file.noter_sans_reponse(place, posee->version);
         try {
             Json reponse = client->envoyer(geste.methode, geste.url, estampille, posee->cle_d_ecriture());
             // Accepted: the version that went leaves the queue, and only that one. A gesture
