@@ -104,8 +104,11 @@ void BM_ImporterDixMilleEleves(benchmark::State& state) {
             // Called before each line: when line `fait` (from 0) starts.
             if (static_cast<int>(fins.size()) <= fait) fins.push_back(banc::depuis_ms(t0));
         };
+        // As the import page runs it: the rows written into the mirror a batch of lines at a time.
+        ecrivain.par_lots(importation::LIGNES_PAR_LOT);
         const importation::Bilan bilan =
             importation::executer(moteur, lecture, ecrivain.fonction(), {}, {}, progression);
+        ecrivain.par_lots(0);
         execution_ms = banc::depuis_ms(t0);
         creees = bilan.crees;
         erreurs = bilan.erreurs;

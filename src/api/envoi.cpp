@@ -16,8 +16,10 @@ const QString VERBE_DELETE = QStringLiteral("DELETE");
 
 QString chiffres(long long n, int largeur) { return QStringLiteral("%1").arg(n, largeur, 10, QLatin1Char('0')); }
 
-Resultat envoye(std::optional<Json> charge = std::nullopt) { return Resultat{true, false, std::move(charge)}; }
-Resultat differe() { return Resultat{false, true, std::nullopt}; }
+Resultat envoye(std::optional<Json> charge = std::nullopt) {
+    return Resultat{true, false, std::move(charge), std::nullopt};
+}
+Resultat differe() { return Resultat{false, true, std::nullopt, std::nullopt}; }
 
 // Every member of `dessous` but the keys `sans_dessous`, then every member of `dessus` but the
 // keys `sans_dessus` over them (a shared key takes `dessus`'s value and keeps its place).
@@ -94,6 +96,13 @@ QString moment(const QDateTime& instant) {
     return texte;
 }
 
+void retirer(attente::FileDattente& file, const Retrait& retrait) {
+    if (retrait.noter)
+        file.depiler(retrait.place, retrait.version);
+    else
+        file.rendre(retrait.place, retrait.version, std::nullopt);
+}
+
 Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Geste& geste) {
     return poser(&client, file, geste);
 }
@@ -144,23 +153,27 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
     // while the request is under way leaves it there, and the replay sends it again under the
     // same name of the write, which the server answers as it did when it applied it already.
     if (geste.essayer && client) {
-        const QString place = file.empiler(geste.libelle, geste.methode, geste.url, estampille, identifiant,
-                                           geste.ressource, geste.objet, geste.creation);
-        const std::optional<attente::Operation> posee = file.operation(place);
+        // Queued and marked in one commit of the local base: a cut before it leaves nothing sent.
+        QString place;
+        std::optional<attente::Operation> posee;
+        file.connexion().transaction([&] {
+            place = file.empiler(geste.libelle, geste.methode, geste.url, estampille, identifiant, geste.ressource,
+                                 geste.objet, geste.creation);
+            posee = file.operation(place);
+            if (posee) file.noter_sans_reponse(place, posee->version);
+        });
         if (!posee) return differe();
-        file.noter_sans_reponse(place, posee->version);
         try {
             Json reponse = client->envoyer(geste.methode, geste.url, estampille, posee->cle_d_ecriture());
             // Accepted: the version that went leaves the queue, and only that one. A gesture
             // queued again while the request was under way is newer than what was sent and
             // stays (it holds what this one carried). A row some earlier waiting version marked
             // local is noted to be taken back; otherwise the caller writes the server's row.
-            if (attendue)
-                file.depiler(place, posee->version);
-            else
-                file.rendre(place, posee->version, std::nullopt);
-            if (reponse.is_object() || reponse.is_array()) return envoye(std::move(reponse));
-            return envoye();
+            const Retrait retrait{place, posee->version, attendue.has_value()};
+            if (!geste.laisser) retirer(file, retrait);
+            Resultat fait = (reponse.is_object() || reponse.is_array()) ? envoye(std::move(reponse)) : envoye();
+            if (geste.laisser) fait.retrait = retrait;
+            return fait;
         } catch (const HorsLigne&) {
             // No answer at all: it waits in the queue already, judged as a gesture that got no
             // answer here always was (the replay's own silences mark it as one the server may

@@ -35,10 +35,19 @@ inline const QStringList HORS_FUSION = {QStringLiteral("si_inchange_depuis")};
 
 // What happened to the gesture just made. Three shapes: sent (envoye, `charge` the server's
 // object or array answer), queued (differe), removed before sending (envoye, no `charge`).
+// A write the server took that was left in the queue for its caller to remove (`Geste::laisser`).
+struct Retrait {
+    QString place;          // its identifier in the queue
+    long long version = 0;  // the version that went
+    bool noter = false;     // an earlier version waited there: its row is noted to take back
+};
+
 struct Resultat {
     bool envoye = false;
     bool differe = false;
     std::optional<Json> charge;
+    // Sent with `Geste::laisser`: what the caller removes once the row is in the mirror.
+    std::optional<Retrait> retrait{};
 
     // "Enregistré.", or the sentence of a write kept for later.
     QString libelle() const;
@@ -55,6 +64,10 @@ struct Geste {
     QString objet{};
     bool creation = false;  // the row was born here by this write
     bool essayer = true;    // false: queue without trying the network (a batch after its first cut)
+    // Taken by the server, the write stays in the queue, marked as gone without an answer, until
+    // the caller removes it (`retirer`) after writing its row: a cut between the two leaves it to
+    // the replay, which the server answers as it did.
+    bool laisser = false;
     // Dates the gesture (the real clock when none).
     const horloge::Horloge* horloge = nullptr;
 };
@@ -65,6 +78,10 @@ Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Ges
 // The same for a screen that may have no client at all (no session): the gesture takes the
 // queue's road, folded and stamped as one that got no answer.
 Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Geste& geste);
+
+// Removes from the queue the write the server took, as `poser` does without `Geste::laisser`
+// (only the version that went; a newer gesture queued under its identifier stays).
+void retirer(attente::FileDattente& file, const Retrait& retrait);
 
 // The moment stamp: local date and time with its UTC offset, microseconds only when not zero
 // ("2026-03-14T09:26:53.589000+01:00").

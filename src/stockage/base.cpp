@@ -222,7 +222,8 @@ Connexion::Connexion(Connexion&& autre) noexcept
     : db_(autre.db_),
       chemin_(std::move(autre.chemin_)),
       fil_(autre.fil_),
-      cache_(std::move(autre.cache_)) {
+      cache_(std::move(autre.cache_)),
+      usages_(autre.usages_) {
     autre.db_ = nullptr;
     autre.cache_.clear();
 }
@@ -234,6 +235,7 @@ Connexion& Connexion::operator=(Connexion&& autre) noexcept {
         chemin_ = std::move(autre.chemin_);
         fil_ = autre.fil_;
         cache_ = std::move(autre.cache_);
+        usages_ = autre.usages_;
         autre.db_ = nullptr;
         autre.cache_.clear();
     }
@@ -243,7 +245,7 @@ Connexion& Connexion::operator=(Connexion&& autre) noexcept {
 Connexion::~Connexion() { fermer(); }
 
 void Connexion::fermer() noexcept {
-    for (auto& [cle, stmt] : cache_) sqlite3_finalize(stmt);
+    for (auto& [cle, gardee] : cache_) sqlite3_finalize(gardee.stmt);
     cache_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
@@ -288,7 +290,7 @@ Requete Connexion::preparer(std::string_view sql) {
     sqlite3* db = natif();
     std::string cle(sql);
     if (auto it = cache_.find(cle); it != cache_.end()) {
-        sqlite3_stmt* stmt = it->second;
+        sqlite3_stmt* stmt = it->second.stmt;
         cache_.erase(it);
         return Requete(this, stmt, std::move(cle));
     }
@@ -320,12 +322,21 @@ Requete Connexion::preparer_une(std::string_view sql) {
 }
 
 void Connexion::rendre(sqlite3_stmt* stmt, std::string&& cle) noexcept {
-    if (!db_ || cache_.size() >= TAILLE_CACHE || cache_.count(cle)) {
+    if (!db_ || cache_.count(cle)) {
         sqlite3_finalize(stmt);
         return;
     }
+    if (cache_.size() >= TAILLE_CACHE) {
+        // The one unused the longest makes room: a cache filled by an earlier work (a first
+        // download's tables) would otherwise prepare every statement of the next one anew.
+        auto plus_ancienne = cache_.begin();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (it->second.usage < plus_ancienne->second.usage) plus_ancienne = it;
+        sqlite3_finalize(plus_ancienne->second.stmt);
+        cache_.erase(plus_ancienne);
+    }
     try {
-        cache_.emplace(std::move(cle), stmt);
+        cache_.emplace(std::move(cle), Gardee{stmt, ++usages_});
     } catch (...) {
         sqlite3_finalize(stmt);
     }

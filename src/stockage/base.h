@@ -172,7 +172,14 @@ private:
     sqlite3* db_ = nullptr;
     QString chemin_;
     std::thread::id fil_;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    // The statements given back, each with the moment of its last use: a full cache lets the
+    // one unused the longest go, so that the statements of the present work stay prepared.
+    struct Gardee {
+        sqlite3_stmt* stmt = nullptr;
+        std::uint64_t usage = 0;
+    };
+    std::unordered_map<std::string, Gardee> cache_;
+    std::uint64_t usages_ = 0;
 };
 
 // The failure for the last error of a connection.

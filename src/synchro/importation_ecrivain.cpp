@@ -55,6 +55,39 @@ Ecrivain::Ecrivain(api::client::ClientApi& client, attente::FileDattente& file, 
       file_(file),
       miroir_(miroir) {}
 
+Ecrivain::~Ecrivain() {
+    try {
+        terminer();
+    } catch (...) {
+        // The writes that waited stay in the queue, for the replay.
+    }
+}
+
+void Ecrivain::par_lots(int n) {
+    lot_ = std::max(0, n);
+    if (lot_ == 0) terminer();
+}
+
+void Ecrivain::terminer() {
+    if (en_suspens_.empty()) return;
+    std::vector<EnSuspens> lot;
+    lot.swap(en_suspens_);
+    // The rows first, each run of one resource at a time: a failure leaves every write queued.
+    miroir_.connexion().transaction([&] {
+        for (std::size_t debut = 0; debut < lot.size();) {
+            std::size_t fin = debut;
+            std::vector<Json> lignes;
+            while (fin < lot.size() && lot[fin].ressource == lot[debut].ressource)
+                lignes.push_back(std::move(lot[fin++].ligne));
+            miroir_.poser(lot[debut].ressource, lignes, false);
+            debut = fin;
+        }
+    });
+    file_.connexion().transaction([&] {
+        for (const EnSuspens& e : lot) api::envoi::retirer(file_, e.retrait);
+    });
+}
+
 Ecrire Ecrivain::fonction() {
     return [this](const Ecriture& ecriture) { return (*this)(ecriture); };
 }
@@ -71,6 +104,7 @@ Reponse Ecrivain::operator()(const Ecriture& ecriture) {
         geste.url = PREFIXE + ressource + QLatin1Char('/');
         geste.identifiant = ecriture.objet;
     } else {
+        terminer();  // the row it edits may be one that waits
         if (const std::optional<Json> actuelle = miroir_.lire(ressource, ecriture.objet);
             actuelle && actuelle->is_object())
             ligne = *actuelle;
@@ -89,6 +123,7 @@ Reponse Ecrivain::operator()(const Ecriture& ecriture) {
     // A server known silent (the window says it is offline) is not waited on line after line: the
     // lines are queued at once, and leave with the queue when it answers again.
     geste.essayer = !hors_ligne_ && !client_.liaison_perdue();
+    geste.laisser = creation && lot_ > 0;
 
     api::envoi::Resultat resultat;
     try {
@@ -99,8 +134,15 @@ Reponse Ecrivain::operator()(const Ecriture& ecriture) {
     }
     if (resultat.differe) hors_ligne_ = true;
 
-    if (resultat.envoye && resultat.charge && resultat.charge->is_object() &&
-        !valeurs::texte_ou_vide(*resultat.charge, "id").isEmpty()) {
+    const bool ligne_du_serveur = resultat.envoye && resultat.charge && resultat.charge->is_object() &&
+                                  !valeurs::texte_ou_vide(*resultat.charge, "id").isEmpty();
+    if (ligne_du_serveur && resultat.retrait) {
+        en_suspens_.push_back({ressource, std::move(*resultat.charge), *resultat.retrait});
+        if (static_cast<int>(en_suspens_.size()) >= lot_) terminer();
+        return {Resultat::pris, {}};
+    }
+    terminer();
+    if (ligne_du_serveur) {
         miroir_.poser(ressource, std::vector<Json>{*resultat.charge}, false);
     } else {
         for (auto it = corps.begin(); it != corps.end(); ++it) {
@@ -115,6 +157,8 @@ Reponse Ecrivain::operator()(const Ecriture& ecriture) {
         if (!client_.ecole.isEmpty() && vide_ou_nul(ligne, "ecole")) ligne["ecole"] = json::utf8(client_.ecole);
         miroir_.poser(ressource, std::vector<Json>{ligne}, true);
     }
+    // Taken without a row of the server's: its own row is in, it may leave the queue.
+    if (resultat.retrait) api::envoi::retirer(file_, *resultat.retrait);
     return {resultat.differe ? Resultat::garde : Resultat::pris, {}};
 }
 

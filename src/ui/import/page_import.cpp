@@ -766,7 +766,15 @@ importation::Bilan PageImport::courir(const QString& texte, const QMap<int, QStr
                 occupation::respirer();
         };
         const importation::Arret arreter = [&avancement] { return avancement.annule(); };
+        if (autour_de_la_course) autour_de_la_course(true);
         resultat = importation::executer(*moteur, *lecture, ecrire, actions, par_defaut, avancer, arreter, seulement);
+        if (!autour_de_la_course) return;
+        try {
+            autour_de_la_course(false);
+        } catch (const Erreur& e) {
+            // The rows not written wait in the queue with their writes, which the replay sends again.
+            if (resultat.echec.isEmpty()) resultat.echec = e.message();
+        }
     });
     return resultat;
 }

@@ -128,6 +128,9 @@ public:
     // both follow a change of school (`suivre_l_ecole`).
     std::shared_ptr<importation::Connu> connu;
     const importation::Ecrire ecrire;
+    // Around each run, when set: called with true before its first line and with false after its
+    // last (the writer then writes what it kept for one transaction of many lines).
+    std::function<void(bool)> autour_de_la_course;
     const importation::Droits droits;
     QString annee_ouverte;
 

@@ -40,11 +40,22 @@ PageImport* ouvrir(ressource::EcranRessource& ecran) {
     }
     const QString annee = annee_ouverte(*connu);
     importation::Ecrire ecrire;
+    std::shared_ptr<importation::Ecrivain> ecrivain;
     if (ecran.client) {
-        auto ecrivain = std::make_shared<importation::Ecrivain>(*ecran.client, *ecran.file, *ecran.miroir);
+        ecrivain = std::make_shared<importation::Ecrivain>(*ecran.client, *ecran.file, *ecran.miroir);
         ecrire = [ecrivain](const importation::Ecriture& e) { return (*ecrivain)(e); };
     }
     auto* page = new page_import::PageImport(std::move(offerts), connu, ecrire, d, annee, &ecran);
+    if (ecrivain) {
+        // The rows the server gives back go into the mirror a few dozen lines at a time.
+        page->autour_de_la_course = [ecrivain](bool avant) {
+            if (avant) {
+                ecrivain->par_lots(importation::LIGNES_PAR_LOT);
+            } else {
+                ecrivain->par_lots(0);
+            }
+        };
+    }
     QObject::connect(page, &page_import::PageImport::termine, &ecran, [e = &ecran](const importation::Bilan& bilan) {
         const bool garde = e->file && e->file->nombre() > 0;
         Q_EMIT e->reseau(!garde, garde ? QStringLiteral("gardé sur ce poste") : QString());
