@@ -383,8 +383,17 @@ bool Repartiteur::executer(const QString& commande) {
     if (base == QStringLiteral("conseil")) {
         ressource::EcranRessource* r = liste_de(espace_.ecran_de(reste));
         if (!r) return false;
-        espace_.aller_a(reste);
-        return r->ouvrir_le_conseil();
+        if (r->servi || r->en_chargement()) {
+            espace_.aller_a(reste);
+            return r->ouvrir_le_conseil();
+        }
+        // A screen never loaded holds no chosen card: the page, which reads the mirror alone, is
+        // read and laid out first, and the screen loads under it (its rows, which the page does
+        // not show, no longer delay it).
+        espace_.aller_a_sans_charger(reste);
+        const bool ouvert = r->ouvrir_le_conseil();
+        r->charger();
+        return ouvert;
     }
     if (base == QStringLiteral("ecole")) return espace_.choisir_l_ecole(reste);
     if (base == QStringLiteral("annee")) return espace_.choisir_l_annee(reste);
