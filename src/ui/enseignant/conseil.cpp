@@ -226,13 +226,21 @@ PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& class
     // New cards (stopped again, received by a synchronisation) show as soon as the screen under
     // the page reads its rows again.
     if (ecran) connect(ecran, &ressource::EcranRessource::lignes_relues, this, [this] { _suivre(); });
-    if (a_l_ouverture)
-        _a_poser = _lire();
-    else
+    if (a_l_ouverture) {
+        // Held from the read on: the screen's rows read again meanwhile lay nothing out.
+        _a_poser.emplace();
+        *_a_poser = _lire();
+    } else {
         dessiner();
+    }
 }
 
 void PageConseil::ouvrir() {
+    // Read again before the page shows: it never shows its table empty.
+    if (_a_poser && std::exchange(_relire_a_l_ouverture, false)) {
+        _remplir_les_choix(classe(), periode());
+        *_a_poser = _lire();
+    }
     open();
     if (!_a_poser) return;
     auto [lignes, fermee] = std::move(*_a_poser);
@@ -254,8 +262,12 @@ void PageConseil::_suivre() {
     const QWidget* clavier = QApplication::focusWidget();
     const bool en_saisie = clavier && clavier->parentWidget() == tableau->viewport();
     if (_en_cours || est_finie() || en_saisie || !modifiees().empty()) return;
-    // Lines read and not laid out yet (the page opening): they are laid out as read, once.
-    if (_a_poser) return;
+    // Lines read and not laid out yet (the page opening): read again before they are laid out,
+    // once.
+    if (_a_poser) {
+        _relire_a_l_ouverture = true;
+        return;
+    }
     _remplir_les_choix(classe(), periode());
     // The same cards as those shown, in the same state: the table keeps its lines (the screen
     // under the page reads its rows again at its first load, at F5, after a synchronisation).

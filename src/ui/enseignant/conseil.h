@@ -133,6 +133,7 @@ private:
 
     bool _en_cours = false;
     std::optional<std::pair<std::vector<Json>, bool>> _a_poser;  // lines read, laid out at `ouvrir`
+    bool _relire_a_l_ouverture = false;                          // the screen's rows were read again before `ouvrir`
     QString _nom_de_periode;                                     // the term last chosen, kept by name across classes
 
     // Typed values of the lines refused for another reason than an edit conflict, put back after
