@@ -521,7 +521,8 @@ void PageConseil::_poser(std::vector<Json> lignes, bool fermee) {
 }
 
 QComboBox* PageConseil::_liste_des_decisions(const Json& bulletin, bool ecrit) {
-    auto* liste = new QComboBox;
+    // Made in the table's viewport, where the cell holds it: styled once, not again when placed.
+    auto* liste = new QComboBox(tableau->viewport());
     liste->setEditable(true);
     liste->setInsertPolicy(QComboBox::NoInsert);
     QStringList elements = DECISIONS_USUELLES();
