@@ -9,13 +9,14 @@
 // workspace over a new connection to the mirror, shown on its home, then the palette's line
 // « Conseil de classe — Bulletins » run through the workspace's dispatcher (Ctrl+K, « conseil »,
 // Enter): the report cards screen opened and the page built, opened and drawn (timed to the first
-// paint of its table once shown; `premiere_ms` is the very first open of the process, nothing of
-// it warm). Then the page reopened over the same screen by the same line. Target: the first open
-// under 0.5 s, drawn once, the window never held over 100 ms meanwhile (`tenue_fenetre_max_ms`:
-// the longest span between two ticks of a 20 ms timer of the window thread, less its 20 ms, from
-// the open until half a second after the first paint; `dessins`, the paints of the table over
-// that span; `mises_en_page`, the times the page laid its lines out). Baseline of the same run:
-// the mirror's listing of every report card of the school and year viewed, decoded.
+// paint of its table once shown and the gesture returned; `premiere_ms` is the very first open of
+// the process, nothing of it warm; `peinte_ms`, the mean time to that first paint alone, the
+// gesture perhaps still loading the screen under the page). Then the page reopened over the same screen by the same
+// line. Target: the first open under 0.5 s, drawn once, the window never held over 100 ms meanwhile
+// (`tenue_fenetre_max_ms`: the longest span between two ticks of a 20 ms timer of the window thread, less its 20 ms,
+// from the open until half a second after the first paint; `dessins`, the paints of the table over that span;
+// `mises_en_page`, the times the page laid its lines out). Baseline of the same run: the mirror's listing of every
+// report card of the school and year viewed, decoded.
 #include "api/instance.h"
 #include "catalogue/ressources.h"
 #include "commun/ecole.h"
@@ -135,11 +136,12 @@ Conseil& conseil() {
 // Counts the paints of the council's table, wherever the page is shown.
 struct Peintures : QObject {
     int n = 0;
+    std::chrono::steady_clock::time_point premiere{};
     bool eventFilter(QObject* objet, QEvent* evenement) override {
         if (evenement->type() != QEvent::Paint || !qobject_cast<QTableWidget*>(objet->parent())) return false;
         for (QObject* o = objet->parent(); o; o = o->parent())
             if (qobject_cast<conseil::PageConseil*>(o)) {
-                ++n;
+                if (n++ == 0) premiere = std::chrono::steady_clock::now();
                 break;
             }
         return false;
@@ -165,7 +167,7 @@ QString code_des_bulletins(espace::Espace& s) {
 // window; the time to the first paint, the paints, the longest hold, the cards shown, the page's
 // layouts and whether the page is that of the biggest class.
 struct Ouverture {
-    double ms = 0, tenue = 0;
+    double ms = 0, tenue = 0, peinte = 0;
     int dessins = 0, mises_en_page = 0;
     double lignes = 0;
     bool ouverte = false;
@@ -181,6 +183,10 @@ Ouverture ouvrir(espace::Espace& s, const QString& code) {
         while (peintures.n == 0 && std::chrono::steady_clock::now() < limite)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         o.ms = banc::depuis_ms(t0);
+        if (peintures.n > 0) o.peinte = std::chrono::duration<double, std::milli>(peintures.premiere - t0).count();
+        if (qEnvironmentVariableIsSet("MIREVO_BANC_TENUES"))
+            std::fprintf(stderr, "OUVERTURE %.6f %.6f\n", std::chrono::duration<double>(t0.time_since_epoch()).count(),
+                         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
         const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         while (std::chrono::steady_clock::now() < fin) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     });
@@ -201,7 +207,7 @@ Ouverture ouvrir(espace::Espace& s, const QString& code) {
 // A new session each time: a new connection to the mirror, the workspace on its home.
 void BM_ConseilPremiereOuverture(benchmark::State& state) {
     Conseil& c = conseil();
-    double total = 0, base = 0, lignes = 0, tenue_max = 0, premiere = -1, dessins = 0, mises_en_page = 0;
+    double total = 0, base = 0, lignes = 0, tenue_max = 0, premiere = -1, dessins = 0, mises_en_page = 0, peinte = 0;
     bool ouverte = true;
     banc::Durees durees;
     for (auto _ : state) {
@@ -216,6 +222,7 @@ void BM_ConseilPremiereOuverture(benchmark::State& state) {
         state.ResumeTiming();
         const Ouverture o = ouvrir(*s, code);
         if (premiere < 0) premiere = o.ms;
+        peinte += o.peinte;
         tenue_max = std::max(tenue_max, o.tenue);
         dessins = std::max(dessins, static_cast<double>(o.dessins));
         mises_en_page = std::max(mises_en_page, static_cast<double>(o.mises_en_page));
@@ -233,6 +240,7 @@ void BM_ConseilPremiereOuverture(benchmark::State& state) {
     banc::rapporter(state, total, base, "lecture_ms", 500, lignes);
     durees.poser(state);
     state.counters["premiere_ms"] = premiere;
+    state.counters["peinte_ms"] = peinte / static_cast<double>(state.iterations());
     state.counters["dessins"] = dessins;
     state.counters["mises_en_page"] = mises_en_page;
     state.counters["page_ouverte"] = ouverte ? 1 : 0;
@@ -252,10 +260,11 @@ void BM_ConseilRouvert(benchmark::State& state) {
         return;
     }
     ouvrir(*s, code);
-    double total = 0, base = 0, lignes = 0, tenue_max = 0, dessins = 0, mises_en_page = 0;
+    double total = 0, base = 0, lignes = 0, tenue_max = 0, dessins = 0, mises_en_page = 0, peinte = 0;
     banc::Durees durees;
     for (auto _ : state) {
         const Ouverture o = ouvrir(*s, code);
+        peinte += o.peinte;
         tenue_max = std::max(tenue_max, o.tenue);
         dessins = std::max(dessins, static_cast<double>(o.dessins));
         mises_en_page = std::max(mises_en_page, static_cast<double>(o.mises_en_page));
@@ -269,6 +278,7 @@ void BM_ConseilRouvert(benchmark::State& state) {
     durees.poser(state);
     state.counters["dessins"] = dessins;
     state.counters["mises_en_page"] = mises_en_page;
+    state.counters["peinte_ms"] = peinte / static_cast<double>(state.iterations());
     state.counters["tenue_fenetre_max_ms"] = tenue_max;
     state.counters["objectif_tenue_ms"] = 100;
 }

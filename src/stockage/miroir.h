@@ -167,6 +167,15 @@ struct Somme {
     long long n = 0;
 };
 
+// One combination of values of the keys grouped (`Miroir::grouper`) and its number of rows: each
+// value as its text (empty for none), and whether a filter asking that text by `meme_texte`
+// finds it (a decimal number, a negative or too long a whole number is not found by its text).
+struct Groupe {
+    std::vector<QString> textes;
+    std::vector<bool> trouves;
+    long long n = 0;
+};
+
 struct EtatTirage {
     QString compte;
     QString ressource;
@@ -295,6 +304,10 @@ public:
     std::map<QString, Somme> sommer_hors(const QString& ressource, const QString& cle, const QString& par,
                                          const QString& ecartee, const QStringList& valeurs, const QString& ecole = {},
                                          const Json& filtre = Json(), const QStringList& annees = {});
+    // The combinations of the values of `cles` among the rows the conditions keep, each once with
+    // its number of rows, in one reading of the rows: what `sommer` gives key by key.
+    std::vector<Groupe> grouper(const QString& ressource, const QStringList& cles, const QString& ecole = {},
+                                const Json& filtre = Json(), const QStringList& annees = {});
     std::vector<Json> locaux(const QString& ressource);
     // A mark of the account's rows of the resource as stored (each one's identifier, text and
     // local flag, by identifier), read without decoding any: equal marks, equal rows.

@@ -883,6 +883,49 @@ std::map<QString, Somme> Miroir::sommer_hors(const QString& ressource, const QSt
     return resultat;
 }
 
+std::vector<Groupe> Miroir::grouper(const QString& ressource, const QStringList& cles, const QString& ecole,
+                                    const Json& filtre, const QStringList& annees) {
+    if (cles.isEmpty()) return {};
+    const std::string t = utf8(table(ressource));
+    const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
+    const std::string nom_ressource = utf8(ressource);
+    // The rows' numbers by the indexes, then the rows in storage order, as `sommer` reads them.
+    std::string numeros;
+    for (const Conditions::Partie& p : c.parties) {
+        numeros += (numeros.empty() ? "SELECT rowid FROM " : " UNION ALL SELECT rowid FROM ") + t + " WHERE " + p.sql;
+    }
+    std::string valeurs_, groupes;
+    for (qsizetype k = 0; k < cles.size(); ++k) {
+        const std::string v = "v" + std::to_string(k);
+        valeurs_ += (k ? ", " : "") + valeur_de(nom_ressource, utf8(cle_sure(cles[k])), true) + " AS " + v;
+        groupes += (k ? ", " : "") + v;
+    }
+    base::Requete r = connexion_.preparer("SELECT " + groupes + ", COUNT(*) AS n FROM (SELECT " + valeurs_ + " FROM " +
+                                          t + " WHERE rowid IN (" + numeros + ") LIMIT -1) GROUP BY " + groupes);
+    lier_tout(r, c.tous_les_parametres());
+    std::vector<Groupe> resultat;
+    const int n = static_cast<int>(cles.size());
+    while (r.pas()) {
+        Groupe g;
+        g.textes.reserve(static_cast<size_t>(n));
+        g.trouves.reserve(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            const QString texte = r.nul(k) ? QString() : r.qtexte(k);
+            // A filter by the text form compares the text, and the whole number its digits write.
+            bool trouve = r.type(k) == SQLITE_TEXT;
+            if (r.type(k) == SQLITE_INTEGER) {
+                const std::optional<Json> forme = autre_forme(Json(utf8(texte)));
+                trouve = forme && forme->is_number_integer() && forme->get<long long>() == r.entier(k);
+            }
+            g.textes.push_back(texte);
+            g.trouves.push_back(trouve);
+        }
+        g.n = r.entier(n);
+        resultat.push_back(std::move(g));
+    }
+    return resultat;
+}
+
 std::vector<Json> Miroir::locaux(const QString& ressource) {
     const std::string t = utf8(table(ressource));
     std::vector<std::string> charges;

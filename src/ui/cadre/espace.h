@@ -413,6 +413,9 @@ public Q_SLOTS:
     // The target of the screens' requests to go to a menu entry.
     void aller_a(const QString& code) override;
 
+public:
+    void aller_a_sans_charger(const QString& code) override;
+
 Q_SIGNALS:
     void deconnexion();
     void mode_demande(const QString& mode);
@@ -488,6 +491,8 @@ private:
     // The factory of a menu code's screen; nullptr for a code none of the rules resolves.
     Fabrique _ecran_pour(const QString& code) const;
     void _ouvrir(const QString& code);
+    // False while a screen is shown without its load (`aller_a_sans_charger`).
+    bool _charger_en_ouvrant = true;
     void _montrer_l_ecran(ecran::EcranMetier* ecran, const QString& code);
     void _noter(const Etape& etape);
     void _montrer(const Etape etape);

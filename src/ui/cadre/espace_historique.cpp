@@ -62,7 +62,7 @@ void Espace::_ouvrir(const QString& code) {
         ecran::EcranMetier* e = ecran_de(code);
         if (!e) return;
         _montrer_l_ecran(e, code);
-        e->charger();
+        if (_charger_en_ouvrant) e->charger();
     });
 }
 
@@ -91,6 +91,18 @@ void Espace::aller_a(const QString& code) {
         break;
     }
     _ouvrir(code);
+}
+
+void Espace::aller_a_sans_charger(const QString& code) {
+    // The menu's pane opens the entry it is given too: neither loads.
+    const bool avant = std::exchange(_charger_en_ouvrant, false);
+    try {
+        aller_a(code);
+    } catch (...) {
+        _charger_en_ouvrant = avant;
+        throw;
+    }
+    _charger_en_ouvrant = avant;
 }
 
 void Espace::_noter(const Etape& etape) {

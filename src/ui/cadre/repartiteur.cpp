@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -383,8 +384,26 @@ bool Repartiteur::executer(const QString& commande) {
     if (base == QStringLiteral("conseil")) {
         ressource::EcranRessource* r = liste_de(espace_.ecran_de(reste));
         if (!r) return false;
-        espace_.aller_a(reste);
-        return r->ouvrir_le_conseil();
+        if (r->servi || r->en_chargement()) {
+            espace_.aller_a(reste);
+            return r->ouvrir_le_conseil();
+        }
+        // A screen never loaded holds no chosen card: the page, which reads the mirror alone, is
+        // read and laid out without it, and the screen, hidden under the page, loads when the
+        // page leaves it in view (its rows no longer delay the page, nor its use).
+        espace_.aller_a_sans_charger(reste);
+        const bool ouvert = r->ouvrir_le_conseil();
+        auto* page = qobject_cast<modale::Page*>(espace_.ecran_courant());
+        if (!ouvert || !page) {
+            r->charger();
+            return ouvert;
+        }
+        QObject::connect(page, &modale::Page::finished, r, [r] {
+            QTimer::singleShot(0, r, [r] {
+                if (!r->servi && !r->en_chargement() && r->isVisible()) r->charger();
+            });
+        });
+        return ouvert;
     }
     if (base == QStringLiteral("ecole")) return espace_.choisir_l_ecole(reste);
     if (base == QStringLiteral("annee")) return espace_.choisir_l_annee(reste);

@@ -106,6 +106,8 @@ public:
     // ---- What it asks ----
     virtual ecran::EcranMetier* ecran_de(const QString& code) = 0;
     virtual void aller_a(const QString& code) = 0;
+    // Goes to the entry as `aller_a` does, its screen shown but not loaded: the caller loads it.
+    virtual void aller_a_sans_charger(const QString& code) { aller_a(code); }
     virtual void sur_groupe(const QString& cle) = 0;
     virtual void precedent() = 0;
     virtual void suivant() = 0;

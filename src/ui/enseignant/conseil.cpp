@@ -186,7 +186,8 @@ QLabel* discrete(const QString& texte) {
 
 }  // namespace
 
-PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& classe_, const QString& periode_)
+PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& classe_, const QString& periode_,
+                         bool a_l_ouverture)
     : modale::Page(TITRE, SOUS_TITRE, ecran_, 1200),
       ecran(ecran_),
       miroir(ecran_ ? ecran_->miroir : nullptr),
@@ -225,7 +226,26 @@ PageConseil::PageConseil(ressource::EcranRessource* ecran_, const QString& class
     // New cards (stopped again, received by a synchronisation) show as soon as the screen under
     // the page reads its rows again.
     if (ecran) connect(ecran, &ressource::EcranRessource::lignes_relues, this, [this] { _suivre(); });
-    dessiner();
+    if (a_l_ouverture) {
+        // Held from the read on: the screen's rows read again meanwhile lay nothing out.
+        _a_poser.emplace();
+        *_a_poser = _lire();
+    } else {
+        dessiner();
+    }
+}
+
+void PageConseil::ouvrir() {
+    // Read again before the page shows: it never shows its table empty.
+    if (_a_poser && std::exchange(_relire_a_l_ouverture, false)) {
+        _remplir_les_choix(classe(), periode());
+        *_a_poser = _lire();
+    }
+    open();
+    if (!_a_poser) return;
+    auto [lignes, fermee] = std::move(*_a_poser);
+    _a_poser.reset();
+    _poser(std::move(lignes), fermee);
 }
 
 bool PageConseil::relire_la_page() {
@@ -242,6 +262,12 @@ void PageConseil::_suivre() {
     const QWidget* clavier = QApplication::focusWidget();
     const bool en_saisie = clavier && clavier->parentWidget() == tableau->viewport();
     if (_en_cours || est_finie() || en_saisie || !modifiees().empty()) return;
+    // Lines read and not laid out yet (the page opening): read again before they are laid out,
+    // once.
+    if (_a_poser) {
+        _relire_a_l_ouverture = true;
+        return;
+    }
     _remplir_les_choix(classe(), periode());
     // The same cards as those shown, in the same state: the table keeps its lines (the screen
     // under the page reads its rows again at its first load, at F5, after a synchronisation).
@@ -269,14 +295,31 @@ QStringList PageConseil::_annees() const {
 
 namespace {
 
-// The values of `cle` that the school's report cards of the years hold (`filtre` narrowing them),
-// grouped by the mirror: no card read whole.
-QStringList valeurs_groupees(miroir::Miroir& m, const QString& cle, const Json& filtre, const QString& ecole,
-                             const QStringList& annees_) {
+// The keys of the report cards the choosers are made of, in the order `Miroir::grouper` reads them.
+constexpr int PAR_CLASSE = 0;
+constexpr int PAR_ECOLE = 1;
+constexpr int PAR_PERIODE = 2;
+const QStringList& CLES_DES_CHOIX() {
+    static const QStringList c{QStringLiteral("classe"), QStringLiteral("ecole"), QStringLiteral("periode")};
+    return c;
+}
+
+// Whether the cards of a combination are those a filter on key `k` by the text `texte` keeps.
+bool garde(const miroir::Groupe& g, int k, const QString& texte) {
+    return g.trouves[static_cast<size_t>(k)] && g.textes[static_cast<size_t>(k)] == texte;
+}
+
+// The distinct values of key `k` among the combinations that `filtre` keeps, in the order of
+// their texts, none empty.
+template <class Filtre>
+QStringList valeurs_de(const std::vector<miroir::Groupe>& groupes, int k, const Filtre& filtre) {
     QStringList r;
-    for (const auto& [valeur, somme] :
-         m.sommer(QStringLiteral("bulletins"), QStringLiteral("id"), cle, ecole, filtre, annees_))
-        if (!valeur.isEmpty() && somme.n > 0) r << valeur;
+    for (const miroir::Groupe& g : groupes) {
+        const QString& v = g.textes[static_cast<size_t>(k)];
+        if (!v.isEmpty() && g.n > 0 && filtre(g)) r << v;
+    }
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
     return r;
 }
 
@@ -292,50 +335,48 @@ QString nom_lu(miroir::Miroir& m, const QString& ressource, const QString& ident
     return nom.isEmpty() ? identifiant : nom;
 }
 
-}  // namespace
-
-// The mirror's groupings and reads run on its reading thread: the window paints meanwhile.
-QStringList PageConseil::_valeurs(const QString& cle, const Json& filtre) const {
-    if (!miroir) return {};
-    const QString ecole = _ecole();
-    const QStringList annees_ = _annees();
-    return lecture::a_cote(*miroir,
-                           [&](miroir::Miroir& m) { return valeurs_groupees(m, cle, filtre, ecole, annees_); });
+std::vector<std::pair<QString, QString>> nommes(miroir::Miroir& m, const QStringList& ids, const QString& ressource,
+                                                const QString& cle, const char* cle_nom, const QString& ecole,
+                                                const QStringList& annees_) {
+    std::vector<std::pair<QString, QString>> r;
+    r.reserve(static_cast<size_t>(ids.size()));
+    for (const QString& id : ids) r.emplace_back(id, nom_lu(m, ressource, id, cle, cle_nom, ecole, annees_));
+    return r;
 }
 
-QString PageConseil::_nom(const QString& ressource, const QString& identifiant, const QString& cle,
-                          const char* cle_nom) const {
-    if (!miroir) return identifiant;
-    const QString ecole = _ecole();
-    const QStringList annees_ = _annees();
-    return lecture::a_cote(
-        *miroir, [&](miroir::Miroir& m) { return nom_lu(m, ressource, identifiant, cle, cle_nom, ecole, annees_); });
-}
-
-void PageConseil::_poser_les_choix(QComboBox* liste, const QString& ressource, const QString& cle, const char* cle_nom,
-                                   const Json& filtre) const {
-    std::vector<std::pair<QString, QString>> choix;  // identifier, name
-    if (miroir) {
-        const QString ecole = _ecole();
-        const QStringList annees_ = _annees();
-        // The values and their names in one work beside the window.
-        choix = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
-            std::vector<std::pair<QString, QString>> r;
-            for (const QString& id : valeurs_groupees(m, cle, filtre, ecole, annees_))
-                r.emplace_back(id, nom_lu(m, ressource, id, cle, cle_nom, ecole, annees_));
-            return r;
-        });
-    }
+// Lays the values and their names in `liste`, in the order of their names.
+void poser_les_choix(QComboBox* liste, std::vector<std::pair<QString, QString>> choix) {
     std::stable_sort(choix.begin(), choix.end(),
                      [](const auto& a, const auto& b) { return texte::plat(a.second) < texte::plat(b.second); });
     liste->clear();
     for (const auto& [id, nom] : choix) liste->addItem(nom, id);
 }
 
+}  // namespace
+
+// The mirror's groupings and reads run on its reading thread: the window paints meanwhile. The
+// classes, schools and terms of every card come in one reading of the cards, grouped by the
+// mirror itself (no card read whole), with the classes' names.
+void PageConseil::_lire_les_choix() {
+    _groupes.clear();
+    _classes.clear();
+    if (!miroir) return;
+    const QString ecole = _ecole();
+    const QStringList annees_ = _annees();
+    std::tie(_groupes, _classes) = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
+        std::vector<miroir::Groupe> groupes =
+            m.grouper(QStringLiteral("bulletins"), CLES_DES_CHOIX(), ecole, Json(), annees_);
+        const QStringList ids = valeurs_de(groupes, PAR_CLASSE, [](const miroir::Groupe&) { return true; });
+        return std::pair(std::move(groupes), nommes(m, ids, QStringLiteral("classes"), QStringLiteral("classe"),
+                                                    "classe_nom", ecole, annees_));
+    });
+}
+
 void PageConseil::_remplir_les_choix(const QString& classe_, const QString& periode_) {
     // The classes that hold report cards, each named once.
+    _lire_les_choix();
     const bool bloque = choix_classe->blockSignals(true);
-    _poser_les_choix(choix_classe, QStringLiteral("classes"), QStringLiteral("classe"), "classe_nom");
+    poser_les_choix(choix_classe, _classes);
     if (!classe_.isEmpty()) {
         const int i = choix_classe->findData(classe_);
         choix_classe->setCurrentIndex(i >= 0 ? i : (choix_classe->count() ? 0 : -1));
@@ -348,16 +389,27 @@ void PageConseil::_remplir_les_periodes(const QString& voulue) {
     // The terms of the chosen class's school only: over several schools each has its own terms,
     // under the same names, and a term of another school would show an empty page.
     const QString c = classe();
-    const Json de_la_classe = Json{{"classe", miroir::meme_texte(json::utf8(c))}};
-    const QStringList ecoles = c.isEmpty() ? QStringList() : _valeurs(QStringLiteral("ecole"), de_la_classe);
-    const Json de_l_ecole = ecoles.isEmpty() ? Json() : Json{{"ecole", miroir::meme_texte(json::utf8(ecoles.front()))}};
+    const auto de_la_classe = [&](const miroir::Groupe& g) { return garde(g, PAR_CLASSE, c); };
+    const QStringList ecoles = c.isEmpty() ? QStringList() : valeurs_de(_groupes, PAR_ECOLE, de_la_classe);
+    const QString ecole_de_la_classe = ecoles.isEmpty() ? QString() : ecoles.front();
+    const QStringList ids = valeurs_de(_groupes, PAR_PERIODE, [&](const miroir::Groupe& g) {
+        return ecole_de_la_classe.isEmpty() || garde(g, PAR_ECOLE, ecole_de_la_classe);
+    });
+    std::vector<std::pair<QString, QString>> periodes;
+    if (miroir && !ids.isEmpty()) {
+        const QString ecole = _ecole();
+        const QStringList annees_ = _annees();
+        periodes = lecture::a_cote(*miroir, [&](miroir::Miroir& m) {
+            return nommes(m, ids, QStringLiteral("periodes"), QStringLiteral("periode"), "periode_nom", ecole, annees_);
+        });
+    }
     const bool bloque = choix_periode->blockSignals(true);
-    _poser_les_choix(choix_periode, QStringLiteral("periodes"), QStringLiteral("periode"), "periode_nom", de_l_ecole);
+    poser_les_choix(choix_periode, std::move(periodes));
     int rang = voulue.isEmpty() ? -1 : choix_periode->findData(voulue);
     if (rang < 0 && !_nom_de_periode.isEmpty()) rang = choix_periode->findText(_nom_de_periode);
     // Else the first term that holds cards of the class, so that the page opens on its pupils.
     if (rang < 0 && !c.isEmpty()) {
-        const QStringList siennes = _valeurs(QStringLiteral("periode"), de_la_classe);
+        const QStringList siennes = valeurs_de(_groupes, PAR_PERIODE, de_la_classe);
         for (int i = 0; rang < 0 && i < choix_periode->count(); ++i)
             if (siennes.contains(choix_periode->itemData(i).toString())) rang = i;
     }
@@ -374,6 +426,8 @@ void PageConseil::_sur_choix(int) {
 
 void PageConseil::_sur_classe() {
     if (!modifiees().empty()) enregistrer();
+    // The cards as they are now: one grouping per gesture.
+    _lire_les_choix();
     _remplir_les_periodes(periode());
     dessiner();
 }
@@ -467,7 +521,8 @@ void PageConseil::_poser(std::vector<Json> lignes, bool fermee) {
 }
 
 QComboBox* PageConseil::_liste_des_decisions(const Json& bulletin, bool ecrit) {
-    auto* liste = new QComboBox;
+    // Made in the table's viewport, where the cell holds it: styled once, not again when placed.
+    auto* liste = new QComboBox(tableau->viewport());
     liste->setEditable(true);
     liste->setInsertPolicy(QComboBox::NoInsert);
     QStringList elements = DECISIONS_USUELLES();
@@ -611,8 +666,8 @@ void inscrire() {
         const bool rangee = depart.ligne.is_object();
         const QString classe = rangee ? valeurs::texte_ou_vide(depart.ligne, "classe") : QString();
         const QString periode = rangee ? valeurs::texte_ou_vide(depart.ligne, "periode") : QString();
-        auto* page = new PageConseil(&depart.ecran, classe, periode);
-        page->open();
+        auto* page = new PageConseil(&depart.ecran, classe, periode, true);
+        page->ouvrir();
         return page;
     });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "socle/json.h"
+#include "stockage/miroir.h"
 #include "ui/kit/modale.h"
 
 #include <QList>
@@ -19,9 +20,6 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-namespace miroir {
-class Miroir;
-}
 namespace ressource {
 class EcranRessource;
 }
@@ -61,7 +59,12 @@ Json retenues(const Json& avant, const Json& corps);
 class PageConseil : public modale::Page {
     Q_OBJECT
 public:
-    PageConseil(ressource::EcranRessource* ecran, const QString& classe = {}, const QString& periode = {});
+    // `a_l_ouverture`: the lines are read now but laid out by `ouvrir`, once the page stands where
+    // it is shown (its lines' widgets then styled once, not again when the page moves there).
+    PageConseil(ressource::EcranRessource* ecran, const QString& classe = {}, const QString& periode = {},
+                bool a_l_ouverture = false);
+    // Opens the page, then lays out the lines read by the constructor, if it left them.
+    void ouvrir();
 
     QString classe() const;
     QString periode() const;
@@ -104,16 +107,11 @@ private:
     // The school and year viewed, which every read of the report cards keeps to.
     QString _ecole() const;
     QStringList _annees() const;
-    // The distinct values of `cle` among the report cards of the school and year viewed that
-    // match `filtre`, grouped by the mirror itself: no card is read whole.
-    QStringList _valeurs(const QString& cle, const Json& filtre = Json()) const;
-    // The name of a class or a term (`ressource`, its identifier): its own row's, else that of one
-    // report card naming it (`cle`, `cle_nom`), else the identifier.
-    QString _nom(const QString& ressource, const QString& identifiant, const QString& cle, const char* cle_nom) const;
-    // Lays in `liste` the values of `cle` among the report cards matching `filtre`, each named as
-    // `_nom` names it, in the order of their names.
-    void _poser_les_choix(QComboBox* liste, const QString& ressource, const QString& cle, const char* cle_nom,
-                          const Json& filtre = Json()) const;
+    // The classes, schools and terms of the school's report cards of the year viewed, grouped by
+    // the mirror (no card read whole), and the classes' names: read once per gesture.
+    void _lire_les_choix();
+    std::vector<miroir::Groupe> _groupes;
+    std::vector<std::pair<QString, QString>> _classes;  // identifier, name
     void _remplir_les_choix(const QString& classe, const QString& periode);
     // The terms of the chosen class's school; `voulue` stays chosen when listed, else the term of
     // the same name, else the first.
@@ -134,7 +132,9 @@ private:
     void _suivre();
 
     bool _en_cours = false;
-    QString _nom_de_periode;  // the term last chosen, kept by name across classes
+    std::optional<std::pair<std::vector<Json>, bool>> _a_poser;  // lines read, laid out at `ouvrir`
+    bool _relire_a_l_ouverture = false;                          // the screen's rows were read again before `ouvrir`
+    QString _nom_de_periode;                                     // the term last chosen, kept by name across classes
 
     // Typed values of the lines refused for another reason than an edit conflict, put back after
     // the redraw so that they stay counted as modified.
