@@ -24,22 +24,8 @@ const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"),
                          u("eleves"), u("inscriptions"),     u("parents")};
 const QStringList COLONNES{u("nom"), u("prenom"), u("sexe"), u("date_naissance"), u("classe")};
 
-struct Poste : soutien::PosteEnLigne {
-    QString ecole;
-    QString annee;
-    QString classe;
-
-    Poste() : PosteEnLigne(TIREES) {
-        tirer();
-        ecole = valeurs::texte_de(miroir.lister(u("ecoles")).front(), "id");
-        client.ecole = ecole;
-        annee = valeurs::texte_de(soutien::annees_de(client, ecole).first, "id");
-        for (const Json& c : miroir.lister(u("classes"), ecole))
-            if (valeurs::texte_de(c, "annee_scolaire") == annee) {
-                classe = valeurs::texte_de(c, "nom");
-                break;
-            }
-    }
+struct Poste : soutien::PosteDeLAnneeOuverte {
+    Poste() : PosteDeLAnneeOuverte(TIREES) {}
     // Runs `prenoms` (pupils of the family `nom`) through `ecrivain`; the ids drawn, in order.
     QStringList importer(const char* nom, const QStringList& prenoms, importation::Ecrivain& ecrivain) {
         importation::Connu connu(miroir, ecole);

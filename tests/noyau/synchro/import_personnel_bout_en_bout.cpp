@@ -26,16 +26,8 @@ const QStringList TIREES{u("ecoles"),      u("annees-scolaires"), u("classes"),
 const QStringList PROFS{u("nom"), u("prenom"), u("email"), u("type_contrat"), u("salaire_mensuel"), u("affectations")};
 const QStringList AGENTS{u("nom"), u("prenom"), u("telephone"), u("poste"), u("salaire_mensuel")};
 
-struct Poste : soutien::PosteEnLigne {
-    QString ecole;
-    QString annee;
-
-    Poste() : PosteEnLigne(TIREES) {
-        tirer();
-        ecole = valeurs::texte_de(miroir.lister(u("ecoles")).front(), "id");
-        client.ecole = ecole;
-        annee = valeurs::texte_de(soutien::annees_de(client, ecole).first, "id");
-    }
+struct Poste : soutien::PosteDeLAnneeOuverte {
+    Poste() : PosteDeLAnneeOuverte(TIREES) {}
     // « 6e Z : Mathématiques ; 6e Z : Français »: two posts of the open year on the programme that
     // nobody holds, in a class opened on the server for the test (the seed staffs every subject of
     // its classes), read from the mirror.
@@ -52,9 +44,9 @@ struct Poste : soutien::PosteEnLigne {
                                 "niveau_nom", "annee_libelle", "salle"})
             corps.erase(cle);
         corps["nom"] = "Classe d'essai Z";
-        const soutien::InstanceDemo::Reponse classe =
+        const soutien::InstanceDemo::Reponse creee =
             instance.appeler(u("POST"), u("/ressources/classes/"), corps, instance.jeton());
-        EXPECT_EQ(classe.statut, 201) << classe.corps.toStdString();
+        EXPECT_EQ(creee.statut, 201) << creee.corps.toStdString();
         tirer();
         std::set<std::pair<QString, QString>> programme, pris;
         for (const Json& mn : miroir.lister(u("matieres-niveau")))

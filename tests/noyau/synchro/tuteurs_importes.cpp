@@ -25,20 +25,8 @@ const QStringList TIREES{u("ecoles"), u("annees-scolaires"), u("classes"), u("el
 const QStringList COLONNES{u("nom"),        u("prenom"),          u("sexe"), u("date_naissance"), u("classe"),
                            u("tuteur_nom"), u("tuteur_telephone")};
 
-struct Poste : soutien::PosteEnLigne {
-    QString ecole, annee, classe;
-
-    Poste() : PosteEnLigne(TIREES) {
-        tirer();
-        ecole = valeurs::texte_de(miroir.lister(u("ecoles")).front(), "id");
-        client.ecole = ecole;
-        annee = valeurs::texte_de(soutien::annees_de(client, ecole).first, "id");
-        for (const Json& c : miroir.lister(u("classes"), ecole))
-            if (valeurs::texte_de(c, "annee_scolaire") == annee) {
-                classe = valeurs::texte_de(c, "nom");
-                break;
-            }
-    }
+struct Poste : soutien::PosteDeLAnneeOuverte {
+    Poste() : PosteDeLAnneeOuverte(TIREES) {}
     // The pupils' ids, in the order of the rows, once imported; `action` decides the pupils the
     // mirror already holds (none: every line is a new pupil).
     QStringList importer(const QList<Rangee>& rangees, const QString& action = {}) {
