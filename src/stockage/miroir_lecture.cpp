@@ -617,6 +617,19 @@ std::vector<Json> Miroir::Conditions::tous_les_parametres() const {
 
 namespace {
 
+// The numbers of the rows of `table` that the conditions' parts keep, found by the indexes: one
+// SELECT of their rowid a part, joined by UNION ALL (bound with `tous_les_parametres`).
+template <class Parties> std::string numeros_des_parties(const Parties& parties, const std::string& table) {
+    std::string r;
+    for (const auto& p : parties)
+        r += (r.empty() ? "SELECT rowid FROM " : " UNION ALL SELECT rowid FROM ") + table + " WHERE " + p.sql;
+    return r;
+}
+
+}  // namespace
+
+namespace {
+
 void lier_tout(base::Requete& r, const std::vector<Json>& parametres) {
     int i = 1;
     for (const Json& p : parametres) r.lier(i++, p);
@@ -859,10 +872,7 @@ std::map<QString, Somme> Miroir::sommer_hors(const QString& ressource, const QSt
     // read one after the other rather than in the index's order), the two values taken out of each
     // ("LIMIT -1" keeps SQLite from folding the inner query back), so that the grouping sorts
     // small records rather than whole rows.
-    std::string numeros;
-    for (const Conditions::Partie& p : c.parties) {
-        numeros += (numeros.empty() ? "SELECT rowid FROM " : " UNION ALL SELECT rowid FROM ") + t + " WHERE " + p.sql;
-    }
+    const std::string numeros = numeros_des_parties(c.parties, t);
     // The values left out are compared to the key's value taken out of each row beside the two
     // others, in the same pass; a row without the key (NULL) is kept.
     std::string ecart, hors;
@@ -890,10 +900,7 @@ std::vector<Groupe> Miroir::grouper(const QString& ressource, const QStringList&
     const Conditions c = conditions(ecole, filtre, ensemble(annees), ressource);
     const std::string nom_ressource = utf8(ressource);
     // The rows' numbers by the indexes, then the rows in storage order, as `sommer` reads them.
-    std::string numeros;
-    for (const Conditions::Partie& p : c.parties) {
-        numeros += (numeros.empty() ? "SELECT rowid FROM " : " UNION ALL SELECT rowid FROM ") + t + " WHERE " + p.sql;
-    }
+    const std::string numeros = numeros_des_parties(c.parties, t);
     std::string valeurs_, groupes;
     for (qsizetype k = 0; k < cles.size(); ++k) {
         const std::string v = "v" + std::to_string(k);
