@@ -929,6 +929,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     s_.lignes.ecrire(r.nom, ligne);
     for (const auto& [k, fichier] : fichiers) s_.lignes.poser_fichier(r.nom, id, k, fichier);
     if (r.nom == "eleves") metier::tuteur_change(s_, avant, ligne, resoudre);
+    if (r.nom == "parents") metier::famille_changee(s_, avant, ligne);
     if (r.nom == "encaissements") metier::versement_change(s_, avant, ligne, resoudre);
     propager(r, ligne);
     if (r.nom == "eleves") sejours::suivre_l_eleve(s_, ligne);

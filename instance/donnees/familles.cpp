@@ -71,8 +71,8 @@ void juger_le_numero(Services& s, const Ressource& r, const Json& ligne, const J
 }
 
 void ranger(Services& s, const Ressource& r, Json& ligne) {
-    const char* k = r.nom == "parents" ? "telephone" : r.nom == "eleves" ? "tuteur_telephone" : nullptr;
-    if (!k) return;
+    const std::string k = tableur::champ_du_telephone(QString::fromStdString(r.nom)).toStdString();
+    if (k.empty()) return;
     const auto it = ligne.find(k);
     if (it == ligne.end() || !it->is_string()) return;
     *it = telephone_de_l_ecole(it->get<std::string>(), pays_de_l_ecole(s, texte_id(cle(ligne, "ecole"))));

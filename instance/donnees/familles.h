@@ -36,7 +36,8 @@ void juger_le_numero(Services& s, const Ressource& r, const Json& ligne, const J
                      const Json* avant = nullptr);
 
 // The telephones of a row about to be written, its school known, in the form of that school's
-// country: a parent's, a pupil's guardian's.
+// country: every field a family or a colleague is called at (`tableur::champ_du_telephone`), a
+// parent's, a pupil's guardian's, a teacher's and a staff member's.
 void ranger(Services& s, const Ressource& r, Json& ligne);
 
 }  // namespace instance::familles

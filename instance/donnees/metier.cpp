@@ -229,12 +229,13 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
 }
 
 // The child no longer in the family accounts of the school that hold him under the guardian named
-// before (`ancienne_cle`): one guardian, one family.
+// before (`ancienne_cle`), but the one his guardian's family is now (`sauf`): one guardian, one
+// family.
 void quitter_l_ancienne(Services& s, const std::string& ecole, const std::string& pays, const QString& ancienne_cle,
-                        const Json& enfant) {
+                        const Json& enfant, const std::string& sauf = {}) {
     for (Json& parent : s.lignes.referencants("parents", "enfants", true, texte_id(enfant))) {
         if (texte_id(cle(parent, "ecole")) != ecole || cle_du_parent(parent, pays) != ancienne_cle ||
-            !tient(parent, enfant))
+            !tient(parent, enfant) || (!sauf.empty() && texte_id(cle(parent, "id")) == sauf))
             continue;
         Json enfants = Json::array();
         for (const Json& e : cle(parent, "enfants"))
@@ -242,6 +243,37 @@ void quitter_l_ancienne(Services& s, const std::string& ecole, const std::string
         parent["eleves"] = enfants;
         parent["enfants"] = std::move(enfants);
         s.lignes.ecrire("parents", parent);
+    }
+}
+
+// A number by its digits in international form (its digits as typed when the library reads none).
+QString cle_du_numero(const std::string& numero, const std::string& pays) {
+    const QString n = QString::fromStdString(numero);
+    const QString k = tableur::cle_de_numero(n, QString::fromStdString(pays));
+    if (!k.isEmpty()) return k;
+    QString d;
+    for (QChar c : n)
+        if (c.isDigit()) d += c;
+    return d;
+}
+
+// A family account that changed its number (`ancien` before): the rows of its children that named
+// its guardian at the former number name him at the new one, so that a pupil's row and his family
+// always give the same number.
+void porter_le_numero(Services& s, const Json& parent, const std::string& ancien, const std::string& pays) {
+    const std::string nouveau = texte_id(cle(parent, "telephone"));
+    const QString avant = cle_du_numero(ancien, pays);
+    if (avant.isEmpty() || avant == cle_du_numero(nouveau, pays)) return;
+    const QString cle_nom = cle_du_parent(parent, pays);
+    const Json& enfants = cle(parent, "enfants");
+    if (!enfants.is_array()) return;
+    for (const Json& enfant : enfants) {
+        std::optional<Json> eleve = s.lignes.lire("eleves", texte_id(enfant));
+        if (!eleve || cle_du_tuteur(texte_id(cle(*eleve, "tuteur_nom")), pays) != cle_nom ||
+            cle_du_numero(texte_id(cle(*eleve, "tuteur_telephone")), pays) != avant)
+            continue;
+        (*eleve)["tuteur_telephone"] = nouveau;
+        s.lignes.ecrire("eleves", *eleve);
     }
 }
 
@@ -272,15 +304,18 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
     if (numero_non_valable(telephone, pays)) return;
     // Another guardian named: the child leaves the family of the one named before.
     if (!ancienne_cle.isEmpty() && cle_nom != ancienne_cle) quitter_l_ancienne(s, ecole, pays, ancienne_cle, enfant);
-    // Already the family of that name at that number: it holds the child, and takes the quarter.
+    // Already the family of that name at that number: it holds the child, and takes the quarter;
+    // another account of that guardian (at his former number) no longer does.
     if (auto parent = famille_de(s, ecole, cle_nom, telephone, pays)) {
         if (!tient(*parent, enfant)) adopter(s, *parent, enfant);
+        quitter_l_ancienne(s, ecole, pays, cle_nom, enfant, texte_id(cle(*parent, "id")));
         porter_le_quartier(s, *parent, apres);
         return;
     }
     if (cle_nom == ancienne_cle && telephone == ancien) return;
-    // The same guardian at a new number: the family that held the child under his name takes it,
-    // unless another account already has that number (it is then kept for its own).
+    // The same guardian at a new number: the family that held the child under his name takes it
+    // (another guardian's account at that number, sharing his phone or leaving it, is his own),
+    // and his other children's rows at the former number with it.
     if (cle_nom == ancienne_cle && !telephone.empty()) {
         // Found by the index of the old number (as stored, or as it was typed before the one
         // form), else among the accounts that hold the child.
@@ -297,19 +332,22 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
             candidats = s.lignes.referencants("parents", "enfants", true, texte_id(enfant));
         for (Json& parent : candidats) {
             if (!sien(parent)) continue;
-            const QString numero = QString::fromStdString(telephone);
-            for (const Json& autre : s.lignes.referencants("parents", "telephone", false, telephone))
-                if (texte_id(cle(autre, "id")) != texte_id(cle(parent, "id")) &&
-                    importation::meme_numero(numero, QString::fromStdString(texte_id(cle(autre, "telephone")))))
-                    return;
+            const std::string numero_avant = texte_id(cle(parent, "telephone"));
             parent["telephone"] = telephone;
             s.lignes.ecrire("parents", parent);
+            porter_le_numero(s, parent, numero_avant, pays);
             porter_le_quartier(s, parent, apres);
             return;
         }
     }
     // Another guardian, or one no family holds yet: his family is found or opened, as for a new pupil.
     famille(s, apres, resoudre);
+}
+
+void famille_changee(Services& s, const Json& avant, const Json& apres) {
+    const std::string ancien = texte_id(cle(avant, "telephone"));
+    if (ancien == texte_id(cle(apres, "telephone"))) return;
+    porter_le_numero(s, apres, ancien, familles::pays_de_l_ecole(s, texte_id(cle(apres, "ecole"))));
 }
 
 namespace {

@@ -31,6 +31,10 @@ void apres_creation(Services& s, const Ressource& r, const Json& ligne, const Re
 // the row gives is his family's.
 void tuteur_change(Services& s, const Json& avant, const Json& apres, const Resolveur& resoudre);
 
+// After a family account's row is changed, in the same transaction: a new number reaches the rows
+// of its children that named its guardian at the former one.
+void famille_changee(Services& s, const Json& avant, const Json& apres);
+
 // The pupils a school holds today by their stay (`sejour::present`): its validated enrolments of
 // its open years whose pupil is in it today (a year ended: on its last day). The one count of a
 // school, read by `/ecoles/` and written on the school's row (`nb_eleves`).

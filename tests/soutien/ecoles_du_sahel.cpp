@@ -10,8 +10,10 @@ namespace {
 
 Json j(const QString& t) { return json::utf8(t); }
 
-EcoleDuPays ecole(const InstanceDemo& instance, const FabriqueEcole& f, const char* nom, const char* sigle,
-                  const char* ville, const char* pays, const char* classe) {
+}  // namespace
+
+EcoleDuPays creer_ecole_du_pays(const InstanceDemo& instance, const FabriqueEcole& f, const char* nom,
+                                const char* sigle, const char* ville, const char* pays, const char* classe) {
     EcoleDuPays e{QString::fromUtf8(nom),
                   QString::fromUtf8(pays),
                   QString::fromUtf8(ville),
@@ -27,7 +29,7 @@ EcoleDuPays ecole(const InstanceDemo& instance, const FabriqueEcole& f, const ch
         e.cycle = valeurs::texte_de(n, "cycle");
         if (!e.niveau.isEmpty() && !e.cycle.isEmpty()) break;
     }
-    if (e.cycle.isEmpty()) throw Erreur(QStringLiteral("Les écoles du Sahel : aucun niveau de la démo."));
+    if (e.cycle.isEmpty()) throw Erreur(e.nom + QStringLiteral(" : aucun niveau de la démo."));
     e.ecole = f.creer(QStringLiteral("ecoles"), Json{{"nom", nom},
                                                      {"sigle", sigle},
                                                      {"ville", ville},
@@ -47,11 +49,13 @@ EcoleDuPays ecole(const InstanceDemo& instance, const FabriqueEcole& f, const ch
     return e;
 }
 
+namespace {
+
 EcolesDuSahel fabriquer(const InstanceDemo& instance) {
     const FabriqueEcole f(instance, QStringLiteral("Les écoles du Sahel"));
     EcolesDuSahel e;
-    e.niamey = ecole(instance, f, EcolesDuSahel::NIAMEY, "CDK", "Niamey", "Niger", "6e Dan Kassawa");
-    e.conakry = ecole(instance, f, EcolesDuSahel::CONAKRY, "GSK", "Conakry", "Guinée", "6e Kaloum");
+    e.niamey = creer_ecole_du_pays(instance, f, EcolesDuSahel::NIAMEY, "CDK", "Niamey", "Niger", "6e Dan Kassawa");
+    e.conakry = creer_ecole_du_pays(instance, f, EcolesDuSahel::CONAKRY, "GSK", "Conakry", "Guinée", "6e Kaloum");
     return e;
 }
 

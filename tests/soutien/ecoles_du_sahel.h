@@ -30,4 +30,10 @@ struct EcolesDuSahel {
 // The two schools, made once per instance.
 const EcolesDuSahel& creer_ecoles_du_sahel(const InstanceDemo& instance);
 
+class FabriqueEcole;
+// One school of a country made as these are (one cycle of the demo, the year « 2026-2027 », one
+// class), for the fixtures of other countries' schools.
+EcoleDuPays creer_ecole_du_pays(const InstanceDemo& instance, const FabriqueEcole& f, const char* nom,
+                                const char* sigle, const char* ville, const char* pays, const char* classe);
+
 }  // namespace soutien

@@ -168,11 +168,13 @@ QString nom_propre(const Valeur& valeur) {
 
 namespace {
 
-// The civil titles written before a name (« Mme », « M. », « Mlle », « Dr », « Me », « Veuve »…),
-// by their key: taken off at the head of the name only, where they cannot be an initial (and
-// where « Veuve » is a title: inside a name it ties two surnames).
+// The civil titles written before a name (« Mme », « M. », « Mlle », « Dr », « Me », « Feu »,
+// « Veuve »…), by their key: taken off at the head of the name only, where they cannot be an
+// initial (and where « Veuve », « Épouse » or « Née » is a title: inside a name it ties two
+// surnames).
 const QSet<QString>& TITRES_EN_TETE() {
-    static const QSet<QString> T{u("m"), u("mr"), u("mm"), u("me"), u("pr"), u("dr"), u("veuve"), u("vve")};
+    static const QSet<QString> T{u("m"),     u("mr"),  u("mm"),     u("me"), u("pr"),   u("dr"),
+                                 u("feu"),   u("veuve"), u("vve"),  u("epouse"), u("ep"), u("epse"), u("nee")};
     return T;
 }
 
@@ -265,7 +267,7 @@ bool en_capitales(const QString& mot) {
 
 bool _alliance(const QString& mot) {
     const QString k = cle(Valeur(mot));
-    for (const char* a : {"epouse", "ep", "nee", "veuve", "vve"})
+    for (const char* a : {"epouse", "ep", "epse", "nee", "veuve", "vve"})
         if (k == QLatin1String(a)) return true;
     return false;
 }
@@ -291,50 +293,40 @@ QStringList _sans_honorifiques(const QStringList& mots_, const QString& pays) {
 
 namespace {
 
-// The words that the surname's ties hold together: « épouse X », « née X », « veuve X » after a
-// word of the name join that word as one piece (its words separated by SOUDURE), the surname
-// and its tie never parted.
-const QChar SOUDURE(0x1F);
+// A name's words parted from its surname's ties: « épouse X », « ép. X », « Epse X », « née X »,
+// « veuve X », « Vve X » wherever they stand (after the surname, after the given names, in the
+// middle), each tie with the name after it, in the order written.
+struct SansAlliances {
+    QStringList mots;
+    QStringList alliances;
+};
 
-QStringList avec_alliances(const QStringList& liste) {
-    QStringList r;
+SansAlliances sans_alliances(const QStringList& liste) {
+    SansAlliances r;
     for (qsizetype i = 0; i < liste.size(); ++i) {
-        if (!r.isEmpty() && i + 1 < liste.size() && _alliance(liste[i])) {
-            r.last() += SOUDURE + liste[i] + SOUDURE + liste[i + 1];
+        if (i + 1 < liste.size() && _alliance(liste[i]) && !_alliance(liste[i + 1])) {
+            r.alliances << liste[i] << liste[i + 1];
             ++i;
             continue;
         }
-        r << liste[i];
+        r.mots << liste[i];
     }
     return r;
 }
 
-// The pieces written back as words, their case cleaned.
-QString propre(const QStringList& morceaux) {
-    QString t = morceaux.join(QLatin1Char(' '));
-    t.replace(SOUDURE, QLatin1Char(' '));
-    return nom_propre(t);
-}
-
-// A piece's first word (a surname tied to another is in capitals when it is).
-QString tete(const QString& morceau) { return morceau.section(SOUDURE, 0, 0); }
-
-}  // namespace
-
-std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_, const QString& pays) {
-    const QStringList liste = avec_alliances(_sans_honorifiques(mots(texte(valeur)), pays));
-    if (liste.isEmpty()) return {};
-    if (liste.size() == 1) return {QString(), propre(liste)};
+// The given names and the surname of words without ties.
+std::pair<QStringList, QStringList> prenoms_et_nom(const QStringList& liste, bool prenom_d_abord_) {
+    if (liste.size() <= 1) return {{}, liste};
     // A word in capitals is the surname wherever it stands (a given name's first piece in capitals
     // stays a given name): when some word of the name is not in capitals.
     QStringList capitales, autres;
     bool signal = false;
     for (const QString& mot : liste) {
-        const bool haut = en_capitales(tete(mot)) && !debut_de_prenom(mot);
+        const bool haut = en_capitales(mot) && !debut_de_prenom(mot);
         (haut ? capitales : autres) << mot;
         signal = signal || (!haut && !debut_de_prenom(mot));
     }
-    if (!capitales.isEmpty() && signal) return {propre(autres), propre(capitales)};
+    if (!capitales.isEmpty() && signal) return {autres, capitales};
     // Else the order: the surname one word at the end it asks for, never a given name's first
     // piece (which holds to the word after it); when the order would make it one, the other end.
     QList<QStringList> unites;
@@ -349,21 +341,45 @@ std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool preno
     if (lie(unites[rang])) rang = unites.size() - 1 - rang;
     if (unites.size() == 1 || lie(unites[rang])) {
         // One given name alone, or given names only: the last word is the surname.
-        return {propre(liste.mid(0, liste.size() - 1)), propre(liste.mid(liste.size() - 1))};
+        return {liste.mid(0, liste.size() - 1), liste.mid(liste.size() - 1)};
     }
     QStringList prenoms;
     for (qsizetype i = 0; i < unites.size(); ++i)
         if (i != rang) prenoms << unites[i];
-    return {propre(prenoms), propre(unites[rang])};
+    return {prenoms, unites[rang]};
+}
+
+}  // namespace
+
+std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_, const QString& pays) {
+    const SansAlliances lu = sans_alliances(_sans_honorifiques(mots(texte(valeur)), pays));
+    if (lu.mots.isEmpty() && lu.alliances.isEmpty()) return {};
+    // The ties and the names they bring belong with the surname, behind it, never with the given
+    // names: the surname is found among the other words.
+    const auto [prenoms, nom] = prenoms_et_nom(lu.mots, prenom_d_abord_);
+    return {nom_propre(prenoms.join(QLatin1Char(' '))), nom_propre((nom + lu.alliances).join(QLatin1Char(' ')))};
 }
 
 QString cle_de_personne(const QString& prenom, const QString& nom, const QString& pays) {
-    QStringList liste;
-    for (const QString& mot : _sans_honorifiques(mots(prenom + QLatin1Char(' ') + nom), pays))
-        if (!debut_de_prenom(mot)) liste << cle(Valeur(mot));
-    liste.removeAll(QString());
-    liste.sort();
-    return liste.join(QLatin1Char(' '));
+    // The person is his given names and his own surname: a name tied to his by « épouse »,
+    // « veuve »… is no part of the key, nor any title or honorific, however few words are left
+    // (« Mallam Aboubakar » and « Aboubakar » at one number are one guardian).
+    const MotsDuPays* mots_pays = mots_du_pays(region_du_pays(pays));
+    QStringList liste = sans_alliances(_sans_honorifiques(mots(prenom + QLatin1Char(' ') + nom), pays)).mots;
+    for (qsizetype i = 0; i < liste.size() && liste.size() > 1;) {
+        bool en_tete = false;
+        const qsizetype n = honorifique(liste, i, mots_pays, en_tete);
+        if (n > 0 && n < liste.size())
+            liste.remove(i, n);
+        else
+            ++i;
+    }
+    QStringList cles;
+    for (const QString& mot : std::as_const(liste))
+        if (!debut_de_prenom(mot)) cles << cle(Valeur(mot));
+    cles.removeAll(QString());
+    cles.sort();
+    return cles.join(QLatin1Char(' '));
 }
 
 QString nom_a_transmettre(const QString& prenom, const QString& nom) {

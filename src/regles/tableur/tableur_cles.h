@@ -28,25 +28,30 @@ QString nom_propre(const Valeur& valeur);
 // split into (given names, surname), on every road (the imports, the forms, the API's
 // `tuteur_nom`), from the text as it was typed in a school of `pays` (its `pays` as the school
 // form names it; Mali's words when none): the civil titles at its head (« M. », « Dr », « Me »,
-// « Veuve »…) and the honorifics wherever they stand (« Mme », « El Hadj », « Elh. », « Hadja »,
-// « Adja », « Imam », and the country's own, « Mallam » in Niger…) taken off, an honorific only
-// while a given name and a surname are left once it is off, a given name of the country that looks
-// like a title (« Hadjara » in Niger) never; « épouse X », « née X », « veuve X » after a surname
-// stay with it; the words in capitals are the surname wherever they stand; without capitals, the
-// order given (`prenom_d_abord`) decides, a given name's first piece (« Serigne », « Sokhna »,
-// « Mame »…) staying with the given name it opens and never taken for the surname. Each part's
-// case is cleaned after the split (`nom_propre`).
+// « Feu », « Veuve »…) and the honorifics wherever they stand (« Mme », « El Hadj », « Elh. »,
+// « Hadja », « Adja », « Imam », and the country's own, « Mallam » in Niger or Cameroon…) taken
+// off, an honorific only while a given name and a surname are left once it is off, a given name
+// of the country that looks like a title (« Hadjara » in Niger) never; a married or widowed tie
+// (« épouse X », « ép. X », « Epse X », « née X », « veuve X », « Vve X », any case) wherever it
+// stands, after the surname or after the given names, goes with the name after it behind the
+// surname, never into the given names (« TRAORÉ Aminata épouse OUATTARA » is Aminata, « Traoré
+// épouse Ouattara »); among the other words, those in capitals are the surname wherever they
+// stand; without capitals, the order given (`prenom_d_abord`) decides, a given name's first piece
+// (« Serigne », « Sokhna », « Mame »…) staying with the given name it opens and never taken for
+// the surname. Each part's case is cleaned after the split (`nom_propre`).
 std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord = false,
                                                 const QString& pays = {});
 // The words of a name without its titles and honorifics in a school of `pays` (one word at
 // least is kept).
 QStringList _sans_honorifiques(const QStringList& mots, const QString& pays = {});
-// Whether the word ties a surname to another (« épouse », « ép. », « née », « veuve », « Vve »).
+// Whether the word ties a surname to another (« épouse », « ép. », « Epse », « née », « veuve »,
+// « Vve »).
 bool _alliance(const QString& mot);
 // The key that one person's name gives however it is ordered, cased, titled or accented in a
-// school of `pays`: its words without titles, honorifics and given names' first pieces, keyed,
-// sorted. Two lines of one guardian, written with and without « Adja » or « Serigne », give one
-// key.
+// school of `pays`: his given names and his own surname, without titles and honorifics (however
+// few words are left), without the ties to another surname and the names they bring, without
+// given names' first pieces, keyed, sorted. Two lines of one guardian, written with and without
+// « Adja », « Serigne », « Mallam » or « épouse X », give one key.
 QString cle_de_personne(const QString& prenom, const QString& nom, const QString& pays = {});
 // A name split by `separer_nom_complet` written back in one text that the rule splits the same
 // way: the given names, then the surname in capitals (« Aminata THIAW »).

@@ -7,6 +7,7 @@
 #include <phonenumbers/phonenumberutil.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace tableur {
@@ -70,6 +71,59 @@ bool ivoirien_a_dix_chiffres(const QString& national) {
     return false;
 }
 
+// The countries whose numbering changed, judged by today's: a number of the former length
+// (eight digits in both) is out of use, refused at its field with the sentence saying how the
+// country writes its numbers now.
+struct Renumerotation {
+    const char* region;
+    const char* code;
+    const char* depuis;
+    const char* du_pays;   // « du Bénin »
+    const char* comment;   // how today's numbers are written
+    // Today's form of a former number's digits, when one follows from them alone.
+    QString (*aujourdhui)(const QString& ancien);
+};
+
+const QList<Renumerotation>& RENUMEROTATIONS() {
+    static const QList<Renumerotation> R{
+        {"BJ", "229", "novembre 2024", "du Bénin", "« 01 » devant les huit chiffres d'avant",
+         [](const QString& ancien) { return par_paires(u("01") + ancien); }},
+        {"CI", "225", "janvier 2021", "de Côte d'Ivoire",
+         "« 01 », « 05 » ou « 07 » devant les huit chiffres d'un portable, « 21 », « 25 » ou « 27 » devant "
+         "ceux d'un fixe",
+         nullptr},
+    };
+    return R;
+}
+
+const Renumerotation* renumerotation(const QString& region) {
+    for (const Renumerotation& r : RENUMEROTATIONS())
+        if (region == QLatin1String(r.region)) return &r;
+    return nullptr;
+}
+
+// The former national digits (« 97123499 ») of a number written in the former numbering of a
+// country whose numbering changed, with its code or, in a school of that country, without it;
+// the country's rule in `regle`. Empty for any other number.
+QString ancien_numero(const QString& tape, const QString& region_de_l_ecole, const Renumerotation** regle) {
+    const QString t = tape.trimmed();
+    QString d = chiffres(t);
+    const bool avec_code = t.startsWith(QLatin1Char('+')) || t.startsWith(u("(+")) || d.startsWith(u("00"));
+    if (avec_code && !t.contains(QLatin1Char('+'))) d = d.mid(2);
+    for (const Renumerotation& r : RENUMEROTATIONS()) {
+        const QString code = QLatin1String(r.code);
+        QString national;
+        if (d.size() == code.size() + 8 && d.startsWith(code))
+            national = d.mid(code.size());
+        else if (!avec_code && d.size() == 8 && region_de_l_ecole == QLatin1String(r.region))
+            national = d;
+        if (national.isEmpty()) continue;
+        *regle = &r;
+        return national;
+    }
+    return {};
+}
+
 NumeroLu lu_de(const PhoneNumber& p) {
     NumeroLu n;
     const PhoneNumberUtil& b = bibliotheque();
@@ -91,6 +145,10 @@ NumeroLu lu_de(const PhoneNumber& p) {
 
 // `digits` (no « + ») of an international number, read in the country its code names.
 NumeroLu international(const QString& d) {
+    // The former eight digits of a country whose numbering changed are no number today.
+    for (const Renumerotation& r : RENUMEROTATIONS())
+        if (d.size() == static_cast<qsizetype>(std::strlen(r.code)) + 8 && d.startsWith(QLatin1String(r.code)))
+            return {};
     if (d.startsWith(u("229")) && beninois_a_dix_chiffres(d.mid(3)))
         return {true, u("+229 ") + par_paires(d.mid(3)), d, u("BJ")};
     if (d.startsWith(u("225")) && ivoirien_a_dix_chiffres(d.mid(3)))
@@ -133,6 +191,7 @@ NumeroLu lire_numero(const QString& tape, const QString& pays) {
     const QString region = region_du_pays(pays);
     if (region == QLatin1String("BJ") && beninois_a_dix_chiffres(d)) return international(u("229") + d);
     if (region == QLatin1String("CI") && ivoirien_a_dix_chiffres(d)) return international(u("225") + d);
+    if (d.size() == 8 && renumerotation(region)) return {};
     PhoneNumber p;
     const std::string r = region.toStdString();
     if (bibliotheque().Parse(d.toStdString(), r, &p) == PhoneNumberUtil::NO_PARSING_ERROR &&
@@ -150,8 +209,18 @@ QString cle_de_numero(const QString& numero, const QString& pays) { return lire_
 QString numero_non_valable(const QString& libelle, const QString& tape, const QString& pays) {
     // A school whose country is not known has its numbers read, not judged.
     if (tape.trimmed().isEmpty() || pays.trimmed().isEmpty() || lire_numero(tape, pays).valide) return {};
-    return libelle + u(" « ") + tape.trimmed() + u(" » : ce n'est pas un numéro valable (") +
-           nom_du_pays(region_du_pays(pays)) + u("), ni celui d'un autre pays par son indicatif.");
+    const QString region = region_du_pays(pays);
+    QString phrase = libelle + u(" « ") + tape.trimmed() + u(" » : ce n'est pas un numéro valable (") +
+                     nom_du_pays(region) + u("), ni celui d'un autre pays par son indicatif.");
+    // A number of the former numbering of a country: how that country writes it today.
+    const Renumerotation* regle = nullptr;
+    const QString ancien = ancien_numero(tape, region, &regle);
+    if (!regle) return phrase;
+    phrase += u(" Depuis ") + QString::fromUtf8(regle->depuis) + u(", les numéros ") + QString::fromUtf8(regle->du_pays) +
+              u(" ont dix chiffres : ") + QString::fromUtf8(regle->comment);
+    if (regle->aujourdhui) phrase += u(", ici « ") + regle->aujourdhui(ancien) + u(" »");
+    phrase += QLatin1Char('.');
+    return phrase;
 }
 
 QString champ_du_telephone(const QString& ressource) {

@@ -7,7 +7,9 @@
 // which the library's data predate, and Côte d'Ivoire's ten digits (since January 2021: « 01 »,
 // « 05 », « 07 » for mobiles, « 21 », « 25 », « 27 » for fixed lines), of which the library's
 // data know some ranges only and group some by 2, 2, 2 and 4: they are written by pairs, as the
-// country writes them.
+// country writes them. A number of either country in its former eight digits is judged by today's
+// numbering: it is no number (with its code or without), and the sentence that refuses it says
+// how the country writes its numbers now (for Benin, the very number: « 01 » and its eight digits).
 
 #include <QString>
 #include <QStringList>
@@ -40,7 +42,10 @@ QString cle_de_numero(const QString& numero, const QString& pays);
 
 // The sentence said of a number that is not valid for a school of `pays` (`libelle` names its
 // field), empty when it is valid or empty, or when the school's country is not known: « Téléphone du tuteur « 77 12 34
-// » : ce n'est pas un numéro valable (Sénégal), ni celui d'un autre pays par son indicatif. »
+// » : ce n'est pas un numéro valable (Sénégal), ni celui d'un autre pays par son indicatif. »; a
+// former number of a country whose numbering changed is told today's form after it (« Depuis
+// novembre 2024, les numéros du Bénin ont dix chiffres : « 01 » devant les huit chiffres d'avant,
+// ici « 01 97 12 34 99 ». »).
 QString numero_non_valable(const QString& libelle, const QString& tape, const QString& pays);
 
 // The field of a row of `ressource` whose number a family or a colleague is called at, and which
