@@ -314,8 +314,9 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
     }
     if (cle_nom == ancienne_cle && telephone == ancien) return;
     // The same guardian at a new number: the family that held the child under his name takes it
-    // (another guardian's account at that number, sharing his phone or leaving it, is his own),
-    // and his other children's rows at the former number with it.
+    // (another guardian's account at that number, sharing his phone or leaving it, is his own).
+    // His other children's rows are left to their own writes: an import that gives them the new
+    // number next would find them changed under it.
     if (cle_nom == ancienne_cle && !telephone.empty()) {
         // Found by the index of the old number (as stored, or as it was typed before the one
         // form), else among the accounts that hold the child.
@@ -332,10 +333,8 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
             candidats = s.lignes.referencants("parents", "enfants", true, texte_id(enfant));
         for (Json& parent : candidats) {
             if (!sien(parent)) continue;
-            const std::string numero_avant = texte_id(cle(parent, "telephone"));
             parent["telephone"] = telephone;
             s.lignes.ecrire("parents", parent);
-            porter_le_numero(s, parent, numero_avant, pays);
             porter_le_quartier(s, parent, apres);
             return;
         }

@@ -2,7 +2,7 @@
 // A pupils list of « Collège La Réussite — Douala » and of « Groupe scolaire Les Flamboyants —
 // Abidjan » imported twice, the second list later with new numbers (one guardian taking the number
 // another one left), new guardians and each guardian written otherwise (with and without his wife's
-// tie « épouse X », « Epse X », his title), then numbers changed on a pupil's form and on a family's:
+// tie « épouse X », « Epse X », his title), then numbers changed on the pupils' forms and on a family's:
 // after each step every pupil's row names his guardian at his number, and the one family account
 // that holds him is that guardian's, at that same number. The histories are drawn from a seed, the
 // expectations come from the test's own model of who is whose guardian at which number, and each
@@ -140,8 +140,11 @@ struct Poste : soutien::PosteEnLigne {
             EXPECT_EQ(l.statut, second ? importation::DOUBLON : importation::CREER)
                 << l.numero << " " << l.message().toStdString();
         importation::Ecrivain ecrivain(client, file, miroir);
-        importation::executer(moteur, lecture, ecrivain.fonction(), {},
-                              second ? importation::METTRE_A_JOUR : QString());
+        const importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction(), {},
+                                                               second ? importation::METTRE_A_JOUR : QString());
+        EXPECT_EQ(second ? bilan.mis_a_jour : bilan.crees, static_cast<int>(rangees.size())) << bilan.phrase().toStdString();
+        for (const importation::LigneDuRapport& l : bilan.lignes)
+            EXPECT_NE(l.statut, importation::EN_ERREUR) << l.numero << " " << l.message.toStdString();
         EXPECT_EQ(file.nombre(), 0);
         std::vector<QString> ids(m.tuteur.size());
         for (qsizetype k = 0; k < lecture.lignes.size(); ++k)
@@ -235,13 +238,17 @@ void histoire(Poste& p, int graine) {
     verifier(p, m, ids, graine, "second import");
     if (testing::Test::HasFatalFailure()) return;
 
-    // A pupil's form gives his guardian a new number; a family's form gives it another.
+    // The pupils' forms give a guardian a new number, one child after the other; a family's form
+    // gives it another, which reaches all its children's rows.
     for (int fois = 0; fois < 3; ++fois) {
-        const std::size_t i = alea() % ids.size();
-        Gardien& g = m.gardiens[static_cast<std::size_t>(m.tuteur[i])];
+        const int t = m.tuteur[alea() % ids.size()];
+        Gardien& g = m.gardiens[static_cast<std::size_t>(t)];
         g.numero = p.numeros.nouveau(graine);
-        EXPECT_EQ(p.patch(u("eleves"), ids[i], Json{{"tuteur_telephone", json::utf8(p.numeros.ecrit(g.numero, alea))}}),
-                  200);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (m.tuteur[i] == t)
+                EXPECT_EQ(p.patch(u("eleves"), ids[i],
+                                  Json{{"tuteur_telephone", json::utf8(p.numeros.ecrit(g.numero, alea))}}),
+                          200);
     }
     verifier(p, m, ids, graine, "fiche de l'élève");
     if (testing::Test::HasFatalFailure()) return;

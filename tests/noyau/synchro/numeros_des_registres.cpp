@@ -126,9 +126,11 @@ const QString RESSOURCES[] = {u("parents"), u("eleves"), u("enseignants"), u("pe
 QString champ_de(const QString& ressource) { return ressource == u("eleves") ? u("tuteur_telephone") : u("telephone"); }
 
 // Whether the sentence says the number is none and how the country writes it today.
+// The number is named by its digits (an import reads the cell's digits).
 bool phrase_du_numero(const QString& phrase, const QString& ecrit, const QString& code) {
-    if (!phrase.contains(u("« ") + ecrit.trimmed() + u(" »")) || !phrase.contains(u("ce n'est pas un numéro valable")) ||
-        !phrase.contains(u("ont dix chiffres")))
+    const qsizetype debut = phrase.indexOf(u("« ")), fin = phrase.indexOf(u(" »"));
+    if (debut < 0 || fin < debut || chiffres_de(phrase.mid(debut, fin - debut)) != chiffres_de(ecrit) ||
+        !phrase.contains(u("ce n'est pas un numéro valable")) || !phrase.contains(u("ont dix chiffres")))
         return false;
     if (code == u("229")) return phrase.contains(u("« ") + international(u("01") + national(ecrit, code), code).mid(5) + u(" »"));
     return phrase.contains(u("« 07 »"));
@@ -158,7 +160,8 @@ TEST(NumerosDesRegistres, LApiSurChaqueChamp) {
             SCOPED_TRACE(r.toStdString());
             for (const QString& n : p.numeros) {
                 SCOPED_TRACE(n.toStdString());
-                const QString nom = u("Numero%1").arg(QChar(u'A' + rang++ % 26)) + QString::number(rang);
+                ++rang;
+                const QString nom = u("Numero%1%2").arg(QChar(u'A' + rang % 26)).arg(rang);
                 const QString attendu = international(n, p.code);
                 const auto cree = p.appeler("POST", u("/ressources/%1/").arg(r), p.corps(r, nom, n));
                 // Changed through the form's road: a row at another number given this one.
@@ -238,9 +241,11 @@ TEST(NumerosDesRegistres, LesImportsSurChaqueChamp) {
             for (std::size_t i = 0; i < p.numeros.size(); ++i) {
                 const QString nom = u("IMPORTÉ%1%2").arg(passe).arg(QChar(u'A' + static_cast<int>(i)));
                 noms.push_back(nom);
+                // The pupils' guardians without a name: no family account takes their numbers
+                // before the parents' lines give them.
                 if (pa.ressource == u("eleves"))
-                    rangees << Rangee{nom, u("Élève"), u("F"), u("12/05/2014"), p.e.classe_nom,
-                                      u("Rose ") + nom, p.numeros[i]};
+                    rangees << Rangee{nom, u("Élève"), u("F"), u("12/05/2014"), p.e.classe_nom, QString(),
+                                      p.numeros[i]};
                 else if (pa.ressource == u("parents"))
                     rangees << Rangee{nom + u(" Rose"), p.numeros[i]};
                 else if (pa.ressource == u("enseignants"))
