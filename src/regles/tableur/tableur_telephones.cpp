@@ -7,7 +7,6 @@
 #include <phonenumbers/phonenumberutil.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace tableur {
@@ -96,12 +95,6 @@ const QList<Renumerotation>& RENUMEROTATIONS() {
     return R;
 }
 
-const Renumerotation* renumerotation(const QString& region) {
-    for (const Renumerotation& r : RENUMEROTATIONS())
-        if (region == QLatin1String(r.region)) return &r;
-    return nullptr;
-}
-
 // The former national digits (« 97123499 ») of a number written in the former numbering of a
 // country whose numbering changed, with its code or, in a school of that country, without it;
 // the country's rule in `regle`. Empty for any other number.
@@ -145,10 +138,6 @@ NumeroLu lu_de(const PhoneNumber& p) {
 
 // `digits` (no « + ») of an international number, read in the country its code names.
 NumeroLu international(const QString& d) {
-    // The former eight digits of a country whose numbering changed are no number today.
-    for (const Renumerotation& r : RENUMEROTATIONS())
-        if (d.size() == static_cast<qsizetype>(std::strlen(r.code)) + 8 && d.startsWith(QLatin1String(r.code)))
-            return {};
     if (d.startsWith(u("229")) && beninois_a_dix_chiffres(d.mid(3)))
         return {true, u("+229 ") + par_paires(d.mid(3)), d, u("BJ")};
     if (d.startsWith(u("225")) && ivoirien_a_dix_chiffres(d.mid(3)))
@@ -184,6 +173,9 @@ NumeroLu lire_numero(const QString& tape, const QString& pays) {
     const QString t = tape.trimmed();
     QString d = chiffres(t);
     if (d.isEmpty()) return {};
+    // The former eight digits of a country whose numbering changed are no number today.
+    const Renumerotation* changee = nullptr;
+    if (!ancien_numero(t, region_du_pays(pays), &changee).isEmpty()) return {};
     if (t.startsWith(QLatin1Char('+')) || t.startsWith(u("(+")) || d.startsWith(u("00"))) {
         if (!t.contains(QLatin1Char('+'))) d = d.mid(2);
         return international(d);
@@ -191,7 +183,6 @@ NumeroLu lire_numero(const QString& tape, const QString& pays) {
     const QString region = region_du_pays(pays);
     if (region == QLatin1String("BJ") && beninois_a_dix_chiffres(d)) return international(u("229") + d);
     if (region == QLatin1String("CI") && ivoirien_a_dix_chiffres(d)) return international(u("225") + d);
-    if (d.size() == 8 && renumerotation(region)) return {};
     PhoneNumber p;
     const std::string r = region.toStdString();
     if (bibliotheque().Parse(d.toStdString(), r, &p) == PhoneNumberUtil::NO_PARSING_ERROR &&

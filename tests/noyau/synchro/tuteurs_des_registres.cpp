@@ -2,12 +2,13 @@
 // Guardians as the registers of « Groupe scolaire Les Flamboyants — Abidjan », « Collège La
 // Réussite — Douala » and « CEG Les Cocotiers — Parakou » write them, on every road that makes a
 // family account (the pupil import under a plain header and under « Nom et prénom du tuteur », a
-// pupil created through the API with `tuteur_nom`, the parents import under both orders): the
-// married or widowed name after the given names or after the surname kept with the surname,
-// « Feu » and « Mallam » no given name, and the sibling whose guardian is written without the tie
-// or the title joining the same family, at his number only. Each expectation is read back from
-// the parent accounts the API holds.
+// pupil created through the API with `tuteur_nom`, the parents import under both orders), and
+// the same names on the staff import's lines: the married or widowed name after the given names
+// or after the surname kept with the surname, « Feu » and « Mallam » no given name, and the
+// sibling whose guardian is written without the tie or the title joining the same family, at his
+// number only. Each expectation is read back from the rows the API holds.
 #include "noyau/synchro/tuteurs_d_une_ecole.h"
+#include "regles/importation/importation_personnel.h"
 #include "soutien/ecoles_des_registres.h"
 
 namespace {
@@ -105,5 +106,52 @@ TEST(TuteursDesRegistres, LImportDesParentsSousLesDeuxOrdres) {
             Poste p([v](const soutien::InstanceDemo& i) { return de_la_ville(i, v); });
             par_l_import_des_parents(p, u(entete), prenom_d_abord ? p.du_pays(PRENOM_D_ABORD) : p.du_pays(NOM_D_ABORD),
                                      prenom_d_abord ? 4 : 5);
+        }
+}
+
+namespace {
+
+// The staff import under `entete`: one member of staff per name of the table; each read back
+// from the staff rows the API holds, with the given names and surname of the table.
+void par_l_import_du_personnel(Poste& p, const QString& entete, const std::vector<Tuteur>& table, int chemin) {
+    p.tirees << u("postes") << u("personnel");
+    p.tirer();
+    const QString poste = valeurs::texte_de(p.miroir.lister(u("postes")).front(), "nom");
+    QList<Rangee> lignes;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        lignes << Rangee{u(table[i].ecrit), p.e.numero(chemin, static_cast<int>(i)), poste, 90000LL};
+    importation::Connu connu(p.miroir, p.e.ecole);
+    importation::MoteurPersonnel moteur(connu, p.e.annee);
+    importation::Lecture lecture = p.lire(moteur, {entete, u("Téléphone"), u("Poste"), u("Salaire")},
+                                          {u("nom_complet"), u("telephone"), u("poste"), u("salaire_mensuel")}, lignes);
+    ASSERT_EQ(lecture.lignes.size(), lignes.size());
+    for (const importation::LigneLue& l : lecture.lignes)
+        EXPECT_EQ(l.statut, importation::CREER) << l.numero << " " << l.message().toStdString();
+    importation::Ecrivain ecrivain(p.client, p.file, p.miroir);
+    importation::executer(moteur, lecture, ecrivain.fonction(), {}, {});
+    EXPECT_EQ(p.file.nombre(), 0);
+    std::map<QString, Json> par_numero;
+    for (const Json& l : soutien::toutes(p.client, u("personnel")))
+        if (valeurs::texte_de(l, "ecole") == p.e.ecole) par_numero[chiffres_de(valeurs::texte_de(l, "telephone")).right(8)] = l;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(table[i].ecrit);
+        const auto it = par_numero.find(chiffres_de(p.e.numero(chemin, static_cast<int>(i))).right(8));
+        ASSERT_TRUE(it != par_numero.end());
+        EXPECT_EQ(it->second["prenom"], table[i].prenom);
+        EXPECT_EQ(it->second["nom"], table[i].nom);
+    }
+}
+
+}  // namespace
+
+TEST(TuteursDesRegistres, LImportDuPersonnelSousLesDeuxOrdres) {
+    for (const Ville v : VILLES)
+        for (const bool prenom_d_abord : {true, false}) {
+            const char* entete = prenom_d_abord ? "Prénom et nom" : "Nom et prénom";
+            SCOPED_TRACE(nom_de(v));
+            SCOPED_TRACE(entete);
+            Poste p([v](const soutien::InstanceDemo& i) { return de_la_ville(i, v); });
+            par_l_import_du_personnel(p, u(entete), prenom_d_abord ? p.du_pays(PRENOM_D_ABORD) : p.du_pays(NOM_D_ABORD),
+                                      prenom_d_abord ? 6 : 7);
         }
 }
