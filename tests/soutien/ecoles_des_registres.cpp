@@ -11,10 +11,9 @@ EcolesDesRegistres fabriquer(const InstanceDemo& instance) {
     EcolesDesRegistres e;
     e.abidjan = creer_ecole_du_pays(instance, f, EcolesDesRegistres::ABIDJAN, "GSF", "Abidjan", "Côte d'Ivoire",
                                     "6e Flamboyants");
-    e.douala = creer_ecole_du_pays(instance, f, EcolesDesRegistres::DOUALA, "CLR", "Douala", "Cameroun",
-                                   "6e Réussite");
-    e.parakou = creer_ecole_du_pays(instance, f, EcolesDesRegistres::PARAKOU, "CLC", "Parakou", "Bénin",
-                                    "6e Cocotiers");
+    e.douala = creer_ecole_du_pays(instance, f, EcolesDesRegistres::DOUALA, "CLR", "Douala", "Cameroun", "6e Réussite");
+    e.parakou =
+        creer_ecole_du_pays(instance, f, EcolesDesRegistres::PARAKOU, "CLC", "Parakou", "Bénin", "6e Cocotiers");
     return e;
 }
 

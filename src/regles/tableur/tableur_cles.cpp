@@ -173,8 +173,8 @@ namespace {
 // initial (and where « Veuve », « Épouse » or « Née » is a title: inside a name it ties two
 // surnames).
 const QSet<QString>& TITRES_EN_TETE() {
-    static const QSet<QString> T{u("m"),     u("mr"),  u("mm"),     u("me"), u("pr"),   u("dr"),
-                                 u("feu"),   u("veuve"), u("vve"),  u("epouse"), u("ep"), u("epse"), u("nee")};
+    static const QSet<QString> T{u("m"),     u("mr"),  u("mm"),     u("me"), u("pr"),   u("dr"), u("feu"),
+                                 u("veuve"), u("vve"), u("epouse"), u("ep"), u("epse"), u("nee")};
     return T;
 }
 

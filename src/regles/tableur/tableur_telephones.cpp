@@ -77,8 +77,8 @@ struct Renumerotation {
     const char* region;
     const char* code;
     const char* depuis;
-    const char* du_pays;   // « du Bénin »
-    const char* comment;   // how today's numbers are written
+    const char* du_pays;  // « du Bénin »
+    const char* comment;  // how today's numbers are written
     // Today's form of a former number's digits, when one follows from them alone.
     QString (*aujourdhui)(const QString& ancien);
 };
@@ -207,8 +207,8 @@ QString numero_non_valable(const QString& libelle, const QString& tape, const QS
     const Renumerotation* regle = nullptr;
     const QString ancien = ancien_numero(tape, region, &regle);
     if (!regle) return phrase;
-    phrase += u(" Depuis ") + QString::fromUtf8(regle->depuis) + u(", les numéros ") + QString::fromUtf8(regle->du_pays) +
-              u(" ont dix chiffres : ") + QString::fromUtf8(regle->comment);
+    phrase += u(" Depuis ") + QString::fromUtf8(regle->depuis) + u(", les numéros ") +
+              QString::fromUtf8(regle->du_pays) + u(" ont dix chiffres : ") + QString::fromUtf8(regle->comment);
     if (regle->aujourdhui) phrase += u(", ici « ") + regle->aujourdhui(ancien) + u(" »");
     phrase += QLatin1Char('.');
     return phrase;

@@ -142,7 +142,8 @@ struct Poste : soutien::PosteEnLigne {
         importation::Ecrivain ecrivain(client, file, miroir);
         const importation::Bilan bilan = importation::executer(moteur, lecture, ecrivain.fonction(), {},
                                                                second ? importation::METTRE_A_JOUR : QString());
-        EXPECT_EQ(second ? bilan.mis_a_jour : bilan.crees, static_cast<int>(rangees.size())) << bilan.phrase().toStdString();
+        EXPECT_EQ(second ? bilan.mis_a_jour : bilan.crees, static_cast<int>(rangees.size()))
+            << bilan.phrase().toStdString();
         for (const importation::LigneDuRapport& l : bilan.lignes)
             EXPECT_NE(l.statut, importation::EN_ERREUR) << l.numero << " " << l.message.toStdString();
         EXPECT_EQ(file.nombre(), 0);

@@ -26,8 +26,8 @@ namespace {
 using eleves_essai::Rangee;
 using essai::u;
 
-const QStringList TIREES{u("ecoles"),   u("annees-scolaires"), u("classes"), u("eleves"),
-                         u("parents"),  u("personnel"),        u("postes"),  u("enseignants")};
+const QStringList TIREES{u("ecoles"),  u("annees-scolaires"), u("classes"), u("eleves"),
+                         u("parents"), u("personnel"),        u("postes"),  u("enseignants")};
 
 // A number as an office of the school's country writes it.
 struct Numero {
@@ -35,10 +35,9 @@ struct Numero {
     const char* ecrit;
 };
 const Numero NUMEROS[] = {
-    {true, "97 12 34 99"},          {true, "+229 97 12 34 98"},    {true, "21 34 99 00"},
-    {true, "01 97 12 34 97"},       {true, "+229 0196123496"},     {true, "00229 01 21 34 99 01"},
-    {false, "08 09 10 11"},         {false, "+225 48 09 10 12"},   {false, "07 08 09 10 11"},
-    {false, "+225 05 06 07 08 12"}, {false, "27.22.44.55.66"},
+    {true, "97 12 34 99"},     {true, "+229 97 12 34 98"},     {true, "21 34 99 00"},     {true, "01 97 12 34 97"},
+    {true, "+229 0196123496"}, {true, "00229 01 21 34 99 01"}, {false, "08 09 10 11"},    {false, "+225 48 09 10 12"},
+    {false, "07 08 09 10 11"}, {false, "+225 05 06 07 08 12"}, {false, "27.22.44.55.66"},
 };
 
 QString chiffres_de(const QString& t) {
@@ -94,9 +93,8 @@ struct Poste : soutien::PosteEnLigne {
     Json corps(const QString& ressource, const QString& nom, const QString& numero) const {
         const Json ecole = json::utf8(e.ecole);
         if (ressource == u("parents"))
-            return Json{{"prenom", "Rose"},   {"nom", json::utf8(nom)}, {"telephone", json::utf8(numero)},
-                        {"email", ""},        {"lien", ""},             {"ecole", ecole},
-                        {"eleves", Json::array()}};
+            return Json{{"prenom", "Rose"}, {"nom", json::utf8(nom)}, {"telephone", json::utf8(numero)}, {"email", ""},
+                        {"lien", ""},       {"ecole", ecole},         {"eleves", Json::array()}};
         if (ressource == u("eleves"))
             return Json{{"prenom", json::utf8(nom)},
                         {"nom", "Numéro"},
@@ -108,9 +106,9 @@ struct Poste : soutien::PosteEnLigne {
                         {"tuteur_nom", json::utf8(u("Rose ") + nom.toUpper())},
                         {"tuteur_telephone", json::utf8(numero)}};
         if (ressource == u("enseignants"))
-            return Json{{"prenom", "Codjo"},          {"nom", json::utf8(nom)}, {"telephone", json::utf8(numero)},
+            return Json{{"prenom", "Codjo"},         {"nom", json::utf8(nom)},    {"telephone", json::utf8(numero)},
                         {"type_contrat", "salarie"}, {"salaire_mensuel", 150000}, {"ecole", ecole}};
-        return Json{{"prenom", "Codjo"},   {"nom", json::utf8(nom)},   {"telephone", json::utf8(numero)},
+        return Json{{"prenom", "Codjo"},          {"nom", json::utf8(nom)},   {"telephone", json::utf8(numero)},
                     {"poste", json::utf8(poste)}, {"salaire_mensuel", 90000}, {"ecole", ecole}};
     }
     // The row of `ressource` with that id, as the API serves it.
@@ -132,7 +130,8 @@ bool phrase_du_numero(const QString& phrase, const QString& ecrit, const QString
     if (debut < 0 || fin < debut || chiffres_de(phrase.mid(debut, fin - debut)) != chiffres_de(ecrit) ||
         !phrase.contains(u("ce n'est pas un numéro valable")) || !phrase.contains(u("ont dix chiffres")))
         return false;
-    if (code == u("229")) return phrase.contains(u("« ") + international(u("01") + national(ecrit, code), code).mid(5) + u(" »"));
+    if (code == u("229"))
+        return phrase.contains(u("« ") + international(u("01") + national(ecrit, code), code).mid(5) + u(" »"));
     return phrase.contains(u("« 07 »"));
 }
 
@@ -179,7 +178,8 @@ TEST(NumerosDesRegistres, LApiSurChaqueChamp) {
                     continue;
                 }
                 ASSERT_TRUE(cree.statut == 200 || cree.statut == 201) << cree.json.dump();
-                EXPECT_EQ(valeurs::texte_de(p.ligne(r, valeurs::texte_de(cree.json, "id")), champ_de(r).toStdString().c_str()),
+                EXPECT_EQ(valeurs::texte_de(p.ligne(r, valeurs::texte_de(cree.json, "id")),
+                                            champ_de(r).toStdString().c_str()),
                           attendu);
                 // The changed row is at the new number, in the same form (a parent account's
                 // number is one account's: the changed one is a second account, refused).
@@ -196,7 +196,8 @@ TEST(NumerosDesRegistres, LApiSurChaqueChamp) {
             for (const Json& l : soutien::toutes(p.client, r))
                 if (valeurs::texte_de(l, "ecole") == p.e.ecole) {
                     const QString t = valeurs::texte_de(l, champ_de(r).toStdString().c_str());
-                    EXPECT_TRUE(t.isEmpty() || national(t, p.code).size() == 10) << r.toStdString() << " " << t.toStdString();
+                    EXPECT_TRUE(t.isEmpty() || national(t, p.code).size() == 10)
+                        << r.toStdString() << " " << t.toStdString();
                 }
     }
 }
@@ -244,8 +245,8 @@ TEST(NumerosDesRegistres, LesImportsSurChaqueChamp) {
                 // The pupils' guardians without a name: no family account takes their numbers
                 // before the parents' lines give them.
                 if (pa.ressource == u("eleves"))
-                    rangees << Rangee{nom, u("Élève"), u("F"), u("12/05/2014"), p.e.classe_nom, QString(),
-                                      p.numeros[i]};
+                    rangees << Rangee{nom,       u("Élève"),  u("F"), u("12/05/2014"), p.e.classe_nom,
+                                      QString(), p.numeros[i]};
                 else if (pa.ressource == u("parents"))
                     rangees << Rangee{nom + u(" Rose"), p.numeros[i]};
                 else if (pa.ressource == u("enseignants"))

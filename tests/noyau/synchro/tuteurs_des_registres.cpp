@@ -132,7 +132,8 @@ void par_l_import_du_personnel(Poste& p, const QString& entete, const std::vecto
     EXPECT_EQ(p.file.nombre(), 0);
     std::map<QString, Json> par_numero;
     for (const Json& l : soutien::toutes(p.client, u("personnel")))
-        if (valeurs::texte_de(l, "ecole") == p.e.ecole) par_numero[chiffres_de(valeurs::texte_de(l, "telephone")).right(8)] = l;
+        if (valeurs::texte_de(l, "ecole") == p.e.ecole)
+            par_numero[chiffres_de(valeurs::texte_de(l, "telephone")).right(8)] = l;
     for (std::size_t i = 0; i < table.size(); ++i) {
         SCOPED_TRACE(table[i].ecrit);
         const auto it = par_numero.find(chiffres_de(p.e.numero(chemin, static_cast<int>(i))).right(8));

@@ -31,9 +31,9 @@ QString chiffres_de(const QString& t) {
 }  // namespace
 
 TEST(NumeroDAujourdhuiSousLeChamp, ChaqueChampDeNumeroAuBeninEtEnCoteDIvoire) {
-    MiroirDEcoles m(Json::array({{{"id", "bj"}, {"nom", "CEG Les Cocotiers — Parakou"}, {"pays", "Bénin"}},
-                                 {{"id", "ci"}, {"nom", "Groupe scolaire Les Flamboyants — Abidjan"},
-                                  {"pays", "Côte d'Ivoire"}}}));
+    MiroirDEcoles m(
+        Json::array({{{"id", "bj"}, {"nom", "CEG Les Cocotiers — Parakou"}, {"pays", "Bénin"}},
+                     {{"id", "ci"}, {"nom", "Groupe scolaire Les Flamboyants — Abidjan"}, {"pays", "Côte d'Ivoire"}}}));
     struct Cas {
         const char* ecole;
         const char* pays;
@@ -41,10 +41,14 @@ TEST(NumeroDAujourdhuiSousLeChamp, ChaqueChampDeNumeroAuBeninEtEnCoteDIvoire) {
         bool envoye;
     };
     const Cas cas[] = {
-        {"bj", "Bénin", "97 12 34 99", false},         {"bj", "Bénin", "+229 61 22 33 44", false},
-        {"bj", "Bénin", "21 34 99 00", false},         {"bj", "Bénin", "01 97 12 34 99", true},
-        {"bj", "Bénin", "+229 01 61 22 33 44", true},  {"ci", "Côte d'Ivoire", "08 09 10 11", false},
-        {"ci", "Côte d'Ivoire", "+225 48 09 10 11", false}, {"ci", "Côte d'Ivoire", "07 08 09 10 11", true},
+        {"bj", "Bénin", "97 12 34 99", false},
+        {"bj", "Bénin", "+229 61 22 33 44", false},
+        {"bj", "Bénin", "21 34 99 00", false},
+        {"bj", "Bénin", "01 97 12 34 99", true},
+        {"bj", "Bénin", "+229 01 61 22 33 44", true},
+        {"ci", "Côte d'Ivoire", "08 09 10 11", false},
+        {"ci", "Côte d'Ivoire", "+225 48 09 10 11", false},
+        {"ci", "Côte d'Ivoire", "07 08 09 10 11", true},
     };
     QStringList vues;
     for (const ressources::Ressource& catalogue : ressources::CATALOGUE()) {
