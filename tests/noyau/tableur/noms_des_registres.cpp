@@ -78,10 +78,10 @@ TEST(NomsDesRegistres, LesLiensEtLesTitres) {
         const QString cle = tableur::cle_de_personne(prenom, nom, u(c.pays));
         EXPECT_EQ(cle, tableur::cle_de_personne(prenom_sans, nom_sans, u(c.pays))) << c.sans;
         EXPECT_EQ(cle, tableur::cle_de_personne(u(c.ecrit), QString(), u(c.pays)));
-        // The tie's name is nobody's key: the married name alone is another person.
+        // A person always has a key.
         EXPECT_FALSE(cle.isEmpty());
     }
-    // Two people of one surname are two keys; the tied name is no given name of the key.
+    // Two people of one given name are two keys, and the married name alone is another person's.
     EXPECT_NE(tableur::cle_de_personne(u("Aya"), u("Kouassi"), u("Côte d'Ivoire")),
               tableur::cle_de_personne(u("Aya"), u("Konan"), u("Côte d'Ivoire")));
     EXPECT_NE(tableur::cle_de_personne(u("Aminata"), u("Traoré épouse Ouattara"), u("Côte d'Ivoire")),
