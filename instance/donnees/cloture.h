@@ -15,6 +15,7 @@
 #include "donnees/schema.h"
 #include "socle/json.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -65,6 +66,12 @@ std::optional<Json> annee_close(Services& s, const Ressource& r, const Json& lig
 // Throws Refus 409 when `ligne` of `r` is of a closed year, with the sentence naming the year and
 // `geste`. A school year's own row is judged by `refuser_l_annee`.
 void refuser(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre, const Geste& geste);
+
+// A batch or a list action judged row by row: `juger(i)` throws the refusal of the `i`-th row
+// (of `noms.size()`), if any. The batch is refused whole when one row is, with the first
+// refusal's status and sentence followed by the names of every row refused; nothing is written
+// before this returns.
+void juger_le_lot(const std::vector<std::string>& noms, const std::function<void(std::size_t)>& juger);
 
 // The one row action a closed year's record takes: the cancellation (`action`, the action's
 // address) of a payment of its debt received since its closure, whose entry stands in an open

@@ -147,6 +147,56 @@ void juger_l_affectation(Services& s, const Ressource& r, const Json& ligne) {
     }
 }
 
+// A lesson of the timetable, weekly or of one day, is given by the one who holds its subject in
+// its class: where another teacher is the class's master (assigned without a subject) or holds
+// that subject there, a lesson of it under another name is refused at its teacher, naming the one
+// who holds it. A day's change is judged on the lesson as it would take place (the planned lesson
+// with the change's fields); a cancelled one gives none.
+// The keys of a lesson that say who gives it and what.
+constexpr const char* COURS[] = {"enseignant", "matiere", "classe", "nature", "creneau"};
+
+void juger_le_tenant_du_cours(Services& s, const Ressource& r, const Json& ligne) {
+    if (r.nom != "creneaux" && r.nom != "changements-edt") return;
+    Json lecon = ligne;
+    if (r.nom == "changements-edt") {
+        const std::string nature = texte_id(cle(ligne, "nature"));
+        if (nature != "modifie" && nature != "ajoute") return;
+        if (nature == "modifie") {
+            const auto creneau = s.lignes.lire("creneaux", texte_id(cle(ligne, "creneau")));
+            const auto jour = occurrences::jour_de(cle(ligne, "date"));
+            if (!creneau || !jour) return;
+            lecon = occurrences::depuis_le_creneau(*creneau, *jour);
+            occurrences::appliquer(lecon, ligne);
+            if (texte_id(cle(lecon, "classe")).empty()) lecon["classe"] = cle(*creneau, "classe");
+        }
+    }
+    const std::string enseignant = texte_id(cle(lecon, "enseignant"));
+    const std::string matiere = texte_id(cle(lecon, "matiere"));
+    std::string id_classe = texte_id(cle(lecon, "classe"));
+    if (id_classe.empty()) id_classe = texte_id(cle(ligne, "classe"));
+    const auto classe = s.lignes.lire("classes", id_classe);
+    if (enseignant.empty() || !classe) return;
+    const std::string nom_classe = texte_id(cle(*classe, "nom"));
+    for (const Json& a : s.lignes.referencants("affectations-enseignant", "classe", false, id_classe)) {
+        const std::string sienne = texte_id(cle(a, "matiere")), tenant = texte_id(cle(a, "enseignant"));
+        if (tenant.empty() || tenant == enseignant) continue;
+        if (!sienne.empty() && (matiere.empty() || sienne != matiere)) continue;
+        std::string premier = texte_id(cle(a, "enseignant_nom"));
+        if (const auto e = s.lignes.lire("enseignants", tenant)) premier = texte_id(cle(*e, "nom_complet"));
+        std::string phrase;
+        if (sienne.empty()) {
+            phrase = premier + " est le maître de la classe " + nom_classe +
+                     " et en enseigne toutes les matières : ses cours se donnent à son nom.";
+        } else {
+            std::string nom_matiere = sienne;
+            if (const auto m = s.lignes.lire("matieres", sienne)) nom_matiere = texte_id(cle(*m, "nom"));
+            phrase = premier + " enseigne « " + nom_matiere + " » en " + nom_classe +
+                     " : ses cours se donnent à son nom.";
+        }
+        throw refus::simple(400, phrase, Json{{"enseignant", liste(phrase)}});
+    }
+}
+
 // A pupil holds one place per school year: a second enrolment of his in the same year (a cancelled
 // one holds none) is refused, with his name, the year and the class he is already in.
 void juger_l_inscription(Services& s, const Ressource& r, const Json& ligne) {
@@ -746,6 +796,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
         if (!c.defaut.empty() && cle(ligne, c.cle.c_str()).is_null()) ligne[c.cle] = c.defaut;
     metier::defauts_de_la_classe(s_, r, ligne);
     const Resolveur resoudre = s_.resolveur();
+    // Its class's fees, unless given (an archive of a past year bills nothing).
+    if (r.nom == "inscriptions" && !archive_d_inscription(r, corps)) metier::tarifer_l_inscription(s_, ligne, resoudre);
     verifier(r, ligne, nullptr, champs, resoudre);
     bornes::juger(r, ligne, nullptr, champs);
     // Before the school is deduced from the teacher: his own school is the fault to name.
@@ -761,6 +813,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     refuser_si_close(r, ligne, cloture::Geste{"Nouveau", &corps, true});
     if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, nullptr, ligne, corps, false);
     juger_le_creneau(s_, r, ligne);
+    juger_le_tenant_du_cours(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
     juger_le_changement(r, ligne, true);
     juger_le_modele(r, ligne);
@@ -875,6 +928,14 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
 
     Json cles = Json::object();
     bool ecole_refusee = false;
+    // The keys this change would not write although they ask for another value than the row's:
+    // each refused at its field after the wall, never answered as done.
+    Json ignores = Json::object();
+    const auto autre_valeur = [&](const std::string& k, const Json& v, const Champ* c) {
+        const Json& actuelle = cle(avant, k.c_str());
+        if (c && (c->genre == Genre::ref || c->genre == Genre::choix)) return texte_id(v) != texte_id(actuelle);
+        return !(v == actuelle || (regles::vide(v) && regles::vide(actuelle)));
+    };
     for (const auto& [k, v] : corps.items()) {
         if (reservee(k) || affichage::est_affichage(r, k) || champ_de_photo(r, k)) continue;
         const Champ* c = r.champ(k);
@@ -884,9 +945,22 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
             ecole_refusee = true;
             continue;
         }
-        if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme)) continue;
-        if (c && (c->lecture_seule || c->creation_seule)) continue;
-        if (!c && !r.proprietes.champs_libres) continue;
+        if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme)) {
+            if (autre_valeur(k, v, c))
+                ignores[k] = liste(k == "ecole" ? "L'école de cet enregistrement ne change pas."
+                                                : "L'année scolaire de cet enregistrement ne change pas.");
+            continue;
+        }
+        if (c && (c->lecture_seule || c->creation_seule)) {
+            if (autre_valeur(k, v, c))
+                ignores[k] = liste(c->creation_seule ? "Ce champ se donne à la création : il ne change plus."
+                                                     : "Ce champ est tenu par l'instance : il ne se modifie pas.");
+            continue;
+        }
+        if (!c && !r.proprietes.champs_libres) {
+            if (autre_valeur(k, v, c)) ignores[k] = liste("Ce champ ne s'enregistre pas sur cette ressource.");
+            continue;
+        }
         ligne[k] = v;
         cles[k] = true;
     }
@@ -912,7 +986,12 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     // Nor is a row moved into a closed year.
     refuser_si_close(r, ligne, cloture::Geste{"Modifier", &corps});
     if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, &avant, ligne, corps, false);
+    if (!ignores.empty()) throw refus::champs(std::move(ignores));
     juger_le_creneau(s_, r, ligne);
+    // A change of its teacher or its subject (the rest of a lesson does not move who gives it).
+    if (std::any_of(std::begin(COURS), std::end(COURS),
+                    [&](const char* k) { return cles.contains(k) && cle(ligne, k) != cle(avant, k); }))
+        juger_le_tenant_du_cours(s_, r, ligne);
     juger_l_affectation(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
     juger_le_sens(s_, r, ligne, &cles);

@@ -2,6 +2,7 @@
 // by month (/classes/<id>/paiements/) and the year transition (/passage-annee/, GET to propose,
 // POST to enrol), computed from the rows of the base at each request. A pupil or a class outside
 // the account's schools is unknown (404).
+#include "donnees/cloture.h"
 #include "donnees/bureau.h"
 
 #include "donnees/arrieres.h"
@@ -848,6 +849,30 @@ Json reconduction(Services& s, Requete& requete) {
     if (const Json* arrivee = annee_parmi(annees, cible); valeurs::champ(*arrivee, "cloturee") == true)
         throw refus::simple(409, "L'année scolaire " + texte(*arrivee, "libelle") +
                                      " est close : « Passage d'année » n'y inscrit plus personne.");
+    // The results it writes on the enrolments the pupils leave pass the wall of their year one by
+    // one, as a change of each would: a closed year's are refused, the whole transition with them.
+    {
+        const Ressource& inscriptions = *s.schema.trouver("inscriptions");
+        const Resolveur resoudre = s.resolveur();
+        std::vector<Json> departs;
+        std::vector<std::string> noms;
+        for (const Json& l : lignes) {
+            const std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(valeurs::champ(l, "inscription")));
+            const std::string dit = texte(l, "resultat");
+            const std::string resultat = dit == "redouble" || dit == "exclu" || dit.empty() ? dit : "admis";
+            if (!i || champ(*i, "annee_scolaire") != source || champ(*i, "ecole") != ecole || resultat.empty() ||
+                texte(*i, "resultat") == resultat)
+                continue;
+            departs.push_back(*i);
+            noms.push_back(texte(*i, "eleve_nom").empty() ? champ(*i, "id") : texte(*i, "eleve_nom"));
+        }
+        const Json geste_corps = Json{{"resultat", "admis"}};
+        cloture::juger_le_lot(noms, [&](std::size_t n) {
+            cloture::refuser(s, inscriptions, departs[n], resoudre,
+                             cloture::Geste{"Passage d'année", &geste_corps, false});
+        });
+    }
+    Base::Transaction transaction(s.base);
     std::set<std::string> deja = inscrits_en(s, cible);
     std::set<std::string> classes_cible;
     for (const Json& c : classes_de_l_annee(s, cible)) classes_cible.insert(champ(c, "id"));
@@ -896,6 +921,7 @@ Json reconduction(Services& s, Requete& requete) {
         deja.insert(champ(*i, "eleve"));
         ++crees;
     }
+    transaction.valider();
     return Json{
         {"crees", crees}, {"ignores", ignores}, {"cible_libelle", texte(*annee_parmi(annees, cible), "libelle")}};
 }
