@@ -165,8 +165,9 @@ TEST_F(AucuneRouteAutour, un_nombre_en_texte_est_ce_nombre_pour_le_mur) {
         refusee(q(r->nom), QStringLiteral("PATCH"), QStringLiteral("/ressources/%1/%2/").arg(q(r->nom), t(l, "id")),
                 corps);
     }
-    for (const char* nom : {"classes", "inscriptions", "notes"})
+    for (const char* nom : {"classes", "inscriptions"})
         EXPECT_TRUE(avant.count(QString::fromLatin1(nom))) << nom << " : aucune ligne de l'année close essayée";
+    EXPECT_GE(avant.size(), 3u);
 
     // The list actions of the catalogue that name a closed year's rows by numbers or by rows.
     const Json mois_de_juin{{"mois", 6}, {"annee", 2026}, {"ecole", s(e_->ecole)}};

@@ -241,7 +241,8 @@ TEST_F(NiMaitreNiFraisContournes, une_inscription_facture_les_frais_de_sa_classe
         ASSERT_TRUE(sienne.has_value());
         const auto montant = [&](const char* k, long long de_la_classe) {
             const Json& donne = valeurs::champ(c.donnes, k);
-            return valeurs::vide(donne) ? de_la_classe : valeurs::entier_ou(donne, -1);
+            const bool absent = donne.is_null() || (donne.is_string() && donne.get<std::string>().empty());
+            return absent ? de_la_classe : valeurs::entier_ou(donne, -1);
         };
         EXPECT_EQ(valeurs::entier_ou(valeurs::champ(*sienne, "frais_inscription"), -1),
                   montant("frais_inscription", valeurs::entier_ou(valeurs::champ(classe, "frais_inscription"), 0)));
