@@ -892,7 +892,14 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     // Nor is a row moved into a closed year.
     refuser_si_close(r, ligne, cloture::Geste{"Modifier", &corps});
     if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, &avant, ligne, corps, false);
-    if (!ignores.empty()) throw refus::champs(std::move(ignores));
+    // A change that would write nothing of what it asks is no change done: refused at the fields
+    // it would leave as they are (beside a change that writes, they are passed over).
+    if (!ignores.empty()) {
+        bool ecrit = false;
+        for (auto it = cles.begin(); it != cles.end() && !ecrit; ++it)
+            ecrit = cle(ligne, it.key().c_str()) != cle(avant, it.key().c_str());
+        if (!ecrit) throw refus::champs(std::move(ignores));
+    }
     juger_le_creneau(s_, r, ligne);
     // A change of its teacher or its subject (the rest of a lesson does not move who gives it).
     if (std::any_of(std::begin(tenants::COURS), std::end(tenants::COURS),
