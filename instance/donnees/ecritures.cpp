@@ -1,6 +1,7 @@
 #include "donnees/ecritures.h"
 
 #include "donnees/affichage.h"
+#include "donnees/arrieres.h"
 #include "donnees/bornes.h"
 #include "donnees/bureau.h"
 #include "donnees/champs.h"
@@ -617,6 +618,26 @@ bool Ecritures::versement_d_une_dette(const Ressource& r, const Json& ligne) {
     return true;
 }
 
+void Ecritures::solder_la_plus_ancienne(const Ressource& r, Json& ligne) {
+    if (r.nom != "encaissements") return;
+    const std::optional<Json> inscription = s_.lignes.lire("inscriptions", texte_id(cle(ligne, "inscription")));
+    if (!inscription) return;
+    const std::optional<Json> an =
+        cloture::annee_close(s_, *s_.schema.trouver("inscriptions"), *inscription, s_.resolveur());
+    if (!an) return;
+    for (const arrieres::Echeance& e : arrieres::echeancier(s_, *inscription, *an)) {
+        if (e.verse >= e.du) continue;
+        ligne["type_paiement"] = e.type;
+        if (e.type == "mensualite") {
+            ligne["mois"] = e.mois;
+            ligne["annee"] = e.annee;
+        } else {
+            ligne["mois"] = nullptr;
+        }
+        return;
+    }
+}
+
 bool Ecritures::remboursement_d_un_avoir(const Ressource& r, const std::string& id, const Json& corps) {
     if (r.nom != "encaissements" || texte_id(cle(corps, "statut")) != "rembourse") return false;
     for (const auto& [k, v] : corps.items())
@@ -716,6 +737,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     photos(r, ligne, corps, champs, fichiers);
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
     if (!champs.empty()) throw refus::champs(std::move(champs));
+    solder_la_plus_ancienne(r, ligne);
     refuser_si_close(r, ligne, cloture::Geste{"Nouveau", &corps, true});
     if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, nullptr, ligne, corps, false);
     juger_le_creneau(s_, r, ligne);

@@ -383,3 +383,65 @@ TEST_F(AucuneRouteAutour, une_ecriture_qui_ne_changerait_rien_est_refusee_a_son_
 }
 
 }  // namespace
+
+namespace {
+
+// A payment of what the closed year still owes settles its oldest instalment still owed, whichever
+// it names: a month already settled, or fees already paid, become that instalment, and the row
+// (which the receipt prints) names it.
+TEST_F(AucuneRouteAutour, une_dette_solde_l_echeance_la_plus_ancienne) {
+    const Json an = close_;
+    // A pupil of the fees' class who has paid nothing yet, enrolled from the year's first day.
+    QString inscription;
+    for (const QString& eleve : e_->eleves.at(e_->classe_frais)) {
+        const QString i = e_->inscriptions.at(eleve);
+        bool paye = false;
+        for (const Json& v : de_l_ecole(QStringLiteral("encaissements")))
+            paye = paye || (t(v, "inscription") == i && t(v, "statut") == QStringLiteral("paye"));
+        if (!paye && inscription.isEmpty()) inscription = i;
+    }
+    ASSERT_FALSE(inscription.isEmpty());
+    const Json sienne = ligne(QStringLiteral("inscriptions"), inscription);
+    ASSERT_LE(t(sienne, "date_inscription"), t(an, "date_debut"));
+    const long long frais = valeurs::entier_ou(valeurs::champ(sienne, "frais_inscription"), 0);
+    ASSERT_GT(frais, 1000);
+    const QDate premier = QDate::fromString(t(an, "date_debut"), Qt::ISODate);
+    const QString aujourd_hui = instance_->horloge().toUTC().date().toString(Qt::ISODate);
+    const auto verser = [&](const Json& nomme, long long montant) {
+        Json corps{{"inscription", s(inscription)},
+                   {"montant", std::to_string(montant)},
+                   {"mode_paiement", "especes"},
+                   {"date_paiement", s(aujourd_hui)}};
+        for (const auto& [k, v] : nomme.items()) corps[k] = v;
+        const auto r = appeler(QStringLiteral("POST"), QStringLiteral("/encaissements/"), corps);
+        EXPECT_EQ(r.statut, 201) << r.corps.toStdString();
+        return ligne(QStringLiteral("encaissements"), t(r.json, "id"));
+    };
+    struct Cas {
+        const char* quoi;
+        Json nomme;
+        long long montant;
+        QString type;       // the instalment it settles
+        int mois, annee;    // of a month
+    };
+    const Json septembre{{"type_paiement", "mensualite"}, {"mois", "9"}, {"annee", "2026"}};
+    const Json frais_nommes{{"type_paiement", "inscription"}, {"annee", 2026}};
+    const std::vector<Cas> cas = {
+        {"un mois nommé, les frais dus", septembre, 1000, QStringLiteral("inscription"), 0, 0},
+        {"les frais nommés, encore dus", frais_nommes, frais - 1000, QStringLiteral("inscription"), 0, 0},
+        {"les frais nommés, soldés", frais_nommes, 1000, QStringLiteral("mensualite"), premier.month(), premier.year()},
+        {"un mois nommé, le premier dû", septembre, 500, QStringLiteral("mensualite"), premier.month(), premier.year()},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const Json v = verser(c.nomme, c.montant);
+        EXPECT_EQ(t(v, "type_paiement"), c.type) << json::compact(v);
+        EXPECT_EQ(valeurs::entier_ou(valeurs::champ(v, "montant"), 0), c.montant);
+        if (c.type == QStringLiteral("mensualite")) {
+            EXPECT_EQ(valeurs::entier_ou(valeurs::champ(v, "mois"), 0), c.mois) << json::compact(v);
+            EXPECT_EQ(valeurs::entier_ou(valeurs::champ(v, "annee"), 0), c.annee) << json::compact(v);
+        }
+    }
+}
+
+}  // namespace
