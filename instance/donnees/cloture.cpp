@@ -192,7 +192,8 @@ const std::map<std::string, Garde, std::less<>>& routes() {
         {"POST /evaluations/{id}/notes/", Garde::propre},
         // The roll call: « … est close : on n'y fait plus l'appel. »
         {"POST /classes/{id}/appel/", Garde::propre},
-        // The transition writes the enrolments of the next year, which must be open.
+        // The transition writes the enrolments of the next year, which must be open, and the
+        // results of the year left, each through the wall as a change of its enrolment.
         {"POST /passage-annee/", Garde::propre},
         // Reminders of what is owed write no row of the year: a debt of a closed year is still owed.
         {"POST /impayes/relancer/", Garde::sans_annee},
