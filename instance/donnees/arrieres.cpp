@@ -2,8 +2,72 @@
 
 #include "donnees/bureau.h"
 #include "donnees/lignes.h"
+#include "regles/sejour.h"
+
+#include <QDate>
 
 namespace instance::arrieres {
+
+using bureau::champ;
+using bureau::entier;
+using bureau::MOIS_COURTS;
+using bureau::texte;
+
+std::map<std::tuple<std::string, int, int>, long long> payes_de(Services& s, const std::string& inscription) {
+    std::map<std::tuple<std::string, int, int>, long long> payes;
+    // By the index of the payments' enrolment, never by reading every payment.
+    for (const Json& v : s.lignes.referencants("encaissements", "inscription", false, inscription)) {
+        if (texte(v, "statut") != "paye") continue;
+        const std::string type = texte(v, "type_paiement");
+        const bool frais = type == "inscription";
+        payes[{type, frais ? 0 : static_cast<int>(entier(v, "mois")),
+               frais ? 0 : static_cast<int>(entier(v, "annee"))}] += entier(v, "montant");
+    }
+    return payes;
+}
+
+std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Json& annee) {
+    std::vector<Echeance> lignes;
+    const auto payes = payes_de(s, champ(inscription, "id"));
+    long long tout = 0;
+    for (const auto& [cle, montant] : payes) tout += montant;
+    const auto paye = [&](const std::string& type, int m, int a) {
+        const auto it = payes.find({type, m, a});
+        return it == payes.end() ? 0LL : it->second;
+    };
+    const std::string debut = texte(annee, "date_debut");
+    const long long frais = entier(inscription, "frais_inscription");
+    std::string le = texte(inscription, "date_inscription").substr(0, 10);
+    if (le.size() != 10) le = debut;
+    lignes.push_back({"inscription", 0, 0, "Frais d'inscription", le, frais, paye("inscription", 0, 0)});
+    const auto mois = bureau::mois_scolaires(debut, texte(annee, "date_fin"));
+    const long long scolarite = entier(inscription, "montant_scolarite");
+    // The months of his stay (from his arrival to his departure), at his class's fee.
+    const std::vector<long long> montants =
+        bureau::dus_des_mois(inscription, mois, scolarite, entier(inscription, "remise"));
+    const sejour::Sejour sien = sejour::depuis(inscription);
+    for (std::size_t k = 0; k < mois.size(); ++k) {
+        const auto [m, a] = mois[k];
+        lignes.push_back(
+            {"mensualite", m, a, std::string("Mensualité ") + MOIS_COURTS[m - 1] + " " + std::to_string(a),
+             sejour::echeance_du_mois(sien, m, a, bureau::jour_d_echeance()).toString(Qt::ISODate).toStdString(),
+             montants[k], paye("mensualite", m, a)});
+    }
+    std::vector<long long> dus, nommes;
+    for (const Echeance& e : lignes) {
+        dus.push_back(e.du);
+        nommes.push_back(e.verse);
+    }
+    const std::vector<long long> restes = bureau::restes_des_echeances(dus, nommes, tout);
+    for (std::size_t k = 0; k < lignes.size(); ++k) lignes[k].verse = std::max(0LL, lignes[k].du) - restes[k];
+    // A month outside his stay is not on his schedule.
+    lignes.erase(std::remove_if(lignes.begin() + 1, lignes.end(),
+                                [&](const Echeance& e) { return !sejour::doit_le_mois(sien, e.mois, e.annee); }),
+                 lignes.end());
+    if (frais <= 0) lignes.erase(lignes.begin());
+    return lignes;
+}
+
 
 std::vector<Arriere> de_l_eleve(Services& s, const std::string& eleve) {
     std::vector<Arriere> siens;

@@ -8,6 +8,8 @@
 #include "socle/json.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +30,23 @@ std::vector<Arriere> de_l_eleve(Services& s, const std::string& eleve);
 // The payment a credit gives back whole: of the enrolment's settled payments no larger than its
 // credit, the latest paid (of one day, the last read); none when the credit covers none of them.
 std::optional<Json> versement_a_rendre(Services& s, const Arriere& a);
+
+// One instalment of an enrolment: what is due, by when, and what the enrolment's settled
+// payments cover of it once applied by the cash desk's rule.
+struct Echeance {
+    std::string type;  // "inscription", "mensualite"
+    int mois = 0, annee = 0;
+    std::string libelle, date_limite;
+    long long du = 0, verse = 0;
+};
+
+// The settled payments of an enrolment by (type, month, year); the registration fee is one.
+std::map<std::tuple<std::string, int, int>, long long> payes_de(Services& s, const std::string& inscription);
+
+// The schedule of an enrolment in its school year: the registration fees (when they are some),
+// then each billed month of the pupil's stay, every payment applied to it as the unpaid list
+// applies them.
+std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Json& annee);
 
 // The closed years of the schools, oldest first.
 std::vector<Json> annees_closes(Services& s, const std::vector<std::string>& ecoles);

@@ -1,5 +1,7 @@
 #include "donnees/cloture.h"
 
+#include "catalogue/ressources.h"
+
 #include "donnees/lignes.h"
 #include "donnees/services.h"
 #include "serveur/routeur.h"
@@ -40,9 +42,8 @@ Chemin par(std::vector<std::string> champs) {
 
 // The resources whose refusal keeps the sentence their rows always had.
 bool notes_absences_versements(std::string_view nom) {
-    static const std::set<std::string, std::less<>> annuelles = {
-        "notes",        "evaluations", "absences", "justificatifs-absence", "encaissements", "classes",
-        "inscriptions", "periodes",    "bulletins"};
+    static const std::set<std::string, std::less<>> annuelles = {"notes", "evaluations", "absences",
+                                                                  "justificatifs-absence", "encaissements"};
     return annuelles.count(nom) > 0;
 }
 
@@ -191,7 +192,8 @@ const std::map<std::string, Garde, std::less<>>& routes() {
         {"POST /evaluations/{id}/notes/", Garde::propre},
         // The roll call: « … est close : on n'y fait plus l'appel. »
         {"POST /classes/{id}/appel/", Garde::propre},
-        // The transition writes the enrolments of the next year, which must be open.
+        // The transition writes the enrolments of the next year, which must be open, and the
+        // results of the year left, each through the wall as a change of its enrolment.
         {"POST /passage-annee/", Garde::propre},
         // Reminders of what is owed write no row of the year: a debt of a closed year is still owed.
         {"POST /impayes/relancer/", Garde::sans_annee},
@@ -271,7 +273,30 @@ void refuser(Services& s, const Ressource& r, const Json& ligne, const Resolveur
         throw refus::simple(409, debut + "ses périodes restent verrouillées.");
     if (notes_absences_versements(r.nom))
         throw refus::simple(409, debut + "on n'y enregistre plus de note, d'absence ni de versement.");
-    throw refus::simple(409, debut + "« " + geste.libelle + " » n'y est plus permis sur « " + r.nom + " ».");
+    // The resource as the screens name it: its list's title.
+    const ressources::Ressource* entree = ressources::trouver(QString::fromStdString(r.nom));
+    const std::string titre = entree && !entree->titre.isEmpty() ? entree->titre.toStdString() : r.nom;
+    throw refus::simple(409, debut + "« " + geste.libelle + " » n'y est plus permis sur « " + titre + " ».");
+}
+
+void juger_le_lot(const std::vector<std::string>& noms, const std::function<void(std::size_t)>& juger) {
+    std::optional<Refus> premier;
+    std::string refuses;
+    for (std::size_t i = 0; i < noms.size(); ++i) {
+        try {
+            juger(i);
+        } catch (const Refus& refus) {
+            if (!premier) premier.emplace(refus);
+            refuses += (refuses.empty() ? "" : ", ") + noms[i];
+        }
+    }
+    if (!premier) return;
+    std::string phrase = texte(premier->corps, "detail");
+    phrase += (phrase.empty() ? "" : " ") + std::string("Refusé pour : ") + refuses + ".";
+    Json corps = premier->corps;
+    corps["detail"] = phrase;
+    corps["message"] = phrase;
+    throw Refus(premier->statut, std::move(corps));
 }
 
 bool annulation_d_une_dette(Services& s, const Ressource& r, const Json& ligne, std::string_view action) {
@@ -291,9 +316,18 @@ void refuser_l_annee(Services& s, const Json* avant, const Json& apres, const Js
     if (avant && cle(*avant, "cloturee") == true) {
         const std::string debut = "L'année scolaire " + texte(*avant, "libelle") + " est close : ";
         if (suppression) throw refus::simple(409, debut + "elle ne se supprime pas.");
-        for (const char* k : {"date_debut", "date_fin", "est_active", "cloturee", "etat", "ecole"})
-            if (corps.is_object() && corps.contains(k) && cle(apres, k) != cle(*avant, k))
-                throw refus::simple(409, debut + "ses dates, « Active » et « Clôturée » ne changent plus.");
+        // Frozen whole: its name as its dates, its school, « Active » and « Clôturée ».
+        if (corps.is_object())
+            for (const auto& [k, v] : corps.items()) {
+                if (k == "id" || k == "updated_at" || k == "si_inchange_depuis") continue;
+                const Json& actuelle = cle(*avant, k);
+                const bool ecrits = (v.is_string() || v.is_number_integer()) &&
+                                    (actuelle.is_string() || actuelle.is_number_integer());
+                if (v == actuelle || (ecrits && texte_id(v) == texte_id(actuelle))) continue;
+                const std::string phrase = debut + "elle ne se modifie plus, ni son libellé, ni ses dates, ni son "
+                                                   "école, ni « Active » ou « Clôturée ».";
+                throw refus::simple(409, phrase, Json{{k, Json::array({phrase})}});
+            }
     }
     if (suppression) return;
     const std::string debut = texte(apres, "date_debut"), fin = texte(apres, "date_fin");

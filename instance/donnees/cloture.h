@@ -15,6 +15,7 @@
 #include "donnees/schema.h"
 #include "socle/json.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -66,14 +67,20 @@ std::optional<Json> annee_close(Services& s, const Ressource& r, const Json& lig
 // `geste`. A school year's own row is judged by `refuser_l_annee`.
 void refuser(Services& s, const Ressource& r, const Json& ligne, const Resolveur& resoudre, const Geste& geste);
 
+// A batch or a list action judged row by row: `juger(i)` throws the refusal of the `i`-th row
+// (of `noms.size()`), if any. The batch is refused whole when one row is, with the first
+// refusal's status and sentence followed by the names of every row refused; nothing is written
+// before this returns.
+void juger_le_lot(const std::vector<std::string>& noms, const std::function<void(std::size_t)>& juger);
+
 // The one row action a closed year's record takes: the cancellation (`action`, the action's
 // address) of a payment of its debt received since its closure, whose entry stands in an open
 // exercise; it is booked there too, today, and changes nothing the year recorded but what is
 // still owed on it.
 bool annulation_d_une_dette(Services& s, const Ressource& r, const Json& ligne, std::string_view action);
 
-// A school year's own row: once closed, its dates, its state and its school no longer change and
-// it is not deleted (« Clôturer l'année » is its last write, and a repeat of it changes nothing);
+// A school year's own row: once closed, it is frozen whole (its name, its dates, its state, its
+// school, any key a body sends) and it is not deleted (« Clôturer l'année » is its last write, and a repeat of it changes nothing);
 // a year of a school never overlaps another year of the same school. `avant` is null on creation.
 void refuser_l_annee(Services& s, const Json* avant, const Json& apres, const Json& corps, bool suppression);
 

@@ -1,6 +1,7 @@
 #include "donnees/ecritures.h"
 
 #include "donnees/affichage.h"
+#include "donnees/arrieres.h"
 #include "donnees/bornes.h"
 #include "donnees/bureau.h"
 #include "donnees/champs.h"
@@ -9,6 +10,7 @@
 #include "donnees/metier.h"
 #include "donnees/regles.h"
 #include "donnees/sejours.h"
+#include "donnees/tenants.h"
 #include "regles/bulletin_paie.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
@@ -100,51 +102,6 @@ void juger_le_creneau(Services& s, const Ressource& r, const Json& ligne) {
         "Ce créneau chevauche ce qui est déjà pris :",
         occurrences::conflits_de_la_semaine(
             voisins, ligne, id.empty() ? std::nullopt : std::optional<QString>(QString::fromStdString(id)), noms));
-}
-
-// An assignment joins a teacher to a class of his own school: a teacher of another school is
-// refused, with the names of both. A subject of a class has one holder: a second teacher for it
-// is refused at the subject, with the name of the one who holds it (the team and the cards name
-// one teacher per subject). An assignment without a subject makes its teacher the class's
-// master, who holds every subject: beside him no other teacher takes one, and a master is not
-// added where another teacher holds a subject already.
-void juger_l_affectation(Services& s, const Ressource& r, const Json& ligne) {
-    if (r.nom != "affectations-enseignant") return;
-    const auto classe = s.lignes.lire("classes", texte_id(cle(ligne, "classe")));
-    const auto enseignant = s.lignes.lire("enseignants", texte_id(cle(ligne, "enseignant")));
-    if (!classe || !enseignant) return;
-    const std::string ecole = texte_id(cle(*classe, "ecole"));
-    if (!ecole.empty() && texte_id(cle(*enseignant, "ecole")) != ecole)
-        throw refus::simple(400,
-                            texte_id(cle(*enseignant, "nom_complet")) + " n'enseigne pas dans l'école de la classe " +
-                                texte_id(cle(*classe, "nom")) + " : choisissez un enseignant de cette école.",
-                            Json{{"enseignant", liste("Cet enseignant appartient à une autre école.")}});
-    const std::string matiere = texte_id(cle(ligne, "matiere")), id = texte_id(cle(ligne, "id"));
-    const std::string nom_classe = texte_id(cle(*classe, "nom"));
-    for (const Json& a :
-         s.lignes.referencants("affectations-enseignant", "classe", false, texte_id(cle(*classe, "id")))) {
-        const std::string sienne = texte_id(cle(a, "matiere"));
-        if ((!id.empty() && texte_id(cle(a, "id")) == id) || texte_id(cle(a, "enseignant")).empty() ||
-            texte_id(cle(a, "enseignant")) == texte_id(cle(*enseignant, "id")))
-            continue;
-        if (!matiere.empty() && !sienne.empty() && sienne != matiere) continue;
-        std::string premier = texte_id(cle(a, "enseignant_nom"));
-        if (const auto e = s.lignes.lire("enseignants", texte_id(cle(a, "enseignant"))))
-            premier = texte_id(cle(*e, "nom_complet"));
-        std::string phrase;
-        if (sienne.empty()) {
-            phrase = premier + " est le maître de la classe " + nom_classe +
-                     " et en enseigne toutes les matières : changez son affectation plutôt qu'en ajouter une.";
-        } else {
-            std::string nom_matiere = sienne;
-            if (const auto m = s.lignes.lire("matieres", sienne)) nom_matiere = texte_id(cle(*m, "nom"));
-            phrase = premier + " enseigne déjà « " + nom_matiere + " » en " + nom_classe +
-                     (matiere.empty() ? " : un maître de toutes les matières ne s'ajoute pas à ses enseignants ; "
-                                        "changez leurs affectations plutôt qu'en ajouter une."
-                                      : " : changez son affectation plutôt qu'en ajouter une.");
-        }
-        throw refus::simple(400, phrase, Json{{"matiere", liste(phrase)}});
-    }
 }
 
 // A pupil holds one place per school year: a second enrolment of his in the same year (a cancelled
@@ -661,6 +618,26 @@ bool Ecritures::versement_d_une_dette(const Ressource& r, const Json& ligne) {
     return true;
 }
 
+void Ecritures::solder_la_plus_ancienne(const Ressource& r, Json& ligne) {
+    if (r.nom != "encaissements") return;
+    const std::optional<Json> inscription = s_.lignes.lire("inscriptions", texte_id(cle(ligne, "inscription")));
+    if (!inscription) return;
+    const std::optional<Json> an =
+        cloture::annee_close(s_, *s_.schema.trouver("inscriptions"), *inscription, s_.resolveur());
+    if (!an) return;
+    for (const arrieres::Echeance& e : arrieres::echeancier(s_, *inscription, *an)) {
+        if (e.verse >= e.du) continue;
+        ligne["type_paiement"] = e.type;
+        if (e.type == "mensualite") {
+            ligne["mois"] = e.mois;
+            ligne["annee"] = e.annee;
+        } else {
+            ligne["mois"] = nullptr;
+        }
+        return;
+    }
+}
+
 bool Ecritures::remboursement_d_un_avoir(const Ressource& r, const std::string& id, const Json& corps) {
     if (r.nom != "encaissements" || texte_id(cle(corps, "statut")) != "rembourse") return false;
     for (const auto& [k, v] : corps.items())
@@ -746,10 +723,12 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
         if (!c.defaut.empty() && cle(ligne, c.cle.c_str()).is_null()) ligne[c.cle] = c.defaut;
     metier::defauts_de_la_classe(s_, r, ligne);
     const Resolveur resoudre = s_.resolveur();
+    // Its class's fees, unless given (an archive of a past year bills nothing).
+    if (r.nom == "inscriptions" && !archive_d_inscription(r, corps)) metier::tarifer_l_inscription(s_, ligne, resoudre);
     verifier(r, ligne, nullptr, champs, resoudre);
     bornes::juger(r, ligne, nullptr, champs);
     // Before the school is deduced from the teacher: his own school is the fault to name.
-    juger_l_affectation(s_, r, ligne);
+    tenants::juger_l_affectation(s_, r, ligne);
     situer(compte, r, ligne, champs, resoudre);
     // Its school known: a number that is none refused, the telephones in the form of its country.
     familles::juger_le_numero(s_, r, ligne, corps, champs);
@@ -758,9 +737,11 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     photos(r, ligne, corps, champs, fichiers);
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
     if (!champs.empty()) throw refus::champs(std::move(champs));
+    solder_la_plus_ancienne(r, ligne);
     refuser_si_close(r, ligne, cloture::Geste{"Nouveau", &corps, true});
     if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, nullptr, ligne, corps, false);
     juger_le_creneau(s_, r, ligne);
+    tenants::juger_le_cours(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
     juger_le_changement(r, ligne, true);
     juger_le_modele(r, ligne);
@@ -875,6 +856,14 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
 
     Json cles = Json::object();
     bool ecole_refusee = false;
+    // The keys this change would not write although they ask for another value than the row's:
+    // each refused at its field after the wall, never answered as done.
+    Json ignores = Json::object();
+    const auto autre_valeur = [&](const std::string& k, const Json& v, const Champ* c) {
+        const Json& actuelle = cle(avant, k.c_str());
+        if (c && (c->genre == Genre::ref || c->genre == Genre::choix)) return texte_id(v) != texte_id(actuelle);
+        return !(v == actuelle || (regles::vide(v) && regles::vide(actuelle)));
+    };
     for (const auto& [k, v] : corps.items()) {
         if (reservee(k) || affichage::est_affichage(r, k) || champ_de_photo(r, k)) continue;
         const Champ* c = r.champ(k);
@@ -884,9 +873,22 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
             ecole_refusee = true;
             continue;
         }
-        if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme)) continue;
-        if (c && (c->lecture_seule || c->creation_seule)) continue;
-        if (!c && !r.proprietes.champs_libres) continue;
+        if ((k == "ecole" || k == "annee_scolaire") && (!c || c->systeme)) {
+            if (autre_valeur(k, v, c))
+                ignores[k] = liste(k == "ecole" ? "L'école de cet enregistrement ne change pas."
+                                                : "L'année scolaire de cet enregistrement ne change pas.");
+            continue;
+        }
+        if (c && (c->lecture_seule || c->creation_seule)) {
+            if (autre_valeur(k, v, c))
+                ignores[k] = liste(c->creation_seule ? "Ce champ se donne à la création : il ne change plus."
+                                                     : "Ce champ est tenu par l'instance : il ne se modifie pas.");
+            continue;
+        }
+        if (!c && !r.proprietes.champs_libres) {
+            if (autre_valeur(k, v, c)) ignores[k] = liste("Ce champ ne s'enregistre pas sur cette ressource.");
+            continue;
+        }
         ligne[k] = v;
         cles[k] = true;
     }
@@ -912,8 +914,20 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     // Nor is a row moved into a closed year.
     refuser_si_close(r, ligne, cloture::Geste{"Modifier", &corps});
     if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, &avant, ligne, corps, false);
+    // A change that would write nothing of what it asks is no change done: refused at the fields
+    // it would leave as they are (beside a change that writes, they are passed over).
+    if (!ignores.empty()) {
+        bool ecrit = false;
+        for (auto it = cles.begin(); it != cles.end() && !ecrit; ++it)
+            ecrit = cle(ligne, it.key().c_str()) != cle(avant, it.key().c_str());
+        if (!ecrit) throw refus::champs(std::move(ignores));
+    }
     juger_le_creneau(s_, r, ligne);
-    juger_l_affectation(s_, r, ligne);
+    // A change of its teacher or its subject (the rest of a lesson does not move who gives it).
+    if (std::any_of(std::begin(tenants::COURS), std::end(tenants::COURS),
+                    [&](const char* k) { return cles.contains(k) && cle(ligne, k) != cle(avant, k); }))
+        tenants::juger_le_cours(s_, r, ligne);
+    tenants::juger_l_affectation(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
     juger_le_sens(s_, r, ligne, &cles);
     retenir(r, ligne);

@@ -51,6 +51,10 @@ private:
     // today and no more than is owed; refused (409, with its sentence) when it is of a closed year
     // otherwise; false when it is of no closed year.
     bool versement_d_une_dette(const Ressource& r, const Json& ligne);
+    // A new payment of a closed year's enrolment settles the oldest instalment still owed on it,
+    // whichever it names: `ligne` is made that instalment's (its type, month and year), which its
+    // receipt then names. Any other payment is left as it is.
+    void solder_la_plus_ancienne(const Ressource& r, Json& ligne);
     // Whether `corps` gives back, wholly, a settled payment of a closed year's enrolment that its
     // credit covers (paid beyond what it owed): its state « rembourse » and nothing else, booked
     // today in the open exercise; refused (409, with its sentence) when that credit falls short.

@@ -86,6 +86,26 @@ long long mois_factures(const Json& annee) {
     return n > 0 ? std::min(n, 24LL) : 0;
 }
 
+}  // namespace
+
+void tarifer_l_inscription([[maybe_unused]] Services& s, Json& inscription, const Resolveur& resoudre) {
+    const Json* c = resoudre("classes", "id", texte_id(cle(inscription, "classe")));
+    if (!c) return;
+    // The yearly schooling: the monthly fee over the months the class's year bills (the
+    // enrolment's year when the class names none).
+    std::string annee_de_la_classe = texte_id(cle(*c, "annee_scolaire"));
+    if (annee_de_la_classe.empty()) annee_de_la_classe = texte_id(cle(inscription, "annee_scolaire"));
+    const Json* an = resoudre("annees-scolaires", "id", annee_de_la_classe);
+    const long long mois = an ? mois_factures(*an) : 0;
+    if (cle(inscription, "frais_inscription").is_null())
+        inscription["frais_inscription"] = entier_de(cle(*c, "frais_inscription"));
+    if (cle(inscription, "montant_scolarite").is_null())
+        inscription["montant_scolarite"] = entier_de(cle(*c, "tarif_mensuel")) * (mois > 0 ? mois : 9);
+    if (cle(inscription, "remise").is_null()) inscription["remise"] = 0;
+}
+
+namespace {
+
 // A new pupil named with his class and year: the validated enrolment of that year, priced as the
 // class is.
 void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
@@ -94,12 +114,6 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
     if (classe.empty() || annee.empty()) return;
     const Json* c = resoudre("classes", "id", classe);
     if (!c) return;
-    // The yearly schooling: the monthly fee over the months the class's year bills (the
-    // pupil's year when the class names none).
-    std::string annee_de_la_classe = texte_id(cle(*c, "annee_scolaire"));
-    if (annee_de_la_classe.empty()) annee_de_la_classe = annee;
-    const Json* an = resoudre("annees-scolaires", "id", annee_de_la_classe);
-    const long long mois = an ? mois_factures(*an) : 0;
     // A pupil the history import brings with a past year's result or average: that year's
     // enrolment is an archive, with no fee (it bills nothing of a year gone).
     const bool archive = !cle(eleve, "resultat").is_null() || !cle(eleve, "moyenne_annuelle").is_null();
@@ -107,8 +121,8 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
                      {"eleve", cle(eleve, "id")},
                      {"classe", classe},
                      {"type_inscription", "nouveau"},
-                     {"frais_inscription", archive ? 0 : entier_de(cle(*c, "frais_inscription"))},
-                     {"montant_scolarite", archive ? 0 : entier_de(cle(*c, "tarif_mensuel")) * (mois > 0 ? mois : 9)},
+                     {"frais_inscription", archive ? Json(0) : Json()},
+                     {"montant_scolarite", archive ? Json(0) : Json()},
                      {"remise", 0},
                      {"motif_remise", ""},
                      // The day he enters, when the new pupil's row says it; else today.
@@ -119,6 +133,7 @@ void inscrire(Services& s, const Json& eleve, const Resolveur& resoudre) {
                      {"montant_paye", 0},
                      {"annee_scolaire", annee},
                      {"ecole", cle(eleve, "ecole")}};
+    tarifer_l_inscription(s, inscription, resoudre);
     if (archive) {
         if (const Json& v = cle(eleve, "resultat"); !v.is_null()) inscription["resultat"] = v;
         if (const Json& v = cle(eleve, "moyenne_annuelle"); !v.is_null()) inscription["moyenne_annuelle"] = v;

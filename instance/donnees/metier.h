@@ -19,6 +19,12 @@ namespace instance::metier {
 // those of its level's cycle (`bareme_defaut`, `formule_defaut`). Before the row is checked.
 void defauts_de_la_classe(Services& s, const Ressource& r, Json& ligne);
 
+// A new enrolment bills what its class costs, on every road that makes one, unless its body gives
+// it: the registration fee (`frais_inscription`), the yearly schooling (`montant_scolarite`, the
+// monthly fee over the months the class's year bills) and no discount (`remise`). Each left null
+// is filled; a class unknown fills nothing.
+void tarifer_l_inscription(Services& s, Json& inscription, const Resolveur& resoudre);
+
 // Before the new row is stored, inside the write's transaction. Throws Refus.
 void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre);
 

@@ -170,4 +170,20 @@ std::optional<std::string> normaliser(const Champ& c, Json& v) {
     return std::nullopt;
 }
 
+Json lire(const Ressource& r, const Json& corps, Json& champs) {
+    if (!corps.is_object()) return corps;
+    Json lu = corps;
+    for (auto it = lu.begin(); it != lu.end(); ++it) {
+        const Champ* c = r.champ(it.key());
+        if (!c) continue;
+        Json valeur = it.value();
+        if (const auto plainte = normaliser(*c, valeur)) {
+            champs[it.key()] = Json::array({*plainte});
+            continue;
+        }
+        it.value() = std::move(valeur);
+    }
+    return lu;
+}
+
 }  // namespace instance::regles

@@ -928,6 +928,9 @@ std::vector<Ressource> table() {
         // Only the bonus is written by hand: the amounts follow from it, the status from the actions.
         R("fiches-paie", {.par_annee = true, .creation = false, .suppression = false, .champs_libres = false},
           {
+              // The month it pays, set by the month's generation.
+              f("mois", G::entier, LECTURE),
+              f("annee", G::entier, LECTURE),
               f("primes", G::entier, 0),
               choix("statut", {{"brouillon", "Brouillon"}, {"validee", "Validée"}, {"payee", "Payée"}}, LECTURE,
                     "brouillon"),

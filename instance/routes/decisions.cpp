@@ -1,5 +1,6 @@
 #include "routes/decisions.h"
 #include "routes/decisions_interne.h"
+#include "routes/routes.h"
 
 #include "catalogue/ressources.h"
 #include "donnees/affichage.h"
@@ -570,7 +571,8 @@ void decisions(Routeur& routeur, Services& s) {
                                                  nom + " ».");
                 const Ressource* r = s.schema.trouver(nom);
                 if (!r) throw refus::simple(404, "La ressource « " + nom + " » n'existe pas sur cette instance.");
-                const Json corps = requete.objet_ou_vide();
+                // Its values read by their fields' kinds before the wall and the rule judge them.
+                const Json corps = corps_lu(requete, *r, true, true);
                 Contexte c{s, compte, *a, *r, corps, std::nullopt};
                 if (sur_une_ligne) {
                     const std::string id = requete.segment("id");

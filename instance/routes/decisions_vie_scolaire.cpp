@@ -1,8 +1,10 @@
 #include "routes/decisions_interne.h"
 
 #include "donnees/affichage.h"
+#include "donnees/cloture.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "routes/routes.h"
 #include "serveur/routeur.h"
 #include "socle/texte.h"
 
@@ -248,9 +250,32 @@ void regles_scolarite(std::map<std::string, Regle>& r) {
             throw refus::simple(403, "Cette école n'est pas dans votre périmètre.");
         const Ressource& documents = *c.s.schema.trouver("documents-delivres");
         const Resolveur resoudre = c.s.resolveur();
+        // The pupils it is given (`eleves`), else every pupil of the class still there.
+        std::vector<Json> eleves;
+        const Json& donnes = cle(c.corps, "eleves");
+        if (!donnes.is_null() && !donnes.is_array()) champs["eleves"] = liste("Une liste d'élèves est attendue.");
+        if (donnes.is_array() && !donnes.empty()) {
+            for (const Json& id : donnes) {
+                std::optional<Json> e = c.s.lignes.lire("eleves", texte_id(id));
+                if (!e || texte(*e, "ecole") != texte(*cl, "ecole")) {
+                    champs["eleves"] = liste("Aucun élève « " + texte_id(id) + " » dans l'école de la classe.");
+                    break;
+                }
+                eleves.push_back(std::move(*e));
+            }
+        } else {
+            for (Json& e : ou(c.s, "eleves", "classe", classe))
+                if (cle(e, "is_active") != false) eleves.push_back(std::move(e));
+        }
+        refuser_les_champs(champs);
+        // Each document judged as the one-document road judges it; one refused refuses them all.
+        std::vector<std::string> noms;
+        for (const Json& e : eleves) noms.push_back(texte(e, "nom_complet").empty() ? texte(e, "id") : texte(e, "nom_complet"));
+        cloture::juger_le_lot(noms, [&](std::size_t n) {
+            routes::verifier_le_document(c.s, Json{{"type_document", type}, {"eleve", texte(eleves[n], "id")}});
+        });
         Json faits = Json::array();
-        for (const Json& e : ou(c.s, "eleves", "classe", classe)) {
-            if (cle(e, "is_active") == false) continue;
+        for (const Json& e : eleves) {
             Json d = {{"id", nouvel_identifiant()},
                       {"type_document", type},
                       {"eleve", texte(e, "id")},

@@ -47,6 +47,11 @@ void notes(Routeur& routeur, Services& services);
 void dossiers(Routeur& routeur, Services& services);
 // The described records of the people: /enseignants/<id>/, /parents/<id>/, /personnel/<id>/.
 void fiches_des_personnes(Routeur& routeur, Services& services);
+// The body of a write on `r` as every rule of the write then reads it: each field `r` declares
+// read once by its kind (`regles::lire`), a number sent as text that number. With `refuser`, a
+// value its field refuses is refused here (400, at the field); without, it is left for the
+// write's own check of its fields, which refuses it with the others.
+Json corps_lu(const Requete& requete, const Ressource& r, bool refuser, bool vide_permis = false);
 // Refuses (400, with the reason in `detail`) an official document that the pupil's record says
 // cannot be issued now; leaves every other body to the register's own checks.
 void verifier_le_document(Services& services, const Json& corps);

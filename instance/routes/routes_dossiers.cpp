@@ -2,6 +2,7 @@
 // by month (/classes/<id>/paiements/) and the year transition (/passage-annee/, GET to propose,
 // POST to enrol), computed from the rows of the base at each request. A pupil or a class outside
 // the account's schools is unknown (404).
+#include "donnees/cloture.h"
 #include "donnees/bureau.h"
 
 #include "donnees/arrieres.h"
@@ -47,72 +48,9 @@ std::vector<std::string> ecoles_de(const Requete& requete, std::string_view droi
     return bureau::portee(s, requete, droit, section, false).ecoles;
 }
 
-// One instalment of an enrolment: what is due, by when, and what the enrolment's settled
-// payments cover of it once applied by the cash desk's rule.
-struct Echeance {
-    std::string type;  // "inscription", "mensualite"
-    int mois = 0, annee = 0;
-    std::string libelle, date_limite;
-    long long du = 0, verse = 0;
-};
-
-// The settled payments of an enrolment by (type, month, year); the registration fee is one.
-std::map<std::tuple<std::string, int, int>, long long> payes_de(Services& s, const std::string& inscription) {
-    std::map<std::tuple<std::string, int, int>, long long> payes;
-    // By the index of the payments' enrolment, never by reading every payment.
-    for (const Json& v : s.lignes.referencants("encaissements", "inscription", false, inscription)) {
-        if (texte(v, "statut") != "paye") continue;
-        const std::string type = texte(v, "type_paiement");
-        const bool frais = type == "inscription";
-        payes[{type, frais ? 0 : static_cast<int>(entier(v, "mois")),
-               frais ? 0 : static_cast<int>(entier(v, "annee"))}] += entier(v, "montant");
-    }
-    return payes;
-}
-
-// The schedule of an enrolment in its school year: the registration fees (when they are some),
-// then each billed month, every payment applied to it as the unpaid list applies them.
-std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Json& annee) {
-    std::vector<Echeance> lignes;
-    const auto payes = payes_de(s, champ(inscription, "id"));
-    long long tout = 0;
-    for (const auto& [cle, montant] : payes) tout += montant;
-    const auto paye = [&](const std::string& type, int m, int a) {
-        const auto it = payes.find({type, m, a});
-        return it == payes.end() ? 0LL : it->second;
-    };
-    const std::string debut = texte(annee, "date_debut");
-    const long long frais = entier(inscription, "frais_inscription");
-    std::string le = texte(inscription, "date_inscription").substr(0, 10);
-    if (le.size() != 10) le = debut;
-    lignes.push_back({"inscription", 0, 0, "Frais d'inscription", le, frais, paye("inscription", 0, 0)});
-    const auto mois = bureau::mois_scolaires(debut, texte(annee, "date_fin"));
-    const long long scolarite = entier(inscription, "montant_scolarite");
-    // The months of his stay (from his arrival to his departure), at his class's fee.
-    const std::vector<long long> montants =
-        bureau::dus_des_mois(inscription, mois, scolarite, entier(inscription, "remise"));
-    const sejour::Sejour sien = sejour::depuis(inscription);
-    for (std::size_t k = 0; k < mois.size(); ++k) {
-        const auto [m, a] = mois[k];
-        lignes.push_back(
-            {"mensualite", m, a, std::string("Mensualité ") + MOIS_COURTS[m - 1] + " " + std::to_string(a),
-             sejour::echeance_du_mois(sien, m, a, bureau::jour_d_echeance()).toString(Qt::ISODate).toStdString(),
-             montants[k], paye("mensualite", m, a)});
-    }
-    std::vector<long long> dus, nommes;
-    for (const Echeance& e : lignes) {
-        dus.push_back(e.du);
-        nommes.push_back(e.verse);
-    }
-    const std::vector<long long> restes = bureau::restes_des_echeances(dus, nommes, tout);
-    for (std::size_t k = 0; k < lignes.size(); ++k) lignes[k].verse = std::max(0LL, lignes[k].du) - restes[k];
-    // A month outside his stay is not on his schedule.
-    lignes.erase(std::remove_if(lignes.begin() + 1, lignes.end(),
-                                [&](const Echeance& e) { return !sejour::doit_le_mois(sien, e.mois, e.annee); }),
-                 lignes.end());
-    if (frais <= 0) lignes.erase(lignes.begin());
-    return lignes;
-}
+using arrieres::Echeance;
+using arrieres::echeancier;
+using arrieres::payes_de;
 
 // The state code of an instalment on `jour`: late from the day after its due day.
 std::string etat_de(const Echeance& e, const std::string& jour) {
@@ -848,6 +786,30 @@ Json reconduction(Services& s, Requete& requete) {
     if (const Json* arrivee = annee_parmi(annees, cible); valeurs::champ(*arrivee, "cloturee") == true)
         throw refus::simple(409, "L'année scolaire " + texte(*arrivee, "libelle") +
                                      " est close : « Passage d'année » n'y inscrit plus personne.");
+    // The results it writes on the enrolments the pupils leave pass the wall of their year one by
+    // one, as a change of each would: a closed year's are refused, the whole transition with them.
+    {
+        const Ressource& inscriptions = *s.schema.trouver("inscriptions");
+        const Resolveur resoudre = s.resolveur();
+        std::vector<Json> departs;
+        std::vector<std::string> noms;
+        for (const Json& l : lignes) {
+            const std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(valeurs::champ(l, "inscription")));
+            const std::string dit = texte(l, "resultat");
+            const std::string resultat = dit == "redouble" || dit == "exclu" || dit.empty() ? dit : "admis";
+            if (!i || champ(*i, "annee_scolaire") != source || champ(*i, "ecole") != ecole || resultat.empty() ||
+                texte(*i, "resultat") == resultat)
+                continue;
+            departs.push_back(*i);
+            noms.push_back(texte(*i, "eleve_nom").empty() ? champ(*i, "id") : texte(*i, "eleve_nom"));
+        }
+        const Json geste_corps = Json{{"resultat", "admis"}};
+        cloture::juger_le_lot(noms, [&](std::size_t n) {
+            cloture::refuser(s, inscriptions, departs[n], resoudre,
+                             cloture::Geste{"Passage d'année", &geste_corps, false});
+        });
+    }
+    Base::Transaction transaction(s.base);
     std::set<std::string> deja = inscrits_en(s, cible);
     std::set<std::string> classes_cible;
     for (const Json& c : classes_de_l_annee(s, cible)) classes_cible.insert(champ(c, "id"));
@@ -896,6 +858,7 @@ Json reconduction(Services& s, Requete& requete) {
         deja.insert(champ(*i, "eleve"));
         ++crees;
     }
+    transaction.valider();
     return Json{
         {"crees", crees}, {"ignores", ignores}, {"cible_libelle", texte(*annee_parmi(annees, cible), "libelle")}};
 }

@@ -4,6 +4,7 @@
 #include "donnees/ecritures.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "donnees/regles.h"
 #include "routes/enseignant.h"
 #include "routes/imprimes.h"
 #include "serveur/acces.h"
@@ -204,11 +205,18 @@ std::optional<std::string> imprimes::image_de_la_ligne(Services& s, const std::s
 
 namespace routes {
 
+Json corps_lu(const Requete& requete, const Ressource& r, bool refuser, bool vide_permis) {
+    Json champs = Json::object();
+    Json corps = regles::lire(r, vide_permis ? requete.objet_ou_vide() : requete.objet(), champs);
+    if (refuser && !champs.empty()) throw refus::champs(std::move(champs));
+    return corps;
+}
+
 void ressources(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/ressources/{nom}/", [&s](Requete& requete) { return lister(s, requete); });
 
     const auto creer = [&s](const Ressource& r, Requete& requete) {
-        const Json corps = requete.objet();
+        const Json corps = corps_lu(requete, r, false);
         refuser_si_demande(s, r);
         if (r.nom == "documents-delivres") verifier_le_document(s, corps);
         auto [statut, ligne] = Ecritures(s).creer(*requete.compte, r, corps);
@@ -245,7 +253,7 @@ void ressources(Routeur& routeur, Services& s) {
 
     const auto modifier = [&s](Requete& requete) {
         const Ressource& r = inscriptible(requete, ressource(s, requete));
-        const Json corps = requete.objet();
+        const Json corps = corps_lu(requete, r, false);
         refuser_si_demande(s, r);
         return Reponse::json(200, Ecritures(s).modifier(*requete.compte, r, requete.segment("id"), corps));
     };
@@ -255,7 +263,7 @@ void ressources(Routeur& routeur, Services& s) {
     routeur.ajouter("DELETE", "/ressources/{nom}/{id}/", [&s](Requete& requete) {
         const Ressource& r = inscriptible(requete, ressource(s, requete));
         refuser_si_demande(s, r);
-        Ecritures(s).supprimer(*requete.compte, r, requete.segment("id"), requete.objet_ou_vide());
+        Ecritures(s).supprimer(*requete.compte, r, requete.segment("id"), corps_lu(requete, r, false, true));
         return Reponse::vide(204);
     });
 }

@@ -13,6 +13,7 @@
 // refuses every write, and nonsense thresholds and terms are refused at their field.
 #include "ui/regles/soutien_arrets.h"
 
+#include "catalogue/ressources.h"
 #include "regles/series/series.h"
 #include "socle/erreurs.h"
 #include "soutien/ecole_autre.h"
@@ -437,8 +438,18 @@ TEST_F(CeQuiEstArrete, une_annee_close_ne_prend_aucune_ecriture) {
         if (valeurs::champ(a, "cloturee") == true) close = a;
     ASSERT_TRUE(close.is_object()) << "la démo a une année close";
     const QString annee = texte(close, "id");
-    const QString phrase = QStringLiteral("L'année scolaire ") + texte(close, "libelle") +
-                           QStringLiteral(" est close : on n'y enregistre plus de note, d'absence ni de versement.");
+    // The sentence names the gesture and the resource as the screens name them: the catalogue's
+    // title of the list, « Nouveau », « Modifier » or the action's label.
+    const auto phrase_de = [&](const QString& methode, const QString& chemin) {
+        const QStringList parties = chemin.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const ressources::Ressource* entree = parties.size() > 1 ? ressources::trouver(parties[1]) : nullptr;
+        if (!entree) return QString();
+        QString geste = methode == QStringLiteral("PATCH") ? QStringLiteral("Modifier") : QStringLiteral("Nouveau");
+        for (const ressources::Action& a : entree->actions)
+            if (QString(a.url).remove(QStringLiteral("/api/v1")) == chemin) geste = a.libelle;
+        return QStringLiteral("L'année scolaire ") + texte(close, "libelle") + QStringLiteral(" est close : « ") +
+               geste + QStringLiteral(" » n'y est plus permis sur « ") + entree->titre + QStringLiteral(" ».");
+    };
     Json classe, inscription, periode, carte;
     for (const Json& c : lignes(QStringLiteral("classes")))
         if (texte(c, "annee_scolaire") == annee && classe.is_null()) classe = c;
@@ -500,6 +511,8 @@ TEST_F(CeQuiEstArrete, une_annee_close_ne_prend_aucune_ecriture) {
         SCOPED_TRACE(c.nom);
         const auto r = appeler(c.methode, c.chemin, c.corps);
         EXPECT_EQ(r.statut, 409) << r.corps.toStdString();
+        const QString phrase = phrase_de(c.methode, c.chemin);
+        EXPECT_FALSE(phrase.isEmpty()) << c.chemin.toStdString();
         EXPECT_EQ(texte(r.json, "detail"), phrase) << r.corps.toStdString();
     }
     const Json classe_apres = ligne(QStringLiteral("classes"), texte(classe, "id"));
