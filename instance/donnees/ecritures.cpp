@@ -574,11 +574,13 @@ void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Js
     }
     if (r.proprietes.par_annee && !champs.contains("annee_scolaire")) {
         std::string annee = texte_id(cle(ligne, "annee_scolaire"));
-        // A row placed in a class is of its class's year, before any other reference's (an
-        // enrolment's pupil row may still name the year he is leaving).
+        // A row placed in a class of its school is of its class's year, before any other
+        // reference's (an enrolment's pupil row may still name the year he is leaving).
         if (const Champ* c = r.champ("classe"); annee.empty() && c && c->genre == Genre::ref && c->cible == "classes")
             if (const std::string v = texte_id(cle(ligne, "classe")); !v.empty())
-                if (const Json* l = resoudre(c->cible, c->cle_cible, v)) annee = texte_id(cle(*l, "annee_scolaire"));
+                if (const Json* l = resoudre(c->cible, c->cle_cible, v);
+                    l && (ecole.empty() || texte_id(cle(*l, "ecole")) == ecole))
+                    annee = texte_id(cle(*l, "annee_scolaire"));
         if (annee.empty()) annee = par_reference("annee_scolaire", "annees-scolaires");
         if (annee.empty() && !ecole.empty())
             for (const Json& a : s_.lignes.toutes("annees-scolaires"))

@@ -254,11 +254,16 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     std::sort(inscriptions.begin(), inscriptions.end(),
               [](const Json& a, const Json& b) { return texte(a, "date_inscription") > texte(b, "date_inscription"); });
     // The enrolment his record stands on: the one that holds him in the school his row is in
-    // today, whichever years are closed; else his latest validated one of an open year.
+    // today, of its open year (an enrolment into it by the year transition) or, that year closed,
+    // of his row's class; else his latest validated one of an open year.
     const auto ouverte = [&s](const Json& i) { return valeurs::champ(annee_de(s, i), "est_active") == true; };
     const Json* courante = nullptr;
+    for (const Json& i : inscriptions)
+        if (!courante && texte(i, "statut") == "validee" && champ(i, "ecole") == champ(eleve, "ecole") &&
+            !valeurs::champ(i, "transfert_vers").is_object() && ouverte(i))
+            courante = &i;
     if (const std::optional<Json> tenue = sejours::inscription_en_cours(s, eleve);
-        tenue && texte(*tenue, "statut") == "validee" && champ(*tenue, "ecole") == champ(eleve, "ecole"))
+        !courante && tenue && texte(*tenue, "statut") == "validee" && champ(*tenue, "ecole") == champ(eleve, "ecole"))
         for (const Json& i : inscriptions)
             if (champ(i, "id") == champ(*tenue, "id")) courante = &i;
     for (const Json& i : inscriptions)
@@ -375,8 +380,10 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     // received today from here, or its credit, to give back; each names its year.
     Json arrieres_json = Json::array();
     for (const arrieres::Arriere& a : arrieres::de_l_eleve(s, id)) {
+        // A pupil with no enrolment of an open year (gone at the year's end) keeps his closed
+        // year's debt or credit here too, received or given back from his record.
         if (std::any_of(dues.begin(), dues.end(),
-                        [&](const Json* d) { return champ(a.inscription, "id") == champ(*d, "id"); }))
+                        [&](const Json* d) { return ouverte(*d) && champ(a.inscription, "id") == champ(*d, "id"); }))
             continue;
         Json echeance = nullptr;
         for (const Echeance& ech : echeancier(s, a.inscription, a.annee))

@@ -267,6 +267,13 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             SCOPED_TRACE(e.prenom.toStdString());
             const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/"));
             EXPECT_EQ(texte(valeurs::champ(f, "inscription"), "id"), e.inscriptions[e.courante()].id);
+            // His row is of the school, class and year of the enrolment that holds him (the home
+            // of each school counts its rows of its year).
+            const Ecole& la_sienne = ecoles[e.inscriptions[e.courante()].ecole];
+            const Json ligne = lire(QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"));
+            EXPECT_EQ(texte(ligne, "ecole"), la_sienne.ecole);
+            EXPECT_EQ(texte(ligne, "classe"), la_sienne.classe);
+            EXPECT_EQ(texte(ligne, "annee_scolaire"), la_sienne.annee);
             long long reste = 0, credit = 0;
             std::map<QString, long long> dus;
             for (std::size_t k = 0; k < e.inscriptions.size(); ++k) {
