@@ -317,7 +317,8 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
         resultats = resultats_de(s, eleve, *courante, jour);
     }
     // The schedule: every validated enrolment of his in an open year, in every school of the
-    // group, oldest first, each line naming its school when he has been in more than one; else,
+    // group, oldest first, each line naming its school when he has been in more than one or it is
+    // not the school his row is in; else,
     // when he is enrolled in no open year, that of his last closed one, whose debt or credit stays
     // his family's after the closure. What is left and the credit add up enrolment by enrolment:
     // a school's credit pays no other school's debt.
@@ -354,7 +355,9 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                     statut = libelles[k][1];
                 }
             echeances.push_back(Json{
-                {"libelle", ecoles_des_dues.size() > 1 ? ech.libelle + " · " + ecole_nom : ech.libelle},
+                {"libelle", ecoles_des_dues.size() > 1 || champ(*due, "ecole") != champ(eleve, "ecole")
+                                ? ech.libelle + " · " + ecole_nom
+                                : ech.libelle},
                 {"date_limite", ech.date_limite},
                 {"montant_du", ech.du},
                 {"montant_verse", ech.verse},

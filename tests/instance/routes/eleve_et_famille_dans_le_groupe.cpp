@@ -49,8 +49,10 @@ long long francs(const QString& t) {
 }
 
 struct Ecole {
-    QString nom, ecole, annee, classe;
-    long long mensualite = 0, frais = 0;
+    QString nom, ecole, annee;
+    std::vector<QString> classes;         // its classes, the first one entered on a change of school
+    std::vector<long long> mensualites;  // each class's monthly fee
+    long long frais = 0;
 };
 
 // --- The model ------------------------------------------------------------------------------
@@ -59,6 +61,8 @@ struct Inscrit {
     QString id;  // the enrolment's id on the API
     int ecole = 0;
     long long frais = 0;
+    std::vector<std::pair<QDate, int>> classes;  // from each day, the class (of its school) he is in
+    int classe() const { return classes.back().second; }
 };
 struct Tenue {
     QDate de;  // from the end of that day
@@ -109,11 +113,19 @@ struct Modele {
             if (const int k = e.tenant(d); k >= 0) return k;
         return -1;
     }
-    long long mensualite(const Enfant& e, int k) const { return (*ecoles)[e.inscriptions[k].ecole].mensualite; }
+    // The month's fee: that of the class he is in from the month of his last change of class to
+    // come by then (his first class's before any).
+    long long mensualite(const Enfant& e, int k, const QDate& mois) const {
+        const Inscrit& i = e.inscriptions[k];
+        int classe = i.classes.front().second;
+        for (const auto& [jour, c] : i.classes)
+            if (QDate(jour.year(), jour.month(), 1) <= mois) classe = c;
+        return (*ecoles)[i.ecole].mensualites[classe];
+    }
     long long du(const Enfant& e, int k) const {
         long long d = e.inscriptions[k].frais;
         for (const QDate& m : mois())
-            if (facture(e, m) == k) d += mensualite(e, k);
+            if (facture(e, m) == k) d += mensualite(e, k, m);
         return d;
     }
     long long paye(const Enfant& e, int k) const {
@@ -149,28 +161,34 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 }
             ASSERT_FALSE(cycle.isEmpty());
             struct Def {
-                const char *nom, *sigle, *ville, *pays, *classe;
-                long long mensualite, frais;
+                const char *nom, *sigle, *ville, *pays, *classe, *autre_classe;
+                long long mensualite, autre_mensualite, frais;
             };
             const std::array<Def, 3> defs{{
-                {"Collège Les Palmiers — Douala", "CLPD", "Douala", "Cameroun", "CM1 Bonamoussadi", 15000, 10000},
-                {"Groupe scolaire Lagune — Abidjan", "GSLA", "Abidjan", "Côte d'Ivoire", "CM1 Cocody", 18000, 12000},
-                {"École La Colline — Parakou", "ELCP", "Parakou", "Bénin", "CM1 Zongo", 9000, 6000},
+                {"Collège Les Palmiers — Douala", "CLPD", "Douala", "Cameroun", "CM1 Bonamoussadi", "CM1 Akwa", 15000,
+                 17500, 10000},
+                {"Groupe scolaire Lagune — Abidjan", "GSLA", "Abidjan", "Côte d'Ivoire", "CM1 Cocody", nullptr, 18000, 0,
+                 12000},
+                {"École La Colline — Parakou", "ELCP", "Parakou", "Bénin", "CM1 Zongo", nullptr, 9000, 0, 6000},
             }};
             for (const Def& d : defs) {
                 Ecole e;
                 e.nom = QString::fromUtf8(d.nom);
-                e.mensualite = d.mensualite;
                 e.frais = d.frais;
                 f.ecole(d.nom, d.sigle, d.ville, cycle, libelle.c_str(), iso(debut).c_str(), iso(fin).c_str(), e.ecole,
                         e.annee, d.pays);
-                e.classe = f.creer(QStringLiteral("classes"), Json{{"nom", d.classe},
-                                                                   {"niveau", j(niveau)},
-                                                                   {"capacite", 40},
-                                                                   {"tarif_mensuel", d.mensualite},
-                                                                   {"frais_inscription", d.frais},
-                                                                   {"annee_scolaire", j(e.annee)},
-                                                                   {"ecole", j(e.ecole)}});
+                for (const auto& [nom_classe, tarif] :
+                     {std::pair{d.classe, d.mensualite}, std::pair{d.autre_classe, d.autre_mensualite}}) {
+                    if (!nom_classe) continue;
+                    e.classes.push_back(f.creer(QStringLiteral("classes"), Json{{"nom", nom_classe},
+                                                                              {"niveau", j(niveau)},
+                                                                              {"capacite", 40},
+                                                                              {"tarif_mensuel", tarif},
+                                                                              {"frais_inscription", d.frais},
+                                                                              {"annee_scolaire", j(e.annee)},
+                                                                              {"ecole", j(e.ecole)}}));
+                    e.mensualites.push_back(tarif);
+                }
                 // Three terms.
                 f.periodes(e.ecole, e.annee, "trimestre",
                            {{"Trimestre 1", iso(debut).c_str(), iso(QDate(y, 12, 20)).c_str()},
@@ -199,7 +217,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                    {"nom", "Ngono"},
                    {"sexe", "F"},
                    {"date_naissance", "2016-03-12"},
-                   {"classe", j(ecoles[k].classe)},
+                   {"classe", j(ecoles[k].classes[0])},
                    {"annee_scolaire", j(ecoles[k].annee)},
                    {"date_inscription", iso(m.debut)},
                    {"ecole", j(ecoles[k].ecole)}};
@@ -211,7 +229,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         EXPECT_EQ(r.statut, 201) << r.corps.toStdString();
         e.id = texte(r.json, "id");
         for (const Json& i : siennes(e.id))
-            e.inscriptions.push_back(Inscrit{texte(i, "id"), k, ecoles[k].frais});
+            e.inscriptions.push_back(Inscrit{texte(i, "id"), k, ecoles[k].frais, {{m.debut, 0}}});
         EXPECT_EQ(e.inscriptions.size(), 1u);
         e.tenues.push_back(Tenue{m.debut, 0});
         return e;
@@ -222,11 +240,12 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
     void changer(Enfant& e, int k) {
         const QDate jour = aujourdhui();
         const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
-                               Json{{"ecole", j(ecoles[k].ecole)}, {"classe", j(ecoles[k].classe)}});
+                               Json{{"ecole", j(ecoles[k].ecole)}, {"classe", j(ecoles[k].classes[0])}});
         ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
-        // Back the same day to the enrolment he had left that day: it holds him again.
+        // Back the same day to the class of the enrolment he had left that day: it holds him again.
         if (e.tenues.size() >= 2 && e.tenues.back().de == jour &&
-            e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].ecole == k) {
+            e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].ecole == k &&
+            e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].classe() == 0) {
             e.tenues.pop_back();
             return;
         }
@@ -236,7 +255,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         for (const Json& i : siennes(e.id))
             if (!connues.contains(texte(i, "id")) && texte(i, "statut") == QStringLiteral("validee")) nouvelle = texte(i, "id");
         ASSERT_FALSE(nouvelle.isEmpty());
-        e.inscriptions.push_back(Inscrit{nouvelle, k, 0});
+        e.inscriptions.push_back(Inscrit{nouvelle, k, 0, {{jour, 0}}});
         e.tenues.push_back(Tenue{jour, static_cast<int>(e.inscriptions.size()) - 1});
     }
 
@@ -272,7 +291,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             const Ecole& la_sienne = ecoles[e.inscriptions[e.courante()].ecole];
             const Json ligne = lire(QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"));
             EXPECT_EQ(texte(ligne, "ecole"), la_sienne.ecole);
-            EXPECT_EQ(texte(ligne, "classe"), la_sienne.classe);
+            EXPECT_EQ(texte(ligne, "classe"), la_sienne.classes[e.inscriptions[e.courante()].classe()]);
             EXPECT_EQ(texte(ligne, "annee_scolaire"), la_sienne.annee);
             long long reste = 0, credit = 0;
             std::map<QString, long long> dus;
@@ -328,8 +347,13 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             const Ecole& ec = ecoles[k];
             SCOPED_TRACE(ec.nom.toStdString());
             long long presents = 0, du = 0, paye = 0;
+            std::map<QString, long long> par_classe;
+            for (const QString& c : ec.classes) par_classe[c] = 0;
             for (const Enfant& e : m.enfants) {
-                if (const int t = e.tenant(jour); t >= 0 && e.inscriptions[t].ecole == static_cast<int>(k)) ++presents;
+                if (const int t = e.tenant(jour); t >= 0 && e.inscriptions[t].ecole == static_cast<int>(k)) {
+                    ++presents;
+                    ++par_classe[ec.classes[e.inscriptions[t].classe()]];
+                }
                 for (std::size_t i = 0; i < e.inscriptions.size(); ++i)
                     if (e.inscriptions[i].ecole == static_cast<int>(k)) {
                         du += m.du(e, static_cast<int>(i));
@@ -341,11 +365,10 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 if (texte(l, "id") == ec.ecole) {
                     EXPECT_EQ(entier(l, "eleves"), presents) << "Écoles";
                 }
-            long long effectif = -1;
+            std::map<QString, long long> mes;
             const Json mes_classes = lire(QStringLiteral("/mes-classes/?ecole=") + ec.ecole);
-            for (const Json& c : valeurs::champ(mes_classes, "classes"))
-                if (texte(c, "id") == ec.classe) effectif = entier(c, "effectif");
-            EXPECT_EQ(effectif, presents) << "Mes classes";
+            for (const Json& c : valeurs::champ(mes_classes, "classes")) mes[texte(c, "id")] = entier(c, "effectif");
+            EXPECT_EQ(mes, par_classe) << "Mes classes";
             const Json finances = lire(QStringLiteral("/finances/?ecole=") + ec.ecole);
             EXPECT_EQ(entier(finances, "total_du"), du);
             EXPECT_EQ(entier(finances, "total_paye"), paye);
@@ -413,6 +436,15 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 if (HasFatalFailure()) return;
                 changer(e, ici);
                 fait = "change pour " + ecoles[vers].nom.toStdString() + " et revient le jour même";
+            } else if (geste == 9 && ecoles[ici].classes.size() > 1) {
+                // A change of class within his school.
+                Inscrit& i = e.inscriptions[e.tenant(jour)];
+                const int vers = (i.classe() + 1) % static_cast<int>(ecoles[ici].classes.size());
+                const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
+                                       Json{{"classe", j(ecoles[ici].classes[vers])}});
+                ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+                i.classes.emplace_back(jour, vers);
+                fait = "passe en classe " + std::to_string(vers);
             } else if (geste == 4) {
                 const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
                                        Json{{"is_active", false}});
@@ -428,11 +460,11 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 std::vector<std::pair<int, QDate>> ouverts;
                 for (const QDate& mo : m.mois())
                     if (const int k = Modele::facture(e, mo);
-                        k >= 0 && e.payes_mois[{k, mo}] < m.mensualite(e, k))
+                        k >= 0 && e.payes_mois[{k, mo}] < m.mensualite(e, k, mo))
                         ouverts.emplace_back(k, mo);
                 if (ouverts.empty()) continue;
                 const auto [k, mo] = ouverts[static_cast<std::size_t>(tirer(static_cast<int>(std::min<std::size_t>(ouverts.size(), 6))))];
-                const long long manque = m.mensualite(e, k) - e.payes_mois[{k, mo}];
+                const long long manque = m.mensualite(e, k, mo) - e.payes_mois[{k, mo}];
                 payer(e, k, "mensualite", mo, tirer(3) == 0 ? manque / 2 : manque);
                 fait = "paie " + iso(mo).substr(0, 7) + " à " + ecoles[e.inscriptions[k].ecole].nom.toStdString();
             }
