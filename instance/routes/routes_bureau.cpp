@@ -506,7 +506,8 @@ void bureau(Routeur& routeur, Services& s) {
             std::vector<Json> du_jour;
             while (q.pas())
                 if (!vus.count(q.texte(0)))
-                    if (std::optional<Json> v = s.lignes.lire("encaissements", q.texte(0))) du_jour.push_back(std::move(*v));
+                    if (std::optional<Json> v = s.lignes.lire("encaissements", q.texte(0)))
+                        du_jour.push_back(std::move(*v));
             c.paiements.insert(c.paiements.begin(), du_jour.begin(), du_jour.end());
         }
         Json lignes = Json::array();

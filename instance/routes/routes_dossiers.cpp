@@ -331,7 +331,8 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                 dues.push_back(&i);
     std::set<std::string> ecoles_des_dues;
     for (const Json* i : dues) ecoles_des_dues.insert(champ(*i, "ecole"));
-    const char* const tons[][2] = {{"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
+    const char* const tons[][2] = {
+        {"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
     const char* const libelles[][2] = {
         {"soldee", "Soldée"}, {"partielle", "Partielle"}, {"retard", "En retard"}, {"a_venir", "À venir"}};
     for (const Json* due : dues) {
@@ -354,18 +355,18 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                     ton = tons[k][1];
                     statut = libelles[k][1];
                 }
-            echeances.push_back(Json{
-                {"libelle", ecoles_des_dues.size() > 1 || champ(*due, "ecole") != champ(eleve, "ecole")
-                                ? ech.libelle + " · " + ecole_nom
-                                : ech.libelle},
-                {"date_limite", ech.date_limite},
-                {"montant_du", ech.du},
-                {"montant_verse", ech.verse},
-                {"statut", statut},
-                {"ton", ton},
-                {"inscription", champ(*due, "id")},
-                {"ecole", champ(*due, "ecole")},
-                {"ecole_nom", ecole_nom}});
+            echeances.push_back(
+                Json{{"libelle", ecoles_des_dues.size() > 1 || champ(*due, "ecole") != champ(eleve, "ecole")
+                                     ? ech.libelle + " · " + ecole_nom
+                                     : ech.libelle},
+                     {"date_limite", ech.date_limite},
+                     {"montant_du", ech.du},
+                     {"montant_verse", ech.verse},
+                     {"statut", statut},
+                     {"ton", ton},
+                     {"inscription", champ(*due, "id")},
+                     {"ecole", champ(*due, "ecole")},
+                     {"ecole_nom", ecole_nom}});
         }
     }
 
@@ -946,7 +947,8 @@ void verifier_le_document(Services& s, const Json& corps) {
     for (const Json& i : valeurs::champ(valeurs::champ(f, "scolarite"), "inscriptions")) inscriptions.push_back(i);
     const Json& inscription = valeurs::champ(f, "inscription");
     const bool ouverte = valeurs::champ(inscription, "annee_ouverte") == true;
-    for (const Possible& d : documents_de(inscriptions, ouverte ? &inscription : nullptr, valeurs::champ(f, "resultats")))
+    for (const Possible& d :
+         documents_de(inscriptions, ouverte ? &inscription : nullptr, valeurs::champ(f, "resultats")))
         if (type == d.type && !d.possible)
             throw refus::simple(400, std::string("« ") + d.libelle + " » ne peut pas être délivré à " + nom_de(*eleve) +
                                          " : " + d.raison + ".");

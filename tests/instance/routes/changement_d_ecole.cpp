@@ -223,7 +223,8 @@ struct ChangementDEcole : soutien::InstanceALHorloge {
         EXPECT_EQ(texte(courante, "id"), texte(*la_sienne, "id"));
         EXPECT_EQ(texte(courante, "classe"), ici.classe);
         std::map<QString, long long> au_dossier, attendus;
-        for (const Json& l : valeurs::champ(f, "echeancier")) au_dossier[texte(l, "inscription")] += entier(l, "montant_du");
+        for (const Json& l : valeurs::champ(f, "echeancier"))
+            au_dossier[texte(l, "inscription")] += entier(l, "montant_du");
         for (const Json& i : siennes)
             if (const long long d = du_de(i, qui); d > 0) attendus[texte(i, "id")] = d;
         EXPECT_EQ(au_dossier, attendus);

@@ -50,7 +50,7 @@ long long francs(const QString& t) {
 
 struct Ecole {
     QString nom, ecole, annee;
-    std::vector<QString> classes;         // its classes, the first one entered on a change of school
+    std::vector<QString> classes;        // its classes, the first one entered on a change of school
     std::vector<long long> mensualites;  // each class's monthly fee
     long long frais = 0;
 };
@@ -167,8 +167,8 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             const std::array<Def, 3> defs{{
                 {"Collège Les Palmiers — Douala", "CLPD", "Douala", "Cameroun", "CM1 Bonamoussadi", "CM1 Akwa", 15000,
                  17500, 10000},
-                {"Groupe scolaire Lagune — Abidjan", "GSLA", "Abidjan", "Côte d'Ivoire", "CM1 Cocody", nullptr, 18000, 0,
-                 12000},
+                {"Groupe scolaire Lagune — Abidjan", "GSLA", "Abidjan", "Côte d'Ivoire", "CM1 Cocody", nullptr, 18000,
+                 0, 12000},
                 {"École La Colline — Parakou", "ELCP", "Parakou", "Bénin", "CM1 Zongo", nullptr, 9000, 0, 6000},
             }};
             for (const Def& d : defs) {
@@ -181,12 +181,12 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                      {std::pair{d.classe, d.mensualite}, std::pair{d.autre_classe, d.autre_mensualite}}) {
                     if (!nom_classe) continue;
                     e.classes.push_back(f.creer(QStringLiteral("classes"), Json{{"nom", nom_classe},
-                                                                              {"niveau", j(niveau)},
-                                                                              {"capacite", 40},
-                                                                              {"tarif_mensuel", tarif},
-                                                                              {"frais_inscription", d.frais},
-                                                                              {"annee_scolaire", j(e.annee)},
-                                                                              {"ecole", j(e.ecole)}}));
+                                                                                {"niveau", j(niveau)},
+                                                                                {"capacite", 40},
+                                                                                {"tarif_mensuel", tarif},
+                                                                                {"frais_inscription", d.frais},
+                                                                                {"annee_scolaire", j(e.annee)},
+                                                                                {"ecole", j(e.ecole)}}));
                     e.mensualites.push_back(tarif);
                 }
                 // Three terms.
@@ -253,7 +253,8 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         for (const Inscrit& i : e.inscriptions) connues.insert(i.id);
         QString nouvelle;
         for (const Json& i : siennes(e.id))
-            if (!connues.contains(texte(i, "id")) && texte(i, "statut") == QStringLiteral("validee")) nouvelle = texte(i, "id");
+            if (!connues.contains(texte(i, "id")) && texte(i, "statut") == QStringLiteral("validee"))
+                nouvelle = texte(i, "id");
         ASSERT_FALSE(nouvelle.isEmpty());
         e.inscriptions.push_back(Inscrit{nouvelle, k, 0, {{jour, 0}}});
         e.tenues.push_back(Tenue{jour, static_cast<int>(e.inscriptions.size()) - 1});
@@ -303,11 +304,13 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             EXPECT_EQ(entier(f, "reste_a_payer"), reste);
             EXPECT_EQ(entier(f, "credit"), credit);
             std::map<QString, long long> au_dossier;
-            for (const Json& l : valeurs::champ(f, "echeancier")) au_dossier[texte(l, "inscription")] += entier(l, "montant_du");
+            for (const Json& l : valeurs::champ(f, "echeancier"))
+                au_dossier[texte(l, "inscription")] += entier(l, "montant_du");
             EXPECT_EQ(au_dossier, dus);
             // The record opens from every school he was in.
             for (const Inscrit& i : e.inscriptions) {
-                EXPECT_EQ(appeler("GET", QStringLiteral("/eleves/") + e.id + QStringLiteral("/?ecole=") + ecoles[i.ecole].ecole)
+                EXPECT_EQ(appeler("GET", QStringLiteral("/eleves/") + e.id + QStringLiteral("/?ecole=") +
+                                             ecoles[i.ecole].ecole)
                               .statut,
                           200);
             }
@@ -400,7 +403,9 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 if (e.famille == fa) {
                     ids.push_back(j(e.id));
                     if (parent.isEmpty())
-                        parent = texte(valeurs::champ(lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/")), "tuteur"), "id");
+                        parent = texte(
+                            valeurs::champ(lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/")), "tuteur"),
+                            "id");
                 }
             ASSERT_FALSE(parent.isEmpty());
             const auto r = appeler("PATCH", QStringLiteral("/ressources/parents/") + parent + QStringLiteral("/"),
@@ -459,11 +464,11 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 // A month billed and not wholly paid naming it: late, due, or ahead.
                 std::vector<std::pair<int, QDate>> ouverts;
                 for (const QDate& mo : m.mois())
-                    if (const int k = Modele::facture(e, mo);
-                        k >= 0 && e.payes_mois[{k, mo}] < m.mensualite(e, k, mo))
+                    if (const int k = Modele::facture(e, mo); k >= 0 && e.payes_mois[{k, mo}] < m.mensualite(e, k, mo))
                         ouverts.emplace_back(k, mo);
                 if (ouverts.empty()) continue;
-                const auto [k, mo] = ouverts[static_cast<std::size_t>(tirer(static_cast<int>(std::min<std::size_t>(ouverts.size(), 6))))];
+                const auto [k, mo] = ouverts[static_cast<std::size_t>(
+                    tirer(static_cast<int>(std::min<std::size_t>(ouverts.size(), 6))))];
                 const long long manque = m.mensualite(e, k, mo) - e.payes_mois[{k, mo}];
                 payer(e, k, "mensualite", mo, tirer(3) == 0 ? manque / 2 : manque);
                 fait = "paie " + iso(mo).substr(0, 7) + " à " + ecoles[e.inscriptions[k].ecole].nom.toStdString();

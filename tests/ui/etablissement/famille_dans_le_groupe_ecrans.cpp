@@ -58,8 +58,8 @@ std::vector<Json> tout(soutien::InstanceDemo& i, const QString& ressource) {
 }
 
 struct Essai {
-    QString ecole, autre;          // the school viewed, another of the group
-    Json classe, classe_autre;     // a class of each one's open year that bills
+    QString ecole, autre;       // the school viewed, another of the group
+    Json classe, classe_autre;  // a class of each one's open year that bills
     QString awa, binta;
 };
 Essai essai;
@@ -78,8 +78,10 @@ void preparer(soutien::InstanceDemo& i) {
     // The school the workstation views first: the account's first school with an open year.
     for (const Json& e : tout(i, QStringLiteral("ecoles")))
         if (ouvertes.count(texte(e, "id"))) {
-            if (essai.ecole.isEmpty()) essai.ecole = texte(e, "id");
-            else if (essai.autre.isEmpty()) essai.autre = texte(e, "id");
+            if (essai.ecole.isEmpty())
+                essai.ecole = texte(e, "id");
+            else if (essai.autre.isEmpty())
+                essai.autre = texte(e, "id");
         }
     ASSERT_FALSE(essai.autre.isEmpty());
     for (const Json& c : tout(i, QStringLiteral("classes"))) {
@@ -114,8 +116,8 @@ void preparer(soutien::InstanceDemo& i) {
     const auto inscription_de = [&](const QString& eleve, const QString& ecole) {
         QString id;
         for (const Json& l : tout(i, QStringLiteral("inscriptions")))
-            if (texte(l, "eleve") == eleve && texte(l, "ecole") == ecole && texte(l, "statut") == QStringLiteral("validee") &&
-                !valeurs::champ(l, "transfert_vers").is_object())
+            if (texte(l, "eleve") == eleve && texte(l, "ecole") == ecole &&
+                texte(l, "statut") == QStringLiteral("validee") && !valeurs::champ(l, "transfert_vers").is_object())
                 id = texte(l, "id");
         return id;
     };
@@ -226,19 +228,24 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheLitChaqueSejourEtLAllerRetourDuJourNeComp
     ressource::EcranRessource* eleves = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Élèves"));
     ASSERT_NE(eleves, nullptr);
     for (const QString& id : {essai.awa, essai.binta})
-        ASSERT_TRUE(attendre([&] {
-            for (const Json& l : eleves->lignes)
-                if (valeurs::texte_de(l, "id") == id) return true;
-            return false;
-        }, 30000)) << id.toStdString();
+        ASSERT_TRUE(attendre(
+            [&] {
+                for (const Json& l : eleves->lignes)
+                    if (valeurs::texte_de(l, "id") == id) return true;
+                return false;
+            },
+            30000))
+            << id.toStdString();
 
     // Awa's record: what is left over both schools, and lines of both on her schedule.
     {
         auto* f = qobject_cast<fiche::FicheEleve*>(ouvrir_la_ligne(e, *eleves, essai.awa));
-        ASSERT_TRUE(attendre([&] {
-            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-            return f && f->fiche.contains("echeancier") && pilule(f);
-        }, 30000));
+        ASSERT_TRUE(attendre(
+            [&] {
+                f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
+                return f && f->fiche.contains("echeancier") && pilule(f);
+            },
+            30000));
         EXPECT_EQ(chiffres(pilule(f)->text()), attendu) << pilule(f)->text().toStdString();
         std::set<QString> ecoles;
         for (const Json& l : valeurs::champ(f->fiche, "echeancier")) ecoles.insert(texte(l, "ecole"));
@@ -255,10 +262,12 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheLitChaqueSejourEtLAllerRetourDuJourNeComp
 
     // Binta's record's « Encaisser »: one enrolment of hers offered.
     auto* f = qobject_cast<fiche::FicheEleve*>(ouvrir_la_ligne(e, *eleves, essai.binta));
-    ASSERT_TRUE(attendre([&] {
-        f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-        return f && f->fiche.contains("echeancier") && f->bouton_encaisser->isVisible();
-    }, 30000));
+    ASSERT_TRUE(attendre(
+        [&] {
+            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
+            return f && f->fiche.contains("echeancier") && f->bouton_encaisser->isVisible();
+        },
+        30000));
     inscriptions_essai::cliquer(f->bouton_encaisser);
     FormulaireRessource* paiement = nullptr;
     ASSERT_TRUE(attendre([&] {
