@@ -13,7 +13,7 @@
 // left, the credit, the schedule's dues by enrolment), each family on the whole perimeter and on
 // each school's scope (« Versé cette année », « Reste à payer », « Avoir (trop-perçu) »), each
 // school's « Direction », « Écoles », « Mes classes » and « Finances ». A failing seed is printed;
-// MIREVO_GRAINES="7 8 9" replays others.
+// MIREVO_GRAINES="7 8 9" replays others. Then the year closed: its debt read and received today.
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
 
@@ -482,6 +482,81 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         std::cout << "graine " << graine << " :\n" << journal.str();
     }
 };
+
+// After the year of Douala is closed: a pupil who owes it reads his debt on his record's
+// arrears and his family's « Arriérés », counted here from the model; part of it received today,
+// in the next year, is on today's « Encaissements » of the school and comes off both.
+struct GroupeClos : Groupe {};
+
+TEST_F(GroupeClos, LaDetteDeLAnneeCloseSeLitEtSeRecoitAujourdhui) {
+    if (HasFatalFailure()) return;
+    Modele m;
+    m.ecoles = &ecoles;
+    m.debut = debut;
+    m.fin = fin;
+    aller(debut);
+    Enfant e = inscrire(m, 0, "Awa", "+237 6 77 12 34 56");
+    ASSERT_FALSE(e.id.isEmpty());
+    payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
+    if (HasFatalFailure()) return;
+    const QString famille =
+        texte(valeurs::champ(lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/")), "tuteur"), "id");
+    ASSERT_FALSE(famille.isEmpty());
+
+    // The year ended and closed; the next one opened.
+    aller(fin.addDays(2));
+    const Ecole& douala = ecoles[0];
+    const auto close =
+        appeler("POST", QStringLiteral("/ressources/annees-scolaires/") + douala.annee + QStringLiteral("/cloturer/"),
+                Json::object());
+    ASSERT_EQ(close.statut, 200) << close.corps.toStdString();
+    const auto suivante = appeler("POST", QStringLiteral("/ressources/annees-scolaires/"),
+                                  Json{{"ecole", j(douala.ecole)},
+                                       {"libelle", "Suivante"},
+                                       {"date_debut", iso(fin.addDays(1))},
+                                       {"date_fin", iso(fin.addYears(1))},
+                                       {"est_active", true}});
+    ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+    const QString libelle =
+        texte(lire(QStringLiteral("/ressources/annees-scolaires/") + douala.annee + "/"), "libelle");
+
+    const auto lire_les_arrieres = [&] {
+        const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/"));
+        long long reste = -1;
+        for (const Json& a : valeurs::champ(f, "arrieres"))
+            if (texte(a, "inscription") == e.inscriptions[0].id) reste = entier(a, "reste_a_payer");
+        long long famille_doit = 0;
+        const Json fiche = lire(QStringLiteral("/parents/") + famille + QStringLiteral("/"));
+        for (const Json& o : valeurs::champ(fiche, "onglets"))
+            for (const Json& b : valeurs::champ(o, "blocs"))
+                for (const Json& c : valeurs::champ(b, "chiffres"))
+                    if (texte(c, "libelle") == QStringLiteral("Arriérés ") + libelle)
+                        famille_doit = francs(texte(c, "valeur"));
+        return std::pair(reste, famille_doit);
+    };
+    EXPECT_EQ(lire_les_arrieres(), std::pair(m.reste(e, 0), m.reste(e, 0)));
+
+    // September received today, booked in the open exercise: on today's cash, off the debt.
+    const long long part = douala.mensualites[0];
+    const auto r = appeler("POST", QStringLiteral("/encaissements/"),
+                           Json{{"inscription", j(e.inscriptions[0].id)},
+                                {"type_paiement", "mensualite"},
+                                {"mois", debut.month()},
+                                {"annee", debut.year()},
+                                {"montant", part},
+                                {"mode_paiement", "especes"},
+                                {"date_paiement", iso(aujourdhui())}});
+    ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+    e.payes[0] += part;
+    const QString recu = texte(r.json, "id");
+    ASSERT_FALSE(recu.isEmpty()) << r.corps.toStdString();
+    bool dans_la_caisse = false;
+    const Json caisse = lire(QStringLiteral("/encaissements/?ecole=") + douala.ecole);
+    for (const Json& v : valeurs::champ(caisse, "encaissements"))
+        dans_la_caisse = dans_la_caisse || (texte(v, "id") == recu && entier(v, "montant") == part);
+    EXPECT_TRUE(dans_la_caisse) << caisse.dump().substr(0, 2000);
+    EXPECT_EQ(lire_les_arrieres(), std::pair(m.reste(e, 0), m.reste(e, 0)));
+}
 
 TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
     if (HasFatalFailure()) return;
