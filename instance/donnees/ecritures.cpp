@@ -167,6 +167,8 @@ std::optional<Json> classe_suivie(Services& s, const Ressource& r, const Json& a
         if (sienne == nouvelle || (sienne != ancienne && annee_de(sienne) != texte_id(cle(ligne, "annee_scolaire"))))
             return std::nullopt;
         (*eleve)["classe"] = nouvelle;
+        // His row's year follows his class.
+        (*eleve)["annee_scolaire"] = cle(ligne, "annee_scolaire");
         return eleve;
     }
     if (r.nom != "eleves") return std::nullopt;
@@ -529,6 +531,13 @@ void Ecritures::situer(const Compte& compte, const Ressource& r, Json& ligne, Js
     }
     if (r.proprietes.par_annee && !champs.contains("annee_scolaire")) {
         std::string annee = texte_id(cle(ligne, "annee_scolaire"));
+        // A row placed in a class of its school is of its class's year, before any other
+        // reference's (an enrolment's pupil row may still name the year he is leaving).
+        if (const Champ* c = r.champ("classe"); annee.empty() && c && c->genre == Genre::ref && c->cible == "classes")
+            if (const std::string v = texte_id(cle(ligne, "classe")); !v.empty())
+                if (const Json* l = resoudre(c->cible, c->cle_cible, v);
+                    l && (ecole.empty() || texte_id(cle(*l, "ecole")) == ecole))
+                    annee = texte_id(cle(*l, "annee_scolaire"));
         if (annee.empty()) annee = par_reference("annee_scolaire", "annees-scolaires");
         if (annee.empty() && !ecole.empty())
             for (const Json& a : s_.lignes.toutes("annees-scolaires"))
@@ -938,6 +947,10 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     // A change of class bills the new class's fee from its month, by either road.
     if (r.nom == "inscriptions") sejours::changer_de_classe(s_, ligne, texte_id(cle(avant, "classe")));
     if (suivie && r.nom == "eleves") sejours::changer_de_classe(s_, *suivie, texte_id(cle(avant, "classe")));
+    // A pupil's row's year follows his class.
+    if (r.nom == "eleves" && texte_id(cle(ligne, "classe")) != ancienne_classe)
+        if (const std::optional<Json> c = s_.lignes.lire("classes", texte_id(cle(ligne, "classe"))))
+            ligne["annee_scolaire"] = cle(*c, "annee_scolaire");
     Base::Transaction t(s_.base);
     affichage::completer(r, ligne, resoudre);
     s_.lignes.ecrire(r.nom, ligne);

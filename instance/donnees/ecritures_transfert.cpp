@@ -121,6 +121,46 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
                             Json{{"eleve", liste(inscriptions::DEJA_INSCRIT_CHAMP.toStdString())}});
     }
 
+    Json ligne = eleve;
+    ligne["ecole"] = vers;
+    ligne["classe"] = id_classe;
+    ligne["sans_inscription"] = false;
+    // His row's year follows his class.
+    ligne["annee_scolaire"] = cle(*classe, "annee_scolaire");
+    const std::string ancienne_classe = texte_id(cle(eleve, "classe"));
+    const Ressource& eleves = *s_.schema.trouver("eleves");
+    const Resolveur resoudre = s_.resolveur();
+
+    // Back on the very day he came, into the class he had left that day: the enrolment he left
+    // stands again as if he had never gone, and the one of that day, where he spent no day, did
+    // not take place. One enrolment of the year counts, once.
+    const std::string ce_jour = le.toString(Qt::ISODate).toStdString();
+    if (const Json& venu = cle(*quittee, "transfert_depuis");
+        venu.is_object() && texte_id(cle(*quittee, "date_inscription")).substr(0, 10) == ce_jour)
+        if (std::optional<Json> reprise = s_.lignes.lire("inscriptions", texte_id(cle(venu, "inscription")));
+            reprise && texte_id(cle(*reprise, "classe")) == id_classe &&
+            texte_id(cle(*reprise, "statut")) != "annulee" &&
+            texte_id(cle(cle(*reprise, "transfert_vers"), "jour")).substr(0, 10) == ce_jour) {
+            const Json avant_reprise = *reprise, avant_quittee = *quittee;
+            reprise->erase("transfert_vers");
+            Json nulle = *quittee;
+            nulle["statut"] = "annulee";
+            Base::Transaction t(s_.base);
+            affichage::completer(inscriptions, nulle, resoudre);
+            s_.lignes.ecrire("inscriptions", nulle);
+            metier::inscription_changee(s_, &avant_quittee, &nulle);
+            affichage::completer(inscriptions, *reprise, resoudre);
+            s_.lignes.ecrire("inscriptions", *reprise);
+            metier::inscription_changee(s_, &avant_reprise, &*reprise);
+            affichage::completer(eleves, ligne, resoudre);
+            s_.lignes.ecrire("eleves", ligne);
+            propager(eleves, ligne);
+            recompter(ancienne_classe);
+            recompter(id_classe);
+            t.valider();
+            return s_.lignes.lire("inscriptions", texte_id(cle(*reprise, "id")));
+        }
+
     // The enrolment he leaves, ended on that day; the one he enters, begun on it.
     const Json avant_quittee = *quittee;
     Json sortie = *quittee;
@@ -162,13 +202,6 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
                                   {"inscription", cle(*quittee, "id")}}}};
     if (cle(eleve, "sorties").is_array()) entree["sorties"] = cle(eleve, "sorties");
 
-    Json ligne = eleve;
-    ligne["ecole"] = vers;
-    ligne["classe"] = id_classe;
-    ligne["sans_inscription"] = false;
-    const std::string ancienne_classe = texte_id(cle(eleve, "classe"));
-
-    const Resolveur resoudre = s_.resolveur();
     Base::Transaction t(s_.base);
     affichage::completer(inscriptions, sortie, resoudre);
     s_.lignes.ecrire("inscriptions", sortie);
@@ -176,7 +209,6 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
     affichage::completer(inscriptions, entree, resoudre);
     s_.lignes.ecrire("inscriptions", entree);
     metier::inscription_changee(s_, nullptr, &entree);
-    const Ressource& eleves = *s_.schema.trouver("eleves");
     affichage::completer(eleves, ligne, resoudre);
     s_.lignes.ecrire("eleves", ligne);
     propager(eleves, ligne);

@@ -272,6 +272,19 @@ bool note_tenue(Services& s, const std::string& eleve, const std::string& j) {
     return !sejour::parti_depuis(sj, d);
 }
 
+std::map<std::string, long long> effectifs_le(Services& s, const std::string& j) {
+    const QDate d = jour(j);
+    std::map<std::string, std::set<std::string>> tenus;
+    for (const Json& i : s.lignes.extraits(
+             "inscriptions", {"eleve", "classe", "statut", "date_inscription", "sorties", "paliers", "transfert_vers"},
+             Lignes::Dans{}))
+        if (texte_id(cle(i, "statut")) != "annulee" && present(i, j))
+            tenus[sejour::classe_le(i, d).toStdString()].insert(texte_id(cle(i, "eleve")));
+    std::map<std::string, long long> r;
+    for (const auto& [classe, eleves] : tenus) r[classe] = static_cast<long long>(eleves.size());
+    return r;
+}
+
 std::string jour_du_terme(Services& s, const Json& periode) {
     const std::string fin = texte_id(cle(periode, "date_fin")).substr(0, 10);
     const std::string aujourdhui = heure::aujourdhui_de_la_ligne(s, "periodes", periode);

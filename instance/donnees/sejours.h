@@ -9,6 +9,7 @@
 #include "regles/sejour.h"
 #include "socle/json.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,6 +63,11 @@ void juger_le_versement(Services& s, const Json& versement);
 // school holds: he was not away that day. A departure dated back before an evaluation hides its
 // mark from the grid, and it weighs on no average nor card; a day that does not read hides nothing.
 bool note_tenue(Services& s, const std::string& eleve, const std::string& jour);
+
+// The pupils each class holds on `jour` ("YYYY-MM-DD") by the stay rule, each pupil once (gone to
+// another school of the group, out, or moved to another class by then: not his former class's):
+// class -> head count. The keys of the stay of each enrolment are read, never the rows whole.
+std::map<std::string, long long> effectifs_le(Services& s, const std::string& jour);
 
 // The day a term's cards are stopped on: its last day, or today while it runs.
 std::string jour_du_terme(Services& s, const Json& periode);

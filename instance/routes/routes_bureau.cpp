@@ -491,7 +491,25 @@ namespace routes {
 void bureau(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/encaissements/", [&s](Requete& requete) {
         const bureau::Portee p = bureau::portee(s, requete, "compta_saisie", "Encaissements");
-        const bureau::Caisse c = bureau::caisse(s, p, bureau::aujourdhui(s, p));
+        const std::string jour = bureau::aujourdhui(s, p);
+        bureau::Caisse c = bureau::caisse(s, p, jour);
+        // Today's cash holds every payment received today in the scope's schools, a closed year's
+        // debt received today included (its row belongs to that year).
+        {
+            std::set<std::string> vus;
+            for (const Json& v : c.paiements) vus.insert(bureau::champ(v, "id"));
+            std::string sql = "SELECT id FROM sommes_versements WHERE substr(date_paiement, 1, 10) = ?1 AND ecole IN (";
+            for (std::size_t i = 0; i < p.ecoles.size(); ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 2);
+            auto q = s.base.preparer(sql + ")");
+            q.lier(1, jour);
+            for (std::size_t i = 0; i < p.ecoles.size(); ++i) q.lier(static_cast<int>(i) + 2, p.ecoles[i]);
+            std::vector<Json> du_jour;
+            while (q.pas())
+                if (!vus.count(q.texte(0)))
+                    if (std::optional<Json> v = s.lignes.lire("encaissements", q.texte(0)))
+                        du_jour.push_back(std::move(*v));
+            c.paiements.insert(c.paiements.begin(), du_jour.begin(), du_jour.end());
+        }
         Json lignes = Json::array();
         for (const Json& v : c.paiements)
             lignes.push_back(Json{{"id", valeurs::champ(v, "id")},

@@ -191,11 +191,21 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     std::vector<Json> inscriptions = s.lignes.du_pupille("inscriptions", id);
     std::sort(inscriptions.begin(), inscriptions.end(),
               [](const Json& a, const Json& b) { return texte(a, "date_inscription") > texte(b, "date_inscription"); });
-    // The current enrolment: validated, in an open year.
+    // The enrolment his record stands on: the one that holds him in the school his row is in
+    // today, of its open year (an enrolment into it by the year transition) or, that year closed,
+    // of his row's class; else his latest validated one of an open year.
+    const auto ouverte = [&s](const Json& i) { return valeurs::champ(annee_de(s, i), "est_active") == true; };
     const Json* courante = nullptr;
     for (const Json& i : inscriptions)
-        if (!courante && texte(i, "statut") == "validee" && valeurs::champ(annee_de(s, i), "est_active") == true)
+        if (!courante && texte(i, "statut") == "validee" && champ(i, "ecole") == champ(eleve, "ecole") &&
+            !valeurs::champ(i, "transfert_vers").is_object() && ouverte(i))
             courante = &i;
+    if (const std::optional<Json> tenue = sejours::inscription_en_cours(s, eleve);
+        !courante && tenue && texte(*tenue, "statut") == "validee" && champ(*tenue, "ecole") == champ(eleve, "ecole"))
+        for (const Json& i : inscriptions)
+            if (champ(i, "id") == champ(*tenue, "id")) courante = &i;
+    for (const Json& i : inscriptions)
+        if (!courante && texte(i, "statut") == "validee" && ouverte(i)) courante = &i;
     const Json classe = s.lignes.lire("classes", courante ? champ(*courante, "classe") : champ(eleve, "classe"))
                             .value_or(Json::object());
 
@@ -240,28 +250,41 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                            {"classe_nom", texte(classe, "nom")},
                            {"date_inscription", valeurs::champ(*courante, "date_inscription")},
                            {"annee_libelle", texte(an, "libelle")},
+                           {"annee_ouverte", ouverte(*courante)},
                            {"statut_libelle", "Validée"}};
         resultats = resultats_de(s, eleve, *courante, jour);
     }
-    // The schedule: the open year's, else, when he is enrolled in no open year, that of his last
-    // closed one, whose debt or credit stays his family's after the closure.
-    const Json* due = courante;
-    for (const Json& i : inscriptions)
-        if (!due && texte(i, "statut") == "validee" && valeurs::champ(annee_de(s, i), "cloturee") == true) due = &i;
-    if (due) {
+    // The schedule: every validated enrolment of his in an open year, in every school of the
+    // group, oldest first, each line naming its school when he has been in more than one or it is
+    // not the school his row is in; else,
+    // when he is enrolled in no open year, that of his last closed one, whose debt or credit stays
+    // his family's after the closure. What is left and the credit add up enrolment by enrolment:
+    // a school's credit pays no other school's debt.
+    std::vector<const Json*> dues;
+    for (auto it = inscriptions.rbegin(); it != inscriptions.rend(); ++it)
+        if (texte(*it, "statut") == "validee" && ouverte(*it)) dues.push_back(&*it);
+    if (dues.empty())
+        for (const Json& i : inscriptions)
+            if (dues.empty() && texte(i, "statut") == "validee" && valeurs::champ(annee_de(s, i), "cloturee") == true)
+                dues.push_back(&i);
+    std::set<std::string> ecoles_des_dues;
+    for (const Json* i : dues) ecoles_des_dues.insert(champ(*i, "ecole"));
+    const char* const tons[][2] = {
+        {"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
+    const char* const libelles[][2] = {
+        {"soldee", "Soldée"}, {"partielle", "Partielle"}, {"retard", "En retard"}, {"a_venir", "À venir"}};
+    for (const Json* due : dues) {
         const Json an = annee_de(s, *due);
-        const char* const tons[][2] = {
-            {"soldee", "mint"}, {"partielle", "amber"}, {"retard", "coral"}, {"a_venir", "violet"}};
-        const char* const libelles[][2] = {
-            {"soldee", "Soldée"}, {"partielle", "Partielle"}, {"retard", "En retard"}, {"a_venir", "À venir"}};
+        const std::string ecole_nom =
+            texte(s.lignes.lire("ecoles", champ(*due, "ecole")).value_or(Json::object()), "nom");
         // Each instalment with what the payments cover of it; what is left, the enrolment's
         // dues less all its settled payments.
         const std::vector<Echeance> siennes = echeancier(s, *due, an);
         long long du_total = 0, paye_total = 0;
         for (const auto& [cle, montant] : payes_de(s, champ(*due, "id"))) paye_total += montant;
         for (const Echeance& ech : siennes) du_total += ech.du;
-        reste = std::max(0LL, du_total - paye_total);
-        credit = std::max(0LL, paye_total - du_total);
+        reste += std::max(0LL, du_total - paye_total);
+        credit += std::max(0LL, paye_total - du_total);
         for (const Echeance& ech : siennes) {
             const std::string etat = etat_de(ech, jour);
             std::string ton, statut;
@@ -270,12 +293,18 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                     ton = tons[k][1];
                     statut = libelles[k][1];
                 }
-            echeances.push_back(Json{{"libelle", ech.libelle},
-                                     {"date_limite", ech.date_limite},
-                                     {"montant_du", ech.du},
-                                     {"montant_verse", ech.verse},
-                                     {"statut", statut},
-                                     {"ton", ton}});
+            echeances.push_back(
+                Json{{"libelle", ecoles_des_dues.size() > 1 || champ(*due, "ecole") != champ(eleve, "ecole")
+                                     ? ech.libelle + " · " + ecole_nom
+                                     : ech.libelle},
+                     {"date_limite", ech.date_limite},
+                     {"montant_du", ech.du},
+                     {"montant_verse", ech.verse},
+                     {"statut", statut},
+                     {"ton", ton},
+                     {"inscription", champ(*due, "id")},
+                     {"ecole", champ(*due, "ecole")},
+                     {"ecole_nom", ecole_nom}});
         }
     }
 
@@ -293,7 +322,11 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     // received today from here, or its credit, to give back; each names its year.
     Json arrieres_json = Json::array();
     for (const arrieres::Arriere& a : arrieres::de_l_eleve(s, id)) {
-        if (due && champ(a.inscription, "id") == champ(*due, "id")) continue;
+        // A pupil with no enrolment of an open year (gone at the year's end) keeps his closed
+        // year's debt or credit here too, received or given back from his record.
+        if (std::any_of(dues.begin(), dues.end(),
+                        [&](const Json* d) { return ouverte(*d) && champ(a.inscription, "id") == champ(*d, "id"); }))
+            continue;
         Json echeance = nullptr;
         for (const Echeance& ech : echeancier(s, a.inscription, a.annee))
             if (ech.du > ech.verse) {
@@ -401,7 +434,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     Json absences_json = Json::array();
     for (Json& a : absences) absences_json.push_back(std::move(a));
     Json possibles = Json::array();
-    for (const Possible& d : documents_de(inscriptions, courante, resultats))
+    for (const Possible& d : documents_de(inscriptions, courante && ouverte(*courante) ? courante : nullptr, resultats))
         possibles.push_back(Json{{"type", d.type}, {"libelle", d.libelle}, {"possible", d.possible}});
     return Json{{"eleve", e},
                 {"tuteur", tuteur},
@@ -876,8 +909,9 @@ void verifier_le_document(Services& s, const Json& corps) {
     std::vector<Json> inscriptions;
     for (const Json& i : valeurs::champ(valeurs::champ(f, "scolarite"), "inscriptions")) inscriptions.push_back(i);
     const Json& inscription = valeurs::champ(f, "inscription");
+    const bool ouverte = valeurs::champ(inscription, "annee_ouverte") == true;
     for (const Possible& d :
-         documents_de(inscriptions, inscription.is_null() ? nullptr : &inscription, valeurs::champ(f, "resultats")))
+         documents_de(inscriptions, ouverte ? &inscription : nullptr, valeurs::champ(f, "resultats")))
         if (type == d.type && !d.possible)
             throw refus::simple(400, std::string("« ") + d.libelle + " » ne peut pas être délivré à " + nom_de(*eleve) +
                                          " : " + d.raison + ".");
@@ -895,7 +929,13 @@ void dossiers(Routeur& routeur, Services& s) {
         const std::vector<std::string> ecoles =
             ecoles_de(requete, requete.compte->peut_lire("eleves") ? "" : "scolarite", "Élèves", s);
         const std::optional<Json> eleve = s.lignes.lire("eleves", id);
-        if (!eleve || !parmi(ecoles, champ(*eleve, "ecole")))
+        // A pupil gone to another school of the group is read too from every school he was in.
+        const auto passe_par = [&] {
+            for (const Json& i : s.lignes.du_pupille("inscriptions", id))
+                if (champ(i, "eleve") == id && parmi(ecoles, champ(i, "ecole"))) return true;
+            return false;
+        };
+        if (!eleve || !(parmi(ecoles, champ(*eleve, "ecole")) || passe_par()))
             throw refus::simple(404, "Aucun élève « " + id + " » dans votre périmètre.");
         return Reponse::json(200, fiche(s, *eleve, bureau::aujourdhui(s, champ(*eleve, "ecole"))));
     });

@@ -280,13 +280,9 @@ Reponse mes_classes(Services& s, const Requete& requete) {
     const Regard r = regard(s, requete, true);
     const std::vector<Json> affectations = affectations_vues(s, r);
     const std::vector<Json> classes = classes_vues(s, r, affectations);
-    // Head counts at the request: the enrolments of each class, two keys of each read (never the
-    // rows whole).
-    std::map<std::string, long long> effectifs;
+    // Head counts at the request by the stay rule: the pupils each class holds today.
     const std::string aujourdhui = jour_du_regard(s, r);
-    for (const Json& i :
-         s.lignes.extraits("inscriptions", {"classe", "statut", "date_inscription", "sorties"}, Lignes::Dans{}))
-        if (texte(i, "statut") != "annulee" && sejours::present(i, aujourdhui)) ++effectifs[champ(i, "classe")];
+    std::map<std::string, long long> effectifs = sejours::effectifs_le(s, aujourdhui);
     Json liste = Json::array();
     std::set<std::string> vues;
     for (const Json& c : classes) {

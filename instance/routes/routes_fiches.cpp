@@ -9,6 +9,7 @@
 #include "catalogue/ressources.h"
 #include "donnees/arrieres.h"
 #include "donnees/lignes.h"
+#include "donnees/sejours.h"
 #include "routes/routes.h"
 #include "serveur/acces.h"
 #include "serveur/temps.h"
@@ -155,12 +156,9 @@ Json ligne_du_perimetre(Services& s, const char* ressource, const std::string& i
     return *l;
 }
 
-// The validated enrolments of the scope's years, by class.
+// The pupils each class holds today, by the stay rule.
 std::map<std::string, long long> effectifs(Services& s, const bureau::Portee& p) {
-    std::map<std::string, long long> n;
-    for (const Json& i : s.lignes.toutes("inscriptions"))
-        if (texte(i, "statut") == "validee" && p.annees.count(champ(i, "annee_scolaire"))) ++n[champ(i, "classe")];
-    return n;
+    return sejours::effectifs_le(s, bureau::aujourdhui(s, p));
 }
 
 // The scope of a described record, read with the rights of its list: whoever may read the
@@ -291,19 +289,33 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
 Json fiche_parent(Services& s, const Requete& requete) {
     const bureau::Portee p = portee_de_la_liste(s, requete, "parents", "familles", "Parents");
     const std::string id = requete.segment("id");
-    const Json t = ligne_du_perimetre(s, "parents", id, p.ecoles, " parent");
+    // A family is read from its own school, and from every school one of its children was in.
+    const std::optional<Json> sienne = s.lignes.lire("parents", id);
+    const auto un_enfant_y_fut = [&] {
+        for (const Json& x : valeurs::champ(*sienne, "enfants"))
+            for (const Json& i : s.lignes.du_pupille("inscriptions", texte_id(x)))
+                if (champ(i, "eleve") == texte_id(x) && parmi(p.ecoles, champ(i, "ecole"))) return true;
+        return false;
+    };
+    const Json t = sienne && !parmi(p.ecoles, champ(*sienne, "ecole")) && un_enfant_y_fut()
+                       ? *sienne
+                       : ligne_du_perimetre(s, "parents", id, p.ecoles, " parent");
     const std::string devise = symbole(s);
     const std::string nom = nom_complet(t);
     const auto payes = bureau::payes_par_inscription(s, p);
 
-    // Each child's enrolment of the scope's years: class and what remains to pay.
-    std::unordered_map<std::string, Json> inscrit;
+    // Each child's enrolments of the scope's years, in every school of the scope he was in (a
+    // change of school gives him one in each): class and what remains to pay.
+    std::unordered_map<std::string, std::vector<Json>> inscrit;
     std::unordered_map<std::string, std::vector<Json>> annulees;
-    for (const Json& i : s.lignes.toutes("inscriptions")) {
-        if (!p.annees.count(champ(i, "annee_scolaire")) || !parmi(p.ecoles, champ(i, "ecole"))) continue;
-        if (texte(i, "statut") == "validee") inscrit[champ(i, "eleve")] = i;
-        if (texte(i, "statut") == "annulee") annulees[champ(i, "eleve")].push_back(i);
-    }
+    for (const Json& x : valeurs::champ(t, "enfants"))
+        for (Json& i : s.lignes.du_pupille("inscriptions", texte_id(x))) {
+            if (champ(i, "eleve") != texte_id(x) || !p.annees.count(champ(i, "annee_scolaire")) ||
+                !parmi(p.ecoles, champ(i, "ecole")))
+                continue;
+            if (texte(i, "statut") == "validee") inscrit[champ(i, "eleve")].push_back(i);
+            if (texte(i, "statut") == "annulee") annulees[champ(i, "eleve")].push_back(std::move(i));
+        }
     Json lignes = Json::array(), liens = Json::array(), gestes = Json::array();
     modifier(gestes, *requete.compte, "parents", id);
     // What the family paid beyond what its children owe, and what it paid for an enrolment that
@@ -315,15 +327,25 @@ Json fiche_parent(Services& s, const Requete& requete) {
         if (!el) continue;
         std::string classe = "—";
         long long reste = 0;
-        if (const auto i = inscrit.find(eid); i != inscrit.end()) {
-            classe = nom_de(s, "classes", champ(i->second, "classe"));
-            const auto paye = payes.find(champ(i->second, "id"));
-            const long long verse = paye == payes.end() ? 0 : paye->second;
-            const long long du = bureau::du_de_l_inscription(s, i->second);
-            reste = std::max(0LL, du - verse);
-            credit_total += std::max(0LL, verse - du);
+        if (const auto siennes = inscrit.find(eid); siennes != inscrit.end()) {
+            // His class: the one his row names when the scope holds it, else his latest of the scope.
+            const auto rang = [&](const Json& i) {
+                return std::pair(champ(i, "classe") == champ(*el, "classe"), texte(i, "date_inscription"));
+            };
+            const Json* la = &siennes->second.front();
+            for (const Json& i : siennes->second)
+                if (rang(i) > rang(*la)) la = &i;
+            classe = nom_de(s, "classes", champ(*la, "classe"));
+            // Enrolment by enrolment: a school's credit pays no other school's debt.
+            for (const Json& i : siennes->second) {
+                const auto paye = payes.find(champ(i, "id"));
+                const long long verse = paye == payes.end() ? 0 : paye->second;
+                const long long du = bureau::du_de_l_inscription(s, i);
+                reste += std::max(0LL, du - verse);
+                credit_total += std::max(0LL, verse - du);
+                verse_total += verse;
+            }
             reste_total += reste;
-            verse_total += verse;
         }
         if (const auto a = annulees.find(eid); a != annulees.end())
             for (const Json& i : a->second)

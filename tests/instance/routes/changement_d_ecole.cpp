@@ -212,7 +212,8 @@ struct ChangementDEcole : soutien::InstanceALHorloge {
                 EXPECT_EQ(it->second, ins) << l.dump();
             }
         }
-        // His one record: the schedule of the enrolment that holds him, every enrolment with its school.
+        // His one record: the enrolment that holds him, a schedule of every enrolment of his year
+        // in either school (what each bills over his stay there), every enrolment with its school.
         const Json f = lire(QStringLiteral("/eleves/") + eleve + QStringLiteral("/"));
         const Json& courante = valeurs::champ(f, "inscription");
         std::optional<Json> la_sienne;
@@ -221,9 +222,12 @@ struct ChangementDEcole : soutien::InstanceALHorloge {
         ASSERT_TRUE(la_sienne);
         EXPECT_EQ(texte(courante, "id"), texte(*la_sienne, "id"));
         EXPECT_EQ(texte(courante, "classe"), ici.classe);
-        long long au_dossier = 0;
-        for (const Json& l : valeurs::champ(f, "echeancier")) au_dossier += entier(l, "montant_du");
-        EXPECT_EQ(au_dossier, du_de(*la_sienne, qui));
+        std::map<QString, long long> au_dossier, attendus;
+        for (const Json& l : valeurs::champ(f, "echeancier"))
+            au_dossier[texte(l, "inscription")] += entier(l, "montant_du");
+        for (const Json& i : siennes)
+            if (const long long d = du_de(i, qui); d > 0) attendus[texte(i, "id")] = d;
+        EXPECT_EQ(au_dossier, attendus);
         std::set<QString> lignes;
         for (const Json& l : valeurs::champ(valeurs::champ(f, "scolarite"), "inscriptions")) {
             lignes.insert(texte(l, "id"));

@@ -1,0 +1,580 @@
+// CTest label: l_eleve_et_sa_famille_dans_le_groupe
+// A group's year walked from a seed: three schools set up through the API unlike the demo (Douala
+// in Cameroon, Abidjan in Côte d'Ivoire, Parakou in Benin, a September–June year, each with its
+// own monthly fee and registration fee), three siblings of one family and a pupil of another,
+// enrolled on the year's first day, then random steps on random days (the instance's clock moved
+// on): a change of school, a change and back on one day, a departure and a return, a month paid
+// late or ahead, the registration fee paid. The test keeps its own model of the year, which the
+// API never feeds: each pupil is held, at the end of each day, by one enrolment of one school
+// (a change and back on one day leaves the enrolment he had); each month is billed once, by the
+// enrolment that holds him on the first day of the month he is in the group, at that school's
+// fee; a school's credit pays no other's debt. After every step, every reading of the table of
+// figures is checked against the model: each pupil's record (the enrolment it stands on, what is
+// left, the credit, the schedule's dues by enrolment), each family on the whole perimeter and on
+// each school's scope (« Versé cette année », « Reste à payer », « Avoir (trop-perçu) »), each
+// school's « Direction », « Écoles », « Mes classes » and « Finances ». A failing seed is printed;
+// MIREVO_GRAINES="7 8 9" replays others. Then the year closed: its debt read and received today.
+#include "soutien/fabrique_ecole.h"
+#include "soutien/instance_a_l_horloge.h"
+
+#include "socle/erreurs.h"
+#include "socle/valeurs.h"
+
+#include <QDate>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace {
+
+QString texte(const Json& l, const char* cle) { return valeurs::texte_ou_vide(l, cle); }
+long long entier(const Json& l, const char* cle) { return valeurs::entier_ou(valeurs::champ(l, cle), 0); }
+std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+Json j(const QString& t) { return json::utf8(t); }
+
+// The francs a figure's text gives (« 194 000 F »), its digits only.
+long long francs(const QString& t) {
+    long long n = 0;
+    for (const QChar c : t)
+        if (c.isDigit()) n = n * 10 + c.digitValue();
+    return n;
+}
+
+struct Ecole {
+    QString nom, ecole, annee;
+    std::vector<QString> classes;        // its classes, the first one entered on a change of school
+    std::vector<long long> mensualites;  // each class's monthly fee
+    long long frais = 0;
+};
+
+// --- The model ------------------------------------------------------------------------------
+
+struct Inscrit {
+    QString id;  // the enrolment's id on the API
+    int ecole = 0;
+    long long frais = 0;
+    std::vector<std::pair<QDate, int>> classes;  // from each day, the class (of its school) he is in
+    int classe() const { return classes.back().second; }
+};
+struct Tenue {
+    QDate de;  // from the end of that day
+    int inscription = 0;
+};
+struct Absence {
+    QDate depart, retour;  // retour null: not back
+};
+struct Enfant {
+    QString id, prenom;
+    int famille = 0;
+    std::vector<Inscrit> inscriptions;
+    std::vector<Tenue> tenues;
+    std::vector<Absence> absences;
+    std::map<int, long long> payes;                         // enrolment -> paid
+    std::map<std::pair<int, QDate>, long long> payes_mois;  // (enrolment, month's first day) -> paid naming it
+    bool frais_payes = false;
+
+    bool absent_le(const QDate& d) const {
+        for (const Absence& a : absences)
+            if (a.depart <= d && (!a.retour.isValid() || d < a.retour)) return true;
+        return false;
+    }
+    // The enrolment that holds him at the end of `d` (-1: none, or away that day).
+    int tenant(const QDate& d) const {
+        int r = -1;
+        for (const Tenue& t : tenues)
+            if (t.de <= d) r = t.inscription;
+        return r < 0 || absent_le(d) ? -1 : r;
+    }
+    // The enrolment his row stands on: his last one, away or not.
+    int courante() const { return tenues.back().inscription; }
+};
+
+struct Modele {
+    std::vector<Ecole>* ecoles = nullptr;
+    QDate debut, fin;
+    std::vector<Enfant> enfants;
+
+    std::vector<QDate> mois() const {
+        std::vector<QDate> r;
+        for (QDate m(debut.year(), debut.month(), 1); m <= fin; m = m.addMonths(1)) r.push_back(m);
+        return r;
+    }
+    // The enrolment that bills the month: the one holding him on its first day in the group.
+    static int facture(const Enfant& e, const QDate& premier) {
+        for (QDate d = premier; d < premier.addMonths(1); d = d.addDays(1))
+            if (const int k = e.tenant(d); k >= 0) return k;
+        return -1;
+    }
+    // The month's fee: that of the class he is in from the month of his last change of class to
+    // come by then (his first class's before any).
+    long long mensualite(const Enfant& e, int k, const QDate& mois) const {
+        const Inscrit& i = e.inscriptions[k];
+        int classe = i.classes.front().second;
+        for (const auto& [jour, c] : i.classes)
+            if (QDate(jour.year(), jour.month(), 1) <= mois) classe = c;
+        return (*ecoles)[i.ecole].mensualites[classe];
+    }
+    long long du(const Enfant& e, int k) const {
+        long long d = e.inscriptions[k].frais;
+        for (const QDate& m : mois())
+            if (facture(e, m) == k) d += mensualite(e, k, m);
+        return d;
+    }
+    long long paye(const Enfant& e, int k) const {
+        const auto it = e.payes.find(k);
+        return it == e.payes.end() ? 0 : it->second;
+    }
+    long long reste(const Enfant& e, int k) const { return std::max(0LL, du(e, k) - paye(e, k)); }
+    long long credit(const Enfant& e, int k) const { return std::max(0LL, paye(e, k) - du(e, k)); }
+};
+
+// --- The walk -------------------------------------------------------------------------------
+
+struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsigned> {
+    std::vector<Ecole> ecoles;
+    QDate debut, fin;
+    std::vector<QString> familles;  // parent ids
+
+    void SetUp() override {
+        InstanceALHorloge::SetUp();
+        jeton = instance->jeton();
+        try {
+            const soutien::FabriqueEcole f(*instance, QStringLiteral("Le groupe des trois écoles"));
+            const QDate a = aujourdhui();
+            const int y = a.year() + (a >= QDate(a.year(), 9, 1) ? 1 : 0);
+            debut = QDate(y, 9, 1);
+            fin = QDate(y + 1, 6, 30);
+            const std::string libelle = std::to_string(y) + "-" + std::to_string(y + 1);
+            QString cycle, niveau;
+            for (const Json& n : instance->lignes(QStringLiteral("niveaux")))
+                if (cycle.isEmpty() && !texte(n, "cycle").isEmpty()) {
+                    niveau = texte(n, "id");
+                    cycle = texte(n, "cycle");
+                }
+            ASSERT_FALSE(cycle.isEmpty());
+            struct Def {
+                const char *nom, *sigle, *ville, *pays, *classe, *autre_classe;
+                long long mensualite, autre_mensualite, frais;
+            };
+            const std::array<Def, 3> defs{{
+                {"Collège Les Palmiers — Douala", "CLPD", "Douala", "Cameroun", "CM1 Bonamoussadi", "CM1 Akwa", 15000,
+                 17500, 10000},
+                {"Groupe scolaire Lagune — Abidjan", "GSLA", "Abidjan", "Côte d'Ivoire", "CM1 Cocody", nullptr, 18000,
+                 0, 12000},
+                {"École La Colline — Parakou", "ELCP", "Parakou", "Bénin", "CM1 Zongo", nullptr, 9000, 0, 6000},
+            }};
+            for (const Def& d : defs) {
+                Ecole e;
+                e.nom = QString::fromUtf8(d.nom);
+                e.frais = d.frais;
+                f.ecole(d.nom, d.sigle, d.ville, cycle, libelle.c_str(), iso(debut).c_str(), iso(fin).c_str(), e.ecole,
+                        e.annee, d.pays);
+                for (const auto& [nom_classe, tarif] :
+                     {std::pair{d.classe, d.mensualite}, std::pair{d.autre_classe, d.autre_mensualite}}) {
+                    if (!nom_classe) continue;
+                    e.classes.push_back(f.creer(QStringLiteral("classes"), Json{{"nom", nom_classe},
+                                                                                {"niveau", j(niveau)},
+                                                                                {"capacite", 40},
+                                                                                {"tarif_mensuel", tarif},
+                                                                                {"frais_inscription", d.frais},
+                                                                                {"annee_scolaire", j(e.annee)},
+                                                                                {"ecole", j(e.ecole)}}));
+                    e.mensualites.push_back(tarif);
+                }
+                // Three terms.
+                f.periodes(e.ecole, e.annee, "trimestre",
+                           {{"Trimestre 1", iso(debut).c_str(), iso(QDate(y, 12, 20)).c_str()},
+                            {"Trimestre 2", iso(QDate(y + 1, 1, 4)).c_str(), iso(QDate(y + 1, 3, 31)).c_str()},
+                            {"Trimestre 3", iso(QDate(y + 1, 4, 1)).c_str(), iso(fin).c_str()}},
+                           0);
+                ecoles.push_back(e);
+            }
+        } catch (const Erreur& erreur) {
+            FAIL() << erreur.message().toStdString();
+        }
+    }
+
+    // His enrolments as his record lists them.
+    std::vector<Json> siennes(const QString& eleve) const {
+        const Json f = lire(QStringLiteral("/eleves/") + eleve + QStringLiteral("/"));
+        const Json& l = valeurs::champ(valeurs::champ(f, "scolarite"), "inscriptions");
+        return l.is_array() ? std::vector<Json>(l.begin(), l.end()) : std::vector<Json>();
+    }
+
+    // A pupil enrolled on the year's first day in the school `k`: the model's child.
+    Enfant inscrire(Modele& m, int k, const char* prenom, const char* telephone) {
+        Enfant e;
+        e.prenom = QString::fromUtf8(prenom);
+        Json corps{{"prenom", prenom},
+                   {"nom", "Ngono"},
+                   {"sexe", "F"},
+                   {"date_naissance", "2016-03-12"},
+                   {"classe", j(ecoles[k].classes[0])},
+                   {"annee_scolaire", j(ecoles[k].annee)},
+                   {"date_inscription", iso(m.debut)},
+                   {"ecole", j(ecoles[k].ecole)}};
+        if (telephone) {
+            corps["tuteur_nom"] = "Jeanne Ngono";
+            corps["tuteur_telephone"] = telephone;
+        }
+        const auto r = appeler("POST", QStringLiteral("/ressources/eleves/"), corps);
+        EXPECT_EQ(r.statut, 201) << r.corps.toStdString();
+        e.id = texte(r.json, "id");
+        for (const Json& i : siennes(e.id))
+            e.inscriptions.push_back(Inscrit{texte(i, "id"), k, ecoles[k].frais, {{m.debut, 0}}});
+        EXPECT_EQ(e.inscriptions.size(), 1u);
+        e.tenues.push_back(Tenue{m.debut, 0});
+        return e;
+    }
+
+    // His row moved to the school `k` today: the new enrolment the record lists, or none when he
+    // came back today to the one he had left today.
+    void changer(Enfant& e, int k) {
+        const QDate jour = aujourdhui();
+        const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
+                               Json{{"ecole", j(ecoles[k].ecole)}, {"classe", j(ecoles[k].classes[0])}});
+        ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+        // Back the same day to the class of the enrolment he had left that day: it holds him again.
+        if (e.tenues.size() >= 2 && e.tenues.back().de == jour &&
+            e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].ecole == k &&
+            e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].classe() == 0) {
+            e.tenues.pop_back();
+            return;
+        }
+        std::set<QString> connues;
+        for (const Inscrit& i : e.inscriptions) connues.insert(i.id);
+        QString nouvelle;
+        for (const Json& i : siennes(e.id))
+            if (!connues.contains(texte(i, "id")) && texte(i, "statut") == QStringLiteral("validee"))
+                nouvelle = texte(i, "id");
+        ASSERT_FALSE(nouvelle.isEmpty());
+        e.inscriptions.push_back(Inscrit{nouvelle, k, 0, {{jour, 0}}});
+        e.tenues.push_back(Tenue{jour, static_cast<int>(e.inscriptions.size()) - 1});
+    }
+
+    void payer(Enfant& e, int k, const char* type, const QDate& mois, long long montant) {
+        Json v{{"inscription", j(e.inscriptions[k].id)},
+               {"type_paiement", type},
+               {"montant", montant},
+               {"mode_paiement", "especes"},
+               {"date_paiement", iso(aujourdhui())},
+               {"ecole", j(ecoles[e.inscriptions[k].ecole].ecole)}};
+        if (mois.isValid()) {
+            v["mois"] = mois.month();
+            v["annee"] = mois.year();
+        } else {
+            v["annee"] = debut.year();
+        }
+        const auto r = appeler("POST", QStringLiteral("/ressources/encaissements/"), v);
+        ASSERT_EQ(r.statut, 201) << v.dump() << " " << r.corps.toStdString();
+        e.payes[k] += montant;
+        if (mois.isValid()) e.payes_mois[{k, mois}] += montant;
+    }
+
+    // Every reading of the table against the model.
+    void verifier(const Modele& m, const std::string& etape) {
+        SCOPED_TRACE(etape);
+        const QDate jour = aujourdhui();
+        for (const Enfant& e : m.enfants) {
+            SCOPED_TRACE(e.prenom.toStdString());
+            const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/"));
+            EXPECT_EQ(texte(valeurs::champ(f, "inscription"), "id"), e.inscriptions[e.courante()].id);
+            // His row is of the school, class and year of the enrolment that holds him (the home
+            // of each school counts its rows of its year).
+            const Ecole& la_sienne = ecoles[e.inscriptions[e.courante()].ecole];
+            const Json ligne = lire(QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"));
+            EXPECT_EQ(texte(ligne, "ecole"), la_sienne.ecole);
+            EXPECT_EQ(texte(ligne, "classe"), la_sienne.classes[e.inscriptions[e.courante()].classe()]);
+            EXPECT_EQ(texte(ligne, "annee_scolaire"), la_sienne.annee);
+            long long reste = 0, credit = 0;
+            std::map<QString, long long> dus;
+            for (std::size_t k = 0; k < e.inscriptions.size(); ++k) {
+                reste += m.reste(e, static_cast<int>(k));
+                credit += m.credit(e, static_cast<int>(k));
+                if (const long long d = m.du(e, static_cast<int>(k)); d > 0) dus[e.inscriptions[k].id] = d;
+            }
+            EXPECT_EQ(entier(f, "reste_a_payer"), reste);
+            EXPECT_EQ(entier(f, "credit"), credit);
+            std::map<QString, long long> au_dossier;
+            for (const Json& l : valeurs::champ(f, "echeancier"))
+                au_dossier[texte(l, "inscription")] += entier(l, "montant_du");
+            EXPECT_EQ(au_dossier, dus);
+            // The record opens from every school he was in.
+            for (const Inscrit& i : e.inscriptions) {
+                EXPECT_EQ(appeler("GET", QStringLiteral("/eleves/") + e.id + QStringLiteral("/?ecole=") +
+                                             ecoles[i.ecole].ecole)
+                              .statut,
+                          200);
+            }
+        }
+        // Each family, on the whole perimeter and on each school's scope.
+        for (std::size_t fa = 0; fa < familles.size(); ++fa)
+            for (int portee = -1; portee < static_cast<int>(ecoles.size()); ++portee) {
+                long long verse = 0, reste = 0, credit = 0;
+                bool y_fut = portee < 0;
+                for (const Enfant& e : m.enfants) {
+                    if (e.famille != static_cast<int>(fa)) continue;
+                    for (std::size_t k = 0; k < e.inscriptions.size(); ++k) {
+                        if (portee >= 0 && e.inscriptions[k].ecole != portee) continue;
+                        y_fut = true;
+                        verse += m.paye(e, static_cast<int>(k));
+                        reste += m.reste(e, static_cast<int>(k));
+                        credit += m.credit(e, static_cast<int>(k));
+                    }
+                }
+                if (!y_fut) continue;
+                SCOPED_TRACE("famille " + std::to_string(fa) + " portée " + std::to_string(portee));
+                QString chemin = QStringLiteral("/parents/") + familles[fa] + QStringLiteral("/");
+                if (portee >= 0) chemin += QStringLiteral("?ecole=") + ecoles[portee].ecole;
+                const Json fiche = lire(chemin);
+                std::map<QString, long long> chiffres;
+                for (const Json& o : valeurs::champ(fiche, "onglets"))
+                    for (const Json& b : valeurs::champ(o, "blocs"))
+                        for (const Json& c : valeurs::champ(b, "chiffres"))
+                            chiffres[texte(c, "libelle")] = francs(texte(c, "valeur"));
+                EXPECT_EQ(chiffres[QStringLiteral("Versé cette année")], verse);
+                EXPECT_EQ(chiffres[QStringLiteral("Reste à payer")], reste);
+                EXPECT_EQ(chiffres[QStringLiteral("Avoir (trop-perçu)")], credit);
+            }
+        // Each school's head counts and money.
+        const Json liste_ecoles = lire(QStringLiteral("/ecoles/"));
+        for (std::size_t k = 0; k < ecoles.size(); ++k) {
+            const Ecole& ec = ecoles[k];
+            SCOPED_TRACE(ec.nom.toStdString());
+            long long presents = 0, du = 0, paye = 0;
+            std::map<QString, long long> par_classe;
+            for (const QString& c : ec.classes) par_classe[c] = 0;
+            for (const Enfant& e : m.enfants) {
+                if (const int t = e.tenant(jour); t >= 0 && e.inscriptions[t].ecole == static_cast<int>(k)) {
+                    ++presents;
+                    ++par_classe[ec.classes[e.inscriptions[t].classe()]];
+                }
+                for (std::size_t i = 0; i < e.inscriptions.size(); ++i)
+                    if (e.inscriptions[i].ecole == static_cast<int>(k)) {
+                        du += m.du(e, static_cast<int>(i));
+                        paye += m.paye(e, static_cast<int>(i));
+                    }
+            }
+            EXPECT_EQ(entier(lire(QStringLiteral("/direction/?ecole=") + ec.ecole), "eleves"), presents);
+            for (const Json& l : valeurs::champ(liste_ecoles, "ecoles"))
+                if (texte(l, "id") == ec.ecole) {
+                    EXPECT_EQ(entier(l, "eleves"), presents) << "Écoles";
+                }
+            std::map<QString, long long> mes;
+            const Json mes_classes = lire(QStringLiteral("/mes-classes/?ecole=") + ec.ecole);
+            for (const Json& c : valeurs::champ(mes_classes, "classes")) mes[texte(c, "id")] = entier(c, "effectif");
+            EXPECT_EQ(mes, par_classe) << "Mes classes";
+            const Json finances = lire(QStringLiteral("/finances/?ecole=") + ec.ecole);
+            EXPECT_EQ(entier(finances, "total_du"), du);
+            EXPECT_EQ(entier(finances, "total_paye"), paye);
+        }
+    }
+
+    void parcourir(unsigned graine) {
+        std::mt19937 hasard(graine);
+        const auto tirer = [&](int n) { return static_cast<int>(hasard() % static_cast<unsigned>(n)); };
+        Modele m;
+        m.ecoles = &ecoles;
+        m.debut = debut;
+        m.fin = fin;
+        aller(debut);
+        // Three siblings of one family, one pupil of another, the first of each family with its guardian.
+        const std::array<std::pair<const char*, int>, 4> qui{{{"Awa", 0}, {"Brice", 0}, {"Carine", 0}, {"Denis", 1}}};
+        for (const auto& [prenom, famille] : qui) {
+            const bool premier = m.enfants.empty() || m.enfants.back().famille != famille;
+            Enfant e = inscrire(m, tirer(4) == 0 ? 1 + tirer(2) : 0, prenom,
+                                premier ? (famille == 0 ? "+237 6 77 12 34 56" : "+237 6 99 88 77 66") : nullptr);
+            if (HasFatalFailure() || e.id.isEmpty()) return;
+            e.famille = famille;
+            m.enfants.push_back(e);
+        }
+        for (int fa = 0; fa < 2; ++fa) {
+            QString parent;
+            Json ids = Json::array();
+            for (const Enfant& e : m.enfants)
+                if (e.famille == fa) {
+                    ids.push_back(j(e.id));
+                    if (parent.isEmpty())
+                        parent = texte(
+                            valeurs::champ(lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/")), "tuteur"),
+                            "id");
+                }
+            ASSERT_FALSE(parent.isEmpty());
+            const auto r = appeler("PATCH", QStringLiteral("/ressources/parents/") + parent + QStringLiteral("/"),
+                                   Json{{"enfants", ids}});
+            ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+            familles.push_back(parent);
+        }
+        verifier(m, "inscrits le " + iso(debut));
+        if (HasFailure()) return;
+
+        std::ostringstream journal;
+        for (int pas = 0; pas < 16 && aujourdhui() < fin.addDays(-30); ++pas) {
+            aller(aujourdhui().addDays(3 + tirer(24)));
+            const QDate jour = aujourdhui();
+            Enfant& e = m.enfants[static_cast<std::size_t>(tirer(static_cast<int>(m.enfants.size())))];
+            const int ici = e.tenant(jour) >= 0 ? e.inscriptions[e.tenant(jour)].ecole : -1;
+            const int geste = tirer(10);
+            std::string fait;
+            if (ici < 0) {
+                // Away: back today.
+                const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
+                                       Json{{"is_active", true}});
+                ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+                e.absences.back().retour = jour;
+                fait = "revient";
+            } else if (geste < 2) {
+                const int vers = (ici + 1 + tirer(2)) % 3;
+                changer(e, vers);
+                fait = "change pour " + ecoles[vers].nom.toStdString();
+            } else if (geste < 4) {
+                const int vers = (ici + 1 + tirer(2)) % 3;
+                changer(e, vers);
+                if (HasFatalFailure()) return;
+                changer(e, ici);
+                fait = "change pour " + ecoles[vers].nom.toStdString() + " et revient le jour même";
+            } else if (geste == 9 && ecoles[ici].classes.size() > 1) {
+                // A change of class within his school.
+                Inscrit& i = e.inscriptions[e.tenant(jour)];
+                const int vers = (i.classe() + 1) % static_cast<int>(ecoles[ici].classes.size());
+                const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
+                                       Json{{"classe", j(ecoles[ici].classes[vers])}});
+                ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+                i.classes.emplace_back(jour, vers);
+                fait = "passe en classe " + std::to_string(vers);
+            } else if (geste == 4) {
+                const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
+                                       Json{{"is_active", false}});
+                ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+                e.absences.push_back(Absence{jour, QDate()});
+                fait = "part";
+            } else if (geste == 5 && !e.frais_payes) {
+                payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
+                e.frais_payes = true;
+                fait = "paie ses frais";
+            } else {
+                // A month billed and not wholly paid naming it: late, due, or ahead.
+                std::vector<std::pair<int, QDate>> ouverts;
+                for (const QDate& mo : m.mois())
+                    if (const int k = Modele::facture(e, mo); k >= 0 && e.payes_mois[{k, mo}] < m.mensualite(e, k, mo))
+                        ouverts.emplace_back(k, mo);
+                if (ouverts.empty()) continue;
+                const auto [k, mo] = ouverts[static_cast<std::size_t>(
+                    tirer(static_cast<int>(std::min<std::size_t>(ouverts.size(), 6))))];
+                const long long manque = m.mensualite(e, k, mo) - e.payes_mois[{k, mo}];
+                payer(e, k, "mensualite", mo, tirer(3) == 0 ? manque / 2 : manque);
+                fait = "paie " + iso(mo).substr(0, 7) + " à " + ecoles[e.inscriptions[k].ecole].nom.toStdString();
+            }
+            if (HasFatalFailure()) return;
+            journal << iso(jour) << " " << e.prenom.toStdString() << " " << fait << "\n";
+            verifier(m, journal.str());
+            if (HasFailure()) return;
+        }
+        // The walk, told so that a seed's history can be read back.
+        std::cout << "graine " << graine << " :\n" << journal.str();
+    }
+};
+
+// After the year of Douala is closed: a pupil who owes it reads his debt on his record's
+// arrears and his family's « Arriérés », counted here from the model; part of it received today,
+// in the next year, is on today's « Encaissements » of the school and comes off both.
+struct GroupeClos : Groupe {};
+
+TEST_F(GroupeClos, LaDetteDeLAnneeCloseSeLitEtSeRecoitAujourdhui) {
+    if (HasFatalFailure()) return;
+    Modele m;
+    m.ecoles = &ecoles;
+    m.debut = debut;
+    m.fin = fin;
+    aller(debut);
+    Enfant e = inscrire(m, 0, "Awa", "+237 6 77 12 34 56");
+    ASSERT_FALSE(e.id.isEmpty());
+    payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
+    if (HasFatalFailure()) return;
+    const QString famille =
+        texte(valeurs::champ(lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/")), "tuteur"), "id");
+    ASSERT_FALSE(famille.isEmpty());
+
+    // The year ended and closed; the next one opened.
+    aller(fin.addDays(2));
+    const Ecole& douala = ecoles[0];
+    const auto close =
+        appeler("POST", QStringLiteral("/ressources/annees-scolaires/") + douala.annee + QStringLiteral("/cloturer/"),
+                Json::object());
+    ASSERT_EQ(close.statut, 200) << close.corps.toStdString();
+    const auto suivante = appeler("POST", QStringLiteral("/ressources/annees-scolaires/"),
+                                  Json{{"ecole", j(douala.ecole)},
+                                       {"libelle", "Suivante"},
+                                       {"date_debut", iso(fin.addDays(1))},
+                                       {"date_fin", iso(fin.addYears(1))},
+                                       {"est_active", true}});
+    ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+    const QString libelle =
+        texte(lire(QStringLiteral("/ressources/annees-scolaires/") + douala.annee + "/"), "libelle");
+
+    const auto lire_les_arrieres = [&] {
+        const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/"));
+        long long reste = -1;
+        for (const Json& a : valeurs::champ(f, "arrieres"))
+            if (texte(a, "inscription") == e.inscriptions[0].id) reste = entier(a, "reste_a_payer");
+        long long famille_doit = 0;
+        const Json fiche = lire(QStringLiteral("/parents/") + famille + QStringLiteral("/"));
+        for (const Json& o : valeurs::champ(fiche, "onglets"))
+            for (const Json& b : valeurs::champ(o, "blocs"))
+                for (const Json& c : valeurs::champ(b, "chiffres"))
+                    if (texte(c, "libelle") == QStringLiteral("Arriérés ") + libelle)
+                        famille_doit = francs(texte(c, "valeur"));
+        return std::pair(reste, famille_doit);
+    };
+    EXPECT_EQ(lire_les_arrieres(), std::pair(m.reste(e, 0), m.reste(e, 0)));
+
+    // September received today, booked in the open exercise: on today's cash, off the debt.
+    const long long part = douala.mensualites[0];
+    const auto r = appeler("POST", QStringLiteral("/encaissements/"),
+                           Json{{"inscription", j(e.inscriptions[0].id)},
+                                {"type_paiement", "mensualite"},
+                                {"mois", debut.month()},
+                                {"annee", debut.year()},
+                                {"montant", part},
+                                {"mode_paiement", "especes"},
+                                {"date_paiement", iso(aujourdhui())}});
+    ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+    e.payes[0] += part;
+    const QString recu = texte(r.json, "id");
+    ASSERT_FALSE(recu.isEmpty()) << r.corps.toStdString();
+    bool dans_la_caisse = false;
+    const Json caisse = lire(QStringLiteral("/encaissements/?ecole=") + douala.ecole);
+    for (const Json& v : valeurs::champ(caisse, "encaissements"))
+        dans_la_caisse = dans_la_caisse || (texte(v, "id") == recu && entier(v, "montant") == part);
+    EXPECT_TRUE(dans_la_caisse) << caisse.dump().substr(0, 2000);
+    EXPECT_EQ(lire_les_arrieres(), std::pair(m.reste(e, 0), m.reste(e, 0)));
+}
+
+TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
+    if (HasFatalFailure()) return;
+    parcourir(GetParam());
+    if (HasFailure()) ADD_FAILURE() << "graine en échec : " << GetParam() << " (MIREVO_GRAINES=" << GetParam() << ")";
+}
+
+// Three seeds in the label; MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
+std::vector<unsigned> graines() {
+    std::vector<unsigned> r;
+    if (const char* g = std::getenv("MIREVO_GRAINES"); g && *g) {
+        std::istringstream l(g);
+        for (unsigned x; l >> x;) r.push_back(x);
+    }
+    if (r.empty()) r = {213, 4021, 77};
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Graines, Groupe, ::testing::ValuesIn(graines()));
+
+}  // namespace
