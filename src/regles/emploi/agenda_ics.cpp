@@ -2,6 +2,7 @@
 
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 
 #include <QSet>
@@ -144,8 +145,8 @@ Decalage decalage_qt(const QString& tzid) {
     QByteArray ascii;
     for (QChar c : tzid)
         if (c.unicode() < 0x80) ascii += static_cast<char>(c.unicode());
-    QTimeZone zone(ascii);
-    if (!zone.isValid()) zone = QTimeZone::systemTimeZone();
+    // A zone the system does not know: the default school's, never this computer's.
+    const QTimeZone zone = jour_de_l_ecole::zone(QString::fromLatin1(ascii));
     return [zone](const QDateTime& mur) {
         const QDateTime d(mur.date(), QTime(mur.time().hour(), mur.time().minute()), zone);
         return plancher_minutes(zone.offsetFromUtc(d));
@@ -155,7 +156,7 @@ Decalage decalage_qt(const QString& tzid) {
 QString calendrier(const std::vector<Evenement>& lignes, const QString& nom, const QString& tzid_brut,
                    const Decalage& decalage_du, const QString& domaine_brut, std::optional<QDateTime> maintenant) {
     const QString tzid = sans_saut(tzid_brut), domaine = sans_saut(domaine_brut);
-    const QDateTime instant = maintenant ? *maintenant : QDateTime::currentDateTimeUtc();
+    const QDateTime instant = maintenant ? *maintenant : horloge::systeme().maintenant();
     const QString tampon = horodatage(instant.toUTC()) + QLatin1Char('Z');
 
     std::vector<int> decalages;
