@@ -35,7 +35,8 @@ void poser_l_horloge(const horloge::Horloge* h) {
 const horloge::Horloge& horloge_du_jour() { return lue(horloge::systeme()); }
 
 QTimeZone zone(const QString& fuseau) {
-    QTimeZone z(fuseau.toLatin1());
+    // An empty name would be this computer's zone: never a school's.
+    QTimeZone z = fuseau.isEmpty() ? QTimeZone() : QTimeZone(fuseau.toLatin1());
     if (!z.isValid()) z = QTimeZone(FUSEAU_PAR_DEFAUT.toLatin1());
     // A system without zone data still has the offset of the default country (UTC all year).
     return z.isValid() ? z : QTimeZone::utc();

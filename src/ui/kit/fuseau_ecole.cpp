@@ -1,14 +1,22 @@
 #include "ui/kit/fuseau_ecole.h"
 
 #include "api/client.h"
+#include "api/enseignant.h"
 #include "regles/tableur/tableur_fuseaux.h"
 #include "socle/valeurs.h"
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <exception>
+
 namespace fuseau_ecole {
 
 namespace {
+
+const QString AGENDA = QStringLiteral("/moi/agenda/");
 
 // The zone of the copy's row of `ecole`; "" when there is none.
 QString du_pays_de(miroir::Miroir* miroir, const QString& ecole) {
@@ -52,14 +60,35 @@ QString du_poste(miroir::Miroir* miroir, const cache::Cache* cache, const api::c
     const QString choisie = client ? client->ecole : QString();
     if (const QString f = du_pays_de(miroir, ecole_montree(miroir, choisie)); !f.isEmpty()) return f;
     if (cache && client)
-        if (const auto entree = cache->lire(client->racine(), QStringLiteral("/moi/agenda/"), choisie);
-            entree && entree->charge.is_object())
+        if (const auto entree = cache->lire(client->racine(), AGENDA, choisie); entree && entree->charge.is_object())
             if (const QString f = valeurs::texte_ou_vide(entree->charge, "fuseau"); nom_sur(f)) return f;
     return jour_de_l_ecole::FUSEAU_PAR_DEFAUT;
 }
 
-QString poser(miroir::Miroir* miroir, const cache::Cache* cache, const api::client::ClientApi* client) {
-    const QString fuseau = du_poste(miroir, cache, client);
+QString poser(miroir::Miroir* miroir, cache::Cache* cache, api::client::ClientApi* client) {
+    // The zone found in a copy is kept for that copy and school: a screen's load asks again at
+    // each opening, and reads nothing more once it is known.
+    static QHash<QString, QString> connus;
+    const QString choisie = client ? client->ecole : QString();
+    const QString cle =
+        miroir ? miroir->chemin() + QLatin1Char('|') + miroir->compte() + QLatin1Char('|') + choisie : QString();
+    QString fuseau = cle.isEmpty() ? QString() : connus.value(cle);
+    if (fuseau.isEmpty()) {
+        fuseau = du_pays_de(miroir, ecole_montree(miroir, choisie));
+        if (!fuseau.isEmpty()) connus.insert(cle, fuseau);
+    }
+    if (fuseau.isEmpty() && client && cache && !cache->lire(client->racine(), AGENDA, choisie)) {
+        // Asked once per server and school: offline, the default zone until the next start.
+        static QSet<QString> demandes;
+        if (!demandes.contains(client->racine() + QLatin1Char('|') + choisie)) {
+            demandes.insert(client->racine() + QLatin1Char('|') + choisie);
+            try {
+                api::enseignant::_lire(*client, cache, AGENDA);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    if (fuseau.isEmpty()) fuseau = du_poste(miroir, cache, client);
     jour_de_l_ecole::poser_le_fuseau(fuseau);
     return fuseau;
 }

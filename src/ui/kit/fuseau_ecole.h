@@ -39,8 +39,12 @@ QString ecole_montree(miroir::Miroir* miroir, const QString& choisie);
 // the default zone else.
 QString du_poste(miroir::Miroir* miroir, const cache::Cache* cache, const api::client::ClientApi* client);
 
-// Puts it as the workstation's (`jour_de_l_ecole::poser_le_fuseau`) and returns it.
-QString poser(miroir::Miroir* miroir, const cache::Cache* cache, const api::client::ClientApi* client);
+// Puts it as the workstation's (`jour_de_l_ecole::poser_le_fuseau`) and returns it. Called on
+// the window thread (each screen's load). A copy without the school's row (a teacher's: the
+// schools are not his to read) has the zone from the server's agenda answer, read once and kept
+// in the read cache when it holds none yet, so that the school's day and the timetable's export
+// know it before any screen that shows that answer was opened.
+QString poser(miroir::Miroir* miroir, cache::Cache* cache, api::client::ClientApi* client);
 
 // The day now at the school `ecole` (at the school shown when the copy does not know it).
 inline QDate aujourdhui(miroir::Miroir* miroir, const QString& ecole) {

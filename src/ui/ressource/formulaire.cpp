@@ -365,7 +365,7 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
         auto* w = new QDateEdit();
         w->setCalendarPopup(true);
         w->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        w->setDate(fuseau_ecole::aujourdhui(miroir, ecole_du_formulaire()));
+        w->setDate(jour_de_l_ecole::aujourdhui());
         gestes_champs::saisir_apres_un_clic(w);
         gestes_champs::lire_la_date_tapee(w);
         gestes_champs::molette_au_clavier(w);

@@ -6,6 +6,7 @@
 // opened writes the school's zone. Each expected from the school's own day, computed here from the
 // instant and the country's offset, and from the lessons the server lists for that weekday.
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/ecoles_au_niger.h"
 #include "soutien/fuseau.h"
 #include "soutien/jours_de_classe.h"
@@ -18,6 +19,7 @@
 #include "ui/enseignant/emploi.h"
 #include "ui/kit/modale.h"
 
+#include <QDateEdit>
 #include <QFile>
 #include <QLocale>
 #include <QTimeZone>

@@ -4,6 +4,7 @@
 // « Encaisser » proposes the school's day for the payment, and « Direction › Sur le terrain »
 // tells the school's weekday and hour. Each expected from the instant and the country's offset.
 #include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/ecoles_au_niger.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/fuseau.h"
