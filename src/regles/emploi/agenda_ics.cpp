@@ -2,7 +2,7 @@
 
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
-#include "socle/jour_de_l_ecole.h"
+#include "socle/horloge.h"
 #include "socle/valeurs.h"
 
 #include <QSet>
@@ -145,8 +145,8 @@ Decalage decalage_qt(const QString& tzid) {
     QByteArray ascii;
     for (QChar c : tzid)
         if (c.unicode() < 0x80) ascii += static_cast<char>(c.unicode());
-    // A zone the system does not know: the default school's, never this computer's.
-    const QTimeZone zone = jour_de_l_ecole::zone(QString::fromLatin1(ascii));
+    QTimeZone zone(ascii);
+    if (!zone.isValid()) zone = QTimeZone::systemTimeZone();
     return [zone](const QDateTime& mur) {
         const QDateTime d(mur.date(), QTime(mur.time().hour(), mur.time().minute()), zone);
         return plancher_minutes(zone.offsetFromUtc(d));

@@ -202,7 +202,7 @@ std::vector<std::pair<QString, long long>> _bilan(const std::vector<Creneau>& li
 
 Terrain terrain_du_jour(const Json& ecole, const Lignes& creneaux, const Lignes& seances,
                         std::optional<QDateTime> maintenant_donne, const QString& fuseau) {
-    QDateTime maintenant = maintenant_donne  ? *maintenant_donne
+    QDateTime maintenant = maintenant_donne   ? *maintenant_donne
                            : fuseau.isEmpty() ? jour_de_l_ecole::maintenant()
                                               : jour_de_l_ecole::maintenant(fuseau);
     Terrain t;
@@ -217,7 +217,8 @@ Terrain terrain_du_jour(const Json& ecole, const Lignes& creneaux, const Lignes&
     for (const Json& s : seances)
         if (valeurs::texte_de(s, "date") == iso) par_couple[{texte(s, "enseignant"), texte(s, "classe")}].push_back(&s);
     for (const Json& c : du_jour)
-        t.creneaux.push_back(_ligne(c, _seance_du_creneau(c, par_couple, jour, fuseau), t.enceinte, maintenant, fuseau));
+        t.creneaux.push_back(
+            _ligne(c, _seance_du_creneau(c, par_couple, jour, fuseau), t.enceinte, maintenant, fuseau));
     t.heure = hm(maintenant.time());
     t.bilan = _bilan(t.creneaux);
     return t;

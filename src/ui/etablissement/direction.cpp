@@ -6,11 +6,11 @@
 #include "regles/series/series.h"
 #include "regles/terrain/terrain.h"
 #include "socle/jour_de_l_ecole.h"
-#include "ui/kit/fuseau_ecole.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/etablissement/etablissement.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 

@@ -8,11 +8,11 @@
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vignettes.h"
-#include "ui/kit/fuseau_ecole.h"
 
 #include <QAction>
 #include <QLabel>
@@ -210,8 +210,7 @@ void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const
     // school's today, in its country's zone, which is the day the server asks of a closed year's
     // debt (the office computer's clock may be set to another zone).
     if (echeance.is_object()) {
-        defauts.insert(QStringLiteral("date_paiement"),
-                       fuseau_ecole::aujourdhui(miroir, ecole).toString(Qt::ISODate));
+        defauts.insert(QStringLiteral("date_paiement"), fuseau_ecole::aujourdhui(miroir, ecole).toString(Qt::ISODate));
         const bool frais = valeurs::texte_ou_vide(echeance, "type_paiement") == QLatin1String("inscription");
         defauts.insert(QStringLiteral("type_paiement"),
                        frais ? QStringLiteral("inscription") : QStringLiteral("mensualite"));
@@ -233,7 +232,8 @@ void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const
         defauts.insert(QStringLiteral("type_paiement"),
                        frais ? QStringLiteral("inscription") : QStringLiteral("mensualite"));
         defauts.insert(QStringLiteral("mois"), frais ? 0 : limite.month());
-        defauts.insert(QStringLiteral("annee"), limite.isValid() ? limite.year() : fuseau_ecole::aujourdhui(miroir, ecole).year());
+        defauts.insert(QStringLiteral("annee"),
+                       limite.isValid() ? limite.year() : fuseau_ecole::aujourdhui(miroir, ecole).year());
         defauts.insert(QStringLiteral("montant"), reste);
         break;
     }

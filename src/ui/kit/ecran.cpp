@@ -4,9 +4,9 @@
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
 #include "stockage/journal.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"
-#include "ui/kit/fuseau_ecole.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
