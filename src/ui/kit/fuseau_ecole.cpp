@@ -65,30 +65,36 @@ QString du_poste(miroir::Miroir* miroir, const cache::Cache* cache, const api::c
     return jour_de_l_ecole::FUSEAU_PAR_DEFAUT;
 }
 
+// The zone found for a copy and school, kept until the copy changes (`oublier`): a screen's load
+// asks at each opening, and reads nothing more once it is known.
+static QHash<QString, QString>& connus() {
+    static QHash<QString, QString> c;
+    return c;
+}
+
+void oublier() { connus().clear(); }
+
 QString poser(miroir::Miroir* miroir, cache::Cache* cache, api::client::ClientApi* client) {
-    // The zone found in a copy is kept for that copy and school: a screen's load asks again at
-    // each opening, and reads nothing more once it is known.
-    static QHash<QString, QString> connus;
     const QString choisie = client ? client->ecole : QString();
-    const QString cle =
-        miroir ? miroir->chemin() + QLatin1Char('|') + miroir->compte() + QLatin1Char('|') + choisie : QString();
-    QString fuseau = cle.isEmpty() ? QString() : connus.value(cle);
+    const QString cle = (miroir ? miroir->chemin() + QLatin1Char('|') + miroir->compte() : QString()) +
+                        QLatin1Char('|') + (client ? client->racine() : QString()) + QLatin1Char('|') + choisie;
+    QString fuseau = connus().value(cle);
     if (fuseau.isEmpty()) {
         fuseau = du_pays_de(miroir, ecole_montree(miroir, choisie));
-        if (!fuseau.isEmpty()) connus.insert(cle, fuseau);
-    }
-    if (fuseau.isEmpty() && client && cache && !cache->lire(client->racine(), AGENDA, choisie)) {
-        // Asked once per server and school: offline, the default zone until the next start.
-        static QSet<QString> demandes;
-        if (!demandes.contains(client->racine() + QLatin1Char('|') + choisie)) {
-            demandes.insert(client->racine() + QLatin1Char('|') + choisie);
-            try {
-                api::enseignant::_lire(*client, cache, AGENDA);
-            } catch (const std::exception&) {
+        if (fuseau.isEmpty() && client && cache && !cache->lire(client->racine(), AGENDA, choisie)) {
+            // Asked once per server and school: offline, the default zone until the next start.
+            static QSet<QString> demandes;
+            if (!demandes.contains(client->racine() + QLatin1Char('|') + choisie)) {
+                demandes.insert(client->racine() + QLatin1Char('|') + choisie);
+                try {
+                    api::enseignant::_lire(*client, cache, AGENDA);
+                } catch (const std::exception&) {
+                }
             }
         }
+        if (fuseau.isEmpty()) fuseau = du_poste(miroir, cache, client);
+        connus().insert(cle, fuseau);
     }
-    if (fuseau.isEmpty()) fuseau = du_poste(miroir, cache, client);
     jour_de_l_ecole::poser_le_fuseau(fuseau);
     return fuseau;
 }

@@ -44,7 +44,10 @@ QString du_poste(miroir::Miroir* miroir, const cache::Cache* cache, const api::c
 // schools are not his to read) has the zone from the server's agenda answer, read once and kept
 // in the read cache when it holds none yet, so that the school's day and the timetable's export
 // know it before any screen that shows that answer was opened.
+// What it found is kept for that copy and school until `oublier` (a synchronisation that changed
+// the copy).
 QString poser(miroir::Miroir* miroir, cache::Cache* cache, api::client::ClientApi* client);
+void oublier();
 
 // The day now at the school `ecole` (at the school shown when the copy does not know it).
 inline QDate aujourdhui(miroir::Miroir* miroir, const QString& ecole) {
