@@ -1,6 +1,7 @@
 #include "api/annees.h"
 
 #include "api/client.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 
 #include <algorithm>
@@ -30,9 +31,7 @@ struct Cumul {
     QString debut;
 };
 
-QDate date_locale(const horloge::Horloge& horloge) {
-    return QDateTime::fromMSecsSinceEpoch(horloge.epoque_ms()).toLocalTime().date();
-}
+QDate date_locale(const horloge::Horloge& horloge) { return jour_de_l_ecole::aujourdhui(horloge); }
 
 QString iso(const QDate& date) { return date.toString(Qt::ISODate); }
 

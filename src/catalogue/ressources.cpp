@@ -1,5 +1,6 @@
 #include "catalogue/ressources.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 
 #include <stdexcept>
@@ -229,7 +230,7 @@ Paires choix_proposes(const Champ& champ) {
 }
 
 int rentree_en_cours(QDate aujourdhui) {
-    const QDate jour = aujourdhui.isValid() ? aujourdhui : QDate::currentDate();
+    const QDate jour = aujourdhui.isValid() ? aujourdhui : jour_de_l_ecole::aujourdhui();
     return jour.month() >= 9 ? jour.year() : jour.year() - 1;
 }
 

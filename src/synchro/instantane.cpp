@@ -1,5 +1,6 @@
 #include "synchro/instantane.h"
 
+#include "socle/horloge.h"
 #include "socle/valeurs.h"
 
 #include <QDateTime>
@@ -258,7 +259,7 @@ private:
             generation_ = reprise_->generation;
         } else {
             horodatage_ = horodatage;
-            generation_ = QDateTime::currentMSecsSinceEpoch();
+            generation_ = horloge::systeme().epoque_ms();
             miroir_.noter_instantane(r, QString(), horodatage_, generation_);
         }
         // A table filled from empty gets its indexes once, at the resource's end.

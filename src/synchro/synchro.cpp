@@ -6,6 +6,7 @@
 #include "api/envoi.h"
 #include "socle/decimal.h"
 #include "socle/horloge.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/journal.h"
 #include "stockage/miroir.h"
@@ -224,7 +225,7 @@ void suite_de_la_creation(attente::FileDattente& file, miroir::Miroir* miroir, c
     if (!miroir || envoyee.ressource.isEmpty()) return;
     if (miroir->lire(envoyee.ressource, envoyee.objet)) return;
     Json corps = Json::object();
-    corps[json::utf8(api::envoi::CHAMP_GESTE)] = json::utf8(api::envoi::moment(QDateTime::currentDateTime()));
+    corps[json::utf8(api::envoi::CHAMP_GESTE)] = json::utf8(api::envoi::moment(horloge::systeme().maintenant()));
     file.empiler(QStringLiteral("Suppression : ") + envoyee.libelle, VERBE_DELETE, chemin_du_cree(envoyee), corps, {},
                  envoyee.ressource, envoyee.objet, false);
 }
@@ -357,7 +358,7 @@ Json corps_a_envoyer(const attente::Operation& op) {
     if (versement && op.methode.toUpper() == QLatin1String("POST") && corps.is_object() &&
         valeurs::vide(valeurs::champ(corps, "date_paiement")) && op.cree_le > 0) {
         const QDate jour =
-            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(op.cree_le * 1000.0)).toLocalTime().date();
+            jour_de_l_ecole::heure_de(static_cast<qint64>(op.cree_le * 1000.0), jour_de_l_ecole::fuseau()).date();
         corps["date_paiement"] = jour.toString(Qt::ISODate).toStdString();
     }
     return corps;

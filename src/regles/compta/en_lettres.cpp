@@ -1,5 +1,6 @@
 #include "regles/compta/en_lettres.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 
@@ -176,7 +177,7 @@ QString _francs(const Json& valeur) {
 
 QString _date_fr(const Json& valeur) {
     const std::optional<QDate> d = valeurs::date_en_tete(valeur);
-    const QDate date = d && d->isValid() ? *d : QDate::currentDate();
+    const QDate date = d && d->isValid() ? *d : jour_de_l_ecole::aujourdhui();
     return date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
+#include "socle/horloge.h"
 #include "socle/valeurs.h"
 
 #include <QSet>
@@ -155,7 +156,7 @@ Decalage decalage_qt(const QString& tzid) {
 QString calendrier(const std::vector<Evenement>& lignes, const QString& nom, const QString& tzid_brut,
                    const Decalage& decalage_du, const QString& domaine_brut, std::optional<QDateTime> maintenant) {
     const QString tzid = sans_saut(tzid_brut), domaine = sans_saut(domaine_brut);
-    const QDateTime instant = maintenant ? *maintenant : QDateTime::currentDateTimeUtc();
+    const QDateTime instant = maintenant ? *maintenant : horloge::systeme().maintenant();
     const QString tampon = horodatage(instant.toUTC()) + QLatin1Char('Z');
 
     std::vector<int> decalages;

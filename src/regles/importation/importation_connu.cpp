@@ -3,6 +3,7 @@
 #include "regles/importation/importation.h"
 #include "socle/litteral.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 
@@ -114,7 +115,7 @@ bool Connu::plusieurs_ecoles() {
 bool annee_d_archive(const std::optional<Json>& annee, const std::vector<Json>& annees) {
     if (!annee || !annee->is_object() || annee->empty()) return false;
     if (vrai(*annee, "est_active")) return false;
-    QString repere = QDate::currentDate().toString(Qt::ISODate);
+    QString repere = jour_de_l_ecole::aujourdhui().toString(Qt::ISODate);
     for (const Json& a : annees) {
         if (vrai(a, "est_active")) {
             repere = champ(a, "date_debut");

@@ -5,6 +5,7 @@
 #include "regles/tableur/tableur_telephones.h"
 #include "socle/litteral.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 
 namespace importation {
@@ -35,7 +36,7 @@ Json MoteurEleves::date_d_inscription(LigneLue& ligne, const QString& an) {
     if (!le)
         if (const QDate donnee = jour_de(options, "date_inscription"); donnee.isValid()) le = donnee;
     // Into a year already begun, a list without a date is enrolled from the year's first day.
-    if (!le && debut.isValid() && debut < QDate::currentDate()) le = debut;
+    if (!le && debut.isValid() && debut < jour_de_l_ecole::aujourdhui()) le = debut;
     if (!le) return nullptr;
     if ((debut.isValid() && *le < debut) || (fin.isValid() && *le > fin)) {
         ligne.erreur(u("Date d'inscription « ") + le->toString(u("dd/MM/yyyy")) + u(" » hors de l'année « ") +

@@ -3,6 +3,7 @@
 
 #include "socle/dates_iso.h"
 #include "socle/horloge.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 
 #include <QDate>
@@ -86,7 +87,7 @@ std::pair<Json, QString> valeurs_carte(miroir::Miroir& miroir, const Json& eleve
     v["classe.nom"] = s(classe_nom);
     v["classe.niveau"] = s(texte(classe, "niveau_nom"));
     v["annee.libelle"] = s(libelle);
-    v["date.jour"] = s(jj_mm_aaaa(horloge::systeme().maintenant().toLocalTime().date()));
+    v["date.jour"] = s(jj_mm_aaaa(jour_de_l_ecole::aujourdhui()));
     return {std::move(v), ecole};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "regles/series/series.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 
 #include <QDate>
@@ -83,7 +84,9 @@ inline QString libelle_jour(const QDate& d) {
     return QStringLiteral("%1/%2").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'));
 }
 
-inline QDate aujourd_hui(std::optional<QDate> aujourdhui) { return aujourdhui ? *aujourdhui : QDate::currentDate(); }
+inline QDate aujourd_hui(std::optional<QDate> aujourdhui) {
+    return aujourdhui ? *aujourdhui : jour_de_l_ecole::aujourdhui();
+}
 
 // Indices of `totaux` ordered by decreasing total, equal totals by label (code points).
 inline std::vector<std::size_t> ordre_par_total(const Couples& entrees) {

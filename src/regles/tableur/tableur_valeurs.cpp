@@ -5,6 +5,7 @@
 #include "regles/tableur/tableur_valeurs.h"
 #include "regles/tableur/tableur_cles.h"
 #include "regles/tableur/tableur_telephones.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/litteral.h"
 
 #include <QMap>
@@ -112,7 +113,7 @@ int _annee_sur_quatre(int annee, const QDate& aujourd_hui) {
 }
 
 std::optional<QDate> date_fr(const Valeur& valeur, std::optional<QDate> aujourd_hui_) {
-    const QDate aujourd_hui = aujourd_hui_.value_or(QDate::currentDate());
+    const QDate aujourd_hui = aujourd_hui_.value_or(jour_de_l_ecole::aujourdhui());
     if (std::holds_alternative<std::monostate>(valeur)) return std::nullopt;
     if (const auto* dt = std::get_if<QDateTime>(&valeur)) return dt->date();
     if (const auto* d = std::get_if<QDate>(&valeur)) return *d;
@@ -178,7 +179,7 @@ std::optional<QDate> date_fr(const Valeur& valeur, std::optional<QDate> aujourd_
 }
 
 std::optional<QDate> date_naissance(const Valeur& valeur, std::optional<QDate> aujourd_hui_) {
-    const QDate aujourd_hui = aujourd_hui_.value_or(QDate::currentDate());
+    const QDate aujourd_hui = aujourd_hui_.value_or(jour_de_l_ecole::aujourdhui());
     const std::optional<QDate> jour = date_fr(valeur, aujourd_hui);
     if (!jour) return std::nullopt;
     if (*jour > aujourd_hui) refuser(u("Date de naissance « ") + jma(*jour) + u(" » dans le futur."));

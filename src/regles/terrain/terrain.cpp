@@ -1,5 +1,6 @@
 #include "regles/terrain/terrain.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 
 #include <algorithm>
@@ -52,10 +53,15 @@ std::optional<QTime> _heure(const Json& v) {
     return QTime(h->heure, h->minute, h->seconde, h->microseconde / 1000);
 }
 
-std::optional<QDateTime> _instant(const Json& v) {
+std::optional<QDateTime> _instant(const Json& v, const QString& fuseau) {
     if (valeurs::vide(v)) return std::nullopt;
     const std::string t = json::utf8(valeurs::texte(v));
-    if (const auto h = valeurs::horodatage(t)) return h->local();
+    if (const auto h = valeurs::horodatage(t)) {
+        // An instant with an offset is read on the school's clock when its zone is given.
+        if (h->decalage && !fuseau.isEmpty())
+            return jour_de_l_ecole::heure_de(h->secondes_unix() * 1000 + h->microseconde / 1000, fuseau);
+        return h->local();
+    }
     if (const auto d = valeurs::date_iso(t)) return QDateTime(*d, QTime(0, 0));
     return std::nullopt;
 }
@@ -96,7 +102,8 @@ std::pair<Lignes, QDate> _creneaux_du_jour(const Lignes& creneaux, const QDate& 
     return {{}, aujourdhui};
 }
 
-const Json* _seance_du_creneau(const Json& creneau, const ParCouple& par_couple, const QDate& jour) {
+const Json* _seance_du_creneau(const Json& creneau, const ParCouple& par_couple, const QDate& jour,
+                               const QString& fuseau) {
     const auto groupe = par_couple.constFind({texte(creneau, "enseignant"), texte(creneau, "classe")});
     if (groupe == par_couple.cend()) return nullptr;
     const auto debut_h = _heure(valeurs::champ(creneau, "heure_debut"));
@@ -107,7 +114,7 @@ const Json* _seance_du_creneau(const Json& creneau, const ParCouple& par_couple,
     const Json* retenue = nullptr;
     qint64 ecart_retenu = 0;
     for (const Json* s : *groupe) {
-        const auto ouverte = _instant(valeurs::champ(*s, "heure_debut"));
+        const auto ouverte = _instant(valeurs::champ(*s, "heure_debut"), fuseau);
         if (!ouverte || *ouverte < ouverture_au_plus_tot || *ouverte >= fin) continue;
         const qint64 ecart = std::llabs(ouverte->msecsTo(debut));
         if (!retenue || ecart < ecart_retenu) {
@@ -154,7 +161,7 @@ QString _etat(const QString& moment, const std::optional<Pointage>& pointage) {
 }
 
 Creneau _ligne(const Json& creneau, const Json* seance, const std::optional<geo::Enceinte>& enceinte,
-               const QDateTime& maintenant) {
+               const QDateTime& maintenant, const QString& fuseau) {
     const QTime debut = _heure(valeurs::champ(creneau, "heure_debut")).value_or(QTime(0, 0));
     const QTime fin = _heure(valeurs::champ(creneau, "heure_fin")).value_or(QTime(0, 0));
     const QTime heure = maintenant.time();
@@ -172,8 +179,8 @@ Creneau _ligne(const Json& creneau, const Json* seance, const std::optional<geo:
     if (seance) {
         Pointage p;
         p.identifiant = texte(*seance, "id");
-        if (const auto o = _instant(valeurs::champ(*seance, "heure_debut"))) p.debut = hm(o->time());
-        if (const auto f = _instant(valeurs::champ(*seance, "heure_fin"))) p.fin = hm(f->time());
+        if (const auto o = _instant(valeurs::champ(*seance, "heure_debut"), fuseau)) p.debut = hm(o->time());
+        if (const auto f = _instant(valeurs::champ(*seance, "heure_fin"), fuseau)) p.fin = hm(f->time());
         const PositionRetenue r = _position(*seance, enceinte);
         p.position = r.position;
         p.distance = r.distance;
@@ -194,8 +201,10 @@ std::vector<std::pair<QString, long long>> _bilan(const std::vector<Creneau>& li
 }
 
 Terrain terrain_du_jour(const Json& ecole, const Lignes& creneaux, const Lignes& seances,
-                        std::optional<QDateTime> maintenant_donne) {
-    QDateTime maintenant = maintenant_donne ? *maintenant_donne : QDateTime::currentDateTime();
+                        std::optional<QDateTime> maintenant_donne, const QString& fuseau) {
+    QDateTime maintenant = maintenant_donne   ? *maintenant_donne
+                           : fuseau.isEmpty() ? jour_de_l_ecole::maintenant()
+                                              : jour_de_l_ecole::maintenant(fuseau);
     Terrain t;
     t.enceinte = geo::enceinte_de(ecole);
     const auto [du_jour, jour] = _creneaux_du_jour(creneaux, maintenant.date());
@@ -208,7 +217,8 @@ Terrain terrain_du_jour(const Json& ecole, const Lignes& creneaux, const Lignes&
     for (const Json& s : seances)
         if (valeurs::texte_de(s, "date") == iso) par_couple[{texte(s, "enseignant"), texte(s, "classe")}].push_back(&s);
     for (const Json& c : du_jour)
-        t.creneaux.push_back(_ligne(c, _seance_du_creneau(c, par_couple, jour), t.enceinte, maintenant));
+        t.creneaux.push_back(
+            _ligne(c, _seance_du_creneau(c, par_couple, jour, fuseau), t.enceinte, maintenant, fuseau));
     t.heure = hm(maintenant.time());
     t.bilan = _bilan(t.creneaux);
     return t;

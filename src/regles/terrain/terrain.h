@@ -69,16 +69,19 @@ struct Terrain {
     std::vector<std::pair<QString, long long>> bilan;  // the seven codes, then "total"
 };
 
-// `maintenant`: the local date and time without zone; none for now.
+// `maintenant`: the school's date and time without zone; none for now at the school the
+// workstation shows. `fuseau`: the school's zone, in which the records' instants are read (none:
+// this computer's).
 Terrain terrain_du_jour(const Json& ecole, const Lignes& creneaux, const Lignes& seances,
-                        std::optional<QDateTime> maintenant = std::nullopt);
+                        std::optional<QDateTime> maintenant = std::nullopt, const QString& fuseau = {});
 
 // The steps of the board, for its tests.
 std::pair<Lignes, QDate> _creneaux_du_jour(const Lignes& creneaux, const QDate& aujourdhui);
 using ParCouple = QHash<std::pair<QString, QString>, std::vector<const Json*>>;
-const Json* _seance_du_creneau(const Json& creneau, const ParCouple& par_couple, const QDate& jour);
+const Json* _seance_du_creneau(const Json& creneau, const ParCouple& par_couple, const QDate& jour,
+                               const QString& fuseau = {});
 Creneau _ligne(const Json& creneau, const Json* seance, const std::optional<geo::Enceinte>& enceinte,
-               const QDateTime& maintenant);
+               const QDateTime& maintenant, const QString& fuseau = {});
 struct PositionRetenue {
     std::optional<Position> position;
     std::optional<long long> distance;
@@ -88,7 +91,7 @@ PositionRetenue _position(const Json& seance, const std::optional<geo::Enceinte>
 QString _etat(const QString& moment, const std::optional<Pointage>& pointage);
 std::vector<std::pair<QString, long long>> _bilan(const std::vector<Creneau>& lignes);
 std::optional<QTime> _heure(const Json& valeur);
-std::optional<QDateTime> _instant(const Json& valeur);
+std::optional<QDateTime> _instant(const Json& valeur, const QString& fuseau = {});
 std::optional<double> _flottant(const Json& valeur);
 
 }  // namespace terrain

@@ -3,6 +3,7 @@
 #include "api/instance.h"
 #include "catalogue/ressources.h"
 #include "socle/compte_fr.h"
+#include "socle/jour_de_l_ecole.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
 #include "synchro/appel_hors_ligne.h"
@@ -36,8 +37,8 @@ namespace {
 // After a pull, a teacher's classes' pupils kept for his roll calls offline: the school's pupil
 // list is not his to pull.
 void garder_les_classes_pour_l_appel(api::client::ClientApi& client, miroir::Miroir& miroir) {
-    synchro::garder_les_classes_de_l_enseignant(
-        client, &miroir, horloge::systeme().maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+    synchro::garder_les_classes_de_l_enseignant(client, &miroir,
+                                                jour_de_l_ecole::aujourdhui().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "stockage/miroir.h"
 #include "synchro/instantane.h"
 #include "ui/cadre/chargement.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/widgets.h"
 
 #include <QFileInfo>
@@ -283,6 +284,8 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
     if (!rapport.hors_ligne && !rapport.session_a_renouveler) _suivre_les_droits();
 
     if (rapport.tirees != 0 || rapport.retirees != 0 || rapport.envoyees != 0 || rapport.abandonnees != 0) {
+        // The school's zone is found again in what the copy now holds.
+        fuseau_ecole::oublier();
         if (auto* ecran = qobject_cast<ecran::EcranMetier*>(ecran_courant())) {
             if (ecran->relire_apres_synchro()) {
                 ecran->recharger();

@@ -8,6 +8,7 @@
 #include "socle/canal.h"
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
+#include "socle/horloge.h"
 #include "socle/identite.h"
 #include "socle/mise_de_cote.h"
 #include "socle/monnaie.h"
@@ -740,7 +741,7 @@ QStringList ecarter_les_dossiers(const QString& dossier, const QString& cle) {
         const QString propre = parent.filePath(empreinte);
         if (QFileInfo(propre).isDir()) {
             const QString ecarte = parent.filePath(marque + empreinte + QLatin1Char('-') +
-                                                   QString::number(QDateTime::currentMSecsSinceEpoch()));
+                                                   QString::number(horloge::systeme().epoque_ms()));
             // Deleted in place when it cannot be moved.
             if (!QDir().rename(propre, ecarte)) QDir(propre).removeRecursively();
         }

@@ -10,6 +10,7 @@
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -173,7 +174,7 @@ void EcranAccueil::_remplir_journee() {
         return;
     }
     // Only today's lessons are asked for: a head of school's week is the whole school's.
-    const QDate aujourdhui = horloge->maintenant().toLocalTime().date();
+    const QDate aujourdhui = jour_de_l_ecole::aujourdhui(*horloge);
     const int jour = aujourdhui.dayOfWeek() - 1;
     QList<api::enseignant::Creneau> du_jour;
     try {
@@ -402,7 +403,7 @@ void EcranAccueil::_poser_les_releves(const Releves& r) {
     const std::optional<SeriesDirection>& serveur = serveur_;
     const std::optional<QDate> jour =
         annees::jour_de_reference(*client, miroir->lister(QStringLiteral("annees-scolaires"), client->ecole), *horloge);
-    const QDate aujourdhui = horloge->maintenant().toLocalTime().date();
+    const QDate aujourdhui = jour_de_l_ecole::aujourdhui(*horloge);
 
     // Every figure is counted or summed by the mirror itself, per day: no row is read whole here.
     if (r.eleves != 0 || r.classes != 0) {

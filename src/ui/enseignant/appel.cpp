@@ -8,6 +8,7 @@
 #include "regles/sejour.h"
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -159,7 +160,7 @@ EcranAppel::EcranAppel(api::client::ClientApi* client_, const capacites::Capacit
     connect(choix_classe_, &QComboBox::currentIndexChanged, this, [this] { relire(); });
     barre->addWidget(choix_classe_);
     barre->addWidget(discrete(QStringLiteral("Jour")));
-    choix_jour = new gestes_champs::ChampDuJour(horloge->maintenant().toLocalTime().date());
+    choix_jour = new gestes_champs::ChampDuJour(jour_de_l_ecole::aujourdhui(*horloge));
     choix_jour->setCalendarPopup(true);
     choix_jour->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     // The arrows go from day to day across months; typed digits write the day (a click readies its
@@ -225,7 +226,7 @@ void EcranAppel::peupler(const ecran::Demande&) {
     const QString choisie = choix_classe_->currentIndex() >= 0 ? choix_classe_->currentData().toString() : QString();
     _remplissage = true;
     // Today is the screen's clock's until a day is chosen.
-    if (!_jour_choisi) choix_jour->setDate(horloge->maintenant().toLocalTime().date());
+    if (!_jour_choisi) choix_jour->setDate(jour_de_l_ecole::aujourdhui(*horloge));
     choix_classe_->clear();
     for (const ClasseBreve& c : std::as_const(classes_)) choix_classe_->addItem(c.libelle(), c.identifiant);
     // Read again (F5), the roll call stays on the class chosen.
@@ -245,7 +246,7 @@ void EcranAppel::peupler(const ecran::Demande&) {
 
 void EcranAppel::_garder_les_classes() {
     if (!miroir) return;
-    const QString aujourdhui = horloge->maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString aujourdhui = jour_de_l_ecole::aujourdhui(*horloge).toString(QStringLiteral("yyyy-MM-dd"));
     QStringList ids;
     for (const ClasseBreve& c : std::as_const(classes_)) ids << c.identifiant;
     synchro::garder_ces_classes(*client, miroir, cache, ids, aujourdhui);
@@ -314,9 +315,8 @@ void EcranAppel::relire() {
                                                      .matricule = l.matricule,
                                                      .nom = l.nom,
                                                      .prenom = l.prenom});
-            synchro::garder_les_eleves(
-                miroir, c->identifiant, eleves,
-                horloge->maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+            synchro::garder_les_eleves(miroir, c->identifiant, eleves,
+                                       jour_de_l_ecole::aujourdhui(*horloge).toString(QStringLiteral("yyyy-MM-dd")));
         }
     } catch (const HorsLigne&) {
         lu = _depuis_le_miroir(*c, j);

@@ -2,6 +2,7 @@
 
 #include "api/client.h"
 #include "socle/horloge.h"
+#include "socle/jour_de_l_ecole.h"
 #include "stockage/miroir.h"
 #include "ui/kit/classes_vues.h"
 #include "ui/kit/export.h"
@@ -170,7 +171,7 @@ QString EcranCahier::nom_propose(const QString& jour) const {
 }
 
 void EcranCahier::exporter() {
-    const QString jour = horloge->maintenant().toLocalTime().date().toString(Qt::ISODate);
+    const QString jour = jour_de_l_ecole::aujourdhui(*horloge).toString(Qt::ISODate);
     export_::DemandeExport demande;
     demande.titre_du_dialogue = TITRE_DU_DIALOGUE;
     demande.chemin_propose = export_::dans_les_documents(nom_propose(jour), QStringLiteral("pdf"));

@@ -2,6 +2,7 @@
 
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "ui/kit/widgets.h"
 
@@ -201,9 +202,9 @@ Agenda::Agenda(QWidget* parent, const horloge::Horloge* h)
     connect(_clic, &QTimer::timeout, this, &Agenda::_sur_clic_simple);
 }
 
-QDate Agenda::aujourdhui() const { return QDateTime::fromMSecsSinceEpoch(horloge->epoque_ms()).toLocalTime().date(); }
+QDate Agenda::aujourdhui() const { return jour_de_l_ecole::aujourdhui(*horloge); }
 
-QTime Agenda::maintenant() const { return QDateTime::fromMSecsSinceEpoch(horloge->epoque_ms()).toLocalTime().time(); }
+QTime Agenda::maintenant() const { return jour_de_l_ecole::maintenant(*horloge).time(); }
 
 void Agenda::poser(std::vector<Json> lecons, const QString& mode_voulu, const QDate& jour,
                    std::vector<Json> fermetures) {
@@ -399,7 +400,7 @@ Agenda::EtatPeint Agenda::_etat_present() const {
     e.rangs = rangs;
     e.heure_min = heure_min;
     e.heure_max = heure_max;
-    const QDateTime maintenant_ = QDateTime::fromMSecsSinceEpoch(horloge->epoque_ms()).toLocalTime();
+    const QDateTime maintenant_ = jour_de_l_ecole::maintenant(*horloge);
     e.aujourdhui = maintenant_.date();
     // The minute moves only the current time's line, drawn across today's column of a grid: a
     // week or a month without today keeps its image as the clock turns.

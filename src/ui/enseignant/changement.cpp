@@ -6,6 +6,7 @@
 #include "api/envoi.h"
 #include "regles/emploi/occurrences.h"
 #include "socle/erreurs.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
@@ -183,7 +184,7 @@ QDate jour_de_la_page(const Json& occurrence, const std::optional<QDate>& jour) 
     if (!occurrence.is_null())
         if (const auto d = occurrences::jour_de(valeurs::champ(occurrence, "date"))) return *d;
     if (jour && jour->isValid()) return *jour;
-    return QDate::currentDate();
+    return jour_de_l_ecole::aujourdhui();
 }
 
 QString titre_de_la_page(const Json& occurrence, const QDate& jour) {

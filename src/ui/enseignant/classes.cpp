@@ -2,6 +2,7 @@
 
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
+#include "socle/jour_de_l_ecole.h"
 #include "synchro/appel_hors_ligne.h"
 #include "ui/enseignant/fiche_lue.h"
 #include "ui/fiche/fiche_eleve.h"
@@ -115,9 +116,8 @@ void EcranClasses::_remplir(const Classe& classe) {
         Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
         // Kept for the roll call of that class offline.
         if (provenance.en_ligne())
-            synchro::garder_les_eleves(
-                miroir, classe.identifiant, eleves,
-                horloge->maintenant().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+            synchro::garder_les_eleves(miroir, classe.identifiant, eleves,
+                                       jour_de_l_ecole::aujourdhui(*horloge).toString(QStringLiteral("yyyy-MM-dd")));
     } catch (const HorsLigne&) {
         // Nothing to show and nothing kept: the status bar says it, the banner stays as it is.
         Q_EMIT reseau(false, ecran::AUCUNE_DONNEE);

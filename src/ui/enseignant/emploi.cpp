@@ -6,13 +6,14 @@
 #include "regles/emploi/agenda_ics.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/occurrences.h"
-#include "regles/tableur/tableur_fuseaux.h"
 #include "socle/erreurs.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/cache.h"
 #include "stockage/config.h"
 #include "stockage/miroir.h"
 #include "ui/kit/export.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/lecture.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
@@ -202,9 +203,7 @@ QStringList EcranEmploiDuTemps::classes() const {
     return ids;
 }
 
-QDate EcranEmploiDuTemps::aujourdhui() const {
-    return QDateTime::fromMSecsSinceEpoch(horloge_->epoque_ms()).toLocalTime().date();
-}
+QDate EcranEmploiDuTemps::aujourdhui() const { return jour_de_l_ecole::aujourdhui(*horloge_); }
 
 QStringList EcranEmploiDuTemps::annees_lues() const { return _annees().value_or(QStringList()); }
 
@@ -830,17 +829,6 @@ void EcranEmploiDuTemps::_choisir_la_classe(const QString& identifiant) {
 
 // ==== PDF and iCalendar of the view ====
 
-bool fuseau_sur(const QString& fuseau) {
-    if (fuseau.isEmpty()) return false;
-    for (const QChar c : fuseau) {
-        const char16_t u = c.unicode();
-        const bool garde = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
-                           u == u'_' || u == u'+' || u == u'-' || u == u'/';
-        if (!garde) return false;
-    }
-    return true;
-}
-
 QString copie_du_document(const QString& dossier, const QString& compte, const QString& chemin, const QString& ecole) {
     return QDir(document::dossier_des_documents(dossier, compte)).filePath(document::nom_de_la_copie(chemin, ecole));
 }
@@ -889,17 +877,9 @@ QString EcranEmploiDuTemps::_qui_regarde() const {
 }
 
 QString EcranEmploiDuTemps::_fuseau() const {
-    // Before the server said it: the zone of the school's country, as the server reads it.
-    QString du_pays = FUSEAU_PAR_DEFAUT;
-    if (miroir && client)
-        if (const std::optional<Json> fiche = miroir->lire(QStringLiteral("ecoles"), client->ecole))
-            du_pays = tableur::fuseau_du_pays(valeurs::texte_de(*fiche, "pays"));
-    if (!cache || !client) return du_pays;
-    const auto entree = cache->lire(client->racine(), QStringLiteral("/moi/agenda/"), client->ecole);
-    if (!entree || !entree->charge.is_object()) return du_pays;
-    // The answer was stored from outside: only a zone name goes into the file's TZID lines.
-    const QString fuseau = valeurs::texte_ou_vide(entree->charge, "fuseau");
-    return fuseau_sur(fuseau) ? fuseau : du_pays;
+    // The zone of the school shown, from its country as the server reads it; known from the copy
+    // alone, before any other screen was opened.
+    return fuseau_ecole::du_poste(miroir, cache, client);
 }
 
 QString EcranEmploiDuTemps::contenu_ics(int* impossibles) {

@@ -41,14 +41,8 @@ class PageChangement;
 
 namespace emploi {
 
-// The zone of the school when the read cache holds none (or one that is not a zone name).
-inline const QString FUSEAU_PAR_DEFAUT = QStringLiteral("Africa/Bamako");
 // What the document opener says when there is neither network nor a copy on this workstation.
 inline const QString& DOCUMENT_SANS_RESEAU = document::HORS_LIGNE;
-
-// Whether a zone name read from outside may be written into the file: letters, digits, "_",
-// "+", "-" and "/" only, not empty.
-bool fuseau_sur(const QString& fuseau);
 
 // Where the copy of a server document is kept: `dossier`/documents/<account fingerprint>/ and a
 // name drawn from the request path and the school, so that two documents of equal title never

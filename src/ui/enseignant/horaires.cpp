@@ -1,6 +1,7 @@
 #include "ui/enseignant/horaires.h"
 
 #include "socle/horloge.h"
+#include "socle/jour_de_l_ecole.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -76,7 +77,7 @@ void EcranHoraires::_remplir(const QList<api::enseignant::Creneau>& creneaux) {
 
     int colonne = 0;
     int aujourd_hui = -1;
-    const long long jour_du_poste = horloge->maintenant().toLocalTime().date().dayOfWeek() - 1;
+    const long long jour_du_poste = jour_de_l_ecole::aujourdhui(*horloge).dayOfWeek() - 1;
     for (const long long j : jours) {
         if (j == jour_du_poste) aujourd_hui = colonne;
         if (const auto it = par_jour.find(j); it != par_jour.end()) {

@@ -5,6 +5,7 @@
 #include "api/envoi.h"
 #include "socle/decimal.h"
 #include "socle/erreurs.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/cache.h"
@@ -873,7 +874,7 @@ NouvelleEvaluation::NouvelleEvaluation(const Classe& classe_, const Matiere& mat
       reference(nouvelle_reference()),
       titre_champ(new QLineEdit(this)),
       type_champ(new QComboBox(this)),
-      date_champ(new QDateEdit(QDate::currentDate(), this)),
+      date_champ(new QDateEdit(jour_de_l_ecole::aujourdhui(), this)),
       bareme_champ(new nombre::ChampNombre(2, false, this)),
       coefficient_champ(new nombre::ChampNombre(2, false, this)) {
     titre_champ->setPlaceholderText(QStringLiteral("Devoir n° 2 — les fractions"));

@@ -5,10 +5,12 @@
 #include "regles/sejour.h"
 #include "regles/series/series.h"
 #include "regles/terrain/terrain.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/etablissement/etablissement.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/graphiques.h"
 #include "ui/kit/widgets.h"
 
@@ -162,7 +164,9 @@ void EcranDirection::_dessiner_le_terrain(const ecran::Demande& demande) {
     const std::optional<Json> ligne = miroir->lire(QStringLiteral("ecoles"), ecole);
     const terrain::Terrain etat =
         terrain::terrain_du_jour(ligne.value_or(Json()), miroir->lister(QStringLiteral("creneaux"), ecole),
-                                 miroir->lister(QStringLiteral("seances"), ecole));
+                                 miroir->lister(QStringLiteral("seances"), ecole),
+                                 jour_de_l_ecole::maintenant(fuseau_ecole::de_l_ecole(miroir, ecole), *horloge),
+                                 fuseau_ecole::de_l_ecole(miroir, ecole));
     terrain->carte->toile->dossier = miroir->dossier();
     terrain->montrer(etat);
     terrain->show();
@@ -188,7 +192,7 @@ void EcranDirection::_dessiner_les_graphiques(const ecran::Demande& demande) {
     // cancelled is in no class's bar.
     lister(QStringLiteral("eleves"));
     Lignes& eleves = lues_[QStringLiteral("eleves")];
-    const QDate ce_jour = jour.value_or(QDate::currentDate());
+    const QDate ce_jour = jour.value_or(jour_de_l_ecole::aujourdhui(*horloge));
     std::erase_if(eleves, [&](const Json& l) { return !sejour::eleve_present(l, ce_jour); });
     if (!eleves.empty())
         poser(QStringLiteral("Effectifs"),

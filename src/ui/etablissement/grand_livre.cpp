@@ -6,6 +6,7 @@
 
 #include "api/annees.h"
 #include "api/client.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -310,11 +311,12 @@ widgets::MenuContextuel* EcranGrandLivre::menu_du_fil(const QPoint& position) {
 }
 
 void EcranGrandLivre::exporter() {
-    const QString propose = QDir(QDir::homePath())
-                                .filePath(QStringLiteral("Documents/") +
-                                          export_nom(TITRE + QLatin1Char(' ') +
-                                                     QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))) +
-                                          QStringLiteral(".csv"));
+    const QString propose =
+        QDir(QDir::homePath())
+            .filePath(QStringLiteral("Documents/") +
+                      export_nom(TITRE + QLatin1Char(' ') +
+                                 jour_de_l_ecole::aujourdhui().toString(QStringLiteral("yyyy-MM-dd"))) +
+                      QStringLiteral(".csv"));
     const auto [choisi, filtre] = modale::fichier_et_filtre_a_enregistrer(
         this, QStringLiteral("Exporter le grand livre"), propose, FILTRES_EXPORT);
     if (choisi.isEmpty()) return;
@@ -369,7 +371,7 @@ void EcranGrandLivre::_dessiner_les_graphiques() {
         return;
     }
     const auto [debut, fin] = _periode();
-    const QDate jour = QDate::currentDate();
+    const QDate jour = jour_de_l_ecole::aujourdhui();
     const bool memes = apercu_ && apercu_->debut == debut && apercu_->fin == fin && apercu_->jour == jour;
     if (memes && apercu_->dessine) {
         // Nothing the charts count has changed (a search, a class chosen): they stay as drawn; the
@@ -485,7 +487,7 @@ QWidget* EcranGrandLivre::_toile_des_classes(const std::vector<Json>& ecritures_
 
 QWidget* EcranGrandLivre::_toile_de_tresorerie(const std::vector<Json>& toutes, std::optional<QDate> fin) {
     const bool gardees =
-        apercu_ && &toutes == &ecritures && apercu_->fin == fin && apercu_->jour == QDate::currentDate();
+        apercu_ && &toutes == &ecritures && apercu_->fin == fin && apercu_->jour == jour_de_l_ecole::aujourdhui();
     // A school year's treasury runs from its first month to its last, over the year's own
     // entries: its opening entry carries what the years before left, which is not counted again
     // (its balance at the end is the year's « 5 · Trésorerie »).

@@ -4,6 +4,7 @@
 #include "api/envoi.h"
 #include "regles/series/series.h"
 #include "socle/erreurs.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
@@ -310,7 +311,7 @@ void EcranImpayes::_enregistrer_sans_miroir(const Impaye& l) {
     corps["mode_paiement"] = MODE_PAR_DEFAUT.toStdString();
     corps["mois"] = l.mois;
     corps["annee"] = l.annee;
-    corps["date_paiement"] = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    corps["date_paiement"] = jour_de_l_ecole::aujourdhui().toString(Qt::ISODate).toStdString();
     corps["reference_client"] = _reference_de_rejeu(file, identifiant).toStdString();
     api::envoi::Resultat resultat;
     try {

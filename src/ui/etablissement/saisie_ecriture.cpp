@@ -3,6 +3,7 @@
 #include "api/client.h"
 #include "catalogue/ressources.h"
 #include "socle/erreurs.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
@@ -79,7 +80,7 @@ NouvelleEcriture::NouvelleEcriture(const std::vector<Json>& comptes_, QWidget* p
 
     auto* entete = new QGridLayout;
     entete->setHorizontalSpacing(12);
-    date = new QDateEdit(QDate::currentDate(), this);
+    date = new QDateEdit(jour_de_l_ecole::aujourdhui(), this);
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     libelle = new QLineEdit(this);

@@ -5,6 +5,7 @@
 #include "api/capacites.h"
 #include "api/etablissement.h"
 #include "regles/presents.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/fiche/paiements_classe.h"
@@ -114,7 +115,7 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
         const QString annee = _texte(valeurs::champ(ligne, "annee_scolaire"));
         const std::map<QString, std::set<QString>> par_classe =
             presents::par_classe(*miroir, _texte(valeurs::champ(ligne, "ecole")),
-                                 annee.isEmpty() ? QStringList() : QStringList{annee}, QDate::currentDate());
+                                 annee.isEmpty() ? QStringList() : QStringList{annee}, jour_de_l_ecole::aujourdhui());
         const auto siens = par_classe.find(id);
         const std::set<QString> aucun;
         const std::set<QString>& tenus = siens == par_classe.end() ? aucun : siens->second;

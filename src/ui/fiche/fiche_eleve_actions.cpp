@@ -5,10 +5,10 @@
 #include "api/annees.h"
 #include "api/etablissement.h"
 #include "regles/sejour.h"
-#include "regles/tableur/tableur_fuseaux.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/tableau.h"
 #include "ui/kit/theme.h"
@@ -210,13 +210,7 @@ void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const
     // school's today, in its country's zone, which is the day the server asks of a closed year's
     // debt (the office computer's clock may be set to another zone).
     if (echeance.is_object()) {
-        QString pays;
-        if (miroir && !ecole.isEmpty())
-            if (const std::optional<Json> e = miroir->lire(QStringLiteral("ecoles"), ecole))
-                pays = valeurs::texte_de(*e, "pays");
-        defauts.insert(QStringLiteral("date_paiement"),
-                       QString::fromStdString(tableur::jour_dans_le_fuseau(
-                           tableur::fuseau_du_pays(pays), QDateTime::currentMSecsSinceEpoch() * 1000)));
+        defauts.insert(QStringLiteral("date_paiement"), fuseau_ecole::aujourdhui(miroir, ecole).toString(Qt::ISODate));
         const bool frais = valeurs::texte_ou_vide(echeance, "type_paiement") == QLatin1String("inscription");
         defauts.insert(QStringLiteral("type_paiement"),
                        frais ? QStringLiteral("inscription") : QStringLiteral("mensualite"));
@@ -238,7 +232,8 @@ void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const
         defauts.insert(QStringLiteral("type_paiement"),
                        frais ? QStringLiteral("inscription") : QStringLiteral("mensualite"));
         defauts.insert(QStringLiteral("mois"), frais ? 0 : limite.month());
-        defauts.insert(QStringLiteral("annee"), limite.isValid() ? limite.year() : QDate::currentDate().year());
+        defauts.insert(QStringLiteral("annee"),
+                       limite.isValid() ? limite.year() : fuseau_ecole::aujourdhui(miroir, ecole).year());
         defauts.insert(QStringLiteral("montant"), reste);
         break;
     }

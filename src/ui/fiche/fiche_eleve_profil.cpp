@@ -4,6 +4,7 @@
 
 #include "regles/sejour.h"
 #include "regles/series/series.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/cartes.h"
@@ -260,7 +261,8 @@ series::Donnees FicheEleve::_echeancier_du_miroir(const Json& fiche_) const {
     if (!id.isEmpty())
         for (const Json& v : liste_de(scolarite, "versements"))
             if (_texte(valeurs::champ(v, "inscription")) == id) versements.push_back(v);
-    return series::echeancier_depuis_le_miroir(*courante, versements, annee.value_or(Json()), QDate::currentDate());
+    return series::echeancier_depuis_le_miroir(*courante, versements, annee.value_or(Json()),
+                                               jour_de_l_ecole::aujourdhui());
 }
 
 void FicheEleve::_graphique_de_l_echeancier(widgets::Carte* carte, const series::Donnees& donnees) {

@@ -5,6 +5,7 @@
 // rentrée ».
 #include "ui/import/page_import.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "socle/litteral.h"
 #include "socle/valeurs.h"
 #include "ui/kit/gestes_champs.h"
@@ -60,7 +61,7 @@ QString PageImport::phrase_de_l_inscription() const {
 void PageImport::_poser_le_champ_de_date() {
     etiquette_date = new QLabel(u("Inscrits le"), this);
     etiquette_date->setProperty("role", u("discret"));
-    choix_date = new ChampDInscription(QDate::currentDate(), this);
+    choix_date = new ChampDInscription(jour_de_l_ecole::aujourdhui(), this);
     choix_date->setObjectName(QStringLiteral("choix_date"));
     choix_date->setCalendarPopup(true);
     choix_date->setDisplayFormat(u("dd/MM/yyyy"));
@@ -87,7 +88,7 @@ void PageImport::_proposer_la_date() {
     const QDate debut = annee ? jour_de(*annee, "date_debut") : QDate();
     const QDate fin = annee ? jour_de(*annee, "date_fin") : QDate();
     // The engine's own reckoning: a year whose first day is past has begun.
-    const bool commencee = debut.isValid() && debut < QDate::currentDate();
+    const bool commencee = debut.isValid() && debut < jour_de_l_ecole::aujourdhui();
     {
         const QSignalBlocker bloque(choix_date);
         if (commencee) {

@@ -4,6 +4,7 @@
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
 #include "stockage/journal.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/surimpression.h"
 #include "ui/kit/widgets.h"
 
@@ -100,6 +101,8 @@ bool EcranMetier::executer_commande(const QString&) { return false; }
 QString EcranMetier::nom_de_classe() const { return nom_court(typeid(*this).name()); }
 
 void EcranMetier::charger() {
+    // The school's day every screen reads is that of the school the workstation shows now.
+    fuseau_ecole::poser(miroir, cache, client);
     const Demande d = demande();
     if (servi && *servi == d) return;
     if (en_chargement_) return;

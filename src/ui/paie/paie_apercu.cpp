@@ -6,6 +6,7 @@
 #include "api/client.h"
 #include "api/envoi.h"
 #include "socle/erreurs.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/monnaie.h"
 #include "stockage/miroir.h"
 #include "ui/kit/tableau.h"
@@ -51,7 +52,7 @@ PageApercuPaie::PageApercuPaie(ecran::EcranMetier* ecran_, QWidget* parent)
         const QString nom = MOIS[static_cast<std::size_t>(m)];
         choix_mois->addItem(nom.left(1).toUpper() + nom.mid(1), m);
     }
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = jour_de_l_ecole::aujourdhui();
     choix_mois->setCurrentIndex(aujourdhui.month() - 1);
     choix->addWidget(choix_mois);
     choix->addWidget(new QLabel(QStringLiteral("Année"), this));

@@ -7,6 +7,7 @@
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
 #include "ui/kit/ecran.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/nombre.h"
 #include "ui/kit/photo.h"
@@ -364,7 +365,7 @@ QWidget* FormulaireRessource::_widget_pour(const Champ& champ) {
         auto* w = new QDateEdit();
         w->setCalendarPopup(true);
         w->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        w->setDate(QDate::currentDate());
+        w->setDate(jour_de_l_ecole::aujourdhui());
         gestes_champs::saisir_apres_un_clic(w);
         gestes_champs::lire_la_date_tapee(w);
         gestes_champs::molette_au_clavier(w);
@@ -499,7 +500,10 @@ void FormulaireRessource::poser_valeur(const Champ& champ, const Json& valeur) {
     case Sorte::texte_long: static_cast<QPlainTextEdit*>(w)->setPlainText(_texte(valeur)); break;
     case Sorte::nombre: static_cast<nombre::ChampNombre*>(w)->poser(valeur); break;
     case Sorte::date_facultative: static_cast<DateFacultative*>(w)->poser(_date(valeur)); break;
-    case Sorte::date: static_cast<QDateEdit*>(w)->setDate(_date(valeur).value_or(QDate::currentDate())); break;
+    case Sorte::date:
+        static_cast<QDateEdit*>(w)->setDate(
+            _date(valeur).value_or(fuseau_ecole::aujourdhui(miroir, ecole_du_formulaire())));
+        break;
     case Sorte::heure: {
         const QString texte = valeurs::vide(valeur) ? QStringLiteral("08:00") : valeurs::texte(valeur);
         const QTime heure = QTime::fromString(valeurs::debut(texte, 5), FORMAT_HEURE);

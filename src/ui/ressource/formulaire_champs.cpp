@@ -2,6 +2,7 @@
 // date that may stay empty, the rows ticked by several boxes and the school's position on a map.
 #include "ui/ressource/formulaire.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "ui/kit/carte.h"
 #include "ui/kit/markdown.h"
@@ -142,7 +143,7 @@ std::optional<QDate> DateFacultative::valeur() const {
 void DateFacultative::tourner_le_calendrier_vers_aujourdhui() {
     if (date() > VIDE) return;
     if (QCalendarWidget* calendrier = calendarWidget()) {
-        const QDate aujourdhui = QDate::currentDate();
+        const QDate aujourdhui = jour_de_l_ecole::aujourdhui();
         calendrier->setCurrentPage(aujourdhui.year(), aujourdhui.month());
     }
 }

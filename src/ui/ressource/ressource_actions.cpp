@@ -7,6 +7,7 @@
 
 #include "api/client.h"
 #include "api/envoi.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
@@ -137,7 +138,7 @@ void EcranRessource::decider(const ressources::Action& action) {
             const Json* choisie = ligne_courante();
             const long long mois = choisie ? valeurs::entier_ou(valeurs::champ(*choisie, "mois"), 0) : 0;
             const long long annee = choisie ? valeurs::entier_ou(valeurs::champ(*choisie, "annee"), 0) : 0;
-            const QDate aujourdhui = QDate::currentDate();
+            const QDate aujourdhui = jour_de_l_ecole::aujourdhui();
             defauts["mois"] = mois >= 1 && mois <= 12 && annee > 0 ? mois : aujourdhui.month();
             defauts["annee"] = mois >= 1 && mois <= 12 && annee > 0 ? annee : aujourdhui.year();
         }

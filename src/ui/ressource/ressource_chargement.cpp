@@ -10,6 +10,7 @@
 #include "catalogue/regroupement.h"
 #include "regles/series/series.h"
 #include "socle/horloge.h"
+#include "socle/jour_de_l_ecole.h"
 #include "socle/texte.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -293,7 +294,7 @@ EcranRessource::Libelles EcranRessource::_avec_les_libelles() const {
     }
     // Copies only: the closure runs beside the window, and may outlive the screen's fields.
     // The day the classes' head counts are read on: today, on this workstation's clock.
-    const QDate jour = horloge ? horloge->maintenant().toLocalTime().date() : QDate::currentDate();
+    const QDate jour = jour_de_l_ecole::aujourdhui(horloge ? *horloge : jour_de_l_ecole::horloge_du_jour());
     return
         [nom = ressource.nom, tiges = std::move(tiges), jour](std::vector<Json> lignes_, miroir::Miroir& m, int& lus_) {
             lignes_ = ressources::completer(nom, std::move(lignes_), &m);

@@ -18,6 +18,7 @@
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/fiche/fiche_eleve.h"
+#include "ui/kit/fuseau_ecole.h"
 #include "ui/kit/modale.h"
 #include "ui/kit/occupation.h"
 #include "ui/kit/widgets.h"
@@ -458,7 +459,7 @@ QString EcranRessource::_ecole_du_versement(const Json& corps_) {
 }
 
 bool EcranRessource::_numeroter(formulaire::FormulaireRessource& f, Json& corps_) {
-    long long annee = QDate::currentDate().year();
+    long long annee = fuseau_ecole::aujourdhui(miroir, _ecole_du_versement(corps_)).year();
     const Json& donnee_annee = valeurs::champ(corps_, "annee");
     if (donnee(donnee_annee)) {
         std::optional<long long> lue;
@@ -535,7 +536,8 @@ void EcranRessource::_enregistrer(Json corps_) {
         creation = true;
         // A payment carries its day: the one typed, else today.
         if (ressource.carnet && !donnee(valeurs::champ(corps_, "date_paiement")))
-            corps_["date_paiement"] = json::utf8(QDate::currentDate().toString(Qt::ISODate));
+            corps_["date_paiement"] =
+                json::utf8(fuseau_ecole::aujourdhui(miroir, _ecole_du_versement(corps_)).toString(Qt::ISODate));
         if (ressource.carnet && !_numeroter(*f, corps_)) return;
         // A new pupil named with his class is enrolled in that class's year in the same write (the
         // school's server enrols him when the body names the year), offline as well.

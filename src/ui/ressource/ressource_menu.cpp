@@ -4,6 +4,7 @@
 // entry). The export reads only what the screen holds and writes a local file.
 #include "ui/ressource/ressource.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "ui/kit/export.h"
 #include "ui/kit/tableau.h"
@@ -276,7 +277,7 @@ QString EcranRessource::bandeau_du_contexte(const QString& compte) const {
         morceaux << entete->sous_titre->text();
     const QString cherche = recherche ? recherche->text().trimmed() : QString();
     if (!cherche.isEmpty()) morceaux << QStringLiteral("recherche « ") + cherche + QStringLiteral(" »");
-    morceaux << QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    morceaux << jour_de_l_ecole::aujourdhui().toString(QStringLiteral("dd/MM/yyyy"));
     morceaux.removeAll(QString());
     return morceaux.join(QStringLiteral(" · "));
 }
@@ -284,7 +285,7 @@ QString EcranRessource::bandeau_du_contexte(const QString& compte) const {
 void EcranRessource::exporter(const std::optional<QList<int>>& rangs) {
     export_::DemandeExport demande;
     demande.chemin_propose = export_::dans_les_documents(
-        export_nom(ressource.titre + QLatin1Char(' ') + QDate::currentDate().toString(Qt::ISODate)),
+        export_nom(ressource.titre + QLatin1Char(' ') + jour_de_l_ecole::aujourdhui().toString(Qt::ISODate)),
         QStringLiteral("csv"));
     // Read once the dialog has closed: what the screen shows at that moment.
     demande.tableau = [this, rangs] { return rangs ? tableau_affiche(rangs) : tableau_a_exporter(); };

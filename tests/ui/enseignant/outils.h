@@ -3,6 +3,7 @@
 // the workstation's zone, a paint into an image (which rebuilds `blocs`) or into a recorder.
 #pragma once
 
+#include "socle/jour_de_l_ecole.h"
 #include "socle/json.h"
 #include "soutien/soutien.h"
 #include "ui/enseignant/calendrier.h"
@@ -40,8 +41,11 @@ inline Json conge(const std::string& nom, const std::string& debut, const std::s
                 {"date_fin", fin}, {"cycles", ""}, {"classes", ""}};
 }
 
-// A clock standing at a local date and time of this computer.
-inline qint64 instant(const QDate& jour, const QTime& heure) { return QDateTime(jour, heure).toMSecsSinceEpoch(); }
+// A clock standing at a date and time of the school the workstation shows (its wall clock, in
+// its zone, whatever this computer's).
+inline qint64 instant(const QDate& jour, const QTime& heure) {
+    return QDateTime(jour, heure, jour_de_l_ecole::zone(jour_de_l_ecole::fuseau())).toMSecsSinceEpoch();
+}
 
 // Paints the agenda as the screen would, sized `largeur` × `hauteur` (0: its size hint's height).
 inline QImage peindre(calendrier::Agenda& agenda, int largeur, int hauteur = 0) {
