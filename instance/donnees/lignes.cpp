@@ -198,10 +198,14 @@ void Lignes::creer_tables(bool index) {
         a_le_lien = q.pas();
     }
     if (!a_le_lien) base_.executer("ALTER TABLE lignes ADD COLUMN lien TEXT");
-    // Its rows written before their resource had a `lien` get theirs (nothing once done).
+    // Its rows written before their resource had a `lien` get theirs (nothing once done); a pupil
+    // out of the school, or whose enrolment in his row's class is cancelled, is in no class and
+    // has none (`lien_de`): given one at a start, his return would leave his class a pupil short.
     for (const auto& [ressource, cle] : LIENS()) {
         auto q = base_.preparer("UPDATE lignes SET lien = json_extract(charge, '$.' || ?2) WHERE ressource = ?1"
-                                " AND lien IS NULL AND json_type(charge, '$.' || ?2) = 'text'");
+                                " AND lien IS NULL AND json_type(charge, '$.' || ?2) = 'text'"
+                                " AND NOT (ressource = 'eleves' AND (json_type(charge, '$.is_active') = 'false'"
+                                " OR json_type(charge, '$.sans_inscription') = 'true'))");
         q.lier(1, ressource).lier(2, cle);
         q.faire();
     }
@@ -259,6 +263,19 @@ void Lignes::creer_tables(bool index) {
                 for (const Json& ligne : lues) ecrire_sommes("inscriptions", ligne);
             }
         }
+    }
+    // A base whose starts gave them one: taken back, the counts by `lien` made again from the rows.
+    {
+        auto q = base_.preparer("SELECT count(*) FROM lignes WHERE ressource = 'eleves' AND lien IS NOT NULL"
+                                " AND (json_type(charge, '$.is_active') = 'false'"
+                                " OR json_type(charge, '$.sans_inscription') = 'true')");
+        if (q.pas() && q.entier(0) > 0)
+            base_.executer("UPDATE lignes SET lien = NULL WHERE ressource = 'eleves' AND lien IS NOT NULL"
+                           " AND (json_type(charge, '$.is_active') = 'false'"
+                           " OR json_type(charge, '$.sans_inscription') = 'true');"
+                           "DELETE FROM nombres WHERE ressource = 'eleves' AND par = 'lien';"
+                           "INSERT INTO nombres SELECT ressource, 'lien', lien, count(*) FROM lignes"
+                           " WHERE ressource = 'eleves' AND lien IS NOT NULL GROUP BY 1, 3;");
     }
     if (!avait_les_sommes) {
         // A base written before these tables: their figures, from its rows (once).
