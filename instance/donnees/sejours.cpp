@@ -205,7 +205,8 @@ std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, co
     std::set<std::string> vus;
     const QString la_classe = QString::fromStdString(classe);
     const auto tenue = [&](const Json& i) {
-        if (!avant_son_entree || cle(i, "transfert_depuis").is_object()) return sejour::classe_le(i, d) == la_classe && present(i, j);
+        if (!avant_son_entree || cle(i, "transfert_depuis").is_object())
+            return sejour::classe_le(i, d) == la_classe && present(i, j);
         // Come after that day: the class he entered.
         const QDate entree = sejour::depuis(i).entree;
         const QDate le_jour = entree.isValid() && d.isValid() && entree > d ? entree : d;

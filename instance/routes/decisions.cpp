@@ -10,8 +10,8 @@
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
 #include "donnees/sejours.h"
-#include "routes/trimestres.h"
 #include "regles/inscriptions.h"
+#include "routes/trimestres.h"
 #include "serveur/temps.h"
 
 #include <QDate>

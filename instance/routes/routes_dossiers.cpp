@@ -623,8 +623,8 @@ moyenne_generale::Classement annee_des_cartes(Services& s, const Json& classe, c
             bool d_ici = false;
             for (Json& b : s.lignes.referencants("bulletins", "eleve", false, eleve)) {
                 const bool meme = champ(b, "periode") == periode;
-                if (meme || (!d_ici && trimestres_de_l_annee::terme_correspondant(s, annee, champ(b, "periode")) ==
-                                           periode)) {
+                if (meme ||
+                    (!d_ici && trimestres_de_l_annee::terme_correspondant(s, annee, champ(b, "periode")) == periode)) {
                     d_ici = d_ici || meme;
                     sienne = std::move(b);
                 }

@@ -98,12 +98,11 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
                     d.push_back(iso(b[0]));
                     fi.push_back(iso(b[1]));
                 }
-                const std::vector<QString> ids =
-                    f.periodes(e.ecole, e.annee, "trimestre",
-                               {{"1er trimestre", d[0].c_str(), fi[0].c_str()},
-                                {"2e trimestre", d[1].c_str(), fi[1].c_str()},
-                                {"3e trimestre", d[2].c_str(), fi[2].c_str()}},
-                               0);
+                const std::vector<QString> ids = f.periodes(e.ecole, e.annee, "trimestre",
+                                                            {{"1er trimestre", d[0].c_str(), fi[0].c_str()},
+                                                             {"2e trimestre", d[1].c_str(), fi[1].c_str()},
+                                                             {"3e trimestre", d[2].c_str(), fi[2].c_str()}},
+                                                            0);
                 const char* nom[] = {"1er trimestre", "2e trimestre", "3e trimestre"};
                 for (std::size_t k = 0; k < ids.size(); ++k)
                     e.termes.push_back(Terme{ids[k], QString::fromUtf8(nom[k]), bornes[k][0], bornes[k][1]});
@@ -181,9 +180,7 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
         ASSERT_EQ(n.statut, 200) << n.corps.toStdString();
     }
 
-    std::vector<Json> toutes(const char* ressource) const {
-        return instance->lignes(QString::fromLatin1(ressource));
-    }
+    std::vector<Json> toutes(const char* ressource) const { return instance->lignes(QString::fromLatin1(ressource)); }
 
     // This test's reading of the enrolment rows: the class an enrolment holds its pupil in on
     // `jour`, empty when it holds him nowhere that day (not yet in, away, moved to another school).
@@ -242,7 +239,8 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
         QString formule = texte(l.classe, "formule_moyenne");
         if (formule.isEmpty()) {
             const Json niveau = lire(QStringLiteral("/ressources/niveaux/") + texte(l.classe, "niveau") + "/");
-            formule = texte(lire(QStringLiteral("/ressources/cycles/") + texte(niveau, "cycle") + "/"), "formule_defaut");
+            formule =
+                texte(lire(QStringLiteral("/ressources/cycles/") + texte(niveau, "cycle") + "/"), "formule_defaut");
         }
         if (!formule.isEmpty()) l.formule = lire(QStringLiteral("/ressources/formules-moyenne/") + formule + "/");
         l.matieres_niveau = toutes("matieres-niveau");
@@ -254,7 +252,8 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
             const auto ev = du_terme.find(texte(n, "evaluation"));
             if (ev == du_terme.end() || !siens.count(texte(n, "eleve"))) continue;
             bool montree = false;
-            for (const Json& x : valeurs::champ(lire(QStringLiteral("/evaluations/") + ev->first + "/notes/"), "lignes"))
+            for (const Json& x :
+                 valeurs::champ(lire(QStringLiteral("/evaluations/") + ev->first + "/notes/"), "lignes"))
                 montree = montree || (texte(x, "eleve") == texte(n, "eleve") && !valeurs::champ(x, "valeur").is_null());
             if (!montree) continue;
             if (vues.insert(ev->first).second) l.evaluations.push_back(ev->second);
@@ -435,7 +434,8 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
         const Json p = lire(QStringLiteral("/passage-annee/?ecole=") + douala.ecole + QStringLiteral("&source=") +
                             douala.annee + QStringLiteral("&classe=") + six_a);
         std::map<QString, long long> servies;
-        for (const Json& l : valeurs::champ(p, "lignes")) servies[texte(l, "matricule")] = centiemes(valeurs::champ(l, "moyenne"));
+        for (const Json& l : valeurs::champ(p, "lignes"))
+            servies[texte(l, "matricule")] = centiemes(valeurs::champ(l, "moyenne"));
         std::map<QString, long long> voulues;
         for (const QString& e : dans_la_classe(six_a, le(6, 29))) {
             Fraction somme;
@@ -499,18 +499,19 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
         miroir::Miroir miroir{dossier.chemin(), instance->identifiant()};
         api::client::ClientApi client = soutien::connecte(*instance, instance->identifiant(), instance->mot_de_passe());
         client.ecole = douala.ecole;
-        ASSERT_FALSE(synchro::tirer(client, miroir,
-                                    {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"),
-                                     QStringLiteral("classes"), QStringLiteral("eleves"),
-                                     QStringLiteral("inscriptions")})
-                         .hors_ligne);
+        ASSERT_FALSE(
+            synchro::tirer(client, miroir,
+                           {QStringLiteral("ecoles"), QStringLiteral("annees-scolaires"), QStringLiteral("classes"),
+                            QStringLiteral("eleves"), QStringLiteral("inscriptions")})
+                .hors_ligne);
         for (const QDate& jour : {le(2, 5), le(2, 12), le(2, 24), le(4, 14), le(4, 16)})
             for (const QString& c : {six_a, six_b}) {
                 SCOPED_TRACE(iso(jour) + " " + c.toStdString());
                 std::set<QString> serveur;
-                for (const Json& l : valeurs::champ(
-                         lire(QStringLiteral("/classes/") + c + QStringLiteral("/appel/?date=") + QString::fromStdString(iso(jour))),
-                         "lignes"))
+                for (const Json& l :
+                     valeurs::champ(lire(QStringLiteral("/classes/") + c + QStringLiteral("/appel/?date=") +
+                                         QString::fromStdString(iso(jour))),
+                                    "lignes"))
                     serveur.insert(texte(l, "eleve"));
                 const std::optional<std::set<QString>> copie = presents::de_la_classe(miroir, c, jour);
                 ASSERT_TRUE(copie.has_value());
