@@ -66,6 +66,8 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
     QString maths, francais;
     int y = 0;
     std::map<QString, QString> noms;  // pupil -> first name, for the traces
+    std::vector<QString> eleves;      // the walk's pupils
+    QString niveau;                   // its classes' level
 
     QDate le(int mois, int jour) const { return QDate(mois >= 9 ? y : y + 1, mois, jour); }
 
@@ -77,7 +79,7 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
             const QDate a = aujourdhui();
             y = a.year() + (a >= QDate(a.year(), 9, 1) ? 1 : 0);
             const std::string libelle = std::to_string(y) + "-" + std::to_string(y + 1);
-            QString cycle, niveau;
+            QString cycle;
             for (const Json& n : instance->lignes(QStringLiteral("niveaux")))
                 if (cycle.isEmpty() && !texte(n, "cycle").isEmpty()) {
                     niveau = texte(n, "id");
@@ -152,6 +154,7 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
                                     {"ecole", j(e.ecole)}});
         EXPECT_EQ(r.statut, 201) << r.corps.toStdString();
         noms[texte(r.json, "id")] = QString::fromUtf8(prenom);
+        eleves.push_back(texte(r.json, "id"));
         return texte(r.json, "id");
     }
 
@@ -170,7 +173,8 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
         ASSERT_EQ(r.statut / 100, 2) << r.corps.toStdString();
         const QString grille = QStringLiteral("/evaluations/") + texte(r.json, "id") + QStringLiteral("/notes/");
         std::set<QString> listes;
-        for (const Json& l : valeurs::champ(lire(grille), "lignes")) listes.insert(texte(l, "eleve"));
+        const Json avant = lire(grille);
+        for (const Json& l : valeurs::champ(avant, "lignes")) listes.insert(texte(l, "eleve"));
         Json l = Json::array();
         for (const auto& [e, v] : notes) {
             EXPECT_TRUE(listes.count(e)) << noms[e].toStdString() << " is on the grid of his class that day";
@@ -180,7 +184,23 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
         ASSERT_EQ(n.statut, 200) << n.corps.toStdString();
     }
 
-    std::vector<Json> toutes(const char* ressource) const { return instance->lignes(QString::fromLatin1(ressource)); }
+    // The rows of `ressource` of the walk's two schools, every page the API lists of each.
+    std::vector<Json> toutes(const char* ressource) const {
+        std::vector<Json> lignes;
+        for (const QString& ecole : {douala.ecole, abidjan.ecole}) {
+            QString chemin = QStringLiteral("/ressources/") + QString::fromLatin1(ressource) +
+                             QStringLiteral("/?taille=1000&ecole=") + ecole;
+            while (!chemin.isEmpty()) {
+                const Json page = lire(chemin);
+                for (const Json& l : valeurs::champ(page, "results"))
+                    if (texte(l, "ecole") == ecole) lignes.push_back(l);
+                const QString suivante = texte(page, "next");
+                const qsizetype api = suivante.indexOf(QStringLiteral("/api/v1"));
+                chemin = api < 0 ? QString() : suivante.mid(api + 7);
+            }
+        }
+        return lignes;
+    }
 
     // This test's reading of the enrolment rows: the class an enrolment holds its pupil in on
     // `jour`, empty when it holds him nowhere that day (not yet in, away, moved to another school).
@@ -252,8 +272,8 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
             const auto ev = du_terme.find(texte(n, "evaluation"));
             if (ev == du_terme.end() || !siens.count(texte(n, "eleve"))) continue;
             bool montree = false;
-            for (const Json& x :
-                 valeurs::champ(lire(QStringLiteral("/evaluations/") + ev->first + "/notes/"), "lignes"))
+            const Json grille = lire(QStringLiteral("/evaluations/") + ev->first + "/notes/");
+            for (const Json& x : valeurs::champ(grille, "lignes"))
                 montree = montree || (texte(x, "eleve") == texte(n, "eleve") && !valeurs::champ(x, "valeur").is_null());
             if (!montree) continue;
             if (vues.insert(ev->first).second) l.evaluations.push_back(ev->second);
@@ -320,7 +340,8 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
                           .value_or(-1),
                       attendu);
             bool vue = false;
-            for (const Json& l : valeurs::champ(lire(QStringLiteral("/ressources/classes/?taille=1000")), "results"))
+            const Json liste = lire(QStringLiteral("/ressources/classes/?taille=1000"));
+            for (const Json& l : valeurs::champ(liste, "results"))
                 if (texte(l, "id") == c) {
                     vue = true;
                     EXPECT_EQ(valeurs::entier(valeurs::champ(l, "effectif")).value_or(-1), attendu);
@@ -448,7 +469,9 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
             }
             const Json r = lire(QStringLiteral("/ressources/eleves/") + e + "/");
             voulues[texte(r, "matricule")] = n > 0 ? (somme / Fraction{n, 1}).centiemes() : -1;
-            if (e == awa) EXPECT_EQ(n, 3) << "Awa holds a card of each term";
+            if (e == awa) {
+                EXPECT_EQ(n, 3) << "Awa holds a card of each term";
+            }
         }
         EXPECT_EQ(servies, voulues);
     }
@@ -508,11 +531,9 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
             for (const QString& c : {six_a, six_b}) {
                 SCOPED_TRACE(iso(jour) + " " + c.toStdString());
                 std::set<QString> serveur;
-                for (const Json& l :
-                     valeurs::champ(lire(QStringLiteral("/classes/") + c + QStringLiteral("/appel/?date=") +
-                                         QString::fromStdString(iso(jour))),
-                                    "lignes"))
-                    serveur.insert(texte(l, "eleve"));
+                const Json appel = lire(QStringLiteral("/classes/") + c + QStringLiteral("/appel/?date=") +
+                                        QString::fromStdString(iso(jour)));
+                for (const Json& l : valeurs::champ(appel, "lignes")) serveur.insert(texte(l, "eleve"));
                 const std::optional<std::set<QString>> copie = presents::de_la_classe(miroir, c, jour);
                 ASSERT_TRUE(copie.has_value());
                 EXPECT_EQ(*copie, serveur);
