@@ -10,24 +10,36 @@
 // marks of every class of the group he was in), each class's `effectif`, the year's result of the
 // transition (the mean of every card he holds, whichever school made it), the record's chart (a
 // point for each card), and who the local copy puts in a class on a past day against the
-// server's roll call of that day.
+// server's roll call of that day, on the roll call screen too, its server gone and the day typed.
+#include "soutien/banc_des_parcours.h"
+#include "soutien/clavier_souris.h"
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
 #include "soutien/moyennes_attendues.h"
 #include "soutien/sejour_attendu.h"
+#include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "regles/moyenne_generale.h"
 #include "regles/presents.h"
 #include "regles/series/series.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
+#include "stockage/attente.h"
+#include "stockage/cache.h"
 #include "stockage/miroir.h"
 #include "synchro/synchro.h"
+#include "ui/enseignant/appel.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QLineEdit>
 #include <QString>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -539,6 +551,59 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
                 EXPECT_EQ(*copie, serveur);
                 EXPECT_EQ(serveur, dans_la_classe(c, jour));
             }
+
+        // The roll call screen on that copy: read once online (its classes kept), then the server
+        // gone, a past day typed into « Jour » lists the pupils the server listed that day.
+        std::map<QDate, QStringList> noms_du_jour;  // the server's roll call of 6e A, by name
+        const std::vector<QDate> jours{le(2, 5), le(2, 12), le(4, 16)};
+        for (const QDate& jour : jours) {
+            const Json appel = lire(QStringLiteral("/classes/") + six_a + QStringLiteral("/appel/?date=") +
+                                    QString::fromStdString(iso(jour)));
+            for (const Json& l : valeurs::champ(appel, "lignes")) noms_du_jour[jour] << texte(l, "nom_complet");
+            noms_du_jour[jour].sort();
+        }
+        cache::Cache cache{dossier.chemin(), instance->identifiant()};
+        attente::FileDattente file{dossier.chemin(), instance->identifiant()};
+        capacites::Capacites capacites;
+        soutien::HorlogeFactice horloge(QDateTime(aujourdhui(), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
+        const auto ecran = [&] {
+            auto e = std::make_unique<appel::EcranAppel>(&client, &capacites, &cache);
+            e->file = &file;
+            e->miroir = &miroir;
+            e->horloge = &horloge;
+            e->resize(1000, 700);
+            soutien::montrer(*e);
+            e->charger();
+            return e;
+        };
+        ecran().reset();
+        instance->arreter();
+        const auto hors_ligne = ecran();
+        const int rang = hors_ligne->choix_classe_->findData(six_a);
+        ASSERT_GE(rang, 0);
+        soutien::prendre(hors_ligne->choix_classe_, rang, hors_ligne.get());
+        for (const QDate& jour : jours) {
+            SCOPED_TRACE(iso(jour));
+            QLineEdit* ligne = hors_ligne->choix_jour->findChild<QLineEdit*>();
+            ASSERT_NE(ligne, nullptr);
+            QTest::mouseClick(ligne, Qt::LeftButton, Qt::NoModifier, QPoint(8, ligne->height() / 2));
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), hors_ligne->choix_jour);
+            for (const QChar ch : jour.toString(u"dd/MM/yyyy"))
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_TRUE(parcours::attendre([&] { return hors_ligne->jour() == QString::fromStdString(iso(jour)); }));
+            ASSERT_TRUE(parcours::attendre([&] {
+                return hors_ligne->appel && hors_ligne->appel->date.left(10) == QString::fromStdString(iso(jour));
+            }));
+            QStringList lus;
+            for (int r = 0; r < hors_ligne->tableau->rowCount(); ++r)
+                lus << soutien::texte_de_cellule(hors_ligne->tableau, r, 0);
+            lus.sort();
+            EXPECT_EQ(lus, noms_du_jour[jour]);
+            EXPECT_TRUE(hors_ligne->entete->sous_titre->text().contains(QStringLiteral("sans réseau")))
+                << hors_ligne->entete->sous_titre->text().toStdString();
+        }
         miroir.fermer();
     }
 }
