@@ -592,6 +592,18 @@ std::vector<Json> Lignes::du_pupille(std::string_view ressource, std::string_vie
     return resultat;
 }
 
+std::vector<Json> Lignes::partis_de_la_classe(std::string_view ecole, std::string_view annee, std::string_view classe) {
+    std::vector<Json> resultat;
+    // The stay's text holds the class left by its identifier; the row read whole tells the rest.
+    auto q = base_.preparer("SELECT l.charge FROM sommes_inscriptions s CROSS JOIN lignes l ON l.ressource ="
+                            " 'inscriptions' AND l.id = s.id WHERE s.ecole = ?1 AND s.annee = ?2 AND s.classe <> ?3"
+                            " AND instr(s.sejour, '\"paliers\"') > 0 AND instr(s.sejour, ?3) > 0 ORDER BY l.rid");
+    q.lier(1, ecole).lier(2, annee).lier(3, classe);
+    while (q.pas())
+        if (auto v = decoder(q.vue(0))) resultat.push_back(std::move(*v));
+    return resultat;
+}
+
 void Lignes::supprimer(std::string_view ressource, std::string_view id) {
     std::optional<std::string> ecole;
     {

@@ -188,19 +188,13 @@ std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, co
     std::vector<Json> candidates = s.lignes.referencants("inscriptions", "classe", false, classe);
     // A day gone by: the enrolments of the class's year moved out of it since are read too.
     if (d.isValid() && j.substr(0, 10) < aujourdhui)
-        if (const std::optional<Json>& c = sa_ligne) {
-            const std::vector<std::string> ecoles{texte_id(cle(*c, "ecole"))};
-            const std::set<std::string> annees{texte_id(cle(*c, "annee_scolaire"))};
-            for (const Json& x :
-                 s.lignes.extraits("inscriptions", {"id", "classe", "paliers"}, Lignes::Dans{&ecoles, &annees})) {
-                if (texte_id(cle(x, "classe")) == classe || !cle(x, "paliers").is_array()) continue;
+        if (const std::optional<Json>& c = sa_ligne)
+            for (Json& i : s.lignes.partis_de_la_classe(texte_id(cle(*c, "ecole")), texte_id(cle(*c, "annee_scolaire")),
+                                                        classe)) {
                 bool venu_d_ici = false;
-                for (const Json& p : cle(x, "paliers")) venu_d_ici = venu_d_ici || texte_id(cle(p, "de")) == classe;
-                if (venu_d_ici)
-                    if (std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(cle(x, "id"))))
-                        candidates.push_back(std::move(*i));
+                for (const Json& p : cle(i, "paliers")) venu_d_ici = venu_d_ici || texte_id(cle(p, "de")) == classe;
+                if (venu_d_ici) candidates.push_back(std::move(i));
             }
-        }
     std::vector<std::pair<Json, std::string>> r;
     std::set<std::string> vus;
     const QString la_classe = QString::fromStdString(classe);
