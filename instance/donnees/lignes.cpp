@@ -198,10 +198,14 @@ void Lignes::creer_tables(bool index) {
         a_le_lien = q.pas();
     }
     if (!a_le_lien) base_.executer("ALTER TABLE lignes ADD COLUMN lien TEXT");
-    // Its rows written before their resource had a `lien` get theirs (nothing once done).
+    // Its rows written before their resource had a `lien` get theirs (nothing once done); a pupil
+    // out of the school, or whose enrolment in his row's class is cancelled, is in no class and
+    // has none (`lien_de`): given one at a start, his return would leave his class a pupil short.
     for (const auto& [ressource, cle] : LIENS()) {
         auto q = base_.preparer("UPDATE lignes SET lien = json_extract(charge, '$.' || ?2) WHERE ressource = ?1"
-                                " AND lien IS NULL AND json_type(charge, '$.' || ?2) = 'text'");
+                                " AND lien IS NULL AND json_type(charge, '$.' || ?2) = 'text'"
+                                " AND NOT (ressource = 'eleves' AND (json_type(charge, '$.is_active') = 'false'"
+                                " OR json_type(charge, '$.sans_inscription') = 'true'))");
         q.lier(1, ressource).lier(2, cle);
         q.faire();
     }
@@ -259,6 +263,19 @@ void Lignes::creer_tables(bool index) {
                 for (const Json& ligne : lues) ecrire_sommes("inscriptions", ligne);
             }
         }
+    }
+    // A base whose starts gave them one: taken back, the counts by `lien` made again from the rows.
+    {
+        auto q = base_.preparer("SELECT count(*) FROM lignes WHERE ressource = 'eleves' AND lien IS NOT NULL"
+                                " AND (json_type(charge, '$.is_active') = 'false'"
+                                " OR json_type(charge, '$.sans_inscription') = 'true')");
+        if (q.pas() && q.entier(0) > 0)
+            base_.executer("UPDATE lignes SET lien = NULL WHERE ressource = 'eleves' AND lien IS NOT NULL"
+                           " AND (json_type(charge, '$.is_active') = 'false'"
+                           " OR json_type(charge, '$.sans_inscription') = 'true');"
+                           "DELETE FROM nombres WHERE ressource = 'eleves' AND par = 'lien';"
+                           "INSERT INTO nombres SELECT ressource, 'lien', lien, count(*) FROM lignes"
+                           " WHERE ressource = 'eleves' AND lien IS NOT NULL GROUP BY 1, 3;");
     }
     if (!avait_les_sommes) {
         // A base written before these tables: their figures, from its rows (once).
@@ -570,6 +587,18 @@ std::vector<Json> Lignes::du_pupille(std::string_view ressource, std::string_vie
     if (!sql) return resultat;
     auto q = base_.preparer(sql);
     q.lier(1, eleve);
+    while (q.pas())
+        if (auto v = decoder(q.vue(0))) resultat.push_back(std::move(*v));
+    return resultat;
+}
+
+std::vector<Json> Lignes::partis_de_la_classe(std::string_view ecole, std::string_view annee, std::string_view classe) {
+    std::vector<Json> resultat;
+    // The stay's text holds the class left by its identifier; the row read whole tells the rest.
+    auto q = base_.preparer("SELECT l.charge FROM sommes_inscriptions s CROSS JOIN lignes l ON l.ressource ="
+                            " 'inscriptions' AND l.id = s.id WHERE s.ecole = ?1 AND s.annee = ?2 AND s.classe <> ?3"
+                            " AND instr(s.sejour, '\"paliers\"') > 0 AND instr(s.sejour, ?3) > 0 ORDER BY l.rid");
+    q.lier(1, ecole).lier(2, annee).lier(3, classe);
     while (q.pas())
         if (auto v = decoder(q.vue(0))) resultat.push_back(std::move(*v));
     return resultat;

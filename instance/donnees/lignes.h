@@ -116,6 +116,10 @@ public:
     // (`inscriptions`), his absences (`absences`), the parents whose `enfants` list him (`parents`);
     // found by an index, never by reading the resource's rows.
     std::vector<Json> du_pupille(std::string_view ressource, std::string_view eleve);
+    // The enrolments of the school `ecole` and year `annee` in another class now whose changes of
+    // class (`paliers`) name the class `classe`, whole, in the order of the rows: found by the
+    // stays kept beside them, never by decoding the year's enrolments.
+    std::vector<Json> partis_de_la_classe(std::string_view ecole, std::string_view annee, std::string_view classe);
 
     // Beside the rows of a few resources, the values the office's views sum, in typed columns of
     // tables of their own, written and removed with each row (so that a view asks SQL for its

@@ -180,7 +180,7 @@ bool present(const Json& inscription, const std::string& j, bool avant_son_entre
 }
 
 std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, const std::string& classe,
-                                                                 const std::string& le) {
+                                                                 const std::string& le, bool avant_son_entree) {
     const std::optional<Json> sa_ligne = s.lignes.lire("classes", classe);
     const std::string aujourdhui = bureau::aujourdhui(s, sa_ligne ? texte_id(cle(*sa_ligne, "ecole")) : std::string());
     const std::string j = le.empty() ? aujourdhui : le.substr(0, 10);
@@ -188,25 +188,26 @@ std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, co
     std::vector<Json> candidates = s.lignes.referencants("inscriptions", "classe", false, classe);
     // A day gone by: the enrolments of the class's year moved out of it since are read too.
     if (d.isValid() && j.substr(0, 10) < aujourdhui)
-        if (const std::optional<Json>& c = sa_ligne) {
-            const std::vector<std::string> ecoles{texte_id(cle(*c, "ecole"))};
-            const std::set<std::string> annees{texte_id(cle(*c, "annee_scolaire"))};
-            for (const Json& x :
-                 s.lignes.extraits("inscriptions", {"id", "classe", "paliers"}, Lignes::Dans{&ecoles, &annees})) {
-                if (texte_id(cle(x, "classe")) == classe || !cle(x, "paliers").is_array()) continue;
+        if (const std::optional<Json>& c = sa_ligne)
+            for (Json& i : s.lignes.partis_de_la_classe(texte_id(cle(*c, "ecole")), texte_id(cle(*c, "annee_scolaire")),
+                                                        classe)) {
                 bool venu_d_ici = false;
-                for (const Json& p : cle(x, "paliers")) venu_d_ici = venu_d_ici || texte_id(cle(p, "de")) == classe;
-                if (venu_d_ici)
-                    if (std::optional<Json> i = s.lignes.lire("inscriptions", texte_id(cle(x, "id"))))
-                        candidates.push_back(std::move(*i));
+                for (const Json& p : cle(i, "paliers")) venu_d_ici = venu_d_ici || texte_id(cle(p, "de")) == classe;
+                if (venu_d_ici) candidates.push_back(std::move(i));
             }
-        }
     std::vector<std::pair<Json, std::string>> r;
     std::set<std::string> vus;
     const QString la_classe = QString::fromStdString(classe);
+    const auto tenue = [&](const Json& i) {
+        if (!avant_son_entree || cle(i, "transfert_depuis").is_object())
+            return sejour::classe_le(i, d) == la_classe && present(i, j);
+        // Come after that day: the class he entered.
+        const QDate entree = sejour::depuis(i).entree;
+        const QDate le_jour = entree.isValid() && d.isValid() && entree > d ? entree : d;
+        return sejour::classe_le(i, le_jour) == la_classe && present(i, j, true);
+    };
     for (const Json& i : candidates)
-        if (texte_id(cle(i, "statut")) != "annulee" && sejour::classe_le(i, d) == la_classe && present(i, j) &&
-            vus.insert(texte_id(cle(i, "id"))).second)
+        if (texte_id(cle(i, "statut")) != "annulee" && tenue(i) && vus.insert(texte_id(cle(i, "id"))).second)
             if (std::optional<Json> e = s.lignes.lire("eleves", texte_id(cle(i, "eleve"))))
                 r.emplace_back(std::move(*e), texte_id(cle(i, "id")));
     std::stable_sort(r.begin(), r.end(),

@@ -47,9 +47,11 @@ bool present(const Json& inscription, const std::string& jour, bool avant_son_en
 
 // The pupils the class held on `jour` ("YYYY-MM-DD", empty: today), moved to another class since
 // or not, by name: (pupil row, enrolment id) of each enrolment not cancelled whose pupil was in
-// the school that day and whose class that day was this one.
-std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, const std::string& classe,
-                                                                 const std::string& jour);
+// the school that day and whose class that day was this one. `avant_son_entree` true (a term's
+// last day): one enrolled in the school after that day counts in the class he entered, unless he
+// came from another school of the group (he was there that day).
+std::vector<std::pair<Json, std::string>>
+eleves_de_la_classe_le(Services& s, const std::string& classe, const std::string& jour, bool avant_son_entree = false);
 
 // A write about the pupil on `jour` (a mark, a roll call) refused when he had left the school by
 // then (409): « Awa Diallo a quitté l'établissement le 14/01/2027 : <suite> ».

@@ -12,6 +12,7 @@
 #include "donnees/metier.h"
 #include "donnees/sejours.h"
 #include "regles/inscriptions.h"
+#include "routes/trimestres.h"
 #include "serveur/temps.h"
 
 #include <QDate>
@@ -191,14 +192,17 @@ std::vector<Json> eleves_de_la_classe(Services& s, const Json& classe, const std
     };
     std::vector<Json> eleves;
     std::set<std::string> vus;
-    // His enrolment of the class's year names the class, and he is in the school that day.
-    for (const Json& i : ou(s, "inscriptions", "classe", id)) {
-        const std::string eleve = texte(i, "eleve");
-        if (!de_l_annee(i) || eleve.empty() || !vus.insert(eleve).second) continue;
-        // For a term's day, one who came later still holds his card of it (his marks say what he did).
-        if (!sejours::present(i, le, !jour.empty())) continue;
-        if (std::optional<Json> e = s.lignes.lire("eleves", eleve)) eleves.push_back(std::move(*e));
+    // His enrolment held him in the class that day, by the stay rule: moved to another class or
+    // school since or not, and never for a class he entered later. For a term's day, one who came
+    // to the school later still holds his card of it (his marks say what he did).
+    for (auto& [e, inscription] : sejours::eleves_de_la_classe_le(s, id, le, !jour.empty())) {
+        const std::string eleve = texte(e, "id");
+        if (eleve.empty() || !vus.insert(eleve).second) continue;
+        eleves.push_back(std::move(e));
     }
+    // Any other enrolment of his in this class, whatever the day: his row does not put him back.
+    for (const Json& i : ou(s, "inscriptions", "classe", id))
+        if (de_l_annee(i)) vus.insert(texte(i, "eleve"));
     // Or his row names it and he has no enrolment of that year elsewhere.
     for (Json& e : ou(s, "eleves", "classe", id)) {
         const std::string eleve = texte(e, "id");
@@ -236,6 +240,20 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
     }
     // A pupil who came from another class during the term brings the marks he had there: the
     // term's card is one per pupil, in the class he is in, and counts all his marks of the term.
+    // From another school of the group (its own year and terms), a whole card brings the marks of
+    // its papers of the term that falls to this one; a subject's grid of marks reads the school's own.
+    std::map<std::string, bool> correspond;  // another year's term -> it falls to this one
+    const auto du_groupe = [&](const Json& e) {
+        if (!matiere.empty() || !terme) return false;
+        const std::string p = texte(e, "periode");
+        auto it = correspond.find(p);
+        if (it == correspond.end())
+            it = correspond
+                     .emplace(p, trimestres_de_l_annee::terme_correspondant(s, texte(*terme, "annee_scolaire"), p) ==
+                                     periode)
+                     .first;
+        return it->second;
+    };
     std::map<std::string, std::optional<Json>> ailleurs;
     for (const std::string& eleve : siens)
         for (Json& n : ou(s, "notes", "eleve", eleve)) {
@@ -243,7 +261,7 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
             auto it = ailleurs.find(evaluation);
             if (it == ailleurs.end()) {
                 std::optional<Json> e = s.lignes.lire("evaluations", evaluation);
-                if (e && (texte(*e, "classe") == id || !retenue(*e))) e.reset();
+                if (e && (texte(*e, "classe") == id || !(retenue(*e) || du_groupe(*e)))) e.reset();
                 it = ailleurs.emplace(evaluation, std::move(e)).first;
                 if (it->second) evaluations.push_back(*it->second);
             }

@@ -13,6 +13,7 @@
 #include "routes/decisions_interne.h"
 #include "routes/enseignant.h"
 #include "routes/routes.h"
+#include "routes/trimestres.h"
 #include "serveur/acces.h"
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
@@ -587,9 +588,18 @@ moyenne_generale::Classement annee_des_cartes(Services& s, const Json& classe, c
         moyenne_generale::Classement c = interne::classement_de(s, classe, periode);
         for (const std::string& eleve : eleves) {
             const QString id = QString::fromStdString(eleve);
-            std::optional<Json> sienne;  // his card of the term, in whichever class
-            for (Json& b : s.lignes.referencants("bulletins", "eleve", false, eleve))
-                if (champ(b, "periode") == periode) sienne = std::move(b);
+            // His card of the term, in whichever class and school of the group: another school's
+            // card counts for the term its own falls to, this school's own card before it.
+            std::optional<Json> sienne;
+            bool d_ici = false;
+            for (Json& b : s.lignes.referencants("bulletins", "eleve", false, eleve)) {
+                const bool meme = champ(b, "periode") == periode;
+                if (meme ||
+                    (!d_ici && trimestres_de_l_annee::terme_correspondant(s, annee, champ(b, "periode")) == periode)) {
+                    d_ici = d_ici || meme;
+                    sienne = std::move(b);
+                }
+            }
             if (!sienne) {
                 if (arretee) c.eleves.erase(id);
                 continue;

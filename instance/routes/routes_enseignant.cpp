@@ -199,18 +199,11 @@ std::vector<Json> affectations_vues(Services& s, const Regard& r) {
 
 // The pupils enrolled in a class (any year), in the workstation's order of a class (surname, then
 // first name, French collation): (pupil row, enrolment id).
+// The class's pupils on a day, by the stay rule every list asks: moved to another class since or
+// not, and never one who entered it later.
 std::vector<std::pair<Json, std::string>> eleves_de(Services& s, const std::string& classe,
                                                     const std::string& jour = {}, bool avant_son_entree = false) {
-    std::vector<std::pair<Json, std::string>> eleves;
-    const std::string le =
-        jour.empty() ? bureau::aujourdhui(s, champ(s.lignes.lire("classes", classe).value_or(Json::object()), "ecole"))
-                     : jour;
-    for (const Json& i : s.lignes.referencants("inscriptions", "classe", false, classe))
-        if (texte(i, "statut") != "annulee" && sejours::present(i, le, avant_son_entree))
-            if (auto e = s.lignes.lire("eleves", champ(i, "eleve"))) eleves.emplace_back(std::move(*e), champ(i, "id"));
-    std::stable_sort(eleves.begin(), eleves.end(),
-                     [](const auto& a, const auto& b) { return ordre_eleves::avant(a.first, b.first); });
-    return eleves;
+    return sejours::eleves_de_la_classe_le(s, classe, jour, avant_son_entree);
 }
 
 std::string nom_complet(const Json& eleve) {

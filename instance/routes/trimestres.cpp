@@ -54,6 +54,23 @@ bool verrouillee(const Trimestres& t, const Json& p) {
     return active && ordre(p) < ordre(*active);
 }
 
+std::string terme_correspondant(Services& s, const std::string& annee, const std::string& periode) {
+    const std::optional<Json> p = s.lignes.lire("periodes", periode);
+    if (!p) return {};
+    if (champ(*p, "annee_scolaire") == annee) return periode;
+    const std::string fin = texte(*p, "date_fin").substr(0, 10);
+    if (fin.size() != 10) return {};
+    std::string r, debut_de_r;
+    for (const Json& t : s.lignes.referencants("periodes", "annee_scolaire", false, annee)) {
+        const std::string debut = texte(t, "date_debut").substr(0, 10);
+        if (debut.size() == 10 && debut <= fin && debut >= debut_de_r) {
+            r = champ(t, "id");
+            debut_de_r = debut;
+        }
+    }
+    return r;
+}
+
 Json periode_json(const Trimestres& t, const Json& p) {
     return Json{{"id", champ(p, "id")},
                 {"nom", texte(p, "nom")},

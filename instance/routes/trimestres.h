@@ -29,6 +29,11 @@ const Json* periode_de(const Trimestres& t, const std::string& id);
 // Locked: by its row, by a closed year, or because a later term of the open year is active.
 bool verrouillee(const Trimestres& t, const Json& p);
 
+// The term of `annee` another school's term (`periode`, of its own year) falls to: the last one of
+// `annee` begun by that term's last day (a day between two terms belongs to the one before). A
+// term of `annee` is itself; none (empty) when its last day comes before `annee`'s first term.
+std::string terme_correspondant(Services& s, const std::string& annee, const std::string& periode);
+
 // A term as the teacher's views write it: `id`, `nom`, `ordre`, `type_periode`, its dates,
 // `est_active` (the term being marked) and `verrouillee`.
 Json periode_json(const Trimestres& t, const Json& p);

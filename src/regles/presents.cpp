@@ -6,18 +6,14 @@
 
 namespace presents {
 
-std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
-                                                const QDate& jour) {
-    std::map<QString, Json> eleves;
-    for (Json& e : miroir.lister(QStringLiteral("eleves"), ecole)) {
-        const QString id = valeurs::texte_de(e, "id");
-        eleves.emplace(id, std::move(e));
-    }
+namespace {
+
+// The pupils of those enrolments in the school on `jour`, by the class each held him in that day;
+// his own row, when the copy holds it, not gone.
+std::map<QString, std::set<QString>> des_inscriptions(const std::vector<Json>& inscriptions,
+                                                      const std::map<QString, Json>& eleves, const QDate& jour) {
     std::map<QString, std::set<QString>> classes;
-    bool lues = false;
-    for (const Json& i :
-         miroir.lister(QStringLiteral("inscriptions"), ecole, Json(), QString(), std::nullopt, annees)) {
-        lues = true;
+    for (const Json& i : inscriptions) {
         const Json& statut = valeurs::champ(i, "statut");
         if (!(statut.is_null() || statut == "validee") || !sejour::present(sejour::depuis(i), jour)) continue;
         const QString eleve = valeurs::texte_de(i, "eleve");
@@ -25,10 +21,43 @@ std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QS
         if (e != eleves.end() && !sejour::eleve_present(e->second, jour)) continue;
         classes[sejour::classe_le(i, jour)].insert(eleve);
     }
-    if (lues) return classes;
+    return classes;
+}
+
+}  // namespace
+
+std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
+                                                const QDate& jour) {
+    std::map<QString, Json> eleves;
+    for (Json& e : miroir.lister(QStringLiteral("eleves"), ecole)) {
+        const QString id = valeurs::texte_de(e, "id");
+        eleves.emplace(id, std::move(e));
+    }
+    const std::vector<Json> inscriptions =
+        miroir.lister(QStringLiteral("inscriptions"), ecole, Json(), QString(), std::nullopt, annees);
+    std::map<QString, std::set<QString>> classes = des_inscriptions(inscriptions, eleves, jour);
+    if (!inscriptions.empty()) return classes;
     for (const auto& [id, e] : eleves)
         if (sejour::eleve_present(e, jour)) classes[valeurs::texte_de(e, "classe")].insert(id);
     return classes;
+}
+
+std::optional<std::set<QString>> de_la_classe(miroir::Miroir& miroir, const QString& classe, const QDate& jour) {
+    const std::optional<Json> c = miroir.lire(QStringLiteral("classes"), classe);
+    if (!c) return std::nullopt;
+    const QString ecole = valeurs::texte_de(*c, "ecole"), annee = valeurs::texte_de(*c, "annee_scolaire");
+    if (annee.isEmpty()) return std::nullopt;
+    const std::vector<Json> inscriptions =
+        miroir.lister(QStringLiteral("inscriptions"), ecole, Json(), QString(), std::nullopt, {annee});
+    if (inscriptions.empty()) return std::nullopt;
+    std::map<QString, Json> eleves;
+    for (const Json& i : inscriptions) {
+        const QString id = valeurs::texte_de(i, "eleve");
+        if (eleves.count(id)) continue;
+        if (std::optional<Json> e = miroir.lire(QStringLiteral("eleves"), id)) eleves.emplace(id, std::move(*e));
+    }
+    std::map<QString, std::set<QString>> classes = des_inscriptions(inscriptions, eleves, jour);
+    return std::move(classes[classe]);
 }
 
 std::set<QString> de_l_ecole(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,

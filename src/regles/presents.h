@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace miroir {
@@ -25,6 +26,12 @@ namespace presents {
 // in: his enrolment's, else his row's.
 std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
                                                 const QDate& jour);
+
+// The pupils in the class `classe` on `jour`, by the same rule: each enrolment of the class's year
+// the copy holds that holds its pupil in the school that day and in that class that day (moved
+// to another class since or not). None when the copy holds no enrolment of that year (a copy of
+// a teacher's kept pupils): the caller reads the pupils' rows.
+std::optional<std::set<QString>> de_la_classe(miroir::Miroir& miroir, const QString& classe, const QDate& jour);
 
 // The pupils of `ecole` (every school when empty) in the school over the years `annees` (those
 // the copy marks open when empty), each year read on `jour` or on its last day when that is

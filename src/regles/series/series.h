@@ -406,7 +406,10 @@ Donnees echeancier_depuis_le_miroir(const Json& inscription, const Lignes& verse
 // (without it, the plain mean) and the subjects' weights from the rows of `matieres-niveau`
 // (without them, 1 each).
 // A term the pupil holds a stopped card of (`bulletins`, his rows of `bulletins`) reads on the card:
-// its average on its own scale (`bareme`, else its class's), whatever moved since. Another term
+// its average on its own scale (`bareme`, else its class's), whatever moved since; a card of
+// another school of the group, of a term not among `periodes`, is drawn at the term of `periodes`
+// its term falls to (the last one begun by its last day, its row read through `lire`), unless he
+// holds one of that term itself. Another term
 // is computed in the class of his last evaluation of the term, the class he ends it in, unless
 // that class's cards of the term are stopped (`cartes_des_classes`, any pupil's cards of the
 // classes he was in): a pupil the stop gave no card has no point for that term.

@@ -169,9 +169,30 @@ Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, con
     const moyenne_generale::Lecteur sans_base = [](const QString&, const QString&) { return std::optional<Json>(); };
     const moyenne_generale::Lecteur& lecteur = ligne_de ? ligne_de : sans_base;
     QHash<QString, double> moyenne_de;  // period -> the pupil's average on 20
+    // A card of another school of the group, of its own year's term: drawn at the term of these
+    // that its term falls to (the last one begun by its last day), this school's own card first.
+    QSet<QString> siennes_ici;
+    for (const Json& b : bulletins) siennes_ici.insert(texte_plein(lire(b, "periode")));
+    const auto terme_de_la_carte = [&](const QString& periode) -> QString {
+        for (const Json* p : ordre)
+            if (texte_plein(lire(*p, "id")) == periode) return periode;
+        const std::optional<Json> autre =
+            periode.isEmpty() ? std::nullopt : lecteur(QStringLiteral("periodes"), periode);
+        const QString fin = autre ? texte_plein(lire(*autre, "date_fin")).left(10) : QString();
+        if (fin.size() != 10) return periode;
+        QString r;
+        for (const Json* p : ordre) {
+            const QString debut = texte_plein(lire(*p, "date_debut")).left(10);
+            if (debut.size() == 10 && debut <= fin) r = texte_plein(lire(*p, "id"));
+        }
+        return r.isEmpty() ? periode : r;
+    };
     for (const Json& b : bulletins) {
         const std::optional<double> m = valeurs::reel(lire(b, "moyenne"));
         if (!m) continue;
+        const QString sien = texte_plein(lire(b, "periode"));
+        const QString terme = terme_de_la_carte(sien);
+        if (terme != sien && siennes_ici.contains(terme)) continue;
         double bareme = valeurs::reel_ou(lire(b, "bareme"), 0.0);
         if (bareme <= 0) {
             const QString classe = texte_plein(lire(b, "classe"));
@@ -179,7 +200,7 @@ Donnees moyennes_par_periode(const Lignes& notes, const Lignes& evaluations, con
                 (classe.isEmpty() ? std::nullopt : lecteur(QStringLiteral("classes"), classe))
                     .value_or(Json::object()));
         }
-        moyenne_de.insert(texte_plein(lire(b, "periode")), moyenne_generale::sur_20(*m, bareme));
+        moyenne_de.insert(terme, moyenne_generale::sur_20(*m, bareme));
     }
     for (auto it = par_periode.cbegin(); it != par_periode.cend(); ++it) {
         if (moyenne_de.contains(it.key())) continue;

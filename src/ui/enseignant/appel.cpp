@@ -5,6 +5,7 @@
 #include "api/envoi.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/fermetures.h"
+#include "regles/presents.h"
 #include "regles/sejour.h"
 #include "socle/erreurs.h"
 #include "socle/horloge.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace appel {
@@ -434,9 +436,21 @@ void EcranAppel::_ferme(const ClasseBreve& c, const Json& conge) {
 
 std::optional<Appel> EcranAppel::_depuis_le_miroir(const ClasseBreve& c, const QString& j) const {
     if (!miroir) return std::nullopt;
-    const std::vector<Json> eleves =
-        miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", json::utf8(c.identifiant)}},
-                       QStringLiteral("nom_complet"));
+    const QDate jour = QDate::fromString(j.left(10), Qt::ISODate);
+    // Who the class held that day, by the server's rule, where the copy holds the class's
+    // enrolments: moved to another class or away since or not; else the pupils' rows it keeps.
+    std::vector<Json> eleves;
+    if (const std::optional<std::set<QString>> ce_jour =
+            jour.isValid() ? presents::de_la_classe(*miroir, c.identifiant, jour) : std::nullopt) {
+        for (const QString& id : *ce_jour)
+            if (std::optional<Json> e = miroir->lire(QStringLiteral("eleves"), id)) eleves.push_back(std::move(*e));
+        std::stable_sort(eleves.begin(), eleves.end(), [](const Json& a, const Json& b) {
+            return valeurs::texte_ou_vide(a, "nom_complet") < valeurs::texte_ou_vide(b, "nom_complet");
+        });
+    } else {
+        eleves = miroir->lister(QStringLiteral("eleves"), QString(), Json{{"classe", json::utf8(c.identifiant)}},
+                                QStringLiteral("nom_complet"));
+    }
     if (eleves.empty()) return std::nullopt;
     // The day's absences the mirror holds for the class: a pupil already marked late or absent
     // reads so, as the server's roll call would say; taken as present, closing the roll call again
@@ -446,7 +460,6 @@ std::optional<Appel> EcranAppel::_depuis_le_miroir(const ClasseBreve& c, const Q
                                         Json{{"classe", json::utf8(c.identifiant)}, {"date", json::utf8(j)}}))
         absences[valeurs::texte_ou_vide(x, "eleve")] = x;
     Appel a{.classe = c.identifiant, .classe_nom = c.nom, .date = j};
-    const QDate jour = QDate::fromString(j.left(10), Qt::ISODate);
     for (const Json& e : eleves) {
         const QString id = valeurs::texte_ou_vide(e, "id");
         if (id.isEmpty()) continue;
