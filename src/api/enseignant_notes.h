@@ -157,6 +157,13 @@ std::pair<TableauSaisie, Provenance> tableau_de(api::client::ClientApi& client, 
 // A new client reference (a version 4 UUID, 36 characters).
 QString nouvelle_reference();
 
+// The body of the creation of an evaluation, as `creer_evaluation` sends it to
+// CHEMIN_DES_EVALUATIONS (`reference` must not be empty).
+inline const QString CHEMIN_DES_EVALUATIONS = QStringLiteral("/evaluations/");
+Json corps_de_l_evaluation(const Classe& classe, const Matiere& matiere, const Periode& periode, const QString& titre,
+                           const QString& type_eval, const std::optional<QString>& date, const QString& bareme,
+                           const QString& coefficient, const QString& reference);
+
 // Straight to the server (POST /evaluations/), never queued nor stored: HorsLigne without answer,
 // ErreurApi on a refusal. `reference` is the creation's client reference (one drawn when empty):
 // a page that retries after a lost answer passes the same one, and the server creates it once.

@@ -934,13 +934,34 @@ void NouvelleEvaluation::creer() {
         plainte->clear();
         plainte->hide();
     }
+    const QString date = date_champ->date().toString(QStringLiteral("yyyy-MM-dd"));
     try {
-        const Evaluation e = creer_evaluation(
-            *panneau->ecran->client, classe, matiere, periode, titre, type_champ->currentData().toString(),
-            date_champ->date().toString(QStringLiteral("yyyy-MM-dd")), decimal(bareme_champ->valeur(), "20"),
-            decimal(coefficient_champ->valeur(), "1"), reference);
+        const Evaluation e = creer_evaluation(*panneau->ecran->client, classe, matiere, periode, titre,
+                                              type_champ->currentData().toString(), date,
+                                              decimal(bareme_champ->valeur(), "20"),
+                                              decimal(coefficient_champ->valeur(), "1"), reference);
         Q_EMIT creee(e);
         accept();
+    } catch (const Coupure&) {
+        // The request reached the server and its answer was lost: the creation waits in the
+        // queue under its reference, and its replay is answered with what the server made.
+        attente::FileDattente* file = panneau->ecran->file;
+        if (!file) {
+            dire(CREER_HORS_LIGNE);
+            return;
+        }
+        api::envoi::Geste g;
+        g.libelle = QStringLiteral("Nouvelle évaluation — ") + titre;
+        g.methode = QStringLiteral("POST");
+        g.url = CHEMIN_DES_EVALUATIONS;
+        g.corps = corps_de_l_evaluation(classe, matiere, periode, titre, type_champ->currentData().toString(), date,
+                                        decimal(bareme_champ->valeur(), "20"),
+                                        decimal(coefficient_champ->valeur(), "1"), reference);
+        g.identifiant = QStringLiteral("evaluation:") + reference;
+        g.essayer = false;
+        api::envoi::poser(panneau->ecran->client, *file, g);
+        Q_EMIT panneau->ecran->file_changee();
+        dire(CREATION_SANS_REPONSE);
     } catch (const HorsLigne&) {
         dire(CREER_HORS_LIGNE);
     } catch (const ErreurApi& e) {
