@@ -7,6 +7,7 @@
 // demo school and on the other school of the shared set-up.
 #include "api/client.h"
 #include "api/envoi.h"
+#include "socle/valeurs.h"
 #include "soutien/ecole_autre.h"
 #include "soutien/instance_demo.h"
 #include "soutien/soutien.h"
@@ -77,12 +78,11 @@ QString inscription_de_la_demo(const soutien::InstanceDemo& instance) {
 }
 
 // A payment of a month's fee on the enrolment `inscription`, as « Encaissements › Nouveau »
-// saves it.
-Ecriture paiement(const soutien::InstanceDemo& instance, const QString& inscription, long long montant) {
+// saves it, for the month of `jour`.
+Ecriture paiement(const QString& inscription, long long montant, const QDate& jour) {
     Ecriture e;
     EXPECT_FALSE(inscription.isEmpty());
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QDate jour = instance.horloge().date();
     e.geste.libelle = QStringLiteral("Encaissements : paiement");
     e.geste.methode = QStringLiteral("POST");
     e.geste.url = QStringLiteral("/encaissements/");
@@ -106,24 +106,27 @@ Ecriture paiement(const soutien::InstanceDemo& instance, const QString& inscript
     return e;
 }
 
-void une_fois_apres_la_fin_du_serveur(soutien::InstanceDemo& instance) {
+enum class Sorte { matiere, paiement_demo, paiement_autre };
+
+void une_fois_apres_la_fin_du_serveur(Sorte sorte) {
+    soutien::InstanceDemo instance;
     const QString compte = instance.identifiant();
-    const soutien::EcoleAutre& autre = soutien::creer_ecole_autre(instance);
-    const QString de_l_autre = autre.inscriptions.empty() ? QString() : autre.inscriptions.begin()->second;
-    enum class Sorte { matiere, paiement };
     struct Cas {
-        Sorte sorte;
         QString inscription;  // of the payment
+        QDate jour;           // the payment's day: within the year of its school
     };
-    const std::vector<Cas> table = {
-        {Sorte::matiere, {}}, {Sorte::paiement, inscription_de_la_demo(instance)}, {Sorte::paiement, de_l_autre}};
-    int rang = 0;
-    for (const Cas& cas : table) {
-        ++rang;
+    Cas cas{{}, instance.horloge().date()};
+    if (sorte == Sorte::paiement_demo) cas.inscription = inscription_de_la_demo(instance);
+    if (sorte == Sorte::paiement_autre) {
+        const soutien::EcoleAutre& autre = soutien::creer_ecole_autre(instance);
+        cas.inscription = autre.inscriptions.empty() ? QString() : autre.inscriptions.begin()->second;
+        cas.jour = QDate::fromString(QString::fromLatin1(soutien::EcoleAutre::DEBUT), Qt::ISODate).addMonths(2);
+    }
+    const int rang = static_cast<int>(sorte) + 1;
+    {
         [&] {
-            const Ecriture e = cas.sorte == Sorte::matiere
-                                   ? matiere(QStringLiteral("Coupee%1").arg(QChar(u'A' + rang)))
-                                   : paiement(instance, cas.inscription, 2000 + rang);
+            const Ecriture e = sorte == Sorte::matiere ? matiere(QStringLiteral("Coupee%1").arg(QChar(u'A' + rang)))
+                                                       : paiement(cas.inscription, 2000 + rang, cas.jour);
             SCOPED_TRACE(e.geste.url.toStdString() + " " + cas.inscription.toStdString());
             ASSERT_EQ(combien(instance, e.ressource, e.est_elle), 0);
             soutien::DossierTemporaire dossier;
@@ -158,7 +161,15 @@ void une_fois_apres_la_fin_du_serveur(soutien::InstanceDemo& instance) {
 
 }  // namespace
 
-TEST(EcritureAppliqueeSansReponse, un_arret_du_serveur_entre_l_ecriture_et_sa_reponse_ne_la_double_pas) {
-    soutien::InstanceDemo instance;
-    une_fois_apres_la_fin_du_serveur(instance);
+// A stop of the server between applying a write and answering it does not double it.
+TEST(EcritureAppliqueeSansReponse, une_matiere_numerotee_par_le_serveur) {
+    une_fois_apres_la_fin_du_serveur(Sorte::matiere);
+}
+
+TEST(EcritureAppliqueeSansReponse, un_encaissement_de_l_ecole_de_demonstration) {
+    une_fois_apres_la_fin_du_serveur(Sorte::paiement_demo);
+}
+
+TEST(EcritureAppliqueeSansReponse, un_encaissement_de_l_ecole_montee_autrement) {
+    une_fois_apres_la_fin_du_serveur(Sorte::paiement_autre);
 }

@@ -114,11 +114,13 @@ SCENARIO_ENFANT(encaisser_sans_reponse) {
     }
 }
 
-TEST(EncaisserEnVol, LePremierEncaissementSansCarnetEstSurLeDisqueAvantToutEchangeEtArriveUneFois) {
+namespace {
+
+// One cut of the program by `signal` while the first payment waits on the silent server.
+void encaisser_puis_couper(int signal) {
     soutien::InstanceDemo instance;
-    int rang = 0;
-    for (const int signal : {SIGKILL, SIGTERM}) {
-        ++rang;
+    {
+        const int rang = signal;
         SCOPED_TRACE(signal);
         soutien::DossierTemporaire racine;
         const QString dossier = racine.fichier(QStringLiteral("poste"));
@@ -174,3 +176,9 @@ TEST(EncaisserEnVol, LePremierEncaissementSansCarnetEstSurLeDisqueAvantToutEchan
         EXPECT_EQ(n, 1);
     }
 }
+
+}  // namespace
+
+TEST(EncaisserEnVol, LePremierEncaissementSansCarnetSurvitAUnSIGKILL) { encaisser_puis_couper(SIGKILL); }
+
+TEST(EncaisserEnVol, LePremierEncaissementSansCarnetSurvitAUnSIGTERM) { encaisser_puis_couper(SIGTERM); }
