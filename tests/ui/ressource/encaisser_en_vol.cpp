@@ -13,8 +13,10 @@
 #include "socle/valeurs.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/enfant.h"
+#include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_arretee.h"
 #include "stockage/config.h"
+#include "ui/fiche/fiche_eleve.h"
 #include "synchro/synchro.h"
 
 #include <QApplication>
@@ -74,10 +76,29 @@ Json remplir(espace::Espace& e, miroir::Miroir& miroir, long long montant) {
     return Json{{"inscription", inscription["id"]}, {"montant", montant}};
 }
 
+// « Encaisser » on the record of one of the first pupils of « Élèves » whose record offers it,
+// the amount typed, « Espèces »; what was typed, or {"echec": why}.
+Json remplir_depuis_la_fiche(espace::Espace& e, long long montant) {
+    auto* eleves = liste_par_le_rail(e, QStringLiteral("r:eleves"));
+    if (!eleves) return Json{{"echec", "pas d'Élèves"}};
+    fiche::FicheEleve* f = soutien::premiere_fiche_qui(
+        e, *eleves, 15, [](fiche::FicheEleve& g) { return !g.bouton_encaisser->isHidden(); });
+    if (!f) return Json{{"echec", "pas de fiche à encaisser"}};
+    cliquer(f->bouton_encaisser);
+    FormulaireRessource* form = nullptr;
+    if (!attendre([&] { return (form = formulaire_montre(e)) != nullptr; })) return Json{{"echec", "pas de formulaire"}};
+    auto* eleve = qobject_cast<selecteur::Selecteur*>(form->widget(QStringLiteral("inscription")));
+    if (!eleve || eleve->currentData().toString().isEmpty()) return Json{{"echec", "pas d'élève"}};
+    if (!taper_dans(form, "montant", QString::number(montant)) || !taper_especes(form))
+        return Json{{"echec", "champs"}};
+    return Json{{"inscription", json::utf8(eleve->currentData().toString())}, {"montant", montant}};
+}
+
 }  // namespace
 
 // The workstation's program signed in as the demo school's head on `--dossier`: the payment's form
-// filled, `--repere` written, then Ctrl+S once `--go` exists; then it waits to be ended.
+// filled (`--geste`: « nouveau » from « Encaissements », « fiche » from a pupil's record),
+// `--repere` written, then Ctrl+S once `--go` exists; then it waits to be ended.
 SCENARIO_ENFANT(encaisser_sans_reponse) {
     QApplication application(argc, argv);
     const QString racine = argument(argc, argv, QStringLiteral("racine"));
@@ -102,7 +123,9 @@ SCENARIO_ENFANT(encaisser_sans_reponse) {
     espace::Espace e(&client, &capacites, &marque, &cache, &file, &miroir, nullptr, options);
     essai_commandes::montrer(e);
     synchro_de_l_ouverture_finie(e);
-    Json tape = remplir(e, miroir, montant);
+    Json tape = argument(argc, argv, QStringLiteral("geste")) == QLatin1String("fiche")
+                    ? remplir_depuis_la_fiche(e, montant)
+                    : remplir(e, miroir, montant);
     tape["cle"] = json::utf8(cle);
     ecrire(repere, tape);
     if (tape.contains("echec")) return 2;
@@ -116,8 +139,9 @@ SCENARIO_ENFANT(encaisser_sans_reponse) {
 
 namespace {
 
-// One cut of the program by `signal` while the first payment waits on the silent server.
-void encaisser_puis_couper(int signal) {
+// One cut of the program by `signal` while the first payment, saved from `geste`, waits on the
+// silent server.
+void encaisser_puis_couper(int signal, const QString& geste) {
     soutien::InstanceDemo instance;
     {
         const int rang = signal;
@@ -132,7 +156,8 @@ void encaisser_puis_couper(int signal) {
                                {QStringLiteral("--enfant=encaisser_sans_reponse"),
                                 QStringLiteral("--racine=") + instance.racine_api(),
                                 QStringLiteral("--dossier=") + dossier, QStringLiteral("--repere=") + repere,
-                                QStringLiteral("--go=") + go, QStringLiteral("--montant=") + QString::number(montant)},
+                                QStringLiteral("--go=") + go, QStringLiteral("--montant=") + QString::number(montant),
+                                QStringLiteral("--geste=") + geste},
                                soutien::environnement_enfant(racine.chemin()));
         ASSERT_TRUE(enfant.attendre_que([&] { return QFile::exists(repere); }, 240000));
         const std::optional<Json> tape = json::lire(soutien::lire_fichier(repere).toUtf8());
@@ -144,6 +169,17 @@ void encaisser_puis_couper(int signal) {
         ASSERT_TRUE(recus::carnets(dossier).empty());
         attente::FileDattente file(dossier, cle);
         ASSERT_EQ(file.nombre(), 0);
+        api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
+        // The payments of that enrolment and amount on the server before the save.
+        const auto combien = [&] {
+            int n = 0;
+            for (const Json& p : client.pages(QStringLiteral("/ressources/encaissements/")))
+                if (valeurs::texte_ou_vide(p, "inscription") == inscription &&
+                    valeurs::texte_ou_vide(p, "montant").toDouble() == static_cast<double>(montant))
+                    ++n;
+            return n;
+        };
+        const int avant = combien();
         {
             const soutien::Arret arret(instance.pid());
             QFile signal_go(go);
@@ -161,24 +197,32 @@ void encaisser_puis_couper(int signal) {
         EXPECT_EQ(op.url, QStringLiteral("/encaissements/"));
 
         // Both started again: the workstation signed in replays its queue.
-        api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
         const synchro::Rapport rapport = synchro::rejouer(client, file, nullptr);
         EXPECT_EQ(rapport.envoyees, 1);
         EXPECT_EQ(rapport.abandonnees, 0) << rapport.messages.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(file.nombre(), 0);
-        int n = 0;
-        for (const Json& p : client.pages(QStringLiteral("/ressources/encaissements/")))
-            if (valeurs::texte_ou_vide(p, "inscription") == inscription &&
-                valeurs::texte_ou_vide(p, "montant").toDouble() == static_cast<double>(montant)) {
-                ++n;
-                EXPECT_FALSE(valeurs::texte_ou_vide(p, "numero_recu").isEmpty()) << p.dump();
-            }
-        EXPECT_EQ(n, 1);
+        EXPECT_EQ(combien(), avant + 1);
+        // Numbered by the server, which took it without a number of this workstation's book.
+        const Json servi = instance
+                               .appeler(QStringLiteral("GET"),
+                                        QStringLiteral("/ressources/encaissements/") + op.objet + QLatin1Char('/'),
+                                        nullptr, instance.jeton())
+                               .json;
+        ASSERT_TRUE(servi.is_object());
+        EXPECT_FALSE(valeurs::texte_ou_vide(servi, "numero_recu").isEmpty()) << servi.dump();
     }
 }
 
 }  // namespace
 
-TEST(EncaisserEnVol, LePremierEncaissementSansCarnetSurvitAUnSIGKILL) { encaisser_puis_couper(SIGKILL); }
+TEST(EncaisserEnVol, NouveauDansEncaissementsSurvitAUnSIGKILL) {
+    encaisser_puis_couper(SIGKILL, QStringLiteral("nouveau"));
+}
 
-TEST(EncaisserEnVol, LePremierEncaissementSansCarnetSurvitAUnSIGTERM) { encaisser_puis_couper(SIGTERM); }
+TEST(EncaisserEnVol, NouveauDansEncaissementsSurvitAUnSIGTERM) {
+    encaisser_puis_couper(SIGTERM, QStringLiteral("nouveau"));
+}
+
+TEST(EncaisserEnVol, EncaisserSurLaFicheSurvitAUnSIGKILL) { encaisser_puis_couper(SIGKILL, QStringLiteral("fiche")); }
+
+TEST(EncaisserEnVol, EncaisserSurLaFicheSurvitAUnSIGTERM) { encaisser_puis_couper(SIGTERM, QStringLiteral("fiche")); }
