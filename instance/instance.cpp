@@ -546,9 +546,11 @@ Reponse Instance::repondre(Requete& r, const Routeur& routeur) {
         if (!route->sous_verrou) return route->gestionnaire(r);
         std::lock_guard<std::mutex> verrou(verrou_);
         // A write the workstation names is applied once, however many times it comes.
-        return ecritures_recues::une_fois(*base_, r, [&] { return route->gestionnaire(r); }, [this] {
-            if (perturbateur_.lire().fin_apres_ecriture) ::raise(SIGKILL);
-        });
+        return ecritures_recues::une_fois(
+            *base_, r, [&] { return route->gestionnaire(r); },
+            [this] {
+                if (perturbateur_.lire().fin_apres_ecriture) ::raise(SIGKILL);
+            });
     } catch (const Refus& e) {
         Reponse rep = Reponse::json(e.statut, e.corps);
         rep.entetes = e.entetes;

@@ -367,9 +367,9 @@ Evaluation creer_evaluation(api::client::ClientApi& client, const Classe& classe
                             const Periode& periode, const QString& titre, const QString& type_eval,
                             const std::optional<QString>& date, const QString& bareme, const QString& coefficient,
                             const QString& reference) {
-    return creer_evaluation(client, corps_de_l_evaluation(classe, matiere, periode, titre, type_eval, date, bareme,
-                                                          coefficient,
-                                                          reference.isEmpty() ? nouvelle_reference() : reference));
+    return creer_evaluation(client,
+                            corps_de_l_evaluation(classe, matiere, periode, titre, type_eval, date, bareme, coefficient,
+                                                  reference.isEmpty() ? nouvelle_reference() : reference));
 }
 
 Evaluation creer_evaluation(api::client::ClientApi& client, const Json& corps) {

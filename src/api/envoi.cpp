@@ -75,12 +75,12 @@ std::pair<QString, std::optional<attente::Operation>> place_dans_la_file(attente
 }
 
 // Whether an earlier version of the write `identifiant`, sent without an answer, still waits set
-// aside: what is queued under the identifier goes after it, at the replay.
+// aside (`FileDattente::mettre_de_cote`): what is queued under the identifier goes after it.
 bool mis_de_cote(attente::FileDattente& file, const QString& identifiant) {
-    const QString prefixe = identifiant + QLatin1Char('#');
-    for (const attente::Operation& op : file.file())
-        if (op.identifiant.startsWith(prefixe) && !op.ecriture.isEmpty()) return true;
-    return false;
+    base::Requete r = file.connexion().preparer(
+        "SELECT 1 FROM attente WHERE compte = ?1 AND ecriture != '' AND substr(id, 1, length(?2)) = ?2 LIMIT 1");
+    r.lier(1, file.compte()).lier(2, identifiant + QStringLiteral("#"));
+    return r.pas();
 }
 
 }  // namespace
@@ -157,7 +157,8 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
     const bool de_cote = attendue && attendue->partie && !attendue->creation && !geste.creation &&
                          !geste.identifiant.isEmpty() && file.mettre_de_cote(identifiant, attendue->version);
     if (de_cote) attendue_ici.reset();
-    const bool derriere = de_cote || (!identifiant.isEmpty() && mis_de_cote(file, identifiant));
+    // (A creation's identifier is new: nothing of it was ever set aside.)
+    const bool derriere = de_cote || (!geste.creation && !identifiant.isEmpty() && mis_de_cote(file, identifiant));
 
     // An edit waiting under the same identifier: the write that goes carries both corrections.
     Json a_envoyer = corps;
@@ -201,8 +202,8 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
             // as one the server may have, as the replay's own silences are. When a newer gesture
             // was queued under the same identifier while the request was under way, two edits
             // keep both sets of fields, the newer winning.
-            const bool peut_etre_recue =
-                dynamic_cast<const SansReponse*>(&silence) != nullptr || dynamic_cast<const Coupure*>(&silence) != nullptr;
+            const bool peut_etre_recue = dynamic_cast<const SansReponse*>(&silence) != nullptr ||
+                                         dynamic_cast<const Coupure*>(&silence) != nullptr;
             if (!peut_etre_recue && (!attendue_ici || !attendue_ici->partie))
                 file.oublier_sans_reponse(place, posee->version);
             const std::optional<attente::Operation> maintenant = file.operation(place);

@@ -705,8 +705,8 @@ bool FileDattente::changer_en_modification(const QString& identifiant, long long
 bool FileDattente::mettre_de_cote(const QString& identifiant, long long version) {
     const std::optional<Operation> op = operation(identifiant);
     if (!op || op->version != version) return false;
-    base::Requete r = connexion_.preparer(
-        "UPDATE attente SET id = ?1, ecriture = ?2 WHERE compte = ?3 AND id = ?4 AND version = ?5");
+    base::Requete r =
+        connexion_.preparer("UPDATE attente SET id = ?1, ecriture = ?2 WHERE compte = ?3 AND id = ?4 AND version = ?5");
     r.lier(1, identifiant + QStringLiteral("#") + QString::number(version)).lier(2, op->cle_d_ecriture());
     r.lier(3, compte_).lier(4, identifiant).lier(5, version);
     r.executer();
@@ -761,14 +761,21 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison, const
         retirer_et_noter(op.identifiant, op.version);
         Json gardee = reponse.is_object() ? reponse : Json::object();
         if (const std::optional<Rejet> avant = rejet(op.identifiant)) {
-            // The earlier refusal stays listed on its own, until the person lets it go.
-            base::Requete garder = connexion_.preparer(
-                "INSERT OR REPLACE INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse, ecriture) "
-                "SELECT ?1, compte, le, libelle, raison, ressource, objet, reponse, ecriture FROM rejets "
-                "WHERE compte = ?2 AND id = ?3");
-            garder.lier(1, op.identifiant + QStringLiteral("#") + QString::number(std::llround(avant->le * 1000.0)));
-            garder.lier(2, compte_).lier(3, op.identifiant);
-            garder.executer();
+            // The earlier refusal of another write stays listed on its own, until the person lets
+            // it go (the same write refused again replaces its own entry).
+            const bool autre_ecriture = !op.methode.isEmpty() && (avant->methode != op.methode ||
+                                                                  avant->url != op.url || avant->corps != op.corps);
+            if (autre_ecriture) {
+                base::Requete garder = connexion_.preparer(
+                    "INSERT OR REPLACE INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse, "
+                    "ecriture) "
+                    "SELECT ?1, compte, le, libelle, raison, ressource, objet, reponse, ecriture FROM rejets "
+                    "WHERE compte = ?2 AND id = ?3");
+                garder.lier(1,
+                            op.identifiant + QStringLiteral("#") + QString::number(std::llround(avant->le * 1000.0)));
+                garder.lier(2, compte_).lier(3, op.identifiant);
+                garder.executer();
+            }
             const Json& anciens = valeurs::champ(avant->reponse, "conflits");
             if (anciens.is_object() && !anciens.empty()) {
                 Json conflits = valeurs::champ(gardee, "conflits").is_object() ? gardee["conflits"] : Json::object();

@@ -30,10 +30,10 @@ void NouvelleEvaluation::creer() {
         plainte->clear();
         plainte->hide();
     }
-    const Json corps_ = corps_de_l_evaluation(
-        classe, matiere, periode, titre, type_champ->currentData().toString(),
-        date_champ->date().toString(QStringLiteral("yyyy-MM-dd")), decimal(bareme_champ->valeur(), "20"),
-        decimal(coefficient_champ->valeur(), "1"), reference);
+    const Json corps_ = corps_de_l_evaluation(classe, matiere, periode, titre, type_champ->currentData().toString(),
+                                              date_champ->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                              decimal(bareme_champ->valeur(), "20"),
+                                              decimal(coefficient_champ->valeur(), "1"), reference);
     try {
         const Evaluation e = creer_evaluation(*panneau->ecran->client, corps_);
         Q_EMIT creee(e);

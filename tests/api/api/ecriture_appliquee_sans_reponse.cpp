@@ -42,7 +42,8 @@ std::vector<Json> toutes(const soutien::InstanceDemo& instance, const QString& r
 }
 
 // The rows of `ressource` for which `quoi` holds.
-int combien(const soutien::InstanceDemo& instance, const QString& ressource, const std::function<bool(const Json&)>& quoi) {
+int combien(const soutien::InstanceDemo& instance, const QString& ressource,
+            const std::function<bool(const Json&)>& quoi) {
     int n = 0;
     for (const Json& l : toutes(instance, ressource))
         if (quoi(l)) ++n;
@@ -131,7 +132,8 @@ void une_fois_apres_la_fin_du_serveur(Sorte sorte) {
             ASSERT_EQ(combien(instance, e.ressource, e.est_elle), 0);
             soutien::DossierTemporaire dossier;
             attente::FileDattente file(dossier.chemin(), compte);
-            api::client::ClientApi client = soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
+            api::client::ClientApi client =
+                soutien::connecte(instance, instance.identifiant(), instance.mot_de_passe());
             // The next named write ends the instance once applied, before anything is answered.
             instance.finir_apres_la_prochaine_ecriture();
             const api::envoi::Resultat resultat = api::envoi::poser(client, file, e.geste);

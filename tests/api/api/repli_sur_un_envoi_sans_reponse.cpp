@@ -144,8 +144,10 @@ TEST(RepliSurUnEnvoiSansReponse, deux_refus_sous_un_meme_identifiant_restent_deu
     attente::FileDattente file(dossier.chemin(), COMPTE);
     const QStringList raisons = {QStringLiteral("Première raison"), QStringLiteral("Seconde raison")};
     for (const QString& raison : raisons) {
+        // Two saves of the grid: two writes, each typed otherwise.
         file.empiler(QStringLiteral("Notes — Devoir"), QStringLiteral("POST"), QStringLiteral("/evaluations/ev/notes/"),
-                     Json{{"notes", Json::array()}}, QStringLiteral("notes:ev"));
+                     Json{{"notes", Json::array({Json{{"eleve", "e1"}, {"valeur", json::utf8(raison.left(4))}}})}},
+                     QStringLiteral("notes:ev"));
         const std::optional<attente::Operation> op = file.operation(QStringLiteral("notes:ev"));
         ASSERT_TRUE(op);
         file.noter_rejet(*op, raison, Json{{"conflits", Json{{raison.left(4).toStdString(), 1}}}});

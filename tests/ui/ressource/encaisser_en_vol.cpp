@@ -16,8 +16,8 @@
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_arretee.h"
 #include "stockage/config.h"
-#include "ui/fiche/fiche_eleve.h"
 #include "synchro/synchro.h"
+#include "ui/fiche/fiche_eleve.h"
 
 #include <QApplication>
 #include <QDate>
@@ -86,7 +86,8 @@ Json remplir_depuis_la_fiche(espace::Espace& e, long long montant) {
     if (!f) return Json{{"echec", "pas de fiche à encaisser"}};
     cliquer(f->bouton_encaisser);
     FormulaireRessource* form = nullptr;
-    if (!attendre([&] { return (form = formulaire_montre(e)) != nullptr; })) return Json{{"echec", "pas de formulaire"}};
+    if (!attendre([&] { return (form = formulaire_montre(e)) != nullptr; }))
+        return Json{{"echec", "pas de formulaire"}};
     auto* eleve = qobject_cast<selecteur::Selecteur*>(form->widget(QStringLiteral("inscription")));
     if (!eleve || eleve->currentData().toString().isEmpty()) return Json{{"echec", "pas d'élève"}};
     if (!taper_dans(form, "montant", QString::number(montant)) || !taper_especes(form))
@@ -152,13 +153,12 @@ void encaisser_puis_couper(int signal, const QString& geste) {
         const QString repere = racine.fichier(QStringLiteral("tape.json"));
         const QString go = racine.fichier(QStringLiteral("go"));
         const long long montant = 4300 + rang;
-        soutien::Enfant enfant(soutien::Enfant::moi_meme(),
-                               {QStringLiteral("--enfant=encaisser_sans_reponse"),
-                                QStringLiteral("--racine=") + instance.racine_api(),
-                                QStringLiteral("--dossier=") + dossier, QStringLiteral("--repere=") + repere,
-                                QStringLiteral("--go=") + go, QStringLiteral("--montant=") + QString::number(montant),
-                                QStringLiteral("--geste=") + geste},
-                               soutien::environnement_enfant(racine.chemin()));
+        soutien::Enfant enfant(
+            soutien::Enfant::moi_meme(),
+            {QStringLiteral("--enfant=encaisser_sans_reponse"), QStringLiteral("--racine=") + instance.racine_api(),
+             QStringLiteral("--dossier=") + dossier, QStringLiteral("--repere=") + repere, QStringLiteral("--go=") + go,
+             QStringLiteral("--montant=") + QString::number(montant), QStringLiteral("--geste=") + geste},
+            soutien::environnement_enfant(racine.chemin()));
         ASSERT_TRUE(enfant.attendre_que([&] { return QFile::exists(repere); }, 240000));
         const std::optional<Json> tape = json::lire(soutien::lire_fichier(repere).toUtf8());
         ASSERT_TRUE(tape && tape->is_object());
