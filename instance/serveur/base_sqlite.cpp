@@ -122,39 +122,15 @@ std::int64_t Base::Instruction::entier(int i) const { return sqlite3_column_int6
 
 bool Base::Instruction::nul(int i) const { return sqlite3_column_type(s_, i) == SQLITE_NULL; }
 
-namespace {
-
-std::string point(int niveau) { return "t" + std::to_string(niveau); }
-
-}  // namespace
-
-Base::Transaction::Transaction(Base& base) : base_(base), niveau_(base.transactions_) {
-    if (niveau_ == 0)
-        base_.executer("BEGIN IMMEDIATE");
-    else
-        base_.executer(("SAVEPOINT " + point(niveau_)).c_str());
-    ++base_.transactions_;
-}
+Base::Transaction::Transaction(Base& base) : base_(base) { base_.executer("BEGIN IMMEDIATE"); }
 
 Base::Transaction::~Transaction() {
-    if (!finie_) {
-        if (niveau_ == 0) {
-            sqlite3_exec(base_.b_, "ROLLBACK", nullptr, nullptr, nullptr);
-        } else {
-            const std::string nom = point(niveau_);
-            sqlite3_exec(base_.b_, ("ROLLBACK TO " + nom + "; RELEASE " + nom).c_str(), nullptr, nullptr, nullptr);
-        }
-        --base_.transactions_;
-    }
+    if (!finie_) sqlite3_exec(base_.b_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Base::Transaction::valider() {
-    if (niveau_ == 0)
-        base_.executer("COMMIT");
-    else
-        base_.executer(("RELEASE " + point(niveau_)).c_str());
+    base_.executer("COMMIT");
     finie_ = true;
-    --base_.transactions_;
 }
 
 }  // namespace instance

@@ -66,9 +66,7 @@ public:
     };
     std::vector<Travail> travail() const;
 
-    // BEGIN IMMEDIATE; rolled back unless `valider` was called. Opened inside another one, a
-    // savepoint of it: validated, what it did waits for the outer one's commit; rolled back, only
-    // what it did is undone.
+    // BEGIN IMMEDIATE; rolled back unless `valider` was called.
     class Transaction {
     public:
         explicit Transaction(Base& base);
@@ -77,13 +75,11 @@ public:
 
     private:
         Base& base_;
-        int niveau_ = 0;  // 0: the outermost
         bool finie_ = false;
     };
 
 private:
     sqlite3* b_ = nullptr;
-    int transactions_ = 0;  // open transactions, nested ones included
     std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
 };
 
