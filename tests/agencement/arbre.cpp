@@ -161,6 +161,10 @@ clavier::Regles regles() {
          u("un serveur à nous, qui répond ce que l'instance ne répond pas (un refus, une clôture sans appel, une "
            "année close) : aucun espace ne s'ouvre sur lui, l'écran chargé comme l'espace le charge"),
          4},
+        {QStringLiteral("ses_notes_le_suivent/ses_notes_le_suivent.cpp"), QStringLiteral("charger()"),
+         u("l'appel sur la copie locale que la marche de l'année a remplie, chargé comme l'espace le charge, en "
+           "ligne puis son serveur arrêté : les jours passés qu'il liste hors ligne, ce que ce cas vérifie"),
+         1},
         {QStringLiteral("appel/appel.cpp"), QStringLiteral("_jour_lisible()"),
          u("une lecture : le jour tel que l'écran l'écrit"), 1},
         {QStringLiteral("notes/notes_ecran.cpp"), QStringLiteral("relire()"),

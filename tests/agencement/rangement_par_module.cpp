@@ -194,6 +194,9 @@ const QMap<QString, QString> permis_de_l_arbre = {
     {QStringLiteral("tests/ui/cadre/liaison_perdue.cpp"),
      QStringLiteral("l'espace de travail entier (soutien/banc_des_parcours.h) devant une instance qui ne répond "
                     "plus : la barre d'état et les écrans qui s'ouvrent encore")},
+    {QStringLiteral("tests/ui/etablissement/famille_dans_le_groupe_ecrans.cpp"),
+     QStringLiteral("un élève de plusieurs écoles du groupe tel que chaque lieu le montre (la fiche, le formulaire "
+                    "d'encaissement) contre le calcul de l'essai, sur les paiements de la classe")},
     {QStringLiteral("tests/ui/enseignant/moyennes_exactes.cpp"),
      QStringLiteral("une moyenne et un rang tels que chaque lieu les montre (grille, bulletin, fiche) contre le "
                     "calcul de l'essai")},
