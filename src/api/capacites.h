@@ -22,6 +22,8 @@ inline const QStringList FONCTIONS_HISTORIQUES = {QStringLiteral("seances"), QSt
 // From this revision on, every row carries its school; from the next one, its school year.
 inline constexpr int REVISION_ECOLE_SUR_CHAQUE_LIGNE = 20;
 inline constexpr int REVISION_ANNEE_SUR_CHAQUE_LIGNE = 45;
+// Lowest revision that serves the account's calendar feed (`/moi/agenda/`).
+inline constexpr int REVISION_AGENDA = 45;
 
 // Immutable once built.
 struct Capacites {

@@ -102,7 +102,7 @@ QString EcranMetier::nom_de_classe() const { return nom_court(typeid(*this).name
 
 void EcranMetier::charger() {
     // The school's day every screen reads is that of the school the workstation shows now.
-    fuseau_ecole::poser(miroir, cache, client);
+    fuseau_ecole::poser(miroir, cache, client, capacites);
     const Demande d = demande();
     if (servi && *servi == d) return;
     if (en_chargement_) return;

@@ -1,5 +1,6 @@
 #include "ui/kit/fuseau_ecole.h"
 
+#include "api/capacites.h"
 #include "api/client.h"
 #include "api/enseignant.h"
 #include "regles/tableur/tableur_fuseaux.h"
@@ -74,14 +75,16 @@ static QHash<QString, QString>& connus() {
 
 void oublier() { connus().clear(); }
 
-QString poser(miroir::Miroir* miroir, cache::Cache* cache, api::client::ClientApi* client) {
+QString poser(miroir::Miroir* miroir, cache::Cache* cache, api::client::ClientApi* client,
+              const capacites::Capacites* capacites) {
     const QString choisie = client ? client->ecole : QString();
     const QString cle = (miroir ? miroir->chemin() + QLatin1Char('|') + miroir->compte() : QString()) +
                         QLatin1Char('|') + (client ? client->racine() : QString()) + QLatin1Char('|') + choisie;
     QString fuseau = connus().value(cle);
     if (fuseau.isEmpty()) {
         fuseau = du_pays_de(miroir, ecole_montree(miroir, choisie));
-        if (fuseau.isEmpty() && client && cache && !cache->lire(client->racine(), AGENDA, choisie)) {
+        const bool agenda_servi = capacites && capacites->au_moins_revision(capacites::REVISION_AGENDA);
+        if (fuseau.isEmpty() && agenda_servi && client && cache && !cache->lire(client->racine(), AGENDA, choisie)) {
             // Asked once per server and school: offline, the default zone until the next start.
             static QSet<QString> demandes;
             if (!demandes.contains(client->racine() + QLatin1Char('|') + choisie)) {

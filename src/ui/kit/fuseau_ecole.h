@@ -12,6 +12,9 @@
 namespace api::client {
 class ClientApi;
 }
+namespace capacites {
+struct Capacites;
+}
 namespace cache {
 class Cache;
 }
@@ -43,10 +46,12 @@ QString du_poste(miroir::Miroir* miroir, const cache::Cache* cache, const api::c
 // the window thread (each screen's load). A copy without the school's row (a teacher's: the
 // schools are not his to read) has the zone from the server's agenda answer, read once and kept
 // in the read cache when it holds none yet, so that the school's day and the timetable's export
-// know it before any screen that shows that answer was opened.
+// know it before any screen that shows that answer was opened; asked only of a server whose
+// revision serves it (`capacites::REVISION_AGENDA`).
 // What it found is kept for that copy and school until `oublier` (a synchronisation that changed
 // the copy).
-QString poser(miroir::Miroir* miroir, cache::Cache* cache, api::client::ClientApi* client);
+QString poser(miroir::Miroir* miroir, cache::Cache* cache, api::client::ClientApi* client,
+              const capacites::Capacites* capacites);
 void oublier();
 
 // The day now at the school `ecole` (at the school shown when the copy does not know it).

@@ -5,6 +5,7 @@
 // empties the read cache (it holds pupils' names).
 #pragma once
 
+#include "api/capacites.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/widgets.h"
 
@@ -27,7 +28,7 @@ namespace ui::profil {
 // Lowest API revision at which the contact and password pages are offered.
 inline constexpr int REVISION_COMPTE = 38;
 // Lowest API revision at which the calendar feed card exists.
-inline constexpr int REVISION_AGENDA = 45;
+inline constexpr int REVISION_AGENDA = capacites::REVISION_AGENDA;
 
 // The disk-encryption advice, detected once per process: empty until the first profile screen
 // is built, then that one sentence.
