@@ -90,8 +90,7 @@ struct Note {
 
 bool chiffre(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// Digits, a leading-zero-free magnitude and its rank, from the whole and fraction digits and a
-// power of ten.
+// Digits, a leading-zero-free magnitude and its rank, from the whole and fraction digits and a power of ten.
 Grandeur grandeur(const QString& entiers, const QString& decimales, long long exposant) {
     QString tous = entiers + decimales;
     qsizetype debut = 0;
