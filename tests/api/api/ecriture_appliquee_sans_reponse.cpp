@@ -10,6 +10,7 @@
 #include "socle/valeurs.h"
 #include "soutien/ecole_autre.h"
 #include "soutien/instance_demo.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -25,27 +26,11 @@ namespace {
 
 QString texte(const Json& ligne, const char* cle) { return valeurs::texte_ou_vide(ligne, cle); }
 
-// Every row of a resource on the server, page after page, as the instance's account reads them.
-std::vector<Json> toutes(const soutien::InstanceDemo& instance, const QString& ressource) {
-    const QString jeton = instance.jeton();
-    std::vector<Json> r;
-    QString chemin = QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000");
-    while (!chemin.isEmpty()) {
-        const Json page = instance.appeler(QStringLiteral("GET"), chemin, nullptr, jeton).json;
-        chemin.clear();
-        if (!page.is_object() || !page.contains("results")) break;
-        for (const Json& l : page["results"]) r.push_back(l);
-        const QString suivante = texte(page, "next");
-        if (const qsizetype ou = suivante.indexOf(QStringLiteral("/api/v1/")); ou >= 0) chemin = suivante.mid(ou + 7);
-    }
-    return r;
-}
-
 // The rows of `ressource` for which `quoi` holds.
 int combien(const soutien::InstanceDemo& instance, const QString& ressource,
             const std::function<bool(const Json&)>& quoi) {
     int n = 0;
-    for (const Json& l : toutes(instance, ressource))
+    for (const Json& l : soutien::toutes_les_lignes(instance, ressource))
         if (quoi(l)) ++n;
     return n;
 }
@@ -70,12 +55,7 @@ Ecriture matiere(const QString& nom) {
 
 // An enrolment of the demo school's first open class.
 QString inscription_de_la_demo(const soutien::InstanceDemo& instance) {
-    const Json classe = soutien::classe_ouverte(instance, instance.jeton());
-    QString inscription;
-    for (const Json& i : toutes(instance, QStringLiteral("inscriptions")))
-        if (texte(i, "classe") == texte(classe, "id") && texte(i, "statut") != QLatin1String("annulee"))
-            inscription = texte(i, "id");
-    return inscription;
+    return soutien::inscription_d_une_classe_ouverte(instance, instance.jeton());
 }
 
 // A payment of a month's fee on the enrolment `inscription`, as « Encaissements › Nouveau »

@@ -11,6 +11,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/instance_arretee.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/notes.h"
 
@@ -24,33 +25,12 @@
 
 namespace {
 
-using notes::COL_ABSENT;
 using notes::COL_NOTE;
 using parcours::attendre;
 using Poste = parcours::PosteEnseignant;
 
-bool hors_ligne(const espace::Espace& e) { return e.barre->texte().contains(QStringLiteral("Hors ligne")); }
-
-// The grades screen on an evaluation whose grid takes marks on a scale of 15 or more; the row of
-// a present pupil.
-std::optional<int> ouvrir_une_grille(Poste& p, notes::EcranNotes*& ecran) {
-    if (!parcours::ouvrir_le_code(*p.espace, QStringLiteral("notes"))) return std::nullopt;
-    ecran = qobject_cast<notes::EcranNotes*>(p.espace->pages->currentWidget());
-    if (!ecran || !attendre([&] { return ecran->saisie->liste->rowCount() > 0; })) return std::nullopt;
-    notes::PanneauSaisie& saisie = *ecran->saisie;
-    for (int r = 0; r < saisie.liste->rowCount(); ++r) {
-        soutien::cliquer_cellule(saisie.liste, r, 0);
-        const QString id = saisie.evaluations.at(r).identifiant;
-        if (!attendre([&] { return saisie.ouverte == id && saisie.grille->rowCount() > 0; }, 5000)) continue;
-        if (!saisie.bouton_enregistrer->isEnabled() || !saisie.tableau || saisie.tableau->evaluation.bareme < 15)
-            continue;
-        for (int i = 0; i < saisie.grille->rowCount(); ++i) {
-            const QTableWidgetItem* absent = saisie.grille->item(i, COL_ABSENT);
-            if (absent && absent->checkState() != Qt::Checked) return i;
-        }
-    }
-    return std::nullopt;
-}
+using grille_lue::hors_ligne;
+using grille_lue::ouvrir_une_grille;
 
 // The mark typed in the row's cell, then Return, as a person does.
 void taper_la_note(notes::PanneauSaisie& saisie, int rang, const QString& note) {
@@ -64,19 +44,9 @@ void taper_la_note(notes::PanneauSaisie& saisie, int rang, const QString& note) 
 // The rows of `evaluation` the server holds for `eleve`, read page after page from its list of
 // marks as the instance's own account reads it.
 int lignes_de_note(Poste& p, const QString& evaluation, const QString& eleve) {
-    const QString jeton = p.instance.jeton();
     int n = 0;
-    QString chemin = QStringLiteral("/ressources/notes/?taille=1000");
-    while (!chemin.isEmpty()) {
-        const Json page = p.instance.appeler(QStringLiteral("GET"), chemin, nullptr, jeton).json;
-        chemin.clear();
-        if (!page.is_object() || !page.contains("results")) break;
-        for (const Json& r : page["results"])
-            if (valeurs::texte_ou_vide(r, "evaluation") == evaluation && valeurs::texte_ou_vide(r, "eleve") == eleve)
-                ++n;
-        const QString suivante = valeurs::texte_ou_vide(page, "next");
-        if (const qsizetype ou = suivante.indexOf(QStringLiteral("/api/v1/")); ou >= 0) chemin = suivante.mid(ou + 7);
-    }
+    for (const Json& r : soutien::toutes_les_lignes(p.instance, QStringLiteral("notes")))
+        if (valeurs::texte_ou_vide(r, "evaluation") == evaluation && valeurs::texte_ou_vide(r, "eleve") == eleve) ++n;
     return n;
 }
 
