@@ -130,6 +130,25 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
     const std::string ancienne_classe = texte_id(cle(eleve, "classe"));
     const Ressource& eleves = *s_.schema.trouver("eleves");
     const Resolveur resoudre = s_.resolveur();
+    // The move written in one transaction: the enrolment he leaves and the one he enters, each
+    // after what it was (none: a new one), then his row, carried to his rows, and both classes
+    // counted again.
+    const auto ecrire_le_mouvement = [&](const Json* avant_quittee, Json& quittee_ecrite, const Json* avant_entree,
+                                         Json& entree) {
+        Base::Transaction t(s_.base);
+        affichage::completer(inscriptions, quittee_ecrite, resoudre);
+        s_.lignes.ecrire("inscriptions", quittee_ecrite);
+        metier::inscription_changee(s_, avant_quittee, &quittee_ecrite);
+        affichage::completer(inscriptions, entree, resoudre);
+        s_.lignes.ecrire("inscriptions", entree);
+        metier::inscription_changee(s_, avant_entree, &entree);
+        affichage::completer(eleves, ligne, resoudre);
+        s_.lignes.ecrire("eleves", ligne);
+        propager(eleves, ligne);
+        recompter(ancienne_classe);
+        recompter(id_classe);
+        t.valider();
+    };
 
     // Back on the very day he came, into the class he had left that day: the enrolment he left
     // stands again as if he had never gone, and the one of that day, where he spent no day, did
@@ -145,19 +164,7 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
             reprise->erase("transfert_vers");
             Json nulle = *quittee;
             nulle["statut"] = "annulee";
-            Base::Transaction t(s_.base);
-            affichage::completer(inscriptions, nulle, resoudre);
-            s_.lignes.ecrire("inscriptions", nulle);
-            metier::inscription_changee(s_, &avant_quittee, &nulle);
-            affichage::completer(inscriptions, *reprise, resoudre);
-            s_.lignes.ecrire("inscriptions", *reprise);
-            metier::inscription_changee(s_, &avant_reprise, &*reprise);
-            affichage::completer(eleves, ligne, resoudre);
-            s_.lignes.ecrire("eleves", ligne);
-            propager(eleves, ligne);
-            recompter(ancienne_classe);
-            recompter(id_classe);
-            t.valider();
+            ecrire_le_mouvement(&avant_quittee, nulle, &avant_reprise, *reprise);
             return s_.lignes.lire("inscriptions", texte_id(cle(*reprise, "id")));
         }
 
@@ -202,19 +209,7 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
                                   {"inscription", cle(*quittee, "id")}}}};
     if (cle(eleve, "sorties").is_array()) entree["sorties"] = cle(eleve, "sorties");
 
-    Base::Transaction t(s_.base);
-    affichage::completer(inscriptions, sortie, resoudre);
-    s_.lignes.ecrire("inscriptions", sortie);
-    metier::inscription_changee(s_, &avant_quittee, &sortie);
-    affichage::completer(inscriptions, entree, resoudre);
-    s_.lignes.ecrire("inscriptions", entree);
-    metier::inscription_changee(s_, nullptr, &entree);
-    affichage::completer(eleves, ligne, resoudre);
-    s_.lignes.ecrire("eleves", ligne);
-    propager(eleves, ligne);
-    recompter(ancienne_classe);
-    recompter(id_classe);
-    t.valider();
+    ecrire_le_mouvement(&avant_quittee, sortie, nullptr, entree);
     return s_.lignes.lire("inscriptions", id_nouvelle);
 }
 

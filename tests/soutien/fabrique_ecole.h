@@ -9,6 +9,7 @@
 #pragma once
 
 #include "instance_demo.h"
+#include "socle/valeurs.h"
 
 #include <QLatin1Char>
 #include <QString>
@@ -66,6 +67,20 @@ private:
     QString jeton_;
     QString qui_;
 };
+
+// The instance's first level that belongs to a cycle, and that cycle (both empty when none).
+struct NiveauDUnCycle {
+    QString niveau, cycle;
+};
+inline NiveauDUnCycle premier_niveau_d_un_cycle(const InstanceDemo& instance) {
+    NiveauDUnCycle r;
+    for (const Json& n : instance.lignes(QStringLiteral("niveaux")))
+        if (r.cycle.isEmpty() && !valeurs::texte_ou_vide(n, "cycle").isEmpty()) {
+            r.niveau = valeurs::texte_ou_vide(n, "id");
+            r.cycle = valeurs::texte_ou_vide(n, "cycle");
+        }
+    return r;
+}
 
 // The school `fabriquer(instance)` makes, made once per instance (by its base and port).
 template <class Ecole, class Fabriquer>

@@ -13,6 +13,7 @@
 #include "soutien/enfant.h"
 #include "soutien/instance_demo.h"
 #include "soutien/jours_de_classe.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/config.h"
@@ -35,22 +36,6 @@ using namespace api::enseignant;
 const QString COMPTE = QStringLiteral("127.0.0.1|demo");
 
 QString texte(const Json& ligne, const char* cle) { return valeurs::texte_ou_vide(ligne, cle); }
-
-// Every row of a resource on the server, page after page, as the demonstration account reads them.
-std::vector<Json> toutes(const soutien::InstanceDemo& instance, const QString& ressource) {
-    const QString jeton = instance.jeton();
-    std::vector<Json> r;
-    QString chemin = QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000");
-    while (!chemin.isEmpty()) {
-        const Json page = instance.appeler(QStringLiteral("GET"), chemin, nullptr, jeton).json;
-        chemin.clear();
-        if (!page.is_object() || !page.contains("results")) break;
-        for (const Json& l : page["results"]) r.push_back(l);
-        const QString suivante = texte(page, "next");
-        if (const qsizetype ou = suivante.indexOf(QStringLiteral("/api/v1/")); ou >= 0) chemin = suivante.mid(ou + 7);
-    }
-    return r;
-}
 
 double nombre(const Json& v) {
     if (v.is_number()) return v.get<double>();
@@ -148,11 +133,7 @@ Ecriture matiere(const soutien::InstanceDemo& instance, bool identifiee, const Q
 Ecriture paiement(const soutien::InstanceDemo& instance, long long montant) {
     Ecriture e{.identifiant = instance.identifiant(), .mot_de_passe = instance.mot_de_passe()};
     const QString jeton = instance.jeton();
-    const Json classe = soutien::classe_ouverte(instance, jeton);
-    QString inscription;
-    for (const Json& i : toutes(instance, QStringLiteral("inscriptions")))
-        if (texte(i, "classe") == texte(classe, "id") && texte(i, "statut") != QLatin1String("annulee"))
-            inscription = texte(i, "id");
+    const QString inscription = soutien::inscription_d_une_classe_ouverte(instance, jeton);
     EXPECT_FALSE(inscription.isEmpty());
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDate jour = instance.horloge().date();
@@ -174,7 +155,7 @@ Ecriture paiement(const soutien::InstanceDemo& instance, long long montant) {
     e.geste.creation = true;
     e.verifier = [&instance, id, inscription, montant] {
         int n = 0;
-        for (const Json& p : toutes(instance, QStringLiteral("encaissements")))
+        for (const Json& p : soutien::toutes_les_lignes(instance, QStringLiteral("encaissements")))
             if (texte(p, "id") == id) {
                 ++n;
                 EXPECT_EQ(texte(p, "inscription"), inscription);
@@ -229,7 +210,7 @@ Ecriture note(const soutien::InstanceDemo& instance, int rang) {
     const double attendue = l.valeur.toDouble();
     e.verifier = [&instance, eleve, evaluation, attendue] {
         int n = 0;
-        for (const Json& r : toutes(instance, QStringLiteral("notes")))
+        for (const Json& r : soutien::toutes_les_lignes(instance, QStringLiteral("notes")))
             if (texte(r, "evaluation") == evaluation && texte(r, "eleve") == eleve) {
                 ++n;
                 EXPECT_DOUBLE_EQ(nombre(r.value("valeur", Json())), attendue);
@@ -267,7 +248,7 @@ Ecriture appel(const soutien::InstanceDemo& instance, const QString& jour, int r
     const QString id_classe = classe.identifiant;
     e.verifier = [&instance, id_classe, marque, jour] {
         int n = 0;
-        for (const Json& a : toutes(instance, QStringLiteral("absences")))
+        for (const Json& a : soutien::toutes_les_lignes(instance, QStringLiteral("absences")))
             if (texte(a, "classe") == id_classe && texte(a, "eleve") == marque && texte(a, "date") == jour) {
                 ++n;
                 EXPECT_EQ(texte(a, "type_absence"), QStringLiteral("absence"));

@@ -12,6 +12,7 @@
 #include "socle/json.h"
 #include "socle/valeurs.h"
 #include "soutien/ecole_autre.h"
+#include "soutien/essai_sur_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -52,33 +53,14 @@ actions_du_catalogue(std::map<std::string, std::string>& de) {
     return par_ressource;
 }
 
-class AnneeClose : public ::testing::Test {
+class AnneeClose : public soutien::EssaiSurInstance<AnneeClose> {
 protected:
     static void SetUpTestSuite() {
         instance_ = new InstanceDemo;
         e_ = &soutien::creer_ecole_autre(*instance_);
     }
-    static void TearDownTestSuite() {
-        delete instance_;
-        instance_ = nullptr;
-    }
-    InstanceDemo::Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr) {
-        if (jeton_.isEmpty()) jeton_ = instance_->jeton();
-        return instance_->appeler(methode, chemin, corps, jeton_);
-    }
     // The rows of a resource in the shared school (and of no school), every page.
-    std::vector<Json> de_l_ecole(const QString& ressource) {
-        std::vector<Json> lignes;
-        QString chemin = QStringLiteral("/ressources/%1/?ecole=%2&taille=1000").arg(ressource, e_->ecole);
-        while (!chemin.isEmpty()) {
-            const auto r = appeler(QStringLiteral("GET"), chemin);
-            EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
-            for (const Json& l : valeurs::champ(r.json, "results")) lignes.push_back(l);
-            const QString suite = t(r.json, "next");
-            chemin = suite.isEmpty() ? QString() : suite.mid(suite.indexOf(QStringLiteral("/api/v1/")) + 7);
-        }
-        return lignes;
-    }
+    std::vector<Json> de_l_ecole(const QString& ressource) { return lignes_de_l_ecole(ressource, e_->ecole); }
     Json ligne(const std::string& ressource, const QString& id) {
         return appeler(QStringLiteral("GET"), QStringLiteral("/ressources/%1/%2/").arg(q(ressource), id)).json;
     }
@@ -138,11 +120,9 @@ protected:
         EXPECT_EQ(valeurs::champ(close_, "cloturee"), true);
         return close_;
     }
-    static inline InstanceDemo* instance_ = nullptr;
     static inline const EcoleAutre* e_ = nullptr;
     static inline Json close_;
     static inline QString venu_;
-    QString jeton_;
 };
 
 // Every resource of the schema is in the wall's table, and every write road of the instance too

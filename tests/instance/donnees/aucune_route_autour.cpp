@@ -10,6 +10,7 @@
 #include "socle/json.h"
 #include "socle/valeurs.h"
 #include "soutien/ecole_autre.h"
+#include "soutien/essai_sur_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ Json en_texte(const Json& corps) {
     return copie;
 }
 
-class AucuneRouteAutour : public ::testing::Test {
+class AucuneRouteAutour : public soutien::EssaiSurInstance<AucuneRouteAutour> {
 protected:
     static void SetUpTestSuite() {
         instance_ = new InstanceDemo;
@@ -87,26 +88,7 @@ protected:
                                                                      {"annee_scolaire", s(suivante_)}}),
                   "id"));
     }
-    static void TearDownTestSuite() {
-        delete instance_;
-        instance_ = nullptr;
-    }
-    InstanceDemo::Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr) {
-        if (jeton_.isEmpty()) jeton_ = instance_->jeton();
-        return instance_->appeler(methode, chemin, corps, jeton_);
-    }
-    std::vector<Json> de_l_ecole(const QString& ressource) {
-        std::vector<Json> lignes;
-        QString chemin = QStringLiteral("/ressources/%1/?ecole=%2&taille=1000").arg(ressource, e_->ecole);
-        while (!chemin.isEmpty()) {
-            const auto r = appeler(QStringLiteral("GET"), chemin);
-            EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
-            for (const Json& l : valeurs::champ(r.json, "results")) lignes.push_back(l);
-            const QString suite = t(r.json, "next");
-            chemin = suite.isEmpty() ? QString() : suite.mid(suite.indexOf(QStringLiteral("/api/v1/")) + 7);
-        }
-        return lignes;
-    }
+    std::vector<Json> de_l_ecole(const QString& ressource) { return lignes_de_l_ecole(ressource, e_->ecole); }
     Json ligne(const QString& ressource, const QString& id) {
         return appeler(QStringLiteral("GET"), QStringLiteral("/ressources/%1/%2/").arg(ressource, id)).json;
     }
@@ -123,12 +105,10 @@ protected:
             if (t(l, "annee_scolaire") == e_->annee || classes.count(t(l, "classe"))) lignes.push_back(l);
         return lignes;
     }
-    static inline InstanceDemo* instance_ = nullptr;
     static inline const EcoleAutre* e_ = nullptr;
     static inline Json close_;
     static inline QString suivante_, classe_suivante_;
     static inline std::vector<QString> eleves_suivants_;
-    QString jeton_;
 };
 
 // Every number of the closed year's rows, changed, is refused by the wall whether it is sent as a

@@ -9,6 +9,7 @@
 // of January to December closed with a pupil owing and another paid beyond his dues, a next year
 // opened where the first is enrolled again) and on the demo's closed 2025-2026.
 #include "soutien/ecole_autre.h"
+#include "soutien/essai_sur_instance.h"
 
 #include "socle/json.h"
 #include "socle/valeurs.h"
@@ -38,17 +39,9 @@ long long chiffres_de(const QString& texte) {
     return c.toLongLong();
 }
 
-class ArrieresDUneAnneeClose : public ::testing::Test {
+class ArrieresDUneAnneeClose : public soutien::EssaiSurInstance<ArrieresDUneAnneeClose> {
 protected:
     static void SetUpTestSuite() { instance_ = new InstanceDemo; }
-    static void TearDownTestSuite() {
-        delete instance_;
-        instance_ = nullptr;
-    }
-    InstanceDemo::Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr) {
-        if (jeton_.isEmpty()) jeton_ = instance_->jeton();
-        return instance_->appeler(methode, chemin, corps, jeton_);
-    }
     Json lire(const QString& chemin) {
         const auto r = appeler(QStringLiteral("GET"), chemin);
         EXPECT_EQ(r.statut, 200) << chemin.toStdString() << " " << r.corps.toStdString();
@@ -107,9 +100,6 @@ protected:
         for (const Json& a : valeurs::champ(impayes, "arrieres")) par_annee[t(a, "annee_scolaire")] = a;
         return par_annee;
     }
-
-    static inline InstanceDemo* instance_ = nullptr;
-    QString jeton_;
 };
 
 // The shared school's 2026 closed: a pupil owing on it, enrolled again in 2027, reads his arrears

@@ -63,12 +63,8 @@ struct ChangementDEcole : soutien::InstanceALHorloge {
             debut = QDate(y, 10, 1);
             fin = QDate(y + 1, 7, 31);
             const std::string libelle = std::to_string(y) + "-" + std::to_string(y + 1);
-            QString cycle, niveau;
-            for (const Json& n : instance->lignes(QStringLiteral("niveaux")))
-                if (cycle.isEmpty() && !texte(n, "cycle").isEmpty()) {
-                    niveau = texte(n, "id");
-                    cycle = texte(n, "cycle");
-                }
+            const soutien::NiveauDUnCycle premier = soutien::premier_niveau_d_un_cycle(*instance);
+            const QString niveau = premier.niveau, cycle = premier.cycle;
             ASSERT_FALSE(cycle.isEmpty());
             const auto ecole = [&](Ecole& e, const char* nom, const char* sigle, const char* ville, const char* pays,
                                    const char* classe, long long mensualite, long long frais) {

@@ -153,12 +153,8 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             debut = QDate(y, 9, 1);
             fin = QDate(y + 1, 6, 30);
             const std::string libelle = std::to_string(y) + "-" + std::to_string(y + 1);
-            QString cycle, niveau;
-            for (const Json& n : instance->lignes(QStringLiteral("niveaux")))
-                if (cycle.isEmpty() && !texte(n, "cycle").isEmpty()) {
-                    niveau = texte(n, "id");
-                    cycle = texte(n, "cycle");
-                }
+            const soutien::NiveauDUnCycle premier = soutien::premier_niveau_d_un_cycle(*instance);
+            const QString niveau = premier.niveau, cycle = premier.cycle;
             ASSERT_FALSE(cycle.isEmpty());
             struct Def {
                 const char *nom, *sigle, *ville, *pays, *classe, *autre_classe;

@@ -6,6 +6,7 @@
 // expected amounts computed here from the class's and the year's rows, on the school set up unlike
 // the demo and on the demo's own school.
 #include "soutien/ecole_un_maitre.h"
+#include "soutien/essai_sur_instance.h"
 
 #include "socle/json.h"
 #include "socle/valeurs.h"
@@ -27,19 +28,11 @@ namespace {
 QString t(const Json& l, const char* cle) { return valeurs::texte_de(l, cle); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-class NiMaitreNiFraisContournes : public ::testing::Test {
+class NiMaitreNiFraisContournes : public soutien::EssaiSurInstance<NiMaitreNiFraisContournes> {
 protected:
     static void SetUpTestSuite() {
         instance_ = new InstanceDemo;
         u_ = &soutien::creer_ecole_un_maitre(*instance_);
-    }
-    static void TearDownTestSuite() {
-        delete instance_;
-        instance_ = nullptr;
-    }
-    InstanceDemo::Reponse appeler(const QString& methode, const QString& chemin, const Json& corps = nullptr) {
-        if (jeton_.isEmpty()) jeton_ = instance_->jeton();
-        return instance_->appeler(methode, chemin, corps, jeton_);
     }
     Json ligne(const QString& ressource, const QString& id) {
         return appeler(QStringLiteral("GET"), QStringLiteral("/ressources/%1/%2/").arg(ressource, id)).json;
@@ -52,9 +45,7 @@ protected:
         for (const Json& l : valeurs::champ(r.json, "results")) lignes.push_back(l);
         return lignes;
     }
-    static inline InstanceDemo* instance_ = nullptr;
     static inline const EcoleUnMaitre* u_ = nullptr;
-    QString jeton_;
 };
 
 // The timetable's roads against a one-master class and a subject already held.

@@ -11,6 +11,7 @@
 #include "regles/tableur/tableur_telephones.h"
 #include "regles/tableur/tableur_valeurs.h"
 #include "socle/valeurs.h"
+#include "soutien/chiffres.h"
 #include "soutien/ecole_dakar.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/poste_en_ligne.h"
@@ -65,12 +66,7 @@ const Numero NUMEROS[] = {
     {"Bénin", "+229 01 97 12 34 56", "+229 01 97 12 34 56"},
 };
 
-QString chiffres_de(const QString& t) {
-    QString c;
-    for (QChar x : t)
-        if (x.isDigit()) c += x;
-    return c;
-}
+using soutien::chiffres_de;
 
 }  // namespace
 

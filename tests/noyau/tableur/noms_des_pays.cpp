@@ -5,6 +5,7 @@
 // after a surname kept with it, and the family key alike with and without the honorific.
 #include "regles/tableur/tableur_cles.h"
 #include "socle/litteral.h"
+#include "soutien/nom_separe.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,8 @@ TEST(NomsDesPays, LesMotsDeChaquePays) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(std::string(c.pays) + " : " + c.ecrit);
-        const auto [prenom, nom] = tableur::separer_nom_complet(u(c.ecrit), c.prenom_d_abord, u(c.pays));
-        EXPECT_EQ(prenom, u(c.prenom));
-        EXPECT_EQ(nom, u(c.nom));
         // Written back for the server, the name splits the same way again, whatever the order.
-        const QString transmis = tableur::nom_a_transmettre(prenom, nom);
-        for (const bool ordre : {true, false}) {
-            const auto [p2, n2] = tableur::separer_nom_complet(transmis, ordre, u(c.pays));
-            EXPECT_EQ(p2, prenom) << transmis.toStdString();
-            EXPECT_EQ(n2, nom) << transmis.toStdString();
-        }
+        const auto [prenom, nom] = soutien::separe_puis_retransmis(c.ecrit, c.prenom_d_abord, c.pays, c.prenom, c.nom);
         // The key of the stored name is the key of the name as typed.
         EXPECT_EQ(tableur::cle_de_personne(prenom, nom, u(c.pays)),
                   tableur::cle_de_personne(u(c.ecrit), QString(), u(c.pays)));

@@ -10,6 +10,8 @@
 #include "regles/tableur/tableur_telephones.h"
 #include "regles/tableur/tableur_valeurs.h"
 #include "socle/litteral.h"
+#include "soutien/chiffres.h"
+#include "soutien/nom_separe.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +64,8 @@ const Cas CAS[] = {
 TEST(NomsDesRegistres, LesLiensEtLesTitres) {
     for (const Cas& c : CAS) {
         SCOPED_TRACE(std::string(c.pays) + " : " + c.ecrit + (c.prenom_d_abord ? " (prénom d'abord)" : ""));
-        const auto [prenom, nom] = tableur::separer_nom_complet(u(c.ecrit), c.prenom_d_abord, u(c.pays));
-        EXPECT_EQ(prenom, u(c.prenom));
-        EXPECT_EQ(nom, u(c.nom));
         // Written back for the server, the name splits the same way again, whatever the order.
-        const QString transmis = tableur::nom_a_transmettre(prenom, nom);
-        for (const bool ordre : {true, false}) {
-            const auto [p2, n2] = tableur::separer_nom_complet(transmis, ordre, u(c.pays));
-            EXPECT_EQ(p2, prenom) << transmis.toStdString();
-            EXPECT_EQ(n2, nom) << transmis.toStdString();
-        }
+        const auto [prenom, nom] = soutien::separe_puis_retransmis(c.ecrit, c.prenom_d_abord, c.pays, c.prenom, c.nom);
         // One person with and without the tie or the title: one key, the stored name's and the
         // typed text's alike.
         const auto [prenom_sans, nom_sans] = tableur::separer_nom_complet(u(c.sans), c.prenom_d_abord, u(c.pays));
@@ -90,12 +84,7 @@ TEST(NomsDesRegistres, LesLiensEtLesTitres) {
 
 namespace {
 
-QString chiffres_de(const QString& t) {
-    QString c;
-    for (QChar x : t)
-        if (x.isDigit()) c += x;
-    return c;
-}
+using soutien::chiffres_de;
 
 // Digits by pairs.
 QString par_deux(const QString& d) {

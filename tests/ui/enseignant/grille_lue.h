@@ -1,7 +1,8 @@
 // CTest label: le_maitre_et_sa_classe
 // The grade grid read as its tests read it: the pupil of a line, the line of a pupil, a mark as a
 // number, and the server's line of each pupil of an evaluation as the teacher reads it; and a
-// pupil's status in a day's roll call on the server.
+// pupil's status in a day's roll call on the server; the grades screen opened on a grid with a
+// present pupil, and its new-evaluation page opened by Ctrl+N.
 #pragma once
 
 #include "api/client.h"
@@ -10,12 +11,16 @@
 #include "socle/valeurs.h"
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
+#include "ui/cadre/espace.h"
 #include "ui/enseignant/notes.h"
 
+#include <QApplication>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace grille_lue {
 
@@ -80,6 +85,45 @@ inline QString statut_de_l_appel(parcours::PosteEnseignant& p, const QString& cl
     for (const Json& l : r.json.value("lignes", Json::array()))
         if (valeurs::texte_ou_vide(l, "eleve") == eleve) return valeurs::texte_ou_vide(l, "statut");
     return {};
+}
+
+// The status bar says the server is not heard.
+inline bool hors_ligne(const espace::Espace& e) { return e.barre->texte().contains(QStringLiteral("Hors ligne")); }
+
+// The grades screen on an evaluation whose grid takes marks on a scale of 15 or more, with a
+// present pupil; his row.
+inline std::optional<int> ouvrir_une_grille(parcours::PosteEnseignant& p, notes::EcranNotes*& ecran) {
+    if (!parcours::ouvrir_le_code(*p.espace, QStringLiteral("notes"))) return std::nullopt;
+    ecran = qobject_cast<notes::EcranNotes*>(p.espace->pages->currentWidget());
+    if (!ecran || !parcours::attendre([&] { return ecran->saisie->liste->rowCount() > 0; })) return std::nullopt;
+    notes::PanneauSaisie& saisie = *ecran->saisie;
+    for (int r = 0; r < saisie.liste->rowCount(); ++r) {
+        soutien::cliquer_cellule(saisie.liste, r, 0);
+        const QString id = saisie.evaluations.at(r).identifiant;
+        if (!parcours::attendre([&] { return saisie.ouverte == id && saisie.grille->rowCount() > 0; }, 5000)) continue;
+        if (!saisie.bouton_enregistrer->isEnabled() || !saisie.tableau || saisie.tableau->evaluation.bareme < 15)
+            continue;
+        for (int i = 0; i < saisie.grille->rowCount(); ++i) {
+            const QTableWidgetItem* absent = saisie.grille->item(i, notes::COL_ABSENT);
+            if (absent && absent->checkState() != Qt::Checked) return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// The grades screen opened and served, then « Nouvelle évaluation » by Ctrl+N: its page still open.
+// Call it under ASSERT_NO_FATAL_FAILURE.
+inline void ouvrir_une_nouvelle_evaluation(parcours::PosteEnseignant& poste, notes::NouvelleEvaluation*& page) {
+    ASSERT_TRUE(parcours::ouvrir_le_code(*poste.espace, QStringLiteral("notes")));
+    auto* ecran = qobject_cast<notes::EcranNotes*>(poste.espace->pages->currentWidget());
+    ASSERT_NE(ecran, nullptr);
+    ASSERT_TRUE(parcours::attendre([&] { return ecran->servi.has_value(); }));
+    QTest::keyClick(poste.espace.get(), Qt::Key_N, Qt::ControlModifier);
+    QApplication::processEvents();
+    page = nullptr;
+    for (auto* p : poste.espace->findChildren<notes::NouvelleEvaluation*>())
+        if (!p->est_finie()) page = p;
+    ASSERT_NE(page, nullptr);
 }
 
 }  // namespace grille_lue

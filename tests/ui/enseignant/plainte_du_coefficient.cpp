@@ -3,6 +3,7 @@
 // demonstration teacher: a coefficient of 0 typed and « Créer » clicked, the server's sentence
 // about the coefficient stands under that field (and no other), the page open with what was
 // typed; a coefficient put right, the evaluation is created.
+#include "grille_lue.h"
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "ui/cadre/espace.h"
@@ -19,16 +20,8 @@
 
 TEST(PlainteDuCoefficient, LaPhraseDuServeurSousLeCoefficient) {
     parcours::PosteEnseignant poste;
-    ASSERT_TRUE(parcours::ouvrir_le_code(*poste.espace, QStringLiteral("notes")));
-    auto* ecran = qobject_cast<notes::EcranNotes*>(poste.espace->pages->currentWidget());
-    ASSERT_NE(ecran, nullptr);
-    ASSERT_TRUE(parcours::attendre([&] { return ecran->servi.has_value(); }));
-    QTest::keyClick(poste.espace.get(), Qt::Key_N, Qt::ControlModifier);
-    QApplication::processEvents();
     notes::NouvelleEvaluation* page = nullptr;
-    for (auto* p : poste.espace->findChildren<notes::NouvelleEvaluation*>())
-        if (!p->est_finie()) page = p;
-    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(grille_lue::ouvrir_une_nouvelle_evaluation(poste, page));
 
     soutien::taper(page->titre_champ, QStringLiteral("Devoir sans poids"));
     soutien::taper(page->coefficient_champ, QStringLiteral("0"));

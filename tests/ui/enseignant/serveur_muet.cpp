@@ -30,32 +30,12 @@
 
 namespace {
 
-using notes::COL_ABSENT;
 using notes::COL_NOTE;
 using parcours::attendre;
 using Poste = parcours::PosteEnseignant;
 
-bool hors_ligne(const espace::Espace& e) { return e.barre->texte().contains(QStringLiteral("Hors ligne")); }
-
-// The grades screen on an evaluation whose grid takes marks, with a present pupil; his row.
-std::optional<int> ouvrir_une_grille(Poste& p, notes::EcranNotes*& ecran) {
-    if (!parcours::ouvrir_le_code(*p.espace, QStringLiteral("notes"))) return std::nullopt;
-    ecran = qobject_cast<notes::EcranNotes*>(p.espace->pages->currentWidget());
-    if (!ecran || !attendre([&] { return ecran->saisie->liste->rowCount() > 0; })) return std::nullopt;
-    notes::PanneauSaisie& saisie = *ecran->saisie;
-    for (int r = 0; r < saisie.liste->rowCount(); ++r) {
-        soutien::cliquer_cellule(saisie.liste, r, 0);
-        const QString id = saisie.evaluations.at(r).identifiant;
-        if (!attendre([&] { return saisie.ouverte == id && saisie.grille->rowCount() > 0; }, 5000)) continue;
-        if (!saisie.bouton_enregistrer->isEnabled() || !saisie.tableau || saisie.tableau->evaluation.bareme < 15)
-            continue;
-        for (int i = 0; i < saisie.grille->rowCount(); ++i) {
-            const QTableWidgetItem* absent = saisie.grille->item(i, COL_ABSENT);
-            if (absent && absent->checkState() != Qt::Checked) return i;
-        }
-    }
-    return std::nullopt;
-}
+using grille_lue::hors_ligne;
+using grille_lue::ouvrir_une_grille;
 
 QComboBox* statut(appel::EcranAppel& e, int rang) {
     return qobject_cast<QComboBox*>(e.tableau->cellWidget(rang, appel::COL_STATUT));

@@ -91,12 +91,9 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
             const QDate a = aujourdhui();
             y = a.year() + (a >= QDate(a.year(), 9, 1) ? 1 : 0);
             const std::string libelle = std::to_string(y) + "-" + std::to_string(y + 1);
-            QString cycle;
-            for (const Json& n : instance->lignes(QStringLiteral("niveaux")))
-                if (cycle.isEmpty() && !texte(n, "cycle").isEmpty()) {
-                    niveau = texte(n, "id");
-                    cycle = texte(n, "cycle");
-                }
+            const soutien::NiveauDUnCycle premier = soutien::premier_niveau_d_un_cycle(*instance);
+            niveau = premier.niveau;
+            const QString cycle = premier.cycle;
             ASSERT_FALSE(cycle.isEmpty());
             const std::string debut = iso(le(9, 1)), fin = iso(le(6, 30));
             f.ecole("Collège Bonamoussadi — Douala", "CBD", "Douala", cycle, libelle.c_str(), debut.c_str(),

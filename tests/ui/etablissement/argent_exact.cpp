@@ -38,6 +38,9 @@
 namespace {
 
 using argent_essai::cliquer_l_onglet;
+using argent_essai::ouvrir_la_ligne;
+using argent_essai::pastille;
+using argent_essai::pastille_du_reste;
 using inscriptions_essai::attendre;
 using inscriptions_essai::formulaire_montre;
 using inscriptions_essai::FormulaireRessource;
@@ -137,24 +140,6 @@ long long somme_de_la_colonne(QTableWidget* t, int c) {
     return s;
 }
 
-// The first visible pill under `racine` whose text satisfies `voulue`.
-widgets::Pastille* pastille(QWidget* racine, const std::function<bool(const QString&)>& voulue) {
-    for (widgets::Pastille* p : racine->findChildren<widgets::Pastille*>())
-        if (p->isVisible() && voulue(p->text())) return p;
-    return nullptr;
-}
-
-// A list's row double-clicked where its name is written; the screen it opens.
-QWidget* ouvrir_la_ligne(espace::Espace& e, ressource::EcranRessource& ecran, const QString& identifiant) {
-    if (!argent_essai::ouvrir_la_ligne(ecran, identifiant)) return nullptr;
-    QWidget* ouvert = nullptr;
-    attendre([&] {
-        ouvert = e.ecran_courant();
-        return ouvert && ouvert != &ecran;
-    });
-    return ouvert;
-}
-
 // The figure of the visible card labelled `libelle`, none when no card shows it.
 std::optional<long long> caisse_chiffre(QWidget& fenetre, const QString& libelle) {
     for (widgets::CarteChiffre* c : fenetre.findChildren<widgets::CarteChiffre*>())
@@ -215,9 +200,7 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
         cliquer_l_onglet(f->onglets, f->onglets->tabText(0));
         widgets::Pastille* pill = nullptr;
         ASSERT_TRUE(attendre([&] {
-            pill = pastille(f, [](const QString& t) {
-                return t.endsWith(QStringLiteral("restants")) || t == QStringLiteral("Soldé");
-            });
+            pill = pastille_du_reste(f);
             return pill != nullptr;
         }));
         EXPECT_EQ(chiffres(pill->text()), reste) << pill->text().toStdString();

@@ -24,6 +24,8 @@
 
 namespace {
 
+using argent_essai::ouvrir_la_ligne;
+using argent_essai::pastille_du_reste;
 using inscriptions_essai::attendre;
 using inscriptions_essai::formulaire_montre;
 using inscriptions_essai::FormulaireRessource;
@@ -199,24 +201,6 @@ long long reste_attendu(soutien::InstanceDemo& i, const QString& eleve) {
     return reste;
 }
 
-// A list's row double-clicked where its name is written; the screen it opens.
-QWidget* ouvrir_la_ligne(espace::Espace& e, ressource::EcranRessource& ecran, const QString& identifiant) {
-    if (!argent_essai::ouvrir_la_ligne(ecran, identifiant)) return nullptr;
-    QWidget* ouvert = nullptr;
-    attendre([&] {
-        ouvert = e.ecran_courant();
-        return ouvert && ouvert != &ecran;
-    });
-    return ouvert;
-}
-
-widgets::Pastille* pilule(QWidget* racine) {
-    for (widgets::Pastille* p : racine->findChildren<widgets::Pastille*>())
-        if (p->isVisible() && (p->text().endsWith(QStringLiteral("restants")) || p->text() == QStringLiteral("Soldé")))
-            return p;
-    return nullptr;
-}
-
 TEST(FamilleDansLeGroupeEcrans, LaFicheLitChaqueSejourEtLAllerRetourDuJourNeCompteQuUneFois) {
     Poste p(preparer);
     if (HasFatalFailure()) return;
@@ -243,10 +227,10 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheLitChaqueSejourEtLAllerRetourDuJourNeComp
         ASSERT_TRUE(attendre(
             [&] {
                 f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
-                return f && f->fiche.contains("echeancier") && pilule(f);
+                return f && f->fiche.contains("echeancier") && pastille_du_reste(f);
             },
             30000));
-        EXPECT_EQ(chiffres(pilule(f)->text()), attendu) << pilule(f)->text().toStdString();
+        EXPECT_EQ(chiffres(pastille_du_reste(f)->text()), attendu) << pastille_du_reste(f)->text().toStdString();
         std::set<QString> ecoles;
         for (const Json& l : valeurs::champ(f->fiche, "echeancier")) ecoles.insert(texte(l, "ecole"));
         EXPECT_EQ(ecoles, (std::set<QString>{essai.ecole, essai.autre}));

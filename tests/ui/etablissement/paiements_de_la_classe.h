@@ -9,6 +9,7 @@
 
 #include "socle/valeurs.h"
 #include "ui/fiche/fiche_classe.h"
+#include "ui/kit/widgets.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace argent_essai {
 
@@ -40,6 +43,32 @@ inline bool ouvrir_la_ligne(ressource::EcranRessource& ecran, const QString& ide
         return true;
     }
     return false;
+}
+
+// A list's row double-clicked where its name is written; the screen it opens (null when the list
+// does not show it or nothing else opens).
+inline QWidget* ouvrir_la_ligne(espace::Espace& e, ressource::EcranRessource& ecran, const QString& identifiant) {
+    if (!ouvrir_la_ligne(ecran, identifiant)) return nullptr;
+    QWidget* ouvert = nullptr;
+    inscriptions_essai::attendre([&] {
+        ouvert = e.ecran_courant();
+        return ouvert && ouvert != &ecran;
+    });
+    return ouvert;
+}
+
+// The first visible pill under `racine` whose text satisfies `voulue`.
+inline widgets::Pastille* pastille(QWidget* racine, const std::function<bool(const QString&)>& voulue) {
+    for (widgets::Pastille* p : racine->findChildren<widgets::Pastille*>())
+        if (p->isVisible() && voulue(p->text())) return p;
+    return nullptr;
+}
+
+// The first visible pill under `racine` that says what is left to pay (« … restants », « Soldé »).
+inline widgets::Pastille* pastille_du_reste(QWidget* racine) {
+    return pastille(racine, [](const QString& t) {
+        return t.endsWith(QStringLiteral("restants")) || t == QStringLiteral("Soldé");
+    });
 }
 
 // The record of `classe` opened from « Classes », its « Paiements » tab clicked: the record and
