@@ -68,7 +68,6 @@ std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Jso
     return lignes;
 }
 
-
 std::vector<Arriere> de_l_eleve(Services& s, const std::string& eleve) {
     std::vector<Arriere> siens;
     for (Json& i : s.lignes.du_pupille("inscriptions", eleve)) {

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace instance::arrieres {

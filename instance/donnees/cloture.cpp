@@ -43,7 +43,7 @@ Chemin par(std::vector<std::string> champs) {
 // The resources whose refusal keeps the sentence their rows always had.
 bool notes_absences_versements(std::string_view nom) {
     static const std::set<std::string, std::less<>> annuelles = {"notes", "evaluations", "absences",
-                                                                  "justificatifs-absence", "encaissements"};
+                                                                 "justificatifs-absence", "encaissements"};
     return annuelles.count(nom) > 0;
 }
 
@@ -321,8 +321,8 @@ void refuser_l_annee(Services& s, const Json* avant, const Json& apres, const Js
             for (const auto& [k, v] : corps.items()) {
                 if (k == "id" || k == "updated_at" || k == "si_inchange_depuis") continue;
                 const Json& actuelle = cle(*avant, k);
-                const bool ecrits = (v.is_string() || v.is_number_integer()) &&
-                                    (actuelle.is_string() || actuelle.is_number_integer());
+                const bool ecrits =
+                    (v.is_string() || v.is_number_integer()) && (actuelle.is_string() || actuelle.is_number_integer());
                 if (v == actuelle || (ecrits && texte_id(v) == texte_id(actuelle))) continue;
                 const std::string phrase = debut + "elle ne se modifie plus, ni son libellé, ni ses dates, ni son "
                                                    "école, ni « Active » ou « Clôturée ».";

@@ -80,8 +80,8 @@ void juger_le_lot(const std::vector<std::string>& noms, const std::function<void
 bool annulation_d_une_dette(Services& s, const Ressource& r, const Json& ligne, std::string_view action);
 
 // A school year's own row: once closed, it is frozen whole (its name, its dates, its state, its
-// school, any key a body sends) and it is not deleted (« Clôturer l'année » is its last write, and a repeat of it changes nothing);
-// a year of a school never overlaps another year of the same school. `avant` is null on creation.
+// school, any key a body sends) and it is not deleted (« Clôturer l'année » is its last write, and a repeat of it
+// changes nothing); a year of a school never overlaps another year of the same school. `avant` is null on creation.
 void refuser_l_annee(Services& s, const Json* avant, const Json& apres, const Json& corps, bool suppression);
 
 }  // namespace cloture

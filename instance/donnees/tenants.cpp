@@ -92,8 +92,8 @@ void juger_le_cours(Services& s, const Ressource& r, const Json& ligne) {
         } else {
             std::string nom_matiere = sienne;
             if (const auto m = s.lignes.lire("matieres", sienne)) nom_matiere = texte_id(cle(*m, "nom"));
-            phrase = premier + " enseigne « " + nom_matiere + " » en " + nom_classe +
-                     " : ses cours se donnent à son nom.";
+            phrase =
+                premier + " enseigne « " + nom_matiere + " » en " + nom_classe + " : ses cours se donnent à son nom.";
         }
         throw refus::simple(400, phrase, Json{{"enseignant", liste(phrase)}});
     }

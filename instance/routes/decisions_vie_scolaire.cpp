@@ -270,7 +270,8 @@ void regles_scolarite(std::map<std::string, Regle>& r) {
         refuser_les_champs(champs);
         // Each document judged as the one-document road judges it; one refused refuses them all.
         std::vector<std::string> noms;
-        for (const Json& e : eleves) noms.push_back(texte(e, "nom_complet").empty() ? texte(e, "id") : texte(e, "nom_complet"));
+        for (const Json& e : eleves)
+            noms.push_back(texte(e, "nom_complet").empty() ? texte(e, "id") : texte(e, "nom_complet"));
         cloture::juger_le_lot(noms, [&](std::size_t n) {
             routes::verifier_le_document(c.s, Json{{"type_document", type}, {"eleve", texte(eleves[n], "id")}});
         });

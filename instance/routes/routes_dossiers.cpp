@@ -2,8 +2,8 @@
 // by month (/classes/<id>/paiements/) and the year transition (/passage-annee/, GET to propose,
 // POST to enrol), computed from the rows of the base at each request. A pupil or a class outside
 // the account's schools is unknown (404).
-#include "donnees/cloture.h"
 #include "donnees/bureau.h"
+#include "donnees/cloture.h"
 
 #include "donnees/arrieres.h"
 

@@ -58,33 +58,34 @@ protected:
                                                                 {"salaire_mensuel", 180000},
                                                                 {"ecole", s(e_->ecole)}});
         poster(QStringLiteral("/ressources/annees-scolaires/%1/cloturer/").arg(e_->annee), Json::object());
-        close_ = instance_->appeler(QStringLiteral("GET"), QStringLiteral("/ressources/annees-scolaires/%1/").arg(e_->annee),
-                                    nullptr, jeton)
+        close_ = instance_
+                     ->appeler(QStringLiteral("GET"), QStringLiteral("/ressources/annees-scolaires/%1/").arg(e_->annee),
+                               nullptr, jeton)
                      .json;
         // The next year, open and active, with a class of two pupils.
         suivante_ = t(poster(QStringLiteral("/ressources/annees-scolaires/"), Json{{"ecole", s(e_->ecole)},
-                                                                                 {"libelle", "2027"},
-                                                                                 {"date_debut", "2027-01-01"},
-                                                                                 {"date_fin", "2027-12-31"},
-                                                                                 {"est_active", true}}),
+                                                                                   {"libelle", "2027"},
+                                                                                   {"date_debut", "2027-01-01"},
+                                                                                   {"date_fin", "2027-12-31"},
+                                                                                   {"est_active", true}}),
                       "id");
         classe_suivante_ = t(poster(QStringLiteral("/ressources/classes/"), Json{{"nom", "CM2 Kalaban"},
-                                                                               {"niveau", s(e_->niveau_coefficients)},
-                                                                               {"annee_scolaire", s(suivante_)},
-                                                                               {"ecole", s(e_->ecole)},
-                                                                               {"tarif_mensuel", 12000},
-                                                                               {"frais_inscription", 3000}}),
+                                                                                 {"niveau", s(e_->niveau_coefficients)},
+                                                                                 {"annee_scolaire", s(suivante_)},
+                                                                                 {"ecole", s(e_->ecole)},
+                                                                                 {"tarif_mensuel", 12000},
+                                                                                 {"frais_inscription", 3000}}),
                              "id");
         for (const char* prenom : {"Fanta", "Oumar"})
-            eleves_suivants_.push_back(t(poster(QStringLiteral("/ressources/eleves/"),
-                                                Json{{"nom", "Coulibaly"},
-                                                     {"prenom", prenom},
-                                                     {"sexe", "F"},
-                                                     {"date_naissance", "2015-04-12"},
-                                                     {"ecole", s(e_->ecole)},
-                                                     {"classe", s(classe_suivante_)},
-                                                     {"annee_scolaire", s(suivante_)}}),
-                                         "id"));
+            eleves_suivants_.push_back(
+                t(poster(QStringLiteral("/ressources/eleves/"), Json{{"nom", "Coulibaly"},
+                                                                     {"prenom", prenom},
+                                                                     {"sexe", "F"},
+                                                                     {"date_naissance", "2015-04-12"},
+                                                                     {"ecole", s(e_->ecole)},
+                                                                     {"classe", s(classe_suivante_)},
+                                                                     {"annee_scolaire", s(suivante_)}}),
+                  "id"));
     }
     static void TearDownTestSuite() {
         delete instance_;
@@ -272,7 +273,8 @@ TEST_F(AucuneRouteAutour, le_passage_d_annee_passe_par_le_mur) {
     const std::vector<QString>& eleves = e_->eleves.at(e_->classe_100);
     ASSERT_GE(eleves.size(), 2u);
     std::vector<Json> departs;
-    for (std::size_t i = 0; i < 2; ++i) departs.push_back(ligne(QStringLiteral("inscriptions"), e_->inscriptions.at(eleves[i])));
+    for (std::size_t i = 0; i < 2; ++i)
+        departs.push_back(ligne(QStringLiteral("inscriptions"), e_->inscriptions.at(eleves[i])));
     const auto inscrits = [&] {
         std::set<QString> dans;
         for (const Json& i : de_l_ecole(QStringLiteral("inscriptions")))
@@ -285,8 +287,9 @@ TEST_F(AucuneRouteAutour, le_passage_d_annee_passe_par_le_mur) {
         lignes.push_back(Json{{"inscription", valeurs::champ(d, "id")},
                               {"classe", s(classe_suivante_)},
                               {"resultat", t(d, "resultat") == QStringLiteral("exclu") ? "admis" : "exclu"}});
-    const auto r = appeler(QStringLiteral("POST"), QStringLiteral("/passage-annee/"),
-                           Json{{"ecole", s(e_->ecole)}, {"source", s(e_->annee)}, {"cible", s(suivante_)}, {"lignes", lignes}});
+    const auto r =
+        appeler(QStringLiteral("POST"), QStringLiteral("/passage-annee/"),
+                Json{{"ecole", s(e_->ecole)}, {"source", s(e_->annee)}, {"cible", s(suivante_)}, {"lignes", lignes}});
     EXPECT_EQ(r.statut, 409) << r.corps.toStdString();
     const QString detail = t(r.json, "detail");
     EXPECT_TRUE(detail.startsWith(debut())) << r.corps.toStdString();
@@ -299,8 +302,9 @@ TEST_F(AucuneRouteAutour, le_passage_d_annee_passe_par_le_mur) {
 
     // The same pupils without a result: nothing of the closed year is written, they are enrolled.
     for (Json& l : lignes) l.erase("resultat");
-    const auto sans = appeler(QStringLiteral("POST"), QStringLiteral("/passage-annee/"),
-                              Json{{"ecole", s(e_->ecole)}, {"source", s(e_->annee)}, {"cible", s(suivante_)}, {"lignes", lignes}});
+    const auto sans =
+        appeler(QStringLiteral("POST"), QStringLiteral("/passage-annee/"),
+                Json{{"ecole", s(e_->ecole)}, {"source", s(e_->annee)}, {"cible", s(suivante_)}, {"lignes", lignes}});
     ASSERT_EQ(sans.statut, 200) << sans.corps.toStdString();
     EXPECT_EQ(valeurs::entier_ou(valeurs::champ(sans.json, "crees"), -1), 2);
     for (const Json& d : departs) EXPECT_EQ(ligne(QStringLiteral("inscriptions"), t(d, "id")), d);
@@ -319,14 +323,16 @@ TEST_F(AucuneRouteAutour, un_lot_juge_chaque_ligne_et_prend_les_eleves_donnes) {
         if (t(e, "classe") == e_->classe_frais && valeurs::champ(e, "is_active") != false) eleves.push_back(e);
     ASSERT_FALSE(eleves.empty());
     // The one-document road, for the first of them.
-    const auto seul = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/documents-delivres/"),
-                              Json{{"type_document", "certificat_scolarite"}, {"eleve", valeurs::champ(eleves.front(), "id")}});
+    const auto seul =
+        appeler(QStringLiteral("POST"), QStringLiteral("/ressources/documents-delivres/"),
+                Json{{"type_document", "certificat_scolarite"}, {"eleve", valeurs::champ(eleves.front(), "id")}});
     ASSERT_NE(seul.statut, 201) << seul.corps.toStdString();
     const auto lot = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/documents-delivres/lot/"),
                              Json{{"type_document", "certificat_scolarite"}, {"classe", s(e_->classe_frais)}});
     EXPECT_EQ(lot.statut, seul.statut) << lot.corps.toStdString();
     EXPECT_TRUE(t(lot.json, "detail").startsWith(t(seul.json, "detail"))) << lot.corps.toStdString();
-    for (const Json& e : eleves) EXPECT_TRUE(t(lot.json, "detail").contains(t(e, "nom_complet"))) << lot.corps.toStdString();
+    for (const Json& e : eleves)
+        EXPECT_TRUE(t(lot.json, "detail").contains(t(e, "nom_complet"))) << lot.corps.toStdString();
     EXPECT_EQ(documents(), avant);
 
     // The open year's class, one pupil of its two named.
@@ -348,7 +354,8 @@ TEST_F(AucuneRouteAutour, une_ecriture_qui_ne_changerait_rien_est_refusee_a_son_
     const Json classe = ligne(QStringLiteral("classes"), classe_suivante_);
     QString inscription_suivante;
     for (const Json& i : de_l_ecole(QStringLiteral("inscriptions")))
-        if (t(i, "eleve") == eleves_suivants_[0] && t(i, "annee_scolaire") == suivante_) inscription_suivante = t(i, "id");
+        if (t(i, "eleve") == eleves_suivants_[0] && t(i, "annee_scolaire") == suivante_)
+            inscription_suivante = t(i, "id");
     ASSERT_FALSE(inscription_suivante.isEmpty());
     const Json inscription = ligne(QStringLiteral("inscriptions"), inscription_suivante);
     struct Cas {
@@ -358,16 +365,20 @@ TEST_F(AucuneRouteAutour, une_ecriture_qui_ne_changerait_rien_est_refusee_a_son_
         const char* champ;  // null: taken
     };
     const std::vector<Cas> cas = {
-        {"la classe vers l'année close", "classes", classe_suivante_, Json{{"annee_scolaire", s(e_->annee)}}, "annee_scolaire"},
-        {"l'élève d'une inscription", "inscriptions", inscription_suivante, Json{{"eleve", s(eleves_suivants_[1])}}, "eleve"},
-        {"le résultat tenu par le passage", "inscriptions", inscription_suivante, Json{{"resultat", "exclu"}}, "resultat"},
+        {"la classe vers l'année close", "classes", classe_suivante_, Json{{"annee_scolaire", s(e_->annee)}},
+         "annee_scolaire"},
+        {"l'élève d'une inscription", "inscriptions", inscription_suivante, Json{{"eleve", s(eleves_suivants_[1])}},
+         "eleve"},
+        {"le résultat tenu par le passage", "inscriptions", inscription_suivante, Json{{"resultat", "exclu"}},
+         "resultat"},
         {"la classe vers son année", "classes", classe_suivante_, Json{{"annee_scolaire", s(suivante_)}}, nullptr},
         {"l'élève qu'elle a", "inscriptions", inscription_suivante, Json{{"eleve", s(eleves_suivants_[0])}}, nullptr},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
         const Json avant = ligne(c.ressource, c.id);
-        const auto r = appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/%1/%2/").arg(c.ressource, c.id), c.corps);
+        const auto r =
+            appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/%1/%2/").arg(c.ressource, c.id), c.corps);
         if (!c.champ) {
             EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
             continue;
@@ -421,8 +432,8 @@ TEST_F(AucuneRouteAutour, une_dette_solde_l_echeance_la_plus_ancienne) {
         const char* quoi;
         Json nomme;
         long long montant;
-        QString type;       // the instalment it settles
-        int mois, annee;    // of a month
+        QString type;     // the instalment it settles
+        int mois, annee;  // of a month
     };
     const Json septembre{{"type_paiement", "mensualite"}, {"mois", "9"}, {"annee", "2026"}};
     const Json frais_nommes{{"type_paiement", "inscription"}, {"annee", 2026}};

@@ -45,7 +45,8 @@ protected:
         return appeler(QStringLiteral("GET"), QStringLiteral("/ressources/%1/%2/").arg(ressource, id)).json;
     }
     std::vector<Json> toutes(const QString& ressource, const QString& ecole) {
-        const auto r = appeler(QStringLiteral("GET"), QStringLiteral("/ressources/%1/?ecole=%2&taille=1000").arg(ressource, ecole));
+        const auto r = appeler(QStringLiteral("GET"),
+                               QStringLiteral("/ressources/%1/?ecole=%2&taille=1000").arg(ressource, ecole));
         EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
         std::vector<Json> lignes;
         for (const Json& l : valeurs::champ(r.json, "results")) lignes.push_back(l);
@@ -59,10 +60,11 @@ protected:
 // The timetable's roads against a one-master class and a subject already held.
 TEST_F(NiMaitreNiFraisContournes, un_cours_se_donne_au_nom_de_qui_tient_sa_matiere) {
     const EcoleAutre& e = *u_->ecole;
-    const auto creneau = [&](const QString& enseignant, const QString& classe, const QString& matiere,
-                             const char* jour, const char* debut, const char* fin) {
-        return Json{{"classe", s(classe)},     {"jour", jour},           {"heure_debut", debut},
-                    {"heure_fin", fin},        {"matiere", s(matiere)},  {"enseignant", s(enseignant)},
+    const auto creneau = [&](const QString& enseignant, const QString& classe, const QString& matiere, const char* jour,
+                             const char* debut, const char* fin) {
+        return Json{{"classe", s(classe)},         {"jour", jour},
+                    {"heure_debut", debut},        {"heure_fin", fin},
+                    {"matiere", s(matiere)},       {"enseignant", s(enseignant)},
                     {"annee_scolaire", s(e.annee)}};
     };
     struct Cas {
@@ -75,11 +77,12 @@ TEST_F(NiMaitreNiFraisContournes, un_cours_se_donne_au_nom_de_qui_tient_sa_matie
          EcoleUnMaitre::NOM_MAITRE},
         {"les mathématiques d'un autre dans la classe du maître",
          creneau(u_->second, u_->classe, e.mathematiques, "mardi", "08:00", "09:00"), EcoleUnMaitre::NOM_MAITRE},
-        {"la matière tenue par un autre", creneau(u_->maitre, u_->classe_seconde, e.mathematiques, "mercredi", "08:00", "09:00"),
+        {"la matière tenue par un autre",
+         creneau(u_->maitre, u_->classe_seconde, e.mathematiques, "mercredi", "08:00", "09:00"),
          EcoleUnMaitre::NOM_SECOND},
         {"l'EPS du maître dans sa classe", creneau(u_->maitre, u_->classe, e.eps, "lundi", "10:00", "11:00"), nullptr},
-        {"les mathématiques de qui les tient", creneau(u_->second, u_->classe_seconde, e.mathematiques, "jeudi", "08:00", "09:00"),
-         nullptr},
+        {"les mathématiques de qui les tient",
+         creneau(u_->second, u_->classe_seconde, e.mathematiques, "jeudi", "08:00", "09:00"), nullptr},
     };
     QString du_maitre;
     for (const Cas& c : cas) {
@@ -103,7 +106,8 @@ TEST_F(NiMaitreNiFraisContournes, un_cours_se_donne_au_nom_de_qui_tient_sa_matie
     const auto change = appeler(QStringLiteral("PATCH"), QStringLiteral("/ressources/creneaux/%1/").arg(du_maitre),
                                 Json{{"enseignant", s(u_->second)}});
     EXPECT_EQ(change.statut, 400) << change.corps.toStdString();
-    EXPECT_TRUE(t(change.json, "detail").startsWith(QString::fromUtf8(EcoleUnMaitre::NOM_MAITRE))) << change.corps.toStdString();
+    EXPECT_TRUE(t(change.json, "detail").startsWith(QString::fromUtf8(EcoleUnMaitre::NOM_MAITRE)))
+        << change.corps.toStdString();
     EXPECT_EQ(ligne(QStringLiteral("creneaux"), du_maitre), avant);
 
     // A day's change: a lesson added, or the master's lesson of a Monday, under another's name.
@@ -116,25 +120,28 @@ TEST_F(NiMaitreNiFraisContournes, un_cours_se_donne_au_nom_de_qui_tient_sa_matie
         bool prise;
     };
     const std::vector<Jour> jours = {
-        {"un cours ajouté d'un autre", Json{{"classe", s(u_->classe)},
-                                            {"date", jour},
-                                            {"nature", "ajoute"},
-                                            {"heure_debut", "14:00"},
-                                            {"heure_fin", "15:00"},
-                                            {"matiere", s(e.francais)},
-                                            {"enseignant", s(u_->second)}},
+        {"un cours ajouté d'un autre",
+         Json{{"classe", s(u_->classe)},
+              {"date", jour},
+              {"nature", "ajoute"},
+              {"heure_debut", "14:00"},
+              {"heure_fin", "15:00"},
+              {"matiere", s(e.francais)},
+              {"enseignant", s(u_->second)}},
          false},
-        {"le cours du maître donné à un autre", Json{{"classe", s(u_->classe)},
-                                                     {"date", jour},
-                                                     {"nature", "modifie"},
-                                                     {"creneau", s(du_maitre)},
-                                                     {"enseignant", s(u_->second)}},
+        {"le cours du maître donné à un autre",
+         Json{{"classe", s(u_->classe)},
+              {"date", jour},
+              {"nature", "modifie"},
+              {"creneau", s(du_maitre)},
+              {"enseignant", s(u_->second)}},
          false},
-        {"le cours du maître dans une autre salle", Json{{"classe", s(u_->classe)},
-                                                         {"date", jour},
-                                                         {"nature", "modifie"},
-                                                         {"creneau", s(du_maitre)},
-                                                         {"salle", "Préau"}},
+        {"le cours du maître dans une autre salle",
+         Json{{"classe", s(u_->classe)},
+              {"date", jour},
+              {"nature", "modifie"},
+              {"creneau", s(du_maitre)},
+              {"salle", "Préau"}},
          true},
     };
     for (const Jour& c : jours) {
@@ -146,7 +153,8 @@ TEST_F(NiMaitreNiFraisContournes, un_cours_se_donne_au_nom_de_qui_tient_sa_matie
             continue;
         }
         EXPECT_EQ(r.statut, 400) << r.corps.toStdString();
-        EXPECT_TRUE(t(r.json, "detail").startsWith(QString::fromUtf8(EcoleUnMaitre::NOM_MAITRE))) << r.corps.toStdString();
+        EXPECT_TRUE(t(r.json, "detail").startsWith(QString::fromUtf8(EcoleUnMaitre::NOM_MAITRE)))
+            << r.corps.toStdString();
         EXPECT_EQ(toutes(QStringLiteral("changements-edt"), e.ecole).size(), avant_jour);
     }
 }
@@ -164,7 +172,8 @@ TEST_F(NiMaitreNiFraisContournes, une_inscription_facture_les_frais_de_sa_classe
     // The demo's own school: its active year and a class of it with a fee.
     Json demo_classe;
     for (const Json& a : instance_->lignes(QStringLiteral("annees-scolaires"))) {
-        if (t(a, "ecole") == e.ecole || valeurs::champ(a, "est_active") != true || valeurs::champ(a, "cloturee") == true)
+        if (t(a, "ecole") == e.ecole || valeurs::champ(a, "est_active") != true ||
+            valeurs::champ(a, "cloturee") == true)
             continue;
         for (const Json& c : toutes(QStringLiteral("classes"), t(a, "ecole")))
             if (t(c, "annee_scolaire") == t(a, "id") && valeurs::entier_ou(valeurs::champ(c, "tarif_mensuel"), 0) > 0 &&
@@ -190,7 +199,8 @@ TEST_F(NiMaitreNiFraisContournes, une_inscription_facture_les_frais_de_sa_classe
         const QString id = t(r.json, "id");
         for (const Json& i : toutes(QStringLiteral("inscriptions"), t(classe, "ecole")))
             if (t(i, "eleve") == id) {
-                const auto d = appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/inscriptions/%1/").arg(t(i, "id")));
+                const auto d =
+                    appeler(QStringLiteral("DELETE"), QStringLiteral("/ressources/inscriptions/%1/").arg(t(i, "id")));
                 EXPECT_EQ(d.statut, 204) << d.corps.toStdString();
             }
         return id;
@@ -229,7 +239,9 @@ TEST_F(NiMaitreNiFraisContournes, une_inscription_facture_les_frais_de_sa_classe
             eleve = t(r.json, "id");
         } else {
             eleve = sans_inscription(classe);
-            Json corps{{"eleve", s(eleve)}, {"classe", valeurs::champ(classe, "id")}, {"statut", "validee"},
+            Json corps{{"eleve", s(eleve)},
+                       {"classe", valeurs::champ(classe, "id")},
+                       {"statut", "validee"},
                        {"type_inscription", "nouveau"}};
             for (const auto& [k, v] : c.donnes.items()) corps[k] = v;
             const auto r = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/inscriptions/"), corps);
@@ -246,8 +258,9 @@ TEST_F(NiMaitreNiFraisContournes, une_inscription_facture_les_frais_de_sa_classe
         };
         EXPECT_EQ(valeurs::entier_ou(valeurs::champ(*sienne, "frais_inscription"), -1),
                   montant("frais_inscription", valeurs::entier_ou(valeurs::champ(classe, "frais_inscription"), 0)));
-        EXPECT_EQ(valeurs::entier_ou(valeurs::champ(*sienne, "montant_scolarite"), -1),
-                  montant("montant_scolarite", valeurs::entier_ou(valeurs::champ(classe, "tarif_mensuel"), 0) * mois_de(an)));
+        EXPECT_EQ(
+            valeurs::entier_ou(valeurs::champ(*sienne, "montant_scolarite"), -1),
+            montant("montant_scolarite", valeurs::entier_ou(valeurs::champ(classe, "tarif_mensuel"), 0) * mois_de(an)));
         EXPECT_EQ(valeurs::entier_ou(valeurs::champ(*sienne, "remise"), -1), montant("remise", 0));
     }
 }
