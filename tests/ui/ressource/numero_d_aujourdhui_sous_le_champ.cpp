@@ -8,7 +8,6 @@
 
 #include "catalogue/ressources.h"
 #include "regles/tableur/tableur_telephones.h"
-#include "soutien/chiffres.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +19,70 @@
 using formulaire::FormulaireRessource;
 using namespace soutien_formulaire;
 
-using soutien::chiffres_de;
+namespace {
+
+QString chiffres_de(const QString& t) {
+    QString c;
+    for (QChar x : t)
+        if (x.isDigit()) c += x;
+    return c;
+}
+
+}  // namespace
 
 TEST(NumeroDAujourdhuiSousLeChamp, ChaqueChampDeNumeroAuBeninEtEnCoteDIvoire) {
     MiroirDEcoles m(
         Json::array({{{"id", "bj"}, {"nom", "CEG Les Cocotiers — Parakou"}, {"pays", "Bénin"}},
                      {{"id", "ci"}, {"nom", "Groupe scolaire Les Flamboyants — Abidjan"}, {"pays", "Côte d'Ivoire"}}}));
-    numero_dans_chaque_formulaire(
-        m,
-        {
-            {"bj", "Bénin", "97 12 34 99", false},
-            {"bj", "Bénin", "+229 61 22 33 44", false},
-            {"bj", "Bénin", "21 34 99 00", false},
-            {"bj", "Bénin", "01 97 12 34 99", true},
-            {"bj", "Bénin", "+229 01 61 22 33 44", true},
-            {"ci", "Côte d'Ivoire", "08 09 10 11", false},
-            {"ci", "Côte d'Ivoire", "+225 48 09 10 11", false},
-            {"ci", "Côte d'Ivoire", "07 08 09 10 11", true},
-        },
-        [](const CasDeNumero& c, const QString& texte) {
+    struct Cas {
+        const char* ecole;
+        const char* pays;
+        const char* tape;
+        bool envoye;
+    };
+    const Cas cas[] = {
+        {"bj", "Bénin", "97 12 34 99", false},
+        {"bj", "Bénin", "+229 61 22 33 44", false},
+        {"bj", "Bénin", "21 34 99 00", false},
+        {"bj", "Bénin", "01 97 12 34 99", true},
+        {"bj", "Bénin", "+229 01 61 22 33 44", true},
+        {"ci", "Côte d'Ivoire", "08 09 10 11", false},
+        {"ci", "Côte d'Ivoire", "+225 48 09 10 11", false},
+        {"ci", "Côte d'Ivoire", "07 08 09 10 11", true},
+    };
+    QStringList vues;
+    for (const ressources::Ressource& catalogue : ressources::CATALOGUE()) {
+        const QString cle = tableur::champ_du_telephone(catalogue.nom);
+        if (cle.isEmpty()) continue;
+        vues << catalogue.nom;
+        SCOPED_TRACE(catalogue.nom.toStdString());
+        ressources::Ressource r = ressource_de({});
+        r.nom = catalogue.nom;
+        for (const ressources::Champ& c : catalogue.champs)
+            if (c.cle == cle) r.champs << c;
+        ASSERT_EQ(r.champs.size(), 1);
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(c.pays) + " : " + c.tape);
+            FormulaireRessource f(r, &m.miroir, QString::fromUtf8(c.ecole), Json());
+            std::vector<Json> envoyes;
+            QObject::connect(&f, &FormulaireRessource::enregistre,
+                             [&](const Json& corps) { envoyes.push_back(corps); });
+            auto* champ = static_cast<QLineEdit*>(f.widget(cle));
+            ASSERT_NE(champ, nullptr);
+            montrer(champ);
+            QTest::mouseClick(champ, Qt::LeftButton);
+            QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(champ, QString::fromUtf8(c.tape));
+            QTest::mouseClick(f.bouton_enregistrer, Qt::LeftButton);
+            EXPECT_EQ(envoyes.size(), c.envoye ? 1u : 0u);
+            QLabel* plainte = f.plaintes.value(cle);
+            if (c.envoye) {
+                EXPECT_TRUE(!plainte || !plainte->isVisible());
+                continue;
+            }
+            ASSERT_NE(plainte, nullptr);
+            EXPECT_TRUE(plainte->isVisible());
+            const QString texte = plainte->text();
             EXPECT_TRUE(texte.contains(QString::fromUtf8(c.tape))) << texte.toStdString();
             EXPECT_TRUE(texte.contains(QString::fromUtf8("ont dix chiffres"))) << texte.toStdString();
             // Benin's number today: « 01 » and its eight digits, by pairs.
@@ -48,5 +92,8 @@ TEST(NumeroDAujourdhuiSousLeChamp, ChaqueChampDeNumeroAuBeninEtEnCoteDIvoire) {
             if (QLatin1String(c.ecole) == QLatin1String("bj"))
                 EXPECT_TRUE(texte.contains(QString::fromUtf8("« ") + attendu + QString::fromUtf8(" »")))
                     << texte.toStdString();
-        });
+        }
+    }
+    for (const char* r : {"parents", "eleves", "enseignants", "personnel"})
+        EXPECT_TRUE(vues.contains(QString::fromUtf8(r))) << r;
 }

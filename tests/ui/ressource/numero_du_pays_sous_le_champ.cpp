@@ -22,20 +22,57 @@ using namespace soutien_formulaire;
 TEST(NumeroDuPaysSousLeChamp, ChaqueChampDeNumeroDansLesEcolesDuNigerEtDeGuinee) {
     MiroirDEcoles m(Json::array({{{"id", "ne"}, {"nom", "CES Dan Kassawa — Niamey"}, {"pays", "Niger"}},
                                  {{"id", "gn"}, {"nom", "Groupe scolaire Kaloum — Conakry"}, {"pays", "Guinée"}}}));
-    numero_dans_chaque_formulaire(m,
-                                  {
-                                      {"ne", "Niger", "96 12 345", false},
-                                      {"ne", "Niger", "96 12 34 56 7", false},
-                                      {"ne", "Niger", "622123456", false},
-                                      {"ne", "Niger", "96 12 34 56", true},
-                                      {"gn", "Guinée", "622 12 34 5", false},
-                                      {"gn", "Guinée", "96 12 34 56", false},
-                                      {"gn", "Guinée", "622 12 34 56", true},
-                                  },
-                                  [](const CasDeNumero& c, const QString& texte) {
-                                      EXPECT_TRUE(texte.contains(QString::fromUtf8(c.tape))) << texte.toStdString();
-                                      EXPECT_TRUE(texte.contains(QString::fromUtf8("ce n'est pas un numéro valable (") +
-                                                                 QString::fromUtf8(c.pays) + QLatin1Char(')')))
-                                          << texte.toStdString();
-                                  });
+    struct Cas {
+        const char* ecole;
+        const char* pays;
+        const char* tape;
+        bool envoye;
+    };
+    const Cas cas[] = {
+        {"ne", "Niger", "96 12 345", false},    {"ne", "Niger", "96 12 34 56 7", false},
+        {"ne", "Niger", "622123456", false},    {"ne", "Niger", "96 12 34 56", true},
+        {"gn", "Guinée", "622 12 34 5", false}, {"gn", "Guinée", "96 12 34 56", false},
+        {"gn", "Guinée", "622 12 34 56", true},
+    };
+    QStringList vues;
+    for (const ressources::Ressource& catalogue : ressources::CATALOGUE()) {
+        const QString cle = tableur::champ_du_telephone(catalogue.nom);
+        if (cle.isEmpty()) continue;
+        vues << catalogue.nom;
+        SCOPED_TRACE(catalogue.nom.toStdString());
+        // The resource's number field alone in the form.
+        ressources::Ressource r = ressource_de({});
+        r.nom = catalogue.nom;
+        for (const ressources::Champ& c : catalogue.champs)
+            if (c.cle == cle) r.champs << c;
+        ASSERT_EQ(r.champs.size(), 1);
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(c.pays) + " : " + c.tape);
+            FormulaireRessource f(r, &m.miroir, QString::fromUtf8(c.ecole), Json());
+            std::vector<Json> envoyes;
+            QObject::connect(&f, &FormulaireRessource::enregistre,
+                             [&](const Json& corps) { envoyes.push_back(corps); });
+            auto* champ = static_cast<QLineEdit*>(f.widget(cle));
+            ASSERT_NE(champ, nullptr);
+            montrer(champ);
+            QTest::mouseClick(champ, Qt::LeftButton);
+            QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(champ, QString::fromUtf8(c.tape));
+            QTest::mouseClick(f.bouton_enregistrer, Qt::LeftButton);
+            EXPECT_EQ(envoyes.size(), c.envoye ? 1u : 0u);
+            QLabel* plainte = f.plaintes.value(cle);
+            if (c.envoye) {
+                EXPECT_TRUE(!plainte || !plainte->isVisible());
+                continue;
+            }
+            ASSERT_NE(plainte, nullptr);
+            EXPECT_TRUE(plainte->isVisible());
+            EXPECT_TRUE(plainte->text().contains(QString::fromUtf8(c.tape))) << plainte->text().toStdString();
+            EXPECT_TRUE(plainte->text().contains(QString::fromUtf8("ce n'est pas un numéro valable (") +
+                                                 QString::fromUtf8(c.pays) + QLatin1Char(')')))
+                << plainte->text().toStdString();
+        }
+    }
+    for (const char* r : {"parents", "eleves", "enseignants", "personnel"})
+        EXPECT_TRUE(vues.contains(QString::fromUtf8(r))) << r;
 }

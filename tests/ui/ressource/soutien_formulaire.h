@@ -4,7 +4,6 @@
 #pragma once
 
 #include "catalogue/ressources.h"
-#include "regles/tableur/tableur_telephones.h"
 #include "socle/json.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/gestes_formulaire.h"
@@ -12,20 +11,12 @@
 #include "stockage/miroir.h"
 #include "ui/ressource/formulaire.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
 
-#include <functional>
-#include <initializer_list>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace soutien_formulaire {
 
@@ -107,60 +98,6 @@ inline void cliquer(QWidget* w) {
 inline bool prendre(QComboBox* liste, const QString& donnee) {
     montrer(liste);
     return soutien::prendre_la_donnee(liste, donnee);
-}
-
-// A number typed in a school's form, and whether the form sends it.
-struct CasDeNumero {
-    const char* ecole;
-    const char* pays;
-    const char* tape;
-    bool envoye;
-};
-
-// Each resource of the catalogue that has a number field, that field alone in a form of each case's
-// school: the number typed over, « Enregistrer » clicked; a number sent leaves no complaint shown, a
-// number refused is said under its field, whose text `plainte_dite` checks further. The families',
-// the pupils', the teachers' and the staff's are among them.
-inline void numero_dans_chaque_formulaire(MiroirDEcoles& m, std::initializer_list<CasDeNumero> cas,
-                                          const std::function<void(const CasDeNumero&, const QString&)>& plainte_dite) {
-    QStringList vues;
-    for (const ressources::Ressource& catalogue : ressources::CATALOGUE()) {
-        const QString cle = tableur::champ_du_telephone(catalogue.nom);
-        if (cle.isEmpty()) continue;
-        vues << catalogue.nom;
-        SCOPED_TRACE(catalogue.nom.toStdString());
-        // The resource's number field alone in the form.
-        ressources::Ressource r = ressource_de({});
-        r.nom = catalogue.nom;
-        for (const ressources::Champ& c : catalogue.champs)
-            if (c.cle == cle) r.champs << c;
-        ASSERT_EQ(r.champs.size(), 1);
-        for (const CasDeNumero& c : cas) {
-            SCOPED_TRACE(std::string(c.pays) + " : " + c.tape);
-            formulaire::FormulaireRessource f(r, &m.miroir, QString::fromUtf8(c.ecole), Json());
-            std::vector<Json> envoyes;
-            QObject::connect(&f, &formulaire::FormulaireRessource::enregistre,
-                             [&](const Json& corps) { envoyes.push_back(corps); });
-            auto* champ = static_cast<QLineEdit*>(f.widget(cle));
-            ASSERT_NE(champ, nullptr);
-            montrer(champ);
-            QTest::mouseClick(champ, Qt::LeftButton);
-            QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(champ, QString::fromUtf8(c.tape));
-            QTest::mouseClick(f.bouton_enregistrer, Qt::LeftButton);
-            EXPECT_EQ(envoyes.size(), c.envoye ? 1u : 0u);
-            QLabel* plainte = f.plaintes.value(cle);
-            if (c.envoye) {
-                EXPECT_TRUE(!plainte || !plainte->isVisible());
-                continue;
-            }
-            ASSERT_NE(plainte, nullptr);
-            EXPECT_TRUE(plainte->isVisible());
-            plainte_dite(c, plainte->text());
-        }
-    }
-    for (const char* r : {"parents", "eleves", "enseignants", "personnel"})
-        EXPECT_TRUE(vues.contains(QString::fromUtf8(r))) << r;
 }
 
 inline const ressources::Ressource& eleves() { return *ressources::trouver(u"eleves"); }
