@@ -17,6 +17,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -545,7 +546,11 @@ Reponse Instance::repondre(Requete& r, const Routeur& routeur) {
         if (!route->sous_verrou) return route->gestionnaire(r);
         std::lock_guard<std::mutex> verrou(verrou_);
         // A write the workstation names is applied once, however many times it comes.
-        return ecritures_recues::une_fois(*base_, r, [&] { return route->gestionnaire(r); });
+        return ecritures_recues::une_fois(
+            *base_, r, [&] { return route->gestionnaire(r); },
+            [this] {
+                if (perturbateur_.lire().fin_apres_ecriture) ::raise(SIGKILL);
+            });
     } catch (const Refus& e) {
         Reponse rep = Reponse::json(e.statut, e.corps);
         rep.entetes = e.entetes;
@@ -580,13 +585,15 @@ void Instance::pilotage(const httplib::Request& req, const std::string& texte, h
             std::clamp(valeurs::entier_ou(valeurs::champ(c, "coupure_flux_lignes"), 0), 0LL, 100000000LL));
         if (const Json& r = valeurs::champ(c, "coupure_flux_ressource"); r.is_string())
             p.coupure_flux_ressource = r.get<std::string>();
+        p.fin_apres_ecriture = valeurs::champ(c, "fin_apres_ecriture") == Json(true);
         perturbateur_.poser(p);
         ecrire_json(res, 200,
                     Json{{"latence_ms", p.latence_ms},
                          {"panne_5xx", p.panne_5xx},
                          {"coupure", p.coupure},
                          {"coupure_flux_lignes", p.coupure_flux_lignes},
-                         {"coupure_flux_ressource", p.coupure_flux_ressource}});
+                         {"coupure_flux_ressource", p.coupure_flux_ressource},
+                         {"fin_apres_ecriture", p.fin_apres_ecriture}});
     } else if (req.method == "POST" && req.path == "/pilotage/pages/") {
         std::lock_guard<std::mutex> g(verrou_);
         options_.taille_page =

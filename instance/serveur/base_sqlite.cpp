@@ -122,15 +122,39 @@ std::int64_t Base::Instruction::entier(int i) const { return sqlite3_column_int6
 
 bool Base::Instruction::nul(int i) const { return sqlite3_column_type(s_, i) == SQLITE_NULL; }
 
-Base::Transaction::Transaction(Base& base) : base_(base) { base_.executer("BEGIN IMMEDIATE"); }
+namespace {
+
+std::string point(int niveau) { return "t" + std::to_string(niveau); }
+
+}  // namespace
+
+Base::Transaction::Transaction(Base& base) : base_(base), niveau_(base.transactions_) {
+    if (niveau_ == 0)
+        base_.executer("BEGIN IMMEDIATE");
+    else
+        base_.executer(("SAVEPOINT " + point(niveau_)).c_str());
+    ++base_.transactions_;
+}
 
 Base::Transaction::~Transaction() {
-    if (!finie_) sqlite3_exec(base_.b_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!finie_) {
+        if (niveau_ == 0) {
+            sqlite3_exec(base_.b_, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            const std::string nom = point(niveau_);
+            sqlite3_exec(base_.b_, ("ROLLBACK TO " + nom + "; RELEASE " + nom).c_str(), nullptr, nullptr, nullptr);
+        }
+        --base_.transactions_;
+    }
 }
 
 void Base::Transaction::valider() {
-    base_.executer("COMMIT");
+    if (niveau_ == 0)
+        base_.executer("COMMIT");
+    else
+        base_.executer(("RELEASE " + point(niveau_)).c_str());
     finie_ = true;
+    --base_.transactions_;
 }
 
 }  // namespace instance

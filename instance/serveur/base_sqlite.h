@@ -66,7 +66,9 @@ public:
     };
     std::vector<Travail> travail() const;
 
-    // BEGIN IMMEDIATE; rolled back unless `valider` was called.
+    // BEGIN IMMEDIATE; rolled back unless `valider` was called. Opened inside another one, a
+    // savepoint of it: validated, what it did waits for the outer one's commit; rolled back, only
+    // what it did is undone.
     class Transaction {
     public:
         explicit Transaction(Base& base);
@@ -75,11 +77,13 @@ public:
 
     private:
         Base& base_;
+        int niveau_ = 0;  // 0: the outermost
         bool finie_ = false;
     };
 
 private:
     sqlite3* b_ = nullptr;
+    int transactions_ = 0;  // open transactions, nested ones included
     std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
 };
 

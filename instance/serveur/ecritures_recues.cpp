@@ -11,7 +11,8 @@ constexpr std::size_t NOM_MAX = 200;
 
 }  // namespace
 
-Reponse une_fois(Base& base, const Requete& requete, const std::function<Reponse()>& faire) {
+Reponse une_fois(Base& base, const Requete& requete, const std::function<Reponse()>& faire,
+                 const std::function<void()>& applique) {
     const std::string nom = requete.entete(ENTETE);
     if (nom.empty() || nom.size() > NOM_MAX || requete.methode == "GET" || !requete.compte) return faire();
     base.executer("CREATE TABLE IF NOT EXISTS ecritures_recues (compte TEXT NOT NULL, nom TEXT NOT NULL, "
@@ -31,8 +32,23 @@ Reponse une_fois(Base& base, const Requete& requete, const std::function<Reponse
             return deja;
         }
     }
-    Reponse reponse = faire();
-    if (reponse.statut >= 200 && reponse.statut < 300 && !reponse.flux) {
+    // The handler's own transactions become savepoints of this one: what it applies and the name
+    // it is applied under are committed together. What a handler keeps of a refusal (or of a
+    // failure) is committed as it was before.
+    Base::Transaction transaction(base);
+    Reponse reponse;
+    try {
+        reponse = faire();
+    } catch (...) {
+        try {
+            transaction.valider();
+        } catch (...) {
+        }
+        throw;
+    }
+    const bool acceptee = reponse.statut >= 200 && reponse.statut < 300 && !reponse.flux;
+    if (acceptee && applique) applique();
+    if (acceptee) {
         auto q =
             base.preparer("INSERT OR REPLACE INTO ecritures_recues (compte, nom, methode, chemin, statut, type, corps) "
                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
@@ -40,6 +56,7 @@ Reponse une_fois(Base& base, const Requete& requete, const std::function<Reponse
         q.lier(5, static_cast<std::int64_t>(reponse.statut)).lier(6, reponse.type).lier(7, reponse.corps);
         q.faire();
     }
+    transaction.valider();
     return reponse;
 }
 

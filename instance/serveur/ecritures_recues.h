@@ -15,8 +15,12 @@ inline constexpr const char* ENTETE = "x-ecriture";
 
 // Runs `faire` for a write of `compte` named by the request's header, unless that write was
 // applied already: then its first answer, without running it. An accepted answer (2xx) is kept
-// under the name; a refusal is not (nothing was applied, and a later sending is judged anew).
-// Under the instance's lock, as the handlers are.
-Reponse une_fois(Base& base, const Requete& requete, const std::function<Reponse()>& faire);
+// under the name in the very transaction the write is applied in, so that a stop of the instance
+// anywhere leaves both or neither; a refusal is not kept (nothing was applied, and a later
+// sending is judged anew). `applique`, when given, is called once a named write was applied,
+// before its name is kept and anything is committed (the tests end the instance there). Under
+// the instance's lock, as the handlers are.
+Reponse une_fois(Base& base, const Requete& requete, const std::function<Reponse()>& faire,
+                 const std::function<void()>& applique = {});
 
 }  // namespace instance::ecritures_recues

@@ -19,6 +19,10 @@ struct Pannes {
     // the first batch of this resource (empty: never), before its end message.
     int coupure_flux_lignes = 0;
     std::string coupure_flux_ressource;
+    // The instance ends at once (SIGKILL on itself) after it applied the next write named by its
+    // `X-Ecriture`, before that write is committed with its name and answered: a power cut of the
+    // server at the worst moment.
+    bool fin_apres_ecriture = false;
 };
 
 struct Options {

@@ -461,7 +461,13 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
     if (t.echec) std::rethrow_exception(t.echec);
-    if (rc != CURLE_OK && t.coupe_demandee()) throw HorsLigne(INTERROMPU);
+    // Whether the request had gone out to a server that took the connection.
+    long envoyes = 0;
+    if (rc != CURLE_OK && curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &envoyes) != CURLE_OK) envoyes = 0;
+    if (rc != CURLE_OK && t.coupe_demandee()) {
+        if (envoyes > 0) throw SansReponse(INTERROMPU);
+        throw HorsLigne(INTERROMPU);
+    }
     if (t.trop) throw TropVolumineux(t.plafond);
     if (t.arrete) return;
     if (rc != CURLE_OK) {
@@ -469,6 +475,8 @@ void echanger(Http& http, Http::Etat& etat, const Requete& requete, const Delais
             erreur[0] ? QString::fromUtf8(erreur).trimmed() : QString::fromUtf8(curl_easy_strerror(rc));
         if (rc == CURLE_PARTIAL_FILE || rc == CURLE_GOT_NOTHING || rc == CURLE_RECV_ERROR || rc == CURLE_SEND_ERROR)
             throw Coupure(QStringLiteral("L'établissement ne répond pas (%1).").arg(texte));
+        if (rc == CURLE_OPERATION_TIMEDOUT && envoyes > 0)
+            throw SansReponse(QStringLiteral("L'établissement ne répond pas (%1).").arg(texte));
         throw HorsLigne(QStringLiteral("L'établissement ne répond pas (%1).").arg(texte));
     }
 }

@@ -1,6 +1,7 @@
 #include "api/enseignant_notes.h"
 
 #include "api/client.h"
+#include "api/envoi.h"
 #include "socle/decimal.h"
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -346,12 +347,11 @@ std::pair<TableauSaisie, Provenance> tableau_de(api::client::ClientApi& client, 
 
 QString nouvelle_reference() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-Evaluation creer_evaluation(api::client::ClientApi& client, const Classe& classe, const Matiere& matiere,
-                            const Periode& periode, const QString& titre, const QString& type_eval,
-                            const std::optional<QString>& date, const QString& bareme, const QString& coefficient,
-                            const QString& reference) {
+Json corps_de_l_evaluation(const Classe& classe, const Matiere& matiere, const Periode& periode, const QString& titre,
+                           const QString& type_eval, const std::optional<QString>& date, const QString& bareme,
+                           const QString& coefficient, const QString& reference) {
     Json corps = Json::object();
-    corps["reference_client"] = json::utf8(reference.isEmpty() ? nouvelle_reference() : reference);
+    corps["reference_client"] = json::utf8(reference);
     corps["classe"] = json::utf8(classe.identifiant);
     corps["matiere"] = json::utf8(matiere.identifiant);
     corps["periode"] = json::utf8(periode.identifiant);
@@ -360,8 +360,33 @@ Evaluation creer_evaluation(api::client::ClientApi& client, const Classe& classe
     corps["date"] = date ? Json(json::utf8(*date)) : Json();
     corps["bareme"] = json::utf8(bareme);
     corps["coefficient"] = json::utf8(coefficient);
-    const Json reponse = client.envoyer(QStringLiteral("POST"), QStringLiteral("/evaluations/"), corps);
+    return corps;
+}
+
+Evaluation creer_evaluation(api::client::ClientApi& client, const Classe& classe, const Matiere& matiere,
+                            const Periode& periode, const QString& titre, const QString& type_eval,
+                            const std::optional<QString>& date, const QString& bareme, const QString& coefficient,
+                            const QString& reference) {
+    return creer_evaluation(client,
+                            corps_de_l_evaluation(classe, matiere, periode, titre, type_eval, date, bareme, coefficient,
+                                                  reference.isEmpty() ? nouvelle_reference() : reference));
+}
+
+Evaluation creer_evaluation(api::client::ClientApi& client, const Json& corps) {
+    const Json reponse = client.envoyer(QStringLiteral("POST"), CHEMIN_DES_EVALUATIONS, corps);
     return Evaluation::depuis(reponse.is_object() ? reponse : Json::object());
+}
+
+void garder_la_creation(api::client::ClientApi* client, attente::FileDattente& file, const Json& corps,
+                        const QString& titre) {
+    api::envoi::Geste g;
+    g.libelle = QStringLiteral("Nouvelle évaluation — ") + titre;
+    g.methode = QStringLiteral("POST");
+    g.url = CHEMIN_DES_EVALUATIONS;
+    g.corps = corps;
+    g.identifiant = QStringLiteral("evaluation:") + valeurs::texte_ou_vide(corps, "reference_client");
+    g.essayer = false;
+    api::envoi::poser(client, file, g);
 }
 
 // --- Hours recap and payslips ------------------------------------------------------------------

@@ -13,6 +13,10 @@
 #include <optional>
 #include <utility>
 
+namespace attente {
+class FileDattente;
+}
+
 namespace api::enseignant {
 
 // --- Periods, subjects, averages ---------------------------------------------------------------
@@ -156,6 +160,20 @@ std::pair<TableauSaisie, Provenance> tableau_de(api::client::ClientApi& client, 
 
 // A new client reference (a version 4 UUID, 36 characters).
 QString nouvelle_reference();
+
+// The body of the creation of an evaluation, as `creer_evaluation` sends it to
+// CHEMIN_DES_EVALUATIONS (`reference` must not be empty).
+inline const QString CHEMIN_DES_EVALUATIONS = QStringLiteral("/evaluations/");
+Json corps_de_l_evaluation(const Classe& classe, const Matiere& matiere, const Periode& periode, const QString& titre,
+                           const QString& type_eval, const std::optional<QString>& date, const QString& bareme,
+                           const QString& coefficient, const QString& reference);
+
+// The same creation, of a body `corps_de_l_evaluation` made.
+Evaluation creer_evaluation(api::client::ClientApi& client, const Json& corps);
+// A creation whose answer was cut (Coupure) kept in the account's queue under its reference, not
+// tried again now: its replay is answered with what the server made, once.
+void garder_la_creation(api::client::ClientApi* client, attente::FileDattente& file, const Json& corps,
+                        const QString& titre);
 
 // Straight to the server (POST /evaluations/), never queued nor stored: HorsLigne without answer,
 // ErreurApi on a refusal. `reference` is the creation's client reference (one drawn when empty):

@@ -74,6 +74,15 @@ std::pair<QString, std::optional<attente::Operation>> place_dans_la_file(attente
     return {geste.identifiant, op};
 }
 
+// Whether an earlier version of the write `identifiant`, sent without an answer, still waits set
+// aside (`FileDattente::mettre_de_cote`): what is queued under the identifier goes after it.
+bool mis_de_cote(attente::FileDattente& file, const QString& identifiant) {
+    base::Requete r = file.connexion().preparer(
+        "SELECT 1 FROM attente WHERE compte = ?1 AND ecriture != '' AND substr(id, 1, length(?2)) = ?2 LIMIT 1");
+    r.lier(1, file.compte()).lier(2, identifiant + QStringLiteral("#"));
+    return r.pas();
+}
+
 }  // namespace
 
 QString Resultat::libelle() const {
@@ -139,10 +148,22 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
         }
     }
 
+    // A version waiting under this identifier that went without an answer: the server may have
+    // applied it, and this gesture was typed over what it wrote. It keeps its rank and the name it
+    // went under, and this gesture is queued after it as a change of it: the replay sends both,
+    // so that the person's own earlier save is never taken as a change made elsewhere. This
+    // gesture is not tried now: it must not reach the server before the one it changes.
+    std::optional<attente::Operation> attendue_ici = attendue;
+    const bool de_cote = attendue && attendue->partie && !attendue->creation && !geste.creation &&
+                         !geste.identifiant.isEmpty() && file.mettre_de_cote(identifiant, attendue->version);
+    if (de_cote) attendue_ici.reset();
+    // (A creation's identifier is new: nothing of it was ever set aside.)
+    const bool derriere = de_cote || (!geste.creation && !identifiant.isEmpty() && mis_de_cote(file, identifiant));
+
     // An edit waiting under the same identifier: the write that goes carries both corrections.
     Json a_envoyer = corps;
-    if (methode == VERBE_PATCH && attendue && attendue->methode.toUpper() == VERBE_PATCH) {
-        a_envoyer = superposer(attendue->corps, corps, {CHAMP_GESTE});  // the new gesture's moment
+    if (methode == VERBE_PATCH && attendue_ici && attendue_ici->methode.toUpper() == VERBE_PATCH) {
+        a_envoyer = superposer(attendue_ici->corps, corps, {CHAMP_GESTE});  // the new gesture's moment
     }
 
     // The stamps.
@@ -152,7 +173,7 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
     // in place, and marked as one the server may have: a cut, a kill or an end of the program
     // while the request is under way leaves it there, and the replay sends it again under the
     // same name of the write, which the server answers as it did when it applied it already.
-    if (geste.essayer && client) {
+    if (geste.essayer && client && !derriere) {
         // Queued and marked in one commit of the local base: a cut before it leaves nothing sent.
         QString place;
         std::optional<attente::Operation> posee;
@@ -169,17 +190,22 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
             // queued again while the request was under way is newer than what was sent and
             // stays (it holds what this one carried). A row some earlier waiting version marked
             // local is noted to be taken back; otherwise the caller writes the server's row.
-            const Retrait retrait{place, posee->version, attendue.has_value()};
+            const Retrait retrait{place, posee->version, attendue_ici.has_value()};
             if (!geste.laisser) retirer(file, retrait);
             Resultat fait = (reponse.is_object() || reponse.is_array()) ? envoye(std::move(reponse)) : envoye();
             if (geste.laisser) fait.retrait = retrait;
             return fait;
-        } catch (const HorsLigne&) {
-            // No answer at all: it waits in the queue already, judged as a gesture that got no
-            // answer here always was (the replay's own silences mark it as one the server may
-            // have). When a newer gesture was queued under the same identifier while the request
-            // was under way, two edits keep both sets of fields, the newer winning.
-            if (!attendue || !attendue->partie) file.oublier_sans_reponse(place, posee->version);
+        } catch (const HorsLigne& silence) {
+            // No answer at all: it waits in the queue already. A request that never reached the
+            // server is judged as a gesture that got no answer here always was; one that left
+            // whole for a server that took it (its answer cut, or waited for in vain) stays marked
+            // as one the server may have, as the replay's own silences are. When a newer gesture
+            // was queued under the same identifier while the request was under way, two edits
+            // keep both sets of fields, the newer winning.
+            const bool peut_etre_recue = dynamic_cast<const SansReponse*>(&silence) != nullptr ||
+                                         dynamic_cast<const Coupure*>(&silence) != nullptr;
+            if (!peut_etre_recue && (!attendue_ici || !attendue_ici->partie))
+                file.oublier_sans_reponse(place, posee->version);
             const std::optional<attente::Operation> maintenant = file.operation(place);
             if (maintenant && maintenant->version != posee->version && methode == VERBE_PATCH &&
                 maintenant->methode.toUpper() == VERBE_PATCH) {
@@ -191,7 +217,7 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
         } catch (const ErreurApi&) {
             // A refusal goes to the caller as it is, the queue as it was before this gesture,
             // even when the waiting edit was merged into the refused body.
-            file.rendre(place, posee->version, attendue);
+            file.rendre(place, posee->version, attendue_ici);
             throw;
         }
     }

@@ -68,6 +68,13 @@ public:
     using HorsLigne::HorsLigne;
 };
 
+// No answer to a request that had left whole for a server that was reached (a time-out, or a
+// request the workstation ended itself while it waited): the server may have applied it.
+class SansReponse : public HorsLigne {
+public:
+    using HorsLigne::HorsLigne;
+};
+
 // A value the user typed or a file held that a rule refuses.
 class ValeurRefusee : public Erreur {
 public:

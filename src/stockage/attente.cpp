@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -401,7 +403,7 @@ constexpr std::string_view ATTENTE_COMPLETE =
     "tentatives INTEGER NOT NULL DEFAULT 0, dernier_echec TEXT NOT NULL DEFAULT '', "
     "ressource TEXT NOT NULL DEFAULT '', objet TEXT NOT NULL DEFAULT '', creation INTEGER NOT NULL DEFAULT 0, "
     "rang INTEGER NOT NULL DEFAULT 0, version INTEGER NOT NULL DEFAULT 0, partie INTEGER NOT NULL DEFAULT 0, "
-    "PRIMARY KEY (compte, id))";
+    "ecriture TEXT NOT NULL DEFAULT '', PRIMARY KEY (compte, id))";
 
 // The rows whose last waiting write left the queue, until the mirror has taken them back.
 constexpr std::string_view CREER_A_RELIRE =
@@ -418,18 +420,19 @@ struct AjoutDeColonne {
     std::string_view nom;
     std::string_view declaration;
 };
-constexpr std::array<AjoutDeColonne, 6> COLONNES_AJOUTEES = {{
+constexpr std::array<AjoutDeColonne, 7> COLONNES_AJOUTEES = {{
     {"ressource", "TEXT NOT NULL DEFAULT ''"},
     {"objet", "TEXT NOT NULL DEFAULT ''"},
     {"creation", "INTEGER NOT NULL DEFAULT 0"},
     {"rang", "INTEGER NOT NULL DEFAULT 0"},
     {"version", "INTEGER NOT NULL DEFAULT 0"},
     {"partie", "INTEGER NOT NULL DEFAULT 0"},
+    {"ecriture", "TEXT NOT NULL DEFAULT ''"},
 }};
 
 constexpr std::string_view COLONNES_ATTENTE =
     "id, compte, cree_le, libelle, methode, url, corps, tentatives, dernier_echec, ressource, objet, creation, rang, "
-    "version, partie";
+    "version, partie, ecriture";
 constexpr std::string_view COLONNES_REJETS = "id, compte, le, libelle, raison, ressource, objet";
 
 struct Colonnes {
@@ -584,6 +587,7 @@ Operation FileDattente::depuis(base::Requete& r) const {
     op.version = version >= 0 ? r.entier(version) : 0;
     const int partie = r.colonne("partie");
     op.partie = partie >= 0 && r.entier(partie) != 0;
+    op.ecriture = texte_colonne(r, r.colonne("ecriture"));
     return op;
 }
 
@@ -698,6 +702,17 @@ bool FileDattente::changer_en_modification(const QString& identifiant, long long
     return connexion_.changements() > 0;
 }
 
+bool FileDattente::mettre_de_cote(const QString& identifiant, long long version) {
+    const std::optional<Operation> op = operation(identifiant);
+    if (!op || op->version != version) return false;
+    base::Requete r =
+        connexion_.preparer("UPDATE attente SET id = ?1, ecriture = ?2 WHERE compte = ?3 AND id = ?4 AND version = ?5");
+    r.lier(1, identifiant + QStringLiteral("#") + QString::number(version)).lier(2, op->cle_d_ecriture());
+    r.lier(3, compte_).lier(4, identifiant).lier(5, version);
+    r.executer();
+    return connexion_.changements() > 0;
+}
+
 bool FileDattente::rendre(const QString& identifiant, long long version, const std::optional<Operation>& avant) {
     if (!avant) {
         base::Requete r = connexion_.preparer("DELETE FROM attente WHERE compte = ? AND id = ? AND version = ?");
@@ -746,6 +761,21 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison, const
         retirer_et_noter(op.identifiant, op.version);
         Json gardee = reponse.is_object() ? reponse : Json::object();
         if (const std::optional<Rejet> avant = rejet(op.identifiant)) {
+            // The earlier refusal of another write stays listed on its own, until the person lets
+            // it go (the same write refused again replaces its own entry).
+            const bool autre_ecriture = !op.methode.isEmpty() && (avant->methode != op.methode ||
+                                                                  avant->url != op.url || avant->corps != op.corps);
+            if (autre_ecriture) {
+                base::Requete garder = connexion_.preparer(
+                    "INSERT OR REPLACE INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse, "
+                    "ecriture) "
+                    "SELECT ?1, compte, le, libelle, raison, ressource, objet, reponse, ecriture FROM rejets "
+                    "WHERE compte = ?2 AND id = ?3");
+                garder.lier(1,
+                            op.identifiant + QStringLiteral("#") + QString::number(std::llround(avant->le * 1000.0)));
+                garder.lier(2, compte_).lier(3, op.identifiant);
+                garder.executer();
+            }
             const Json& anciens = valeurs::champ(avant->reponse, "conflits");
             if (anciens.is_object() && !anciens.empty()) {
                 Json conflits = valeurs::champ(gardee, "conflits").is_object() ? gardee["conflits"] : Json::object();

@@ -69,9 +69,15 @@ struct Operation {
     // folded into it).
     bool partie = false;
 
+    // The name it was first sent under, when it was set aside under another identifier
+    // (`FileDattente::mettre_de_cote`); empty otherwise.
+    QString ecriture;
+
     // The identifier of this version of the write, which goes with every sending of it: the server
     // answers one it already applied as it did then.
-    QString cle_d_ecriture() const { return identifiant + QLatin1Char('.') + QString::number(version); }
+    QString cle_d_ecriture() const {
+        return !ecriture.isEmpty() ? ecriture : identifiant + QLatin1Char('.') + QString::number(version);
+    }
 
     // Minutes since `cree_le` by the wall clock, never negative.
     double age_minutes(const horloge::Horloge& horloge = horloge::systeme()) const;
@@ -150,6 +156,12 @@ public:
     // back what it held under `identifiant` before (`avant`, as it was read), or loses it when
     // nothing waited there; only while it is still at `version`. True when it was changed.
     bool rendre(const QString& identifiant, long long version, const std::optional<Operation>& avant);
+    // The version at `version` of the write `identifiant`, sent without an answer (the server may
+    // have applied it), leaves its identifier to the gesture folded over it and stays at its rank
+    // under "<identifiant>#<version>", keeping the name it was sent under: the replay sends it
+    // first, answered as it was when the server had it, and the newer gesture after it, as a change
+    // of what it wrote. True when it was set aside.
+    bool mettre_de_cote(const QString& identifiant, long long version);
     // The operation at `version` went without any answer (not an attempt: nothing is counted).
     void noter_sans_reponse(const QString& identifiant, long long version);
     // The mark of `noter_sans_reponse` taken back, at `version` only.
@@ -158,7 +170,8 @@ public:
     // newer one queued under the same identifier meanwhile stays), in one transaction. `reponse`
     // is the server's answer; refused again under the same identifier, the entries of its
     // `conflits` object that the new answer does not name are kept (a conflict still to settle
-    // is not forgotten because another came).
+    // is not forgotten because another came), and the earlier refusal stays listed on its own
+    // under "<identifiant>#<its moment in ms>".
     void noter_rejet(const Operation& operation, const QString& raison, const Json& reponse = Json::object());
     // The account's refusal under `identifiant`, if any.
     std::optional<Rejet> rejet(const QString& identifiant);

@@ -249,6 +249,29 @@ Json ecart_de_la_creation(const attente::Operation& envoyee, const Json& reponse
     return ecart;
 }
 
+// A version set aside because a gesture was folded over it while it was under way went: the edit
+// queued after it under its identifier was typed over what it wrote, so that edit's precondition
+// becomes the version of the row this answer carries (an edit is otherwise refused as a change
+// made elsewhere: the person's own). The replay's list `operations` follows.
+void suite_de_la_mise_de_cote(attente::FileDattente& file, const attente::Operation& envoyee, const Json& reponse,
+                              std::vector<attente::Operation>& operations) {
+    const qsizetype diese = envoyee.identifiant.lastIndexOf(QLatin1Char('#'));
+    if (envoyee.ecriture.isEmpty() || diese <= 0 || !reponse.is_object()) return;
+    const QString identifiant = envoyee.identifiant.left(diese);
+    const std::optional<attente::Operation> suivante = file.operation(identifiant);
+    if (!suivante || suivante->methode.toUpper() != VERBE_PATCH || !suivante->corps.is_object()) return;
+    const Json& nouvelle = valeurs::champ(reponse, "updated_at");
+    const Json& lue = valeurs::champ(suivante->corps, "si_inchange_depuis");
+    if (valeurs::vide(nouvelle) || !meme_valeur(lue, valeurs::champ(envoyee.corps, "si_inchange_depuis"))) return;
+    Json corps = suivante->corps;
+    corps["si_inchange_depuis"] = nouvelle;
+    if (!file.changer_en_modification(identifiant, suivante->version, suivante->methode, suivante->url, corps)) return;
+    const std::optional<attente::Operation> changee = file.operation(identifiant);
+    if (!changee) return;
+    for (attente::Operation& o : operations)
+        if (o.identifiant == identifiant) o = *changee;
+}
+
 QString ligne_d_erreur(const attente::Operation& op, const ErreurApi& e) {
     const QString statut = e.statut == 0 ? QStringLiteral("réponse illisible") : QString::number(e.statut);
     return op.libelle + QStringLiteral(" : ") + e.message() + QStringLiteral(" (") + statut +
@@ -369,7 +392,7 @@ Json corps_a_envoyer(const attente::Operation& op) {
 Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, miroir::Miroir* miroir,
                 const Arret& arret) {
     Rapport rapport;
-    const std::vector<attente::Operation> operations = file.file();
+    std::vector<attente::Operation> operations = file.file();
     const int n = static_cast<int>(operations.size());
     for (int rang = 0; rang < n; ++rang) {
         const attente::Operation& op = operations[static_cast<size_t>(rang)];
@@ -430,6 +453,7 @@ Rapport rejouer(api::client::ClientApi& client, attente::FileDattente& file, mir
         // row it touches keeps its local version until that gesture goes too.
         const bool parti = file.depiler(op.identifiant, op.version);
         ++rapport.envoyees;
+        if (parti) suite_de_la_mise_de_cote(file, op, reponse, operations);
         if (!parti && op.creation) suite_de_la_creation(file, miroir, op);
         const bool la_ligne = reponse.is_object() && !op.objet.isEmpty() && texte_id(reponse) == op.objet;
         if (parti && la_ligne && op.creation && statut == 200) {

@@ -265,6 +265,10 @@ void InstanceDemo::couper_l_instantane(int lignes, const QString& ressource) con
             Json{{"coupure_flux_lignes", lignes}, {"coupure_flux_ressource", json::utf8(ressource)}});
 }
 
+void InstanceDemo::finir_apres_la_prochaine_ecriture() const {
+    piloter(QStringLiteral("/pilotage/pannes/"), Json{{"fin_apres_ecriture", true}});
+}
+
 void InstanceDemo::avancer_horloge(qint64 ms) const {
     piloter(QStringLiteral("/pilotage/horloge/"), Json{{"avancer_ms", ms}});
 }

@@ -74,6 +74,10 @@ public:
     // From now on the snapshot stream drops its connection after `lignes` lines (0: never), or
     // right after the first batch of `ressource` (empty: never); the other switches go off.
     void couper_l_instantane(int lignes, const QString& ressource = {}) const;
+    // From now on the instance ends itself by SIGKILL once it applied the next write named by the
+    // workstation, before that write is committed with its name and answered; the other switches
+    // go off. `redemarrer` brings it back on its base.
+    void finir_apres_la_prochaine_ecriture() const;
     // The instance's clock jumps forward (tokens expire without waiting).
     void avancer_horloge(qint64 ms) const;
     // The instance's clock now (UTC).

@@ -527,6 +527,11 @@ private:
     // The postponed request: made only when still online.
     // `retour`: the postponed start is a return's, held back by RETOUR_APRES_MS only.
     void _rejouer_reporte(bool retour = false);
+    // The server just answered the idle question: a write waiting in the queue goes now (after the
+    // short wait of a return), whatever its place in the queue and however it got there (queued by
+    // a thread, or folded into a write while it was under way). Not while a synchronisation runs; after one that
+    // met failures worth retrying, only once the usual wait between two has passed.
+    void _rejouer_ce_qui_attend();
     // Creates and starts the periodic timer once.
     void _minuteur_de_synchro();
     // A tick of the periodic timer: an unforced request, online only.

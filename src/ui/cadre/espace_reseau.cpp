@@ -110,6 +110,9 @@ void Espace::_sur_veille(bool repondu, bool attendu) {
     // there, only slow to answer (loaded), and is not taken as gone.
     if (repondu || _reponses_entendues != _reponses_a_la_veille) {
         _armer_la_veille();
+        // The window's own exchanges were quiet while the question was out (a gesture or an
+        // import under way is let to finish its writes): what still waits in the queue goes now.
+        if (_reponses_entendues == _reponses_a_la_veille) _rejouer_ce_qui_attend();
         return;
     }
     qCWarning(journal_liaison).noquote() << QStringLiteral("L'établissement ne répond plus.");

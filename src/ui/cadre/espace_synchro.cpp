@@ -200,6 +200,20 @@ void Espace::_rejouer(bool force, bool retour) {
     fil->start();
 }
 
+void Espace::_rejouer_ce_qui_attend() {
+    if (!_etait_en_ligne || !file || chargement::en_cours(fil_synchro) || _synchro_reportee) return;
+    if (_dernier_rapport && _dernier_rapport->session_a_renouveler) return;
+    int en_attente = 0;
+    try {
+        en_attente = file->nombre();
+    } catch (...) {
+        return;  // the queue is closed: the account is going
+    }
+    // After a synchronisation that met failures worth retrying, the longer wait between two.
+    const bool avec_erreurs = _dernier_rapport && !_dernier_rapport->erreurs.isEmpty();
+    if (en_attente > 0) _rejouer(false, !avec_erreurs);
+}
+
 void Espace::_rejouer_reporte(bool retour) {
     _synchro_reportee = false;
     if (_etait_en_ligne) _rejouer(false, retour);

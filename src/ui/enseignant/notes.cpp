@@ -920,48 +920,6 @@ bool NouvelleEvaluation::abandonner() {
     return true;
 }
 
-void NouvelleEvaluation::creer() {
-    const QString titre = valeurs::sans_blancs(titre_champ->text());
-    if (titre.isEmpty()) {
-        dire(INTITULE_REQUIS);
-        return;
-    }
-    const auto decimal = [](const Json& v, const char* defaut) {
-        if (v.is_null()) return QString::fromLatin1(defaut);
-        return v.is_string() ? json::qstring(v.get<std::string>()) : valeurs::texte(v);
-    };
-    for (QLabel* plainte : std::as_const(plaintes)) {
-        plainte->clear();
-        plainte->hide();
-    }
-    try {
-        const Evaluation e = creer_evaluation(
-            *panneau->ecran->client, classe, matiere, periode, titre, type_champ->currentData().toString(),
-            date_champ->date().toString(QStringLiteral("yyyy-MM-dd")), decimal(bareme_champ->valeur(), "20"),
-            decimal(coefficient_champ->valeur(), "1"), reference);
-        Q_EMIT creee(e);
-        accept();
-    } catch (const HorsLigne&) {
-        dire(CREER_HORS_LIGNE);
-    } catch (const ErreurApi& e) {
-        const QString detail = valeurs::texte_ou_vide(e.corps, "detail");
-        dire(ecran::PREFIXE_REFUS + (detail.isEmpty() ? e.message() : detail));
-        // The server's complaint about a field, under that field.
-        const Json& champs = valeurs::champ(valeurs::objet_ou_vide(e.corps), "champs");
-        if (champs.is_object())
-            for (const auto& [cle, valeur] : champs.items()) {
-                QLabel* plainte = plaintes.value(QString::fromStdString(cle));
-                if (!plainte) continue;
-                QStringList phrases;
-                for (const Json& p : valeur.is_array() ? valeur : Json::array({valeur}))
-                    if (p.is_string() && !p.get<std::string>().empty()) phrases << json::qstring(p.get<std::string>());
-                if (phrases.isEmpty()) continue;
-                plainte->setText(phrases.join(QLatin1Char(' ')));
-                plainte->show();
-            }
-    }
-}
-
 // --- The screen --------------------------------------------------------------------------------
 
 EcranNotes::EcranNotes(api::client::ClientApi* client_, const capacites::Capacites* capacites_, cache::Cache* cache_,

@@ -91,6 +91,11 @@ inline const QString GRILLE_JAMAIS_LUE =
 inline const QString CREER_HORS_LIGNE =
     QStringLiteral("Créer une évaluation demande le réseau — la saisie des notes, elle, se fait hors ligne. "
                    "Réessayez quand la connexion sera là.");
+// A creation whose answer was cut on its way back: the server may have made it; it waits in the
+// queue, which the server answers as it did (one evaluation, whatever the number of sendings).
+inline const QString CREATION_SANS_REPONSE =
+    QStringLiteral("L'évaluation est gardée sur ce poste : la réponse de l'établissement a été coupée, elle sera "
+                   "confirmée au retour de la connexion.");
 inline const QString EN_ATTENTE = QStringLiteral(" · saisie gardée sur ce poste, en attente du réseau");
 inline const QString LUE_SANS_RESEAU = QStringLiteral(" · lue sans réseau");
 inline const QString VALIDEE = QStringLiteral("validée : les notes sont définitives");

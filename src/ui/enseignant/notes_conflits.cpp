@@ -55,12 +55,20 @@ QMap<QString, LigneSaisie> PanneauSaisie::_remplacees() const {
     QMap<QString, LigneSaisie> remplacees;
     for (const LigneSaisie& l : lues_) remplacees.insert(l.eleve, l);
     if (!ecran->file || courante.isEmpty()) return remplacees;
-    // A write still waiting was made over the grid read before it: its lines keep their base.
+    // A write still waiting was made over the grid read before it: its lines keep their base. One
+    // that went without an answer may be on the server already, and what is typed now is typed
+    // over it: its lines' base is what it wrote (it goes first at the replay, under its name).
     const std::optional<attente::Operation> op = ecran->file->operation(identifiant_operation(courante));
     if (!op) return remplacees;
     const Json& envoyees = valeurs::champ(op->corps, "notes");
     if (!envoyees.is_array()) return remplacees;
     for (const Json& l : envoyees) {
+        if (op->partie) {
+            LigneSaisie ecrite = LigneSaisie::depuis(l);
+            ecrite.eleve = valeurs::texte_ou_vide(l, "eleve");
+            if (!ecrite.eleve.isEmpty()) remplacees.insert(ecrite.eleve, ecrite);
+            continue;
+        }
         const Json& avant = valeurs::champ(l, "avant");
         if (!avant.is_object()) continue;
         LigneSaisie r = LigneSaisie::depuis(avant);

@@ -114,9 +114,6 @@ inline const QString CHOISIR_L_ECOLE =
 // The gesture a payment just taken offers beside its sentence.
 inline const QString VOIR_LE_RECU = QStringLiteral("Voir le reçu");
 inline const QString ANNEE_ILLISIBLE = QStringLiteral("L'année du versement n'est pas un nombre.");
-inline const QString CARNET_HORS_LIGNE = QStringLiteral(
-    "Ce poste n'a pas encore de carnet de reçus pour cette école : le premier encaissement demande du réseau, une "
-    "fois.");
 // Whether the overview of the resource starts unfolded (the person's remembered choice in the
 // configuration, else the catalogue's default), and remembering that choice (written only when it
 // changes; a configuration that cannot be read or written is passed over in silence).
@@ -458,8 +455,11 @@ private:
     void _enregistrer(Json corps = Json());
     bool _est_un_conflit(const ErreurApi& erreur, const QString& identifiant);
     void _sur_refus(const ErreurApi& erreur, const QString& identifiant);
-    // The receipt number of a new payment into `corps`; false (said in the form) when refused.
-    bool _numeroter(formulaire::FormulaireRessource& formulaire, Json& corps);
+    // The receipt number of a new payment into `corps`, from the book this workstation holds for
+    // the payment's school; false (said in the form) when refused. With no book held yet: unless
+    // `demander`, nothing is asked and `a_ouvrir` gets the school (the payment is queued first);
+    // with `demander`, the book is asked of the server, HorsLigne passing up.
+    bool _numeroter(formulaire::FormulaireRessource& formulaire, Json& corps, bool demander, QString& a_ouvrir);
     void _afficher_comme_le_serveur(Json& ligne);
     QString _ecole_du_versement(const Json& corps);
 

@@ -458,7 +458,7 @@ QString EcranRessource::_ecole_du_versement(const Json& corps_) {
     return ecole_de_la_ligne(*miroir, ligne);
 }
 
-bool EcranRessource::_numeroter(formulaire::FormulaireRessource& f, Json& corps_) {
+bool EcranRessource::_numeroter(formulaire::FormulaireRessource& f, Json& corps_, bool demander, QString& a_ouvrir) {
     long long annee = fuseau_ecole::aujourdhui(miroir, _ecole_du_versement(corps_)).year();
     const Json& donnee_annee = valeurs::champ(corps_, "annee");
     if (donnee(donnee_annee)) {
@@ -486,13 +486,18 @@ bool EcranRessource::_numeroter(formulaire::FormulaireRessource& f, Json& corps_
     }
     const QString dossier = miroir ? miroir->dossier() : QString();
     try {
-        if (!client) throw HorsLigne(CARNET_HORS_LIGNE);
-        const recus::Carnet carnet = recus::assurer(*client, ecole, dossier);
+        std::optional<recus::Carnet> carnet = recus::charger(dossier, ecole);
+        if (!carnet || !carnet->ouvert()) {
+            // The payment goes on disk before anything is asked of the server for it: a silent
+            // server would otherwise hold it in memory only, and a cut would lose it.
+            if (!demander) {
+                a_ouvrir = ecole;
+                return true;
+            }
+            carnet = recus::assurer(*client, ecole, dossier);
+        }
         corps_["numero_recu"] = json::utf8(
-            recus::numero_suivant(static_cast<int>(annee), dossier, carnet.ecole.isEmpty() ? ecole : carnet.ecole));
-    } catch (const HorsLigne&) {
-        f.refuser(CARNET_HORS_LIGNE);
-        return false;
+            recus::numero_suivant(static_cast<int>(annee), dossier, carnet->ecole.isEmpty() ? ecole : carnet->ecole));
     } catch (const ErreurApi& erreur) {
         f.refuser(PREFIXE_REPONSE + _raison(erreur));
         return false;
@@ -518,6 +523,7 @@ void EcranRessource::_enregistrer(Json corps_) {
         if (existante && (!existante->is_object() || existante->empty())) existante.reset();
     }
     QString methode, chemin, identifiant, operation;
+    QString carnet_a_ouvrir;
     bool creation = false;
     if (existante) {
         const Json& date = valeurs::champ(*existante, "updated_at");
@@ -538,7 +544,7 @@ void EcranRessource::_enregistrer(Json corps_) {
         if (ressource.carnet && !donnee(valeurs::champ(corps_, "date_paiement")))
             corps_["date_paiement"] =
                 json::utf8(fuseau_ecole::aujourdhui(miroir, _ecole_du_versement(corps_)).toString(Qt::ISODate));
-        if (ressource.carnet && !_numeroter(*f, corps_)) return;
+        if (ressource.carnet && !_numeroter(*f, corps_, false, carnet_a_ouvrir)) return;
         // A new pupil named with his class is enrolled in that class's year in the same write (the
         // school's server enrols him when the body names the year), offline as well.
         if (nom == QLatin1String("eleves")) corps_ = avec_son_annee(*miroir, std::move(corps_));
@@ -566,20 +572,47 @@ void EcranRessource::_enregistrer(Json corps_) {
     if (nom_ligne.isEmpty()) nom_ligne = identifiant.left(8);
     const QString libelle = ressource.titre + QStringLiteral(" : ") + nom_ligne;
 
+    api::envoi::Geste g;
+    g.libelle = libelle;
+    g.methode = methode;
+    g.url = chemin;
+    g.corps = corps_;
+    g.identifiant = operation;
+    g.ressource = nom;
+    g.objet = identifiant;
+    g.creation = creation;
     api::envoi::Resultat resultat;
-    try {
-        api::envoi::Geste g;
-        g.libelle = libelle;
-        g.methode = methode;
-        g.url = chemin;
+    // A payment for a school whose book this workstation does not hold yet: queued unnumbered
+    // first, then the book is asked and the payment, numbered, replaces its queued version as it
+    // goes. A cut or a kill while the book is asked leaves it in the queue, and the school's server
+    // numbers it when it takes it at the replay.
+    std::optional<long long> sans_numero;
+    if (!carnet_a_ouvrir.isEmpty()) {
+        api::envoi::Geste d = g;
+        d.essayer = false;
+        resultat = api::envoi::poser(client, *file, d);
+        if (const auto posee = file->operation(operation)) sans_numero = posee->version;
+        bool numerote = false;
+        if (client) {
+            try {
+                if (!_numeroter(*f, corps_, true, carnet_a_ouvrir)) {
+                    if (sans_numero) file->rendre(operation, *sans_numero, std::nullopt);
+                    return;
+                }
+                numerote = true;
+            } catch (const HorsLigne&) {
+                // No answer: the payment waits unnumbered, as any write kept for later.
+            }
+        }
         g.corps = corps_;
-        g.identifiant = operation;
-        g.ressource = nom;
-        g.objet = identifiant;
-        g.creation = creation;
+        g.essayer = numerote;
+    }
+    try {
         // No client at all: the write waits in the queue like one that got no answer.
-        resultat = api::envoi::poser(client, *file, g);
+        if (carnet_a_ouvrir.isEmpty() || g.essayer) resultat = api::envoi::poser(client, *file, g);
     } catch (const ErreurApi& erreur) {
+        // What was queued before the book was asked goes with the refusal.
+        if (sans_numero) file->rendre(operation, *sans_numero, std::nullopt);
         if (_est_un_conflit(erreur, identifiant))
             f->fermer();
         else
@@ -620,7 +653,8 @@ void EcranRessource::_enregistrer(Json corps_) {
     widgets::Bandeau* ou = page && !page->est_finie() ? page->bandeau : bandeau;
     const QString ton = resultat.envoye ? QStringLiteral("info") : QStringLiteral("alerte");
     // A payment the server took offers its receipt there.
-    const QString numero = _texte(valeurs::champ(corps_, "numero_recu"));
+    QString numero = _texte(valeurs::champ(corps_, "numero_recu"));
+    if (numero.isEmpty() && resultat.charge) numero = _texte(valeurs::champ(*resultat.charge, "numero_recu"));
     if (!(creation && ressource.carnet && resultat.envoye && !ressource.pdf.isEmpty()) || !ou) {
         dire(resultat.libelle(), ton);
         return;

@@ -617,21 +617,42 @@ TEST(Poste, numeros_de_recu_d_un_carnet_garde_sur_le_poste) {
     EXPECT_EQ(sans_annee->corps["numero_recu"],
               (QStringLiteral("REC-LSD-") + QString::number(QDate::currentDate().year()) + QStringLiteral("-P03-00007"))
                   .toStdString());
-    // A viewed school without a book of its own, taken in the workspace's chooser: none is opened
-    // offline, nothing consumed.
+    // A viewed school without a book of its own, taken in the workspace's chooser: nothing is asked
+    // of the server before the payment is on disk; it waits in the queue unnumbered (the school's
+    // server numbers it when it takes it), nothing consumed of the other school's book.
     ASSERT_TRUE(p.poste().selecteur);
     ASSERT_TRUE(soutien::prendre_la_donnee(p.poste().selecteur, QStringLiteral("E2")));
     ASSERT_EQ(p.client.ecole, QStringLiteral("E2"));
     e = p.ecran(QStringLiteral("encaissements"));
     ASSERT_NE(e, nullptr);
+    // Each request the payment's save makes, with the queue's count at that moment.
+    std::vector<std::pair<QString, int>> demandes;
+    p.reponse = [&](const Requete& r) -> essai_enregistrement::Reponse {
+        demandes.emplace_back(r.url, p.file.nombre());
+        throw HorsLigne(QStringLiteral("Pas de réseau."));
+    };
+    const int en_file = p.file.nombre();
     ASSERT_TRUE(nouveau(*e));
     ASSERT_TRUE(enregistrer(*e, Json{{"inscription", "i3"},
                                      {"annee", 2025},
                                      {"type_paiement", "mensualite"},
                                      {"montant", 15000},
                                      {"mode_paiement", "especes"}}));
-    EXPECT_EQ(message_du_formulaire(*e), ressource::CARNET_HORS_LIGNE);
+    EXPECT_FALSE(e->formulaire_ouvert()) << message_du_formulaire(*e).toStdString();
+    const auto sans_carnet = p.file.operation(e->courant);
+    ASSERT_TRUE(sans_carnet);
+    EXPECT_TRUE(valeurs::vide(valeurs::champ(sans_carnet->corps, "numero_recu"))) << sans_carnet->corps.dump();
+    EXPECT_EQ(valeurs::texte_ou_vide(sans_carnet->corps, "inscription"), QStringLiteral("i3"));
+    // The book was asked, and only once the payment was on disk.
+    ASSERT_FALSE(demandes.empty());
+    for (const auto& [url, nombre] : demandes) {
+        SCOPED_TRACE(url.toStdString());
+        EXPECT_EQ(nombre, en_file + 1);
+    }
+    EXPECT_TRUE(demandes.front().first.endsWith(QStringLiteral("/api/v1/carnets/")));
+    EXPECT_EQ(p.file.nombre(), en_file + 1);
     EXPECT_EQ(compteur(), 7);
+    EXPECT_FALSE(recus::charger(dossier, QStringLiteral("E2")));
 }
 
 TEST(Poste, une_synchro_finie_pendant_l_enregistrement_attend_la_fin_du_geste) {
