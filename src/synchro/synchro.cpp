@@ -261,8 +261,13 @@ void suite_de_la_mise_de_cote(attente::FileDattente& file, const attente::Operat
     const std::optional<attente::Operation> suivante = file.operation(identifiant);
     if (!suivante || suivante->methode.toUpper() != VERBE_PATCH || !suivante->corps.is_object()) return;
     const Json& nouvelle = valeurs::champ(reponse, "updated_at");
+    // Only an edit made on the condition that the row had not changed is moved onto this answer: an
+    // edit without that condition stays without it (given one, another person's change made since
+    // would refuse it as a conflict it never asked to be checked for).
     const Json& lue = valeurs::champ(suivante->corps, "si_inchange_depuis");
-    if (valeurs::vide(nouvelle) || !meme_valeur(lue, valeurs::champ(envoyee.corps, "si_inchange_depuis"))) return;
+    if (valeurs::vide(nouvelle) || valeurs::vide(lue) ||
+        !meme_valeur(lue, valeurs::champ(envoyee.corps, "si_inchange_depuis")))
+        return;
     Json corps = suivante->corps;
     corps["si_inchange_depuis"] = nouvelle;
     if (!file.changer_en_modification(identifiant, suivante->version, suivante->methode, suivante->url, corps)) return;
