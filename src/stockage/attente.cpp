@@ -760,19 +760,32 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison, const
         // the request was under way stays, for the next replay.
         retirer_et_noter(op.identifiant, op.version);
         Json gardee = reponse.is_object() ? reponse : Json::object();
+        // What was typed, as it was to be sent (a refusal that carries no write keeps none).
+        const std::string ecriture =
+            op.methode.isEmpty()
+                ? std::string()
+                : json::compact(
+                      Json{{"methode", json::utf8(op.methode)}, {"url", json::utf8(op.url)}, {"corps", op.corps}});
         if (const std::optional<Rejet> avant = rejet(op.identifiant)) {
             // The earlier refusal of another write stays listed on its own, until the person lets
             // it go (the same write refused again replaces its own entry).
             const bool autre_ecriture = !op.methode.isEmpty() && (avant->methode != op.methode ||
                                                                   avant->url != op.url || avant->corps != op.corps);
             if (autre_ecriture) {
+                // Under the moment it was refused at, in ms; two refused at one moment keep an entry each.
+                long long moment = std::llround(avant->le * 1000.0);
+                const auto prise = [&](long long m) {
+                    base::Requete q = connexion_.preparer("SELECT 1 FROM rejets WHERE compte = ?1 AND id = ?2");
+                    q.lier(1, compte_).lier(2, op.identifiant + QStringLiteral("#") + QString::number(m));
+                    return q.pas();
+                };
+                while (prise(moment)) ++moment;
                 base::Requete garder = connexion_.preparer(
                     "INSERT OR REPLACE INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse, "
                     "ecriture) "
                     "SELECT ?1, compte, le, libelle, raison, ressource, objet, reponse, ecriture FROM rejets "
                     "WHERE compte = ?2 AND id = ?3");
-                garder.lier(1,
-                            op.identifiant + QStringLiteral("#") + QString::number(std::llround(avant->le * 1000.0)));
+                garder.lier(1, op.identifiant + QStringLiteral("#") + QString::number(moment));
                 garder.lier(2, compte_).lier(3, op.identifiant);
                 garder.executer();
             }
@@ -784,6 +797,15 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison, const
                 gardee["conflits"] = conflits;
             }
         }
+        if (!ecriture.empty()) {
+            // The same write refused earlier, and listed on its own under this write's name (or a
+            // version of it set aside), gives its entry to this refusal: each write listed once.
+            const QString nom = op.identifiant.section(QLatin1Char('#'), 0, 0);
+            base::Requete r = connexion_.preparer("DELETE FROM rejets WHERE compte = ?1 AND id != ?2 AND ecriture = ?3 "
+                                                  "AND (id = ?4 OR substr(id, 1, length(?4) + 1) = ?4 || '#')");
+            r.lier(1, compte_).lier(2, op.identifiant).lier(3, std::string_view(ecriture)).lier(4, nom);
+            r.executer();
+        }
         {
             base::Requete r = connexion_.preparer(
                 "INSERT INTO rejets (id, compte, le, libelle, raison, ressource, objet, reponse, ecriture) "
@@ -792,12 +814,6 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison, const
                 "raison = excluded.raison, reponse = excluded.reponse, "
                 "ecriture = CASE WHEN excluded.ecriture = '' THEN ecriture ELSE excluded.ecriture END");
             const std::string texte = json::compact(gardee);
-            // What was typed, as it was to be sent (a refusal that carries no write keeps none).
-            const std::string ecriture =
-                op.methode.isEmpty()
-                    ? std::string()
-                    : json::compact(
-                          Json{{"methode", json::utf8(op.methode)}, {"url", json::utf8(op.url)}, {"corps", op.corps}});
             r.lier(1, op.identifiant).lier(2, compte_).lier(3, horloge_->epoque_s()).lier(4, op.libelle);
             r.lier(5, raison).lier(6, op.ressource).lier(7, op.objet).lier(8, std::string_view(texte));
             r.lier(9, std::string_view(ecriture));

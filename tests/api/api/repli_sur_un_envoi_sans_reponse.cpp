@@ -167,3 +167,84 @@ TEST(RepliSurUnEnvoiSansReponse, deux_refus_sous_un_meme_identifiant_restent_deu
     for (const attente::Rejet& r : rejets) file.changer_rejet(r.identifiant, nullptr);
     EXPECT_TRUE(file.rejets().empty());
 }
+
+// An edit of a row folded over one that left without an answer: at replay, the correction's
+// condition that the row is unchanged moves onto the version the first answer gives, and a
+// correction made without that condition stays without it (another person's change made since is
+// then no conflict of it).
+TEST(RepliSurUnEnvoiSansReponse, la_condition_de_la_correction_suit_la_premiere_reponse) {
+    struct Cas {
+        const char* nom;
+        const char* lue;  // the row's version the edits were typed over; none: an edit without condition
+    };
+    const std::vector<Cas> table = {{"avec_condition", "2027-01-02T08:00:00Z"}, {"sans_condition", nullptr}};
+    const std::string apres_la_premiere = "2027-01-02T08:00:05.250000Z";
+    for (const Cas& cas : table) {
+        SCOPED_TRACE(cas.nom);
+        Poste p;
+        p.repondre = [](const Requete&) -> Reponse { throw SansReponse(QStringLiteral("Pas de réponse.")); };
+        const auto modification = [&](const char* nom) {
+            api::envoi::Geste g;
+            g.libelle = QStringLiteral("Matière modifiée m1");
+            g.methode = QStringLiteral("PATCH");
+            g.url = QStringLiteral("/ressources/matieres/m1/");
+            g.corps = Json{{"nom", nom}};
+            if (cas.lue) g.corps["si_inchange_depuis"] = cas.lue;
+            g.identifiant = QStringLiteral("modif:m1");
+            return g;
+        };
+        EXPECT_TRUE(api::envoi::poser(p.client, p.file, modification("Premier")).differe);
+        EXPECT_TRUE(api::envoi::poser(p.client, p.file, modification("Second")).differe);
+        ASSERT_EQ(p.file.nombre(), 2);
+
+        p.requetes.clear();
+        p.repondre = [&](const Requete& q) {
+            const Json corps = json::lire(q.corps).value_or(Json::object());
+            return ok(Json{{"id", "m1"}, {"nom", corps.value("nom", "")}, {"updated_at", apres_la_premiere}});
+        };
+        const synchro::Rapport rapport = synchro::rejouer(p.client, p.file, nullptr);
+        EXPECT_EQ(rapport.envoyees, 2);
+        EXPECT_EQ(p.file.nombre(), 0);
+        ASSERT_EQ(p.requetes.size(), 2u);
+        const Json premier = json::lire(p.requetes[0].corps).value_or(Json::object());
+        const Json second = json::lire(p.requetes[1].corps).value_or(Json::object());
+        EXPECT_EQ(premier.value("nom", ""), "Premier");
+        EXPECT_EQ(second.value("nom", ""), "Second");
+        if (cas.lue) {
+            EXPECT_EQ(premier.value("si_inchange_depuis", ""), cas.lue);
+            EXPECT_EQ(second.value("si_inchange_depuis", ""), apres_la_premiere);
+        } else {
+            EXPECT_FALSE(premier.contains("si_inchange_depuis")) << premier.dump();
+            EXPECT_FALSE(second.contains("si_inchange_depuis")) << second.dump();
+        }
+    }
+}
+
+// A write refused again after another one was refused under the same name replaces its own
+// earlier entry wherever it is listed: each refused write once.
+TEST(RepliSurUnEnvoiSansReponse, une_ecriture_refusee_de_nouveau_reste_listee_une_fois) {
+    soutien::DossierTemporaire dossier;
+    attente::FileDattente file(dossier.chemin(), COMPTE);
+    const std::vector<std::pair<QString, QString>> refus = {
+        {QStringLiteral("14"), QStringLiteral("Première raison")},
+        {QStringLiteral("17"), QStringLiteral("Seconde raison")},
+        {QStringLiteral("14"), QStringLiteral("Troisième raison")},
+    };
+    for (const auto& [valeur, raison] : refus) {
+        file.empiler(QStringLiteral("Notes — Devoir"), QStringLiteral("POST"), QStringLiteral("/evaluations/ev/notes/"),
+                     Json{{"notes", Json::array({Json{{"eleve", "e1"}, {"valeur", json::utf8(valeur)}}})}},
+                     QStringLiteral("notes:ev"));
+        const std::optional<attente::Operation> op = file.operation(QStringLiteral("notes:ev"));
+        ASSERT_TRUE(op);
+        file.noter_rejet(*op, raison);
+    }
+    const std::vector<attente::Rejet> rejets = file.rejets();
+    ASSERT_EQ(rejets.size(), 2u);
+    QStringList valeurs_listees;
+    for (const attente::Rejet& r : rejets) valeurs_listees << valeurs::texte_ou_vide(r.corps["notes"][0], "valeur");
+    valeurs_listees.sort();
+    EXPECT_EQ(valeurs_listees, (QStringList{QStringLiteral("14"), QStringLiteral("17")}));
+    const std::optional<attente::Rejet> dernier = file.rejet(QStringLiteral("notes:ev"));
+    ASSERT_TRUE(dernier);
+    EXPECT_EQ(dernier->raison, QStringLiteral("Troisième raison"));
+}
