@@ -11,9 +11,10 @@
 // it receives, in the order it receives them.
 //
 // After a final synchronisation: the queue is empty, every write was sent again only after its
-// answer was lost, every refused write is in the refusals and no other, the server holds what
-// the model says, and the mirror is the server, nothing in it left local. A failing run prints
-// its seed and says which rows differ and how.
+// answer was lost, every refused write is listed once in the refusals, and nothing else is (a
+// write refused again replaces its entry, another write refused under the same name is listed
+// beside it), the server holds what the model says, and the mirror is the server, nothing in it
+// left local. A failing run prints its seed and says which rows differ and how.
 //
 // By hand: MIREVO_MODELE_GRAINE (one seed, or a range "A-B", both included) and MIREVO_MODELE_PAS
 // (the steps of each run) replace the default run of the first test.
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <set>
 #include <sstream>
 
 using namespace soutien_synchro;
@@ -96,7 +98,9 @@ int echecs_du_test() {
 struct Modele {
     std::map<QString, Matiere> matieres;  // what the server must hold of the rows of the run
     std::map<QString, Rattachement> rattachements;
-    QSet<QString> refusees;                // operations whose refusal reached the workstation
+    // The writes whose refusal reached the workstation, by the name of the write they were queued
+    // under (a version set aside under "<name>#<version>" counts under its name), each once.
+    std::map<QString, std::set<std::string>> refusees;
     std::map<std::string, int> repondues;  // writes (verb, address, body) that got an answer
     std::map<std::string, int> refaites;   // ... and how many times a gesture made them
 
@@ -133,7 +137,11 @@ public:
     }
 
     bool echoue() const { return echecs_du_test() > debut_; }
-    int refus() const { return static_cast<int>(modele_.refusees.size()); }
+    int refus() const {
+        int n = 0;
+        for (const auto& [nom, ecritures] : modele_.refusees) n += static_cast<int>(ecritures.size());
+        return n;
+    }
     int coupures() const { return coupures_; }
     int fois(const std::string& evenement) const {
         const auto it = evenements_.find(evenement);
@@ -186,15 +194,19 @@ public:
         });
         EXPECT_TRUE(ecarts.str().empty()) << "Le serveur ne tient pas ce que dit le modèle :\n" << ecarts.str();
 
-        // The refusals are those the server gave, and only those.
-        QSet<QString> rejets;
+        // The refusals are those the server gave, and only those: each refused write listed once,
+        // never more entries than writes refused.
+        std::map<QString, std::multiset<std::string>> rejets;
         for (const auto& r : p_.file.rejets()) {
-            rejets.insert(r.identifiant);
+            rejets[nom_d_ecriture(r.identifiant)].insert(refusee(r.methode, r.url, r.corps));
             EXPECT_FALSE(r.raison.isEmpty()) << texte(r.identifiant);
         }
-        EXPECT_EQ(rejets, modele_.refusees)
-            << "refus notés : " << texte(QStringList(rejets.begin(), rejets.end()).join(' ')) << "\nrefus du serveur : "
-            << texte(QStringList(modele_.refusees.begin(), modele_.refusees.end()).join(' '));
+        std::map<QString, std::multiset<std::string>> attendus;
+        for (const auto& [nom, ecritures] : modele_.refusees)
+            attendus[nom] = std::multiset<std::string>(ecritures.begin(), ecritures.end());
+        EXPECT_EQ(rejets, attendus) << "refus notés :\n"
+                                    << refus_en_texte(rejets) << "refus du serveur :\n"
+                                    << refus_en_texte(attendus);
 
         // The mirror is the server, with nothing left local.
         std::ostringstream miroir;
@@ -405,6 +417,13 @@ private:
         return texte(op.methode.toUpper()) + ' ' + texte(p_.instance.racine_api() + op.url) + ' ' +
                json::compact(op.corps);
     }
+    // The name a refusal is listed under, without what sets a version or an earlier refusal apart
+    // ("<name>#<version>", "<name>#<moment>").
+    static QString nom_d_ecriture(const QString& identifiant) { return identifiant.section(QLatin1Char('#'), 0, 0); }
+    // A refused write as the workstation keeps it to be typed again.
+    static std::string refusee(const QString& methode, const QString& url, const Json& corps) {
+        return texte(methode.toUpper()) + ' ' + texte(url) + ' ' + json::compact(corps);
+    }
     // The operation a write carries: one of the queue, or of the list the replay read at its
     // start (a gesture may have replaced it since: the replay sends what it read).
     std::optional<attente::Operation> operation_de(const Requete& q) {
@@ -541,7 +560,8 @@ private:
             EXPECT_EQ(rep->statut / 100, attendu) << cle(q) << " " << rep->corps.toStdString();
         }
         if (attendu == 4 && en_cours_) {
-            modele_.refusees.insert(en_cours_->identifiant);
+            modele_.refusees[nom_d_ecriture(en_cours_->identifiant)].insert(
+                refusee(en_cours_->methode, en_cours_->url, en_cours_->corps));
             noter("refus", texte(en_cours_->identifiant));
         }
     }
@@ -655,6 +675,13 @@ private:
                        << texte(ligne) << '\n';
             }
         }
+    }
+
+    static std::string refus_en_texte(const std::map<QString, std::multiset<std::string>>& refus) {
+        std::ostringstream s;
+        for (const auto& [nom, ecritures] : refus)
+            for (const std::string& e : ecritures) s << "  " << texte(nom) << ' ' << e << '\n';
+        return s.str();
     }
 
     std::string file_en_texte() {
