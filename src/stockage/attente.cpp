@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cmath>
@@ -800,7 +801,8 @@ void FileDattente::noter_rejet(const Operation& op, const QString& raison, const
         if (!ecriture.empty()) {
             // The same write refused earlier, and listed on its own under this write's name (or a
             // version of it set aside), gives its entry to this refusal: each write listed once.
-            const QString nom = op.identifiant.section(QLatin1Char('#'), 0, 0);
+            static const QRegularExpression mis_a_part(QStringLiteral("(#[0-9]+)+$"));
+            const QString nom = QString(op.identifiant).remove(mis_a_part);
             base::Requete r = connexion_.preparer("DELETE FROM rejets WHERE compte = ?1 AND id != ?2 AND ecriture = ?3 "
                                                   "AND (id = ?4 OR substr(id, 1, length(?4) + 1) = ?4 || '#')");
             r.lier(1, compte_).lier(2, op.identifiant).lier(3, std::string_view(ecriture)).lier(4, nom);

@@ -247,4 +247,15 @@ TEST(RepliSurUnEnvoiSansReponse, une_ecriture_refusee_de_nouveau_reste_listee_un
     const std::optional<attente::Rejet> dernier = file.rejet(QStringLiteral("notes:ev"));
     ASSERT_TRUE(dernier);
     EXPECT_EQ(dernier->raison, QStringLiteral("Troisième raison"));
+
+    // Two gestures of their own, each under its own name, stay two even when they carry the same.
+    for (const QString& nom :
+         {QStringLiteral("/eleves/actions/#a1b2-c3"), QStringLiteral("/eleves/actions/#d4e5-f6")}) {
+        file.empiler(QStringLiteral("Action"), QStringLiteral("POST"), QStringLiteral("/eleves/actions/"),
+                     Json{{"ids", Json::array({"e1"})}}, nom);
+        const std::optional<attente::Operation> op = file.operation(nom);
+        ASSERT_TRUE(op);
+        file.noter_rejet(*op, QStringLiteral("Refusée"));
+    }
+    EXPECT_EQ(file.rejets().size(), 4u);
 }

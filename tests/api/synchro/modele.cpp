@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
@@ -419,7 +421,10 @@ private:
     }
     // The name a refusal is listed under, without what sets a version or an earlier refusal apart
     // ("<name>#<version>", "<name>#<moment>").
-    static QString nom_d_ecriture(const QString& identifiant) { return identifiant.section(QLatin1Char('#'), 0, 0); }
+    static QString nom_d_ecriture(QString identifiant) {
+        static const QRegularExpression mis_a_part(QStringLiteral("(#[0-9]+)+$"));
+        return identifiant.remove(mis_a_part);
+    }
     // A refused write as the workstation keeps it to be typed again.
     static std::string refusee(const QString& methode, const QString& url, const Json& corps) {
         return texte(methode.toUpper()) + ' ' + texte(url) + ' ' + json::compact(corps);
