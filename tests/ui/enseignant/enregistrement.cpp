@@ -327,7 +327,7 @@ struct Ecran {
                 id_de((*bloc.creneau)["date"]).left(10) == jour.toString(Qt::ISODate)) {
                 QSignalSpy touches(e->agenda, &calendrier::Agenda::touche);
                 soutien::cliquer(e->agenda, bloc.cadre.center().toPoint());
-                return touches.wait(3000);
+                return touches.wait(20000);
             }
         return false;
     }

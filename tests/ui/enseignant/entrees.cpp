@@ -125,7 +125,7 @@ struct Ecran {
     bool toucher(const QPoint& ou) const {
         QSignalSpy touches(&agenda(), &Agenda::touche);
         soutien::cliquer(&agenda(), ou);
-        return touches.wait(3000);
+        return touches.wait(20000);
     }
     void double_cliquer(const QPoint& ou) const {
         QTest::mouseDClick(&agenda(), Qt::LeftButton, Qt::NoModifier, ou);

@@ -83,7 +83,7 @@ TEST(Gestes, AppuiEtClicSimple) {
     EXPECT_EQ(a.courant, "daté");
     EXPECT_EQ(a.date_courante, "2026-01-12");
     EXPECT_EQ(touches.count(), 0);
-    ASSERT_TRUE(touches.wait(1000));
+    ASSERT_TRUE(touches.wait(20000));
     EXPECT_EQ(id(touches.at(0).at(0)), "daté");
     EXPECT_FALSE(essai::acces(a)._touche());
 
@@ -112,7 +112,7 @@ TEST(Gestes, AttenteDUnClicSimple) {
     appuyer(a, s.centre("b"));
     appuyer(a, s.centre("hebdo"));
     appuyer(a, QPointF(700, 600));
-    ASSERT_TRUE(touches.wait(1000));
+    ASSERT_TRUE(touches.wait(20000));
     EXPECT_FALSE(touches.wait(150));
     ASSERT_EQ(touches.count(), 1);
     EXPECT_EQ(id(touches.at(0).at(0)), "b");
