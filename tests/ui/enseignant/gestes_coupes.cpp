@@ -6,7 +6,7 @@
 // (SIGSTOP) and the last key or click made. Once the write is in the queue on disk, the program is
 // ended by SIGKILL or SIGTERM, and the instance by the same signal while it still holds what it
 // received; both are started again, the queue replayed signed in: the server holds the write once.
-#include "ui/enseignant/grille_lue.h"
+#include "grille_lue.h"
 
 #include "socle/valeurs.h"
 #include "soutien/clavier_souris.h"
@@ -18,6 +18,7 @@
 #include "soutien/selecteur_clavier.h"
 #include "stockage/config.h"
 #include "synchro/synchro.h"
+#include "ui/cadre/espace.h"
 #include "ui/enseignant/appel.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/selecteur.h"
