@@ -24,42 +24,11 @@
 
 namespace {
 
-using notes::COL_ABSENT;
-using notes::COL_NOTE;
 using parcours::attendre;
 using Poste = parcours::PosteEnseignant;
 
-bool hors_ligne(const espace::Espace& e) { return e.barre->texte().contains(QStringLiteral("Hors ligne")); }
-
-// The grades screen on an evaluation whose grid takes marks on a scale of 15 or more; the row of
-// a present pupil.
-std::optional<int> ouvrir_une_grille(Poste& p, notes::EcranNotes*& ecran) {
-    if (!parcours::ouvrir_le_code(*p.espace, QStringLiteral("notes"))) return std::nullopt;
-    ecran = qobject_cast<notes::EcranNotes*>(p.espace->pages->currentWidget());
-    if (!ecran || !attendre([&] { return ecran->saisie->liste->rowCount() > 0; })) return std::nullopt;
-    notes::PanneauSaisie& saisie = *ecran->saisie;
-    for (int r = 0; r < saisie.liste->rowCount(); ++r) {
-        soutien::cliquer_cellule(saisie.liste, r, 0);
-        const QString id = saisie.evaluations.at(r).identifiant;
-        if (!attendre([&] { return saisie.ouverte == id && saisie.grille->rowCount() > 0; }, 5000)) continue;
-        if (!saisie.bouton_enregistrer->isEnabled() || !saisie.tableau || saisie.tableau->evaluation.bareme < 15)
-            continue;
-        for (int i = 0; i < saisie.grille->rowCount(); ++i) {
-            const QTableWidgetItem* absent = saisie.grille->item(i, COL_ABSENT);
-            if (absent && absent->checkState() != Qt::Checked) return i;
-        }
-    }
-    return std::nullopt;
-}
-
-// The mark typed in the row's cell, then Return, as a person does.
-void taper_la_note(notes::PanneauSaisie& saisie, int rang, const QString& note) {
-    soutien::cliquer_cellule(saisie.grille, rang, COL_NOTE);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : note) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QApplication::processEvents();
-}
+using grille_lue::hors_ligne;
+using grille_lue::taper_la_note;
 
 // The rows of `evaluation` the server holds for `eleve`, read page after page from its list of
 // marks as the instance's own account reads it.
@@ -85,7 +54,7 @@ int lignes_de_note(Poste& p, const QString& evaluation, const QString& eleve) {
 TEST(CorrectionEnVol, UneNoteCorrigeePendantQueSaPremiereEnvoiAttendNEstPasUnConflit) {
     Poste p;
     notes::EcranNotes* ecran = nullptr;
-    const std::optional<int> rang = ouvrir_une_grille(p, ecran);
+    const std::optional<int> rang = grille_lue::ouvrir_une_grille(p, ecran);
     ASSERT_TRUE(rang.has_value());
     notes::PanneauSaisie& saisie = *ecran->saisie;
     const QString evaluation = saisie.ouverte, eleve = grille_lue::eleve_de(saisie.grille, *rang);

@@ -92,9 +92,9 @@ inline bool hors_ligne(const espace::Espace& e) { return e.barre->texte().contai
 
 // The grades screen on an evaluation whose grid takes marks on a scale of 15 or more, with a
 // present pupil; his row.
-inline std::optional<int> ouvrir_une_grille(parcours::PosteEnseignant& p, notes::EcranNotes*& ecran) {
-    if (!parcours::ouvrir_le_code(*p.espace, QStringLiteral("notes"))) return std::nullopt;
-    ecran = qobject_cast<notes::EcranNotes*>(p.espace->pages->currentWidget());
+inline std::optional<int> ouvrir_une_grille(espace::Espace& e, notes::EcranNotes*& ecran) {
+    if (!parcours::ouvrir_le_code(e, QStringLiteral("notes"))) return std::nullopt;
+    ecran = qobject_cast<notes::EcranNotes*>(e.pages->currentWidget());
     if (!ecran || !parcours::attendre([&] { return ecran->saisie->liste->rowCount() > 0; })) return std::nullopt;
     notes::PanneauSaisie& saisie = *ecran->saisie;
     for (int r = 0; r < saisie.liste->rowCount(); ++r) {
@@ -109,6 +109,19 @@ inline std::optional<int> ouvrir_une_grille(parcours::PosteEnseignant& p, notes:
         }
     }
     return std::nullopt;
+}
+
+inline std::optional<int> ouvrir_une_grille(parcours::PosteEnseignant& p, notes::EcranNotes*& ecran) {
+    return ouvrir_une_grille(*p.espace, ecran);
+}
+
+// The mark typed in the row's cell, then Return, as a person does.
+inline void taper_la_note(notes::PanneauSaisie& saisie, int rang, const QString& note) {
+    soutien::cliquer_cellule(saisie.grille, rang, notes::COL_NOTE);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : note) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
 }
 
 // The grades screen opened and served, then « Nouvelle évaluation » by Ctrl+N: its page still open.

@@ -15,6 +15,7 @@
 #include "soutien/enfant.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_arretee.h"
+#include "soutien/poste_enfant.h"
 #include "stockage/config.h"
 #include "synchro/synchro.h"
 #include "ui/fiche/fiche_eleve.h"
@@ -41,14 +42,6 @@ bool taper_dans(FormulaireRessource* f, const char* cle, const QString& texte) {
     QTest::keyClick(clavier(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(clavier(), texte);
     return true;
-}
-
-void ecrire(const QString& fichier, const Json& contenu) {
-    QFile f(fichier + QStringLiteral(".tmp"));
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(json::octets(json::compact(contenu)));
-    f.close();
-    QFile::rename(fichier + QStringLiteral(".tmp"), fichier);
 }
 
 // The payment's form filled as a person fills it; what was typed, or {"echec": why}.
@@ -102,40 +95,21 @@ Json remplir_depuis_la_fiche(espace::Espace& e, long long montant) {
 // `--repere` written, then Ctrl+S once `--go` exists; then it waits to be ended.
 SCENARIO_ENFANT(encaisser_sans_reponse) {
     QApplication application(argc, argv);
-    const QString racine = argument(argc, argv, QStringLiteral("racine"));
-    const QString dossier = argument(argc, argv, QStringLiteral("dossier"));
     const QString repere = argument(argc, argv, QStringLiteral("repere"));
-    const QString go = argument(argc, argv, QStringLiteral("go"));
     const long long montant = argument(argc, argv, QStringLiteral("montant")).toLongLong();
-    ressource::poser_le_dossier_de_configuration(dossier);
-    api::client::ClientApi client(racine);
-    client.connecter(config::DEMO_IDENTIFIANT, config::DEMO_MOT_DE_PASSE);
-    capacites::Capacites capacites = capacites::depuis_reponse(client.get(QStringLiteral("/capacites/"), {}, false));
-    const api::enseignant::Compte compte = api::enseignant::Compte::depuis(client.get(QStringLiteral("/moi/")));
-    const QString cle = QStringLiteral("demo|") + compte.identifiant;
-    cache::Cache cache(dossier, cle);
-    miroir::Miroir miroir(dossier, cle);
-    synchro::tirer(client, miroir, essai_commandes::servies_a(capacites, compte));
-    attente::FileDattente file(dossier, cle);
-    api::instance::Marque marque;
-    marque.nom = QStringLiteral("Mirevo");
-    espace::OptionsEspace options;
-    options.dossier = dossier;
-    espace::Espace e(&client, &capacites, &marque, &cache, &file, &miroir, nullptr, options);
-    essai_commandes::montrer(e);
-    synchro_de_l_ouverture_finie(e);
+    soutien::PosteEnfant poste(argument(argc, argv, QStringLiteral("racine")),
+                               argument(argc, argv, QStringLiteral("dossier")), config::DEMO_IDENTIFIANT,
+                               config::DEMO_MOT_DE_PASSE);
+    espace::Espace& e = *poste.espace;
     Json tape = argument(argc, argv, QStringLiteral("geste")) == QLatin1String("fiche")
                     ? remplir_depuis_la_fiche(e, montant)
-                    : remplir(e, miroir, montant);
-    tape["cle"] = json::utf8(cle);
-    ecrire(repere, tape);
+                    : remplir(e, *poste.miroir, montant);
+    tape["cle"] = json::utf8(poste.cle);
+    soutien::ecrire_le_repere(repere, tape);
     if (tape.contains("echec")) return 2;
-    if (!attendre([&] { return QFile::exists(go); }, 240000)) return 3;
+    if (!soutien::attendre_le_go(argument(argc, argv, QStringLiteral("go")))) return 3;
     soutien::touche_au_clavier(Qt::Key_S, Qt::ControlModifier);
-    for (;;) {
-        QApplication::processEvents();
-        QThread::msleep(20);
-    }
+    soutien::tourner_jusqu_a_la_fin();
 }
 
 namespace {
