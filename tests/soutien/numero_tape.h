@@ -64,8 +64,8 @@ inline NumeroTape taper_le_numero(formulaire::FormulaireRessource& f, const QStr
         fenetre->setAttribute(Qt::WA_DontShowOnScreen);
         montrer(*fenetre);
     }
-    const QMetaObject::Connection lien = QObject::connect(
-        &f, &formulaire::FormulaireRessource::enregistre, [&r](const Json& corps) { r.envoyes.push_back(corps); });
+    const QMetaObject::Connection lien = QObject::connect(&f, &formulaire::FormulaireRessource::enregistre,
+                                                          [&r](const Json& corps) { r.envoyes.push_back(corps); });
     taper(champ, tape);
     cliquer(f.bouton_enregistrer);
     QObject::disconnect(lien);

@@ -27,7 +27,8 @@ TEST(NumeroSousLeChamp, UnNumeroQuiNEnEstPasUnEstDitSousSonChamp) {
                          Cas{"77 123 45 67", true}, Cas{"223 76 40 12 18", true}}) {
         SCOPED_TRACE(c.tape);
         // Typed over what the field held, then « Enregistrer » clicked.
-        const soutien::NumeroTape t = soutien::taper_le_numero(f, QStringLiteral("telephone"), QString::fromUtf8(c.tape));
+        const soutien::NumeroTape t =
+            soutien::taper_le_numero(f, QStringLiteral("telephone"), QString::fromUtf8(c.tape));
         ASSERT_TRUE(t.champ);
         EXPECT_EQ(t.envoyes.size(), c.envoye ? 1u : 0u);
         if (c.envoye) {
