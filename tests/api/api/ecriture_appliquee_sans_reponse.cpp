@@ -92,7 +92,8 @@ void une_fois_apres_la_fin_du_serveur(Sorte sorte) {
         QDate jour;           // the payment's day: within the year of its school
     };
     Cas cas{{}, instance.horloge().date()};
-    if (sorte == Sorte::paiement_demo) cas.inscription = soutien::inscription_d_une_classe_ouverte(instance, instance.jeton());
+    if (sorte == Sorte::paiement_demo)
+        cas.inscription = soutien::inscription_d_une_classe_ouverte(instance, instance.jeton());
     if (sorte == Sorte::paiement_autre) {
         const soutien::EcoleAutre& autre = soutien::creer_ecole_autre(instance);
         cas.inscription = autre.inscriptions.empty() ? QString() : autre.inscriptions.begin()->second;

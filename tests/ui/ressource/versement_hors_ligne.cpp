@@ -11,6 +11,7 @@
 #include "socle/erreurs.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir_donne.h"
+#include "soutien/jour_des_essais.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"
 
@@ -76,7 +77,7 @@ TEST(BureauVersementHorsLigne, UnVersementGardeSurLePosteMontreSonEleveSaClasseE
     }
     ASSERT_TRUE(taper_dans(f, "montant", QStringLiteral("4321")));
     ASSERT_TRUE(taper_dans(f, "mois", QStringLiteral("3")));
-    ASSERT_TRUE(taper_dans(f, "annee", QString::number(QDate::currentDate().year())));
+    ASSERT_TRUE(taper_dans(f, "annee", QString::number(soutien::aujourdhui_a_l_ecole().year())));
     ASSERT_TRUE(taper_especes(f));
     QPointer<FormulaireRessource> garde(f);
     cliquer(f->bouton_enregistrer);
