@@ -6,6 +6,7 @@
 #include "soutien/acces/cadre.h"
 #include "soutien/attente.h"
 #include "soutien/choix_a_la_souris.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "soutien/postes_des_commandes.h"
 #include "stockage/config.h"
 #include "ui/etablissement/saisie_ecriture.h"
@@ -193,18 +194,7 @@ inline bool tabuler_jusqu_a(QWidget* cible) {
 
 // Every row of a resource on the server, page after page (a fresh token each time).
 inline std::vector<Json> lignes_du_serveur(const QString& ressource) {
-    soutien::InstanceDemo& i = essai_commandes::instance();
-    std::vector<Json> r;
-    QString chemin = QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000");
-    while (!chemin.isEmpty()) {
-        const Json page = i.appeler(QStringLiteral("GET"), chemin, nullptr, i.jeton()).json;
-        chemin.clear();
-        if (!page.is_object() || !page.contains("results")) break;
-        for (const Json& l : page["results"]) r.push_back(l);
-        const QString suivante = valeurs::texte_ou_vide(page, "next");
-        if (const qsizetype ou = suivante.indexOf(QStringLiteral("/api/v1/")); ou >= 0) chemin = suivante.mid(ou + 7);
-    }
-    return r;
+    return soutien::toutes_les_lignes(essai_commandes::instance(), ressource);
 }
 
 inline QString texte_de(const Json& ligne, const char* cle) { return valeurs::texte_ou_vide(ligne, cle); }

@@ -7,6 +7,7 @@
 
 #include "ecole_autre_argent.h"
 #include "sejour_attendu.h"
+#include "soutien/jour_des_essais.h"
 
 #include <QDate>
 
@@ -103,7 +104,7 @@ inline EcoleRemise creer_ecole_remise(const InstanceDemo& instance, const QStrin
     ReglagesEcoleArgent r;
     r.nom = nom;
     r.sigle = sigle;
-    const auto [debut, fin] = annee_septembre_juillet(QDate::currentDate());
+    const auto [debut, fin] = annee_septembre_juillet(soutien::aujourdhui_a_l_ecole());
     r.debut = debut;
     r.fin = fin;
     r.annee_libelle = debut.left(4) + QLatin1Char('-') + fin.left(4);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "socle/valeurs.h"
+#include "soutien/jour_des_essais.h"
 
 #include <QDate>
 #include <QString>
@@ -14,7 +15,7 @@
 namespace soutien {
 
 inline bool compte_dans_sa_fenetre(const QString& serie, const std::vector<Json>& lignes,
-                                   const QDate& aujourdhui = QDate::currentDate()) {
+                                   const QDate& aujourdhui = soutien::aujourdhui_a_l_ecole()) {
     const char* cle = nullptr;
     QDate premier, dernier = aujourdhui;
     const QDate lundi = aujourdhui.addDays(1 - aujourdhui.dayOfWeek());

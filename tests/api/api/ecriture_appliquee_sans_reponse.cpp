@@ -10,6 +10,7 @@
 #include "socle/valeurs.h"
 #include "soutien/ecole_autre.h"
 #include "soutien/instance_demo.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -25,27 +26,11 @@ namespace {
 
 QString texte(const Json& ligne, const char* cle) { return valeurs::texte_ou_vide(ligne, cle); }
 
-// Every row of a resource on the server, page after page, as the instance's account reads them.
-std::vector<Json> toutes(const soutien::InstanceDemo& instance, const QString& ressource) {
-    const QString jeton = instance.jeton();
-    std::vector<Json> r;
-    QString chemin = QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000");
-    while (!chemin.isEmpty()) {
-        const Json page = instance.appeler(QStringLiteral("GET"), chemin, nullptr, jeton).json;
-        chemin.clear();
-        if (!page.is_object() || !page.contains("results")) break;
-        for (const Json& l : page["results"]) r.push_back(l);
-        const QString suivante = texte(page, "next");
-        if (const qsizetype ou = suivante.indexOf(QStringLiteral("/api/v1/")); ou >= 0) chemin = suivante.mid(ou + 7);
-    }
-    return r;
-}
-
 // The rows of `ressource` for which `quoi` holds.
 int combien(const soutien::InstanceDemo& instance, const QString& ressource,
             const std::function<bool(const Json&)>& quoi) {
     int n = 0;
-    for (const Json& l : toutes(instance, ressource))
+    for (const Json& l : soutien::toutes_les_lignes(instance, ressource))
         if (quoi(l)) ++n;
     return n;
 }
@@ -66,16 +51,6 @@ Ecriture matiere(const QString& nom) {
     e.ressource = QStringLiteral("matieres");
     e.est_elle = [nom](const Json& l) { return texte(l, "nom") == nom; };
     return e;
-}
-
-// An enrolment of the demo school's first open class.
-QString inscription_de_la_demo(const soutien::InstanceDemo& instance) {
-    const Json classe = soutien::classe_ouverte(instance, instance.jeton());
-    QString inscription;
-    for (const Json& i : toutes(instance, QStringLiteral("inscriptions")))
-        if (texte(i, "classe") == texte(classe, "id") && texte(i, "statut") != QLatin1String("annulee"))
-            inscription = texte(i, "id");
-    return inscription;
 }
 
 // A payment of a month's fee on the enrolment `inscription`, as « Encaissements › Nouveau »
@@ -117,7 +92,8 @@ void une_fois_apres_la_fin_du_serveur(Sorte sorte) {
         QDate jour;           // the payment's day: within the year of its school
     };
     Cas cas{{}, instance.horloge().date()};
-    if (sorte == Sorte::paiement_demo) cas.inscription = inscription_de_la_demo(instance);
+    if (sorte == Sorte::paiement_demo)
+        cas.inscription = soutien::inscription_d_une_classe_ouverte(instance, instance.jeton());
     if (sorte == Sorte::paiement_autre) {
         const soutien::EcoleAutre& autre = soutien::creer_ecole_autre(instance);
         cas.inscription = autre.inscriptions.empty() ? QString() : autre.inscriptions.begin()->second;

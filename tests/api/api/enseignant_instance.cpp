@@ -7,6 +7,7 @@
 #include "api/enseignant.h"
 #include "socle/erreurs.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/soutien.h"
 #include "stockage/config.h"
 
@@ -253,7 +254,7 @@ TEST_F(Enseignant, l_appel_d_un_jour_vient_des_absences_de_ce_jour) {
     std::set<QString> siens;
     for (const Eleve& e : eleves) siens.insert(e.identifiant);
     QString jour;
-    for (QDate d = QDate::currentDate().addDays(-1); d > debut && jour.isEmpty(); d = d.addDays(-1)) {
+    for (QDate d = soutien::aujourdhui_a_l_ecole().addDays(-1); d > debut && jour.isEmpty(); d = d.addDays(-1)) {
         if (d.dayOfWeek() > 5) continue;
         const QList<LigneAppel> lignes = appel_de(client, classe.identifiant, d.toString(Qt::ISODate)).first.lignes;
         std::set<QString> la;

@@ -4,6 +4,7 @@
 #include "reglages.h"
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(PaieFigee, LaFicheDUneAnneeCloseNeChangePasEtLaCouranteNeChangeQueSesPrimes
         return Json();
     };
     if (ouverte().is_null()) {
-        const QDate jour = QDate::currentDate();
+        const QDate jour = soutien::aujourdhui_a_l_ecole();
         instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/fiches-paie/generer/"),
                          Json{{"mois", jour.month()}, {"annee", jour.year()}}, comptable);
         fiches = lignes(instance, QStringLiteral("fiches-paie"), comptable);

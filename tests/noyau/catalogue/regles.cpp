@@ -6,6 +6,7 @@
 #include "socle/valeurs.h"
 
 #include "soutien/impression.h"
+#include "soutien/jour_des_essais.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST(Regles, RentreeEnCoursEtDefautsDeLAnnee) {
         EXPECT_EQ(defaut_fin_annee(c.jour), c.fin);
     }
     // Without a day: today.
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     EXPECT_EQ(rentree_en_cours(), rentree_en_cours(aujourdhui));
 
     // A computed default wins over a fixed one and follows the day it is asked on.

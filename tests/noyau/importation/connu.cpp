@@ -5,6 +5,7 @@
 #include "regles/importation/importation.h"
 #include "socle/litteral.h"
 #include "socle/valeurs.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 
@@ -102,8 +103,8 @@ TEST_F(Ecoles, annees_et_classes) {
 TEST(Archive, regle_des_annees_passees) {
     const Json ouverte = j(R"({"id": 1, "date_debut": "2024-09-01", "date_fin": "2025-06-30", "est_active": true})");
     const std::vector<Json> annees{ouverte};
-    const QString hier = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
-    const QString demain = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+    const QString hier = soutien::aujourdhui_a_l_ecole().addDays(-1).toString(Qt::ISODate);
+    const QString demain = soutien::aujourdhui_a_l_ecole().addDays(1).toString(Qt::ISODate);
     const auto fin = [](const QString& jour) {
         return Json{{"id", 2}, {"date_debut", "2000-09-01"}, {"date_fin", json::utf8(jour)}};
     };

@@ -7,6 +7,7 @@
 #include "noyau/importation/ecole_eleves.h"
 
 #include "socle/valeurs.h"
+#include "soutien/jour_des_essais.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ struct DateDInscription : ::testing::TestWithParam<Cas> {};
 
 TEST_P(DateDInscription, LeJourDeChaqueLigne) {
     const Cas c = GetParam();
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     const QDate debut = aujourdhui.addDays(c.debut), fin = debut.addDays(300);
     essai::Ecole ecole;
     ecole.lignes[u("annees-scolaires")] = {Json{{"id", "a1"},

@@ -5,6 +5,7 @@
 
 #include "regles/modeles/mise_en_page.h"
 #include "socle/dates_iso.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 
@@ -97,7 +98,7 @@ TEST(ValeursModeles, Carte) {
                        {"classe.niveau", "Cinquième"},
                        {"annee.libelle", "2025-2026"}};
     for (const auto& [k, v] : attendu.items()) EXPECT_EQ(valeurs[k], v) << k;
-    const QDate jour = QDate::currentDate();
+    const QDate jour = soutien::aujourdhui_a_l_ecole();
     EXPECT_EQ(valeurs["date.jour"], jour.toString(u("dd/MM/yyyy")).toStdString());
 
     // "f", a word or nothing give the masculine words.

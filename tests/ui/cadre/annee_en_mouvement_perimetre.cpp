@@ -5,6 +5,7 @@
 // say.
 #include "soutien/banc_des_parcours.h"
 #include "soutien/gestes_cadre.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/sejour_attendu.h"
 #include "ui/cadre/palette.h"
 #include "ui/ressource/ressource.h"
@@ -42,7 +43,7 @@ std::optional<long long> chiffre_de_carte(QWidget& fenetre, const QString& libel
 // pupil in the school today (or on the year's last day when it ended before), classes.
 std::pair<long long, long long> du_serveur() {
     std::map<QString, QDate> ouvertes;
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     for (const Json& a : lignes_du_serveur(QStringLiteral("annees-scolaires")))
         if (valeurs::champ(a, "est_active") == true) {
             const QDate fin = soutien::jour_de_la_ligne(a, "date_fin");

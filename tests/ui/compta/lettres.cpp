@@ -3,6 +3,7 @@
 // the currency's long symbol; the receipt's date.
 #include "regles/compta/en_lettres.h"
 #include "socle/monnaie.h"
+#include "soutien/jour_des_essais.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(EnLettres, les_chiffres_avec_le_symbole_long_de_l_instance) {
 }
 
 TEST(EnLettres, la_date_du_recu_et_les_mois) {
-    const QString aujourd_hui = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString aujourd_hui = soutien::aujourdhui_a_l_ecole().toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(en_lettres::_date_fr(Json("2026-03-15T10:42:00+00:00")), QStringLiteral("15/03/2026"));
     EXPECT_EQ(en_lettres::_date_fr(Json("2026-03-15")), QStringLiteral("15/03/2026"));
     for (const Json& v : {Json(), Json(""), Json("15/03/2026"), Json("2026-02-30")})

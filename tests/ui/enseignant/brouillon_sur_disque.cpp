@@ -7,6 +7,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/enfant.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/jours_de_classe.h"
 #include "soutien/poste_enseignant_sur_dossier.h"
 #include "ui/cadre/app.h"
@@ -142,7 +143,7 @@ TEST(BrouillonSurDisque, UnSIGKILLNePerdRienDeCeQuiAEteTape) {
         // The roll call on a day with lessons (the marks on the instance's own today).
         const QDate jour = QLatin1String(quoi) == QLatin1String("appel")
                                ? soutien::caler_sur_un_jour_de_classe(instance)
-                               : QDate::currentDate();
+                               : soutien::aujourdhui_a_l_ecole();
         soutien::DossierTemporaire racine;
         const QString dossier = racine.fichier(QStringLiteral("poste"));
         QDir().mkpath(dossier);

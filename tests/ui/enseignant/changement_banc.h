@@ -8,6 +8,7 @@
 #include "regles/emploi/occurrences.h"
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
 #include "stockage/miroir.h"
@@ -73,7 +74,7 @@ struct Banc {
                        client.pages(QStringLiteral("/ressources/") + QString::fromLatin1(r) + QLatin1Char('/')));
     }
     // A Monday of the school year, far from the instance's own changes.
-    static QDate lundi() { return occurrences::lundi_de(QDate::currentDate()).addDays(21); }
+    static QDate lundi() { return occurrences::lundi_de(soutien::aujourdhui_a_l_ecole()).addDays(21); }
     QDate jour() const {
         const int rang = occurrences::JOURS.indexOf(id_de(creneau.is_null() ? Json() : creneau["jour"]));
         return lundi().addDays(rang < 0 ? 0 : rang);

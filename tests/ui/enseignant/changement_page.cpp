@@ -6,6 +6,7 @@
 
 #include "soutien/acces/enseignant.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/selecteur_clavier.h"
 #include "ui/enseignant/creneau.h"
 #include "ui/kit/selecteur.h"
@@ -493,7 +494,7 @@ TEST(PageChangement, un_changement_jamais_envoye_se_retire_sans_rien_envoyer) {
     Garde sans_date{new PageChangement(b.contexte(), Json{{"classe", b.creneau["classe"]}}, b.jour())};
     EXPECT_EQ(sans_date.page->jour, b.jour());
     Garde aujourd_hui{new PageChangement(b.contexte(), Json{{"classe", b.creneau["classe"]}})};
-    EXPECT_EQ(aujourd_hui.page->jour, QDate::currentDate());
+    EXPECT_EQ(aujourd_hui.page->jour, soutien::aujourdhui_a_l_ecole());
 }
 
 }  // namespace

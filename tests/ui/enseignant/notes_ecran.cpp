@@ -10,6 +10,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/jours_de_classe.h"
 #include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
@@ -336,7 +337,7 @@ TEST_F(Notes, creer_une_evaluation_hors_ligne_refuse_puis_en_ligne_une_seule_foi
     EXPECT_EQ(page->bareme_champ->valeur(), Json(QString::number(c->note_sur).toStdString() + ".00"));
     EXPECT_EQ(page->coefficient_champ->valeur(), Json("1.00"));
     EXPECT_EQ(page->type_champ->currentData().toString(), QStringLiteral("devoir"));
-    EXPECT_EQ(page->date_champ->date(), QDate::currentDate());
+    EXPECT_EQ(page->date_champ->date(), soutien::aujourdhui_a_l_ecole());
 
     soutien::taper(page->titre_champ, QStringLiteral("   "));
     soutien::cliquer(page->bouton_creer);

@@ -11,6 +11,7 @@
 #include "soutien/attente.h"
 #include "soutien/gestes_bureau.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 #include "ui/enseignant/accueil.h"
@@ -26,7 +27,7 @@ namespace {
 using essai_direction::toile_de;
 
 std::vector<Json> recus(const QString& ecole) {
-    const std::string jour = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    const std::string jour = soutien::aujourdhui_a_l_ecole().toString(Qt::ISODate).toStdString();
     std::vector<Json> r;
     int n = 0;
     for (const char* statut : {"paye", "rembourse", "remboursee", "annule", "annulee"}) {

@@ -14,6 +14,7 @@
 #include "soutien/clavier_souris.h"
 #include "soutien/ecole_autre_argent.h"
 #include "soutien/espace_sur_miroir_donne.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/sejour_attendu.h"
 #include "ui/etablissement/grand_livre.h"
 #include "ui/etablissement/impayes.h"
@@ -530,7 +531,7 @@ TEST(ArgentExactEcrans, LAccueilDuPerimetreCompteLaTroisiemeEcole) {
     ASSERT_TRUE(p.client->ecole.isEmpty()) << "the whole perimeter is viewed";
     // Each open year's day: today, or its last day when it ended before.
     std::map<QString, QDate> ouvertes;
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     for (const Json& a : p.du_serveur(QStringLiteral("annees-scolaires")))
         if (valeurs::champ(a, "est_active") == true) {
             const QDate fin = soutien::jour_de_la_ligne(a, "date_fin");

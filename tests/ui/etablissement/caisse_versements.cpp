@@ -8,6 +8,7 @@
 #include "ui/ressource/caisse_commun.h"
 
 #include "api/etablissement.h"
+#include "soutien/jour_des_essais.h"
 #include "ui/etablissement/impayes.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"
@@ -89,7 +90,7 @@ TEST(CaisseVersements, UnVersementDepuisUnImpayeArriveDatePourCetEleveEtCompteCe
         << (garde ? garde->bandeau->texte().toStdString() : std::string());
 
     // The instance holds it: that pupil, that instalment, dated today.
-    const QString aujourdhui = QDate::currentDate().toString(Qt::ISODate);
+    const QString aujourdhui = soutien::aujourdhui_a_l_ecole().toString(Qt::ISODate);
     Json trouve;
     ASSERT_TRUE(attendre([&] {
         for (const Json& v : lignes_du_serveur(QStringLiteral("encaissements")))

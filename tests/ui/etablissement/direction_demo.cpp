@@ -20,6 +20,7 @@
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/lectures_demo.h"
 #include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
@@ -188,7 +189,7 @@ TEST_F(DirectionDemo, LeCompteDirectionSansDroitComptable) {
     // A holiday of the school (the seeded ones close it whole): its slots still show, as the
     // board's rule counts them, but nobody checked in.
     bool ferme = false;
-    const QString jour = QDate::currentDate().toString(Qt::ISODate);
+    const QString jour = soutien::aujourdhui_a_l_ecole().toString(Qt::ISODate);
     const Json conges = client.get(QStringLiteral("/ressources/conges/?taille=1000"));
     for (const Json& c : valeurs::champ(conges, "results"))
         if (valeurs::texte_de(c, "ecole") == ecole_ && valeurs::texte_de(c, "date_debut") <= jour &&

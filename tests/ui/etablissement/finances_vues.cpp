@@ -7,6 +7,7 @@
 
 #include "socle/monnaie.h"
 #include "soutien/fiche_sur_serveur_nu.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/selecteur_clavier.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST(FinancesVues, LAnneauSelonLAttenduEtLeReste) {
 
 TEST(FinancesVues, LesPiecesRemplacentLaTresorerieEtLeBudgetEstCeluiDeLAnneeRegardee) {
     Poste p(vue(100000, 60000, 40000, 60));
-    const QDate jour = QDate::currentDate().addDays(-20);
+    const QDate jour = soutien::aujourdhui_a_l_ecole().addDays(-20);
     p.banc.poser(QStringLiteral("pieces-comptables"),
                  {piece("p1", "recette", jour, 50000), piece("p2", "depense", jour, 20000)});
     // An entry on a class-6 account only: no treasury movement.
@@ -169,7 +170,7 @@ TEST(FinancesVues, LesPiecesRemplacentLaTresorerieEtLeBudgetEstCeluiDeLAnneeRega
 TEST(FinancesVues, HorsLigneALaPremiereOuvertureLesCartesDuMiroirSeules) {
     Poste p(vue(100000, 60000, 40000, 60), false);
     p.banc.poser(QStringLiteral("pieces-comptables"),
-                 {piece("p1", "recette", QDate::currentDate().addDays(-3), 50000)});
+                 {piece("p1", "recette", soutien::aujourdhui_a_l_ecole().addDays(-3), 50000)});
     p.ouvrir();
     EXPECT_TRUE(chiffres(*p.ecran).empty());
     EXPECT_EQ(titres(*p.ecran), QStringList{PIECES});
@@ -180,7 +181,7 @@ TEST(FinancesVues, HorsLigneALaPremiereOuvertureLesCartesDuMiroirSeules) {
 TEST(FinancesVues, UnChangementDEcoleNeLaissePasLesGraphiquesDeLaPrecedente) {
     Poste p(vue(100000, 60000, 40000, 60));
     p.banc.poser(QStringLiteral("pieces-comptables"),
-                 {piece("p1", "recette", QDate::currentDate().addDays(-3), 50000)});
+                 {piece("p1", "recette", soutien::aujourdhui_a_l_ecole().addDays(-3), 50000)});
     p.ouvrir();
     ASSERT_EQ(titres(*p.ecran), (QStringList{RECOUVREMENT, PIECES}));
     // School e2 taken in the workspace's chooser.

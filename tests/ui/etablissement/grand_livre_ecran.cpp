@@ -10,6 +10,7 @@
 #include "soutien/espace_ouvert.h"
 #include "soutien/espace_sur_miroir.h"
 #include "soutien/gestes_cadre.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
 #include "ui/cadre/espace.h"
@@ -415,7 +416,7 @@ TEST(GrandLivre, exports) {
         EXPECT_EQ(titre, QStringLiteral("Exporter le grand livre"));
         EXPECT_EQ(filtres, QStringLiteral("Tableur (*.csv);;PDF (*.pdf)"));
         EXPECT_TRUE(chemin.endsWith(QStringLiteral("/Documents/Grand-livre-") +
-                                    QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv")))
+                                    soutien::aujourdhui_a_l_ecole().toString(Qt::ISODate) + QStringLiteral(".csv")))
             << chemin.toStdString();
         return reponse;
     };

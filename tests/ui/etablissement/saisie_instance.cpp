@@ -16,6 +16,7 @@
 #include "soutien/espace_ouvert.h"
 #include "soutien/gestes_page.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/selecteur_clavier.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -145,7 +146,7 @@ TEST(SaisieInstance, regle_de_l_instance) {
     Poste p;
     const std::string caisse = p.compte_de("571").toStdString(), frais = p.compte_de("7061").toStdString();
     const auto poster = [&](Json lignes, const char* date = nullptr) {
-        Json corps{{"date", date ? date : QDate::currentDate().toString(Qt::ISODate).toStdString()},
+        Json corps{{"date", date ? date : soutien::aujourdhui_a_l_ecole().toString(Qt::ISODate).toStdString()},
                    {"libelle", "Essai"},
                    {"ecole", p.client->ecole.toStdString()},
                    {"valider", true},
@@ -185,7 +186,7 @@ TEST(SaisieInstance, regle_de_l_instance) {
     // same client reference twice makes one entry.
     Json lignes = Json::array({Json{{"compte", caisse}, {"debit", "1500,5"}, {"credit", "0"}},
                                Json{{"compte", frais}, {"debit", 0}, {"credit", "1500.50"}}});
-    Json corps{{"date", QDate::currentDate().toString(Qt::ISODate).toStdString()},
+    Json corps{{"date", soutien::aujourdhui_a_l_ecole().toString(Qt::ISODate).toStdString()},
                {"libelle", "Essai accepté"},
                {"ecole", p.client->ecole.toStdString()},
                {"reference_client", "ref-essai-1"},
@@ -210,7 +211,8 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
     Poste p;
     const Decimal avant = p.debit_du_livre();
 
-    QPointer<NouvelleEcriture> page = p.saisir(QStringLiteral("Régularisation de caisse"), QDate::currentDate());
+    QPointer<NouvelleEcriture> page =
+        p.saisir(QStringLiteral("Régularisation de caisse"), soutien::aujourdhui_a_l_ecole());
     ASSERT_TRUE(page);
     soutien::cliquer(page->bouton_enregistrer);
     EXPECT_TRUE(page.isNull() || page->est_finie());
@@ -218,14 +220,14 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
     const std::optional<Json> validee = p.ligne(QStringLiteral("Régularisation de caisse"));
     ASSERT_TRUE(validee);
     EXPECT_EQ((*validee)["statut"], "validee");
-    EXPECT_TRUE(
-        valeurs::texte_de(*validee, "numero_piece")
-            .startsWith(QStringLiteral("OD-") + QString::number(QDate::currentDate().year()) + QLatin1Char('-')))
+    EXPECT_TRUE(valeurs::texte_de(*validee, "numero_piece")
+                    .startsWith(QStringLiteral("OD-") + QString::number(soutien::aujourdhui_a_l_ecole().year()) +
+                                QLatin1Char('-')))
         << valeurs::texte_de(*validee, "numero_piece").toStdString();
     EXPECT_EQ(p.file->nombre(), 0);
     EXPECT_EQ(p.debit_du_livre(), avant + 2500);
 
-    page = p.saisir(QStringLiteral("Provision à revoir"), QDate::currentDate(), "9 000");
+    page = p.saisir(QStringLiteral("Provision à revoir"), soutien::aujourdhui_a_l_ecole(), "9 000");
     ASSERT_TRUE(page);
     soutien::cliquer(page->bouton_brouillard);
     const std::optional<Json> brouillard = p.ligne(QStringLiteral("Provision à revoir"));
@@ -257,7 +259,7 @@ TEST(SaisieInstance, validee_au_livre_brouillard_non_et_exercice_clos) {
 
 TEST(SaisieInstance, sans_file_la_fenetre_le_dit_sans_l_attribuer_a_l_etablissement) {
     Poste p(false);
-    QPointer<NouvelleEcriture> page = p.saisir(QStringLiteral("Sans file"), QDate::currentDate());
+    QPointer<NouvelleEcriture> page = p.saisir(QStringLiteral("Sans file"), soutien::aujourdhui_a_l_ecole());
     ASSERT_TRUE(page);
     soutien::cliquer(page->bouton_enregistrer);
     ASSERT_FALSE(page.isNull());
@@ -276,7 +278,7 @@ TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
     p.ecran->client = &hors;
     int en_ligne = -1;
     QObject::connect(p.ecran, &ecran::EcranMetier::reseau, [&](bool oui) { en_ligne = oui; });
-    QPointer<NouvelleEcriture> page = p.saisir(QStringLiteral("Saisie du soir"), QDate::currentDate());
+    QPointer<NouvelleEcriture> page = p.saisir(QStringLiteral("Saisie du soir"), soutien::aujourdhui_a_l_ecole());
     ASSERT_TRUE(page);
     soutien::cliquer(page->bouton_enregistrer);
     EXPECT_TRUE(page.isNull() || page->est_finie());
@@ -297,7 +299,7 @@ TEST(SaisieInstance, hors_ligne_gardee_puis_envoyee) {
     // Back online, an entry sent at once is said saved although the older one still waits: the
     // sentence follows this write's own outcome, not the queue.
     p.ecran->client = p.client.get();  // the network back
-    page = p.saisir(QStringLiteral("Saisie du matin"), QDate::currentDate());
+    page = p.saisir(QStringLiteral("Saisie du matin"), soutien::aujourdhui_a_l_ecole());
     ASSERT_TRUE(page);
     soutien::cliquer(page->bouton_enregistrer);
     EXPECT_EQ(p.ecran->bandeau->texte(), saisie_ecriture::ENREGISTREE);

@@ -11,6 +11,7 @@
 #include "soutien/acces/cadre.h"
 #include "soutien/acces/ressource.h"
 #include "soutien/gestes_cadre.h"
+#include "soutien/jour_des_essais.h"
 #include "synchro/synchro.h"
 #include "ui/fiche/fiche_classe.h"
 #include "ui/fiche/fiche_decrite.h"
@@ -615,7 +616,8 @@ TEST(Poste, numeros_de_recu_d_un_carnet_garde_sur_le_poste) {
     const auto sans_annee = p.file.operation(e->courant);
     ASSERT_TRUE(sans_annee);
     EXPECT_EQ(sans_annee->corps["numero_recu"],
-              (QStringLiteral("REC-LSD-") + QString::number(QDate::currentDate().year()) + QStringLiteral("-P03-00007"))
+              (QStringLiteral("REC-LSD-") + QString::number(soutien::aujourdhui_a_l_ecole().year()) +
+               QStringLiteral("-P03-00007"))
                   .toStdString());
     // A viewed school without a book of its own, taken in the workspace's chooser: nothing is asked
     // of the server before the payment is on disk; it waits in the queue unnumbered (the school's

@@ -14,6 +14,7 @@
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/gestes_champs.h"
 #include "ui/kit/modale.h"
@@ -78,7 +79,7 @@ TEST_P(ImportEnCours, LeJourDemandeEstCeluiDeLInscriptionEtDeSesMois) {
     for (const Json& a : p.banc.miroir->lister(u("annees-scolaires"), p.client.ecole))
         if (valeurs::champ(a, "est_active") == Json(true)) annee = a;
     const QDate debut = jour_de(annee, "date_debut"), fin = jour_de(annee, "date_fin");
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     ASSERT_TRUE(debut.isValid() && debut < aujourdhui) << annee.dump();
     QString classe;
     for (const Json& cl : p.banc.miroir->lister(u("classes"), p.client.ecole, Json(), u("nom")))

@@ -14,6 +14,7 @@
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_ouvert.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/serveur_json.h"
 #include "soutien/soutien.h"
 #include "stockage/attente.h"
@@ -94,7 +95,7 @@ TEST(ApercuSeul, choix_cartes_bouton_et_lignes) {
     montrer(page);
 
     // The current month and year; the years outside 2000 to 2100 out of reach.
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     EXPECT_EQ(page.choix_mois->count(), 12);
     EXPECT_EQ(page.choix_mois->itemText(0), "Janvier");
     EXPECT_EQ(page.choix_mois->itemText(11), "Décembre");

@@ -7,6 +7,7 @@
 #include "regles/bulletin_paie.h"
 #include "socle/valeurs.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/lectures_demo.h"
 #include "ui/paie/paie.h"
 
@@ -74,7 +75,7 @@ TEST(PaieJuste, ChaqueSorteDEmployeSuitLaMemeRegleALInstanceALEcranEtAuPdf) {
     ASSERT_FALSE(comptable.isEmpty());
     ASSERT_FALSE(prof.isEmpty());
     // This month's payslips, generated (drafts), beside the seeded paid ones.
-    const QDate jour = QDate::currentDate();
+    const QDate jour = soutien::aujourdhui_a_l_ecole();
     instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/fiches-paie/generer/"),
                      Json{{"mois", jour.month()}, {"annee", jour.year()}}, comptable);
 
@@ -146,7 +147,7 @@ TEST(PaieJuste, UneFichePayeeNePrendPlusDePrime) {
     InstanceDemo instance;
     instance.poser_taille_page(1000);
     const QString comptable = jeton_de(instance, MIREVO_COMPTABLE_IDENTIFIANT, MIREVO_ROLES_MOT_DE_PASSE);
-    const QDate jour = QDate::currentDate();
+    const QDate jour = soutien::aujourdhui_a_l_ecole();
     instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/fiches-paie/generer/"),
                      Json{{"mois", jour.month()}, {"annee", jour.year()}}, comptable);
     std::map<QString, bool> closes;

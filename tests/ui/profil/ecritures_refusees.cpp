@@ -9,6 +9,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/gestes_cadre.h"
+#include "soutien/jour_des_essais.h"
 #include "ui/cadre/espace.h"
 #include "ui/kit/widgets.h"
 #include "ui/profil/profil.h"
@@ -44,7 +45,7 @@ TEST(EcrituresRefusees, LeCompteDeLaBarreLesOuvreAvecLeurRaisonEtCeQuiEtaitSaisi
                         QStringLiteral("matieres"));
     // A payment, which a teacher may not record, as the form writes it with its identifier drawn here.
     const QString id = QStringLiteral("versement-refuse-1");
-    const QDate jour = QDate::currentDate();
+    const QDate jour = soutien::aujourdhui_a_l_ecole();
     p.file->empiler(QStringLiteral("Encaissements : Awa"), QStringLiteral("POST"), QStringLiteral("/encaissements/"),
                     Json{{"id", id.toStdString()},
                          {"reference_client", id.toStdString()},

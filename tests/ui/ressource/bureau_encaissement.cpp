@@ -5,6 +5,7 @@
 // their first letters, the amount, month and year typed), « Enregistrer » clicked; the server
 // holds the payment and the screen's table shows its receipt number.
 #include "soutien/banc_des_parcours.h"
+#include "soutien/jour_des_essais.h"
 
 #include "ui/kit/selecteur.h"
 #include "ui/ressource/formulaire.h"
@@ -88,7 +89,7 @@ TEST(ParcoursBureauEncaissement, UnVersementSaisiAuGuichetArriveAuServeurAvecSon
 
     // The amount, the month and the year typed, each reached by Tab: March of the running school
     // year, one of its billed months.
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     const int mars = aujourdhui.month() >= 8 ? aujourdhui.year() + 1 : aujourdhui.year();
     const struct {
         const char* cle;

@@ -46,6 +46,16 @@ inline bool choisir_la_donnee(selecteur::Selecteur* choix, const QString& donnee
     return choix && choisir(choix, choix->findData(donnee));
 }
 
+// The field `cle` of a payment form reached by Tab and typed over with `texte`. False when the
+// form has no such field or Tab does not reach it.
+inline bool taper_dans_le_champ(FormulaireRessource* f, const char* cle, const QString& texte) {
+    QWidget* champ = f->widget(QString::fromLatin1(cle));
+    if (!champ || !tabuler_jusqu_a(champ)) return false;
+    QTest::keyClick(clavier(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(clavier(), texte);
+    return true;
+}
+
 // The mode « Espèces » of a payment form, reached by Tab and typed by its first letters.
 inline bool taper_especes(FormulaireRessource* f) {
     auto* mode = qobject_cast<QComboBox*>(f->widget(QStringLiteral("mode_paiement")));

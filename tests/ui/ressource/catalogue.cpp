@@ -17,6 +17,7 @@
 #include "soutien/espace_ouvert.h"
 #include "soutien/fenetres_des_graphiques.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "synchro/synchro.h"
 
 #include <QAbstractBarSeries>
@@ -236,7 +237,7 @@ TEST(GraphiquesDuCatalogue, un_mois_des_encaissements_filtre_le_tableau_et_les_f
         if (premier->at(i) > 0) rang = i;
     ASSERT_GE(rang, 0);
     QString prefixe;
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     for (int k = 0; k < 24 && prefixe.isEmpty(); ++k) {
         const QDate d = aujourdhui.addMonths(-k);
         if (series::libelle_mois(d.year(), d.month()) == libelles[rang])

@@ -18,6 +18,7 @@
 #include "soutien/gestes_cadre.h"
 #include "soutien/gestes_formulaire.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/theme_pose.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -119,7 +120,7 @@ TEST(Instance, recus_en_ligne_puis_hors_ligne_et_rejeu) {
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->bouton_nouveau->isVisible());
     // March of the running school year, one of its billed months.
-    const QDate jour = QDate::currentDate();
+    const QDate jour = soutien::aujourdhui_a_l_ecole();
     const int annee = jour.month() >= 8 ? jour.year() + 1 : jour.year();
     const auto versement = [&](const Json& inscription) {
         return Json{{"inscription", inscription["id"]},

@@ -5,6 +5,7 @@
 #include "ui/ressource/ouvert.h"
 
 #include "soutien/clavier_souris.h"
+#include "soutien/jour_des_essais.h"
 
 #include "catalogue/regroupement.h"
 #include "ui/kit/export.h"
@@ -29,7 +30,7 @@ using ressource::EcranRessource;
 
 namespace {
 
-QString aujourd_hui() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
+QString aujourd_hui() { return soutien::aujourdhui_a_l_ecole().toString(QStringLiteral("dd/MM/yyyy")); }
 
 // The lines of a CSV the export wrote, each cut at ";" (no cell of these tests is quoted).
 QList<QStringList> csv(const QString& chemin) {
@@ -264,11 +265,12 @@ TEST(ExportAffiche, nom_propose_et_lignes_choisies) {
     ecran.setAttribute(Qt::WA_DontShowOnScreen);
     soutien::montrer(ecran);
     soutien::cliquer(ecran.bouton_exporter);
-    EXPECT_EQ(demandes, (QStringList{QStringLiteral("Exporter le tableau"),
-                                     export_::dans_les_documents(QStringLiteral("Notes-6e-") +
-                                                                     QDate::currentDate().toString(Qt::ISODate),
-                                                                 QStringLiteral("csv")),
-                                     export_::filtres_de_tous_les_formats()}));
+    EXPECT_EQ(demandes,
+              (QStringList{QStringLiteral("Exporter le tableau"),
+                           export_::dans_les_documents(QStringLiteral("Notes-6e-") +
+                                                           soutien::aujourdhui_a_l_ecole().toString(Qt::ISODate),
+                                                       QStringLiteral("csv")),
+                           export_::filtres_de_tous_les_formats()}));
     EXPECT_TRUE(ecran.bandeau->texte().isEmpty());  // cancelled: nothing said, nothing written
 
     // The menu's export of the chosen rows: those rows, in table order.

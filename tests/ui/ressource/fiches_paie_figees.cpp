@@ -13,6 +13,7 @@
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_demo.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/selecteur_clavier.h"
 #include "stockage/attente.h"
 #include "synchro/synchro.h"
@@ -55,7 +56,7 @@ TEST(FichesPaieFigees, LaPrimeSeModifieDansLAnneeOuverteEtRienDansLAnneeClose) {
                      Json{{"username", MIREVO_COMPTABLE_IDENTIFIANT}, {"password", MIREVO_ROLES_MOT_DE_PASSE}})
             .json.value("access", ""));
     // This month's payslips, so that the open year has some whatever the day.
-    const QDate jour = QDate::currentDate();
+    const QDate jour = soutien::aujourdhui_a_l_ecole();
     instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/fiches-paie/generer/"),
                      Json{{"mois", jour.month()}, {"annee", jour.year()}}, jeton);
     attente::FileDattente file(banc.dossier.chemin(), essai_ressource::COMPTE);

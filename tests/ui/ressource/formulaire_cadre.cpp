@@ -5,6 +5,7 @@
 
 #include "api/client.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/jour_des_essais.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/nombre.h"
 #include "ui/kit/photo.h"
@@ -156,7 +157,7 @@ TEST(Cadre, UnWidgetParSorteDeChampPourTouteEntreeEtToutGesteDuCatalogue) {
 }
 
 TEST(Cadre, ReglagesDesWidgetsSelonLeChamp) {
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     auto* date =
         static_cast<QDateEdit*>(essai::Acces<FormulaireRessource>::_widget_pour(Champ{.cle = "d", .type = "date"}));
     EXPECT_EQ(date->date(), aujourdhui);

@@ -8,6 +8,7 @@
 #include "question_avant_de_perdre_banc.h"
 
 #include "soutien/gestes_bureau.h"
+#include "soutien/jour_des_essais.h"
 #include "ui/cadre/espace.h"
 #include "ui/ressource/formulaire.h"
 
@@ -24,7 +25,7 @@ using question_avant_de_perdre::Questions;
 struct Banc {
     soutien::InstanceDemo instance{essai::petite_ecole()};
     bool fiches = [this] {
-        const QDate jour = QDate::currentDate();
+        const QDate jour = soutien::aujourdhui_a_l_ecole();
         const auto r = instance.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/fiches-paie/generer/"),
                                         Json{{"mois", jour.month()}, {"annee", jour.year()}}, instance.jeton());
         return r.statut >= 200 && r.statut < 300;

@@ -4,6 +4,7 @@
 // until the person confirms: « Annuler » closes the small form.
 #include "caisse_commun.h"
 
+#include "soutien/jour_des_essais.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"
 
@@ -41,7 +42,7 @@ TEST(BureauGenererLeMois, LeMoisProposeEstCeluiQuiEstEnVue) {
     ASSERT_TRUE(attendre([&] { return ecran->tableau->rowCount() > 0 && !ecran->lignes.empty(); }));
     const qsizetype attentes = poste.file.nombre();
 
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     const std::pair<long long, long long> courant{aujourdhui.month(), aujourdhui.year()};
     EXPECT_EQ(propose(e), courant);
 

@@ -6,15 +6,9 @@
 // « 01 » before it), and nothing is sent; the ten digits of today are sent.
 #include "ui/ressource/soutien_formulaire.h"
 
-#include "catalogue/ressources.h"
-#include "regles/tableur/tableur_telephones.h"
+#include "soutien/numero_tape.h"
 
 #include <gtest/gtest.h>
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 
 using formulaire::FormulaireRessource;
 using namespace soutien_formulaire;
@@ -51,38 +45,22 @@ TEST(NumeroDAujourdhuiSousLeChamp, ChaqueChampDeNumeroAuBeninEtEnCoteDIvoire) {
         {"ci", "Côte d'Ivoire", "07 08 09 10 11", true},
     };
     QStringList vues;
-    for (const ressources::Ressource& catalogue : ressources::CATALOGUE()) {
-        const QString cle = tableur::champ_du_telephone(catalogue.nom);
-        if (cle.isEmpty()) continue;
-        vues << catalogue.nom;
-        SCOPED_TRACE(catalogue.nom.toStdString());
-        ressources::Ressource r = ressource_de({});
-        r.nom = catalogue.nom;
-        for (const ressources::Champ& c : catalogue.champs)
-            if (c.cle == cle) r.champs << c;
-        ASSERT_EQ(r.champs.size(), 1);
+    for (const soutien::FormulaireDuNumero& n : soutien::formulaires_du_numero()) {
+        vues << n.ressource.nom;
+        SCOPED_TRACE(n.ressource.nom.toStdString());
+        ASSERT_EQ(n.ressource.champs.size(), 1);
         for (const Cas& c : cas) {
             SCOPED_TRACE(std::string(c.pays) + " : " + c.tape);
-            FormulaireRessource f(r, &m.miroir, QString::fromUtf8(c.ecole), Json());
-            std::vector<Json> envoyes;
-            QObject::connect(&f, &FormulaireRessource::enregistre,
-                             [&](const Json& corps) { envoyes.push_back(corps); });
-            auto* champ = static_cast<QLineEdit*>(f.widget(cle));
-            ASSERT_NE(champ, nullptr);
-            montrer(champ);
-            QTest::mouseClick(champ, Qt::LeftButton);
-            QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(champ, QString::fromUtf8(c.tape));
-            QTest::mouseClick(f.bouton_enregistrer, Qt::LeftButton);
-            EXPECT_EQ(envoyes.size(), c.envoye ? 1u : 0u);
-            QLabel* plainte = f.plaintes.value(cle);
+            FormulaireRessource f(n.ressource, &m.miroir, QString::fromUtf8(c.ecole), Json());
+            const soutien::NumeroTape t = soutien::taper_le_numero(f, n.cle, QString::fromUtf8(c.tape));
+            ASSERT_TRUE(t.champ);
+            EXPECT_EQ(t.envoyes.size(), c.envoye ? 1u : 0u);
             if (c.envoye) {
-                EXPECT_TRUE(!plainte || !plainte->isVisible());
+                EXPECT_FALSE(t.plainte_vue);
                 continue;
             }
-            ASSERT_NE(plainte, nullptr);
-            EXPECT_TRUE(plainte->isVisible());
-            const QString texte = plainte->text();
+            EXPECT_TRUE(t.plainte_vue);
+            const QString& texte = t.plainte;
             EXPECT_TRUE(texte.contains(QString::fromUtf8(c.tape))) << texte.toStdString();
             EXPECT_TRUE(texte.contains(QString::fromUtf8("ont dix chiffres"))) << texte.toStdString();
             // Benin's number today: « 01 » and its eight digits, by pairs.

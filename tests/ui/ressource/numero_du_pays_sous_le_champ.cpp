@@ -6,15 +6,9 @@
 // nothing is sent; the country's own number is sent.
 #include "ui/ressource/soutien_formulaire.h"
 
-#include "catalogue/ressources.h"
-#include "regles/tableur/tableur_telephones.h"
+#include "soutien/numero_tape.h"
 
 #include <gtest/gtest.h>
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 
 using formulaire::FormulaireRessource;
 using namespace soutien_formulaire;
@@ -35,42 +29,25 @@ TEST(NumeroDuPaysSousLeChamp, ChaqueChampDeNumeroDansLesEcolesDuNigerEtDeGuinee)
         {"gn", "Guinée", "622 12 34 56", true},
     };
     QStringList vues;
-    for (const ressources::Ressource& catalogue : ressources::CATALOGUE()) {
-        const QString cle = tableur::champ_du_telephone(catalogue.nom);
-        if (cle.isEmpty()) continue;
-        vues << catalogue.nom;
-        SCOPED_TRACE(catalogue.nom.toStdString());
-        // The resource's number field alone in the form.
-        ressources::Ressource r = ressource_de({});
-        r.nom = catalogue.nom;
-        for (const ressources::Champ& c : catalogue.champs)
-            if (c.cle == cle) r.champs << c;
-        ASSERT_EQ(r.champs.size(), 1);
+    for (const soutien::FormulaireDuNumero& n : soutien::formulaires_du_numero()) {
+        vues << n.ressource.nom;
+        SCOPED_TRACE(n.ressource.nom.toStdString());
+        ASSERT_EQ(n.ressource.champs.size(), 1);
         for (const Cas& c : cas) {
             SCOPED_TRACE(std::string(c.pays) + " : " + c.tape);
-            FormulaireRessource f(r, &m.miroir, QString::fromUtf8(c.ecole), Json());
-            std::vector<Json> envoyes;
-            QObject::connect(&f, &FormulaireRessource::enregistre,
-                             [&](const Json& corps) { envoyes.push_back(corps); });
-            auto* champ = static_cast<QLineEdit*>(f.widget(cle));
-            ASSERT_NE(champ, nullptr);
-            montrer(champ);
-            QTest::mouseClick(champ, Qt::LeftButton);
-            QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(champ, QString::fromUtf8(c.tape));
-            QTest::mouseClick(f.bouton_enregistrer, Qt::LeftButton);
-            EXPECT_EQ(envoyes.size(), c.envoye ? 1u : 0u);
-            QLabel* plainte = f.plaintes.value(cle);
+            FormulaireRessource f(n.ressource, &m.miroir, QString::fromUtf8(c.ecole), Json());
+            const soutien::NumeroTape t = soutien::taper_le_numero(f, n.cle, QString::fromUtf8(c.tape));
+            ASSERT_TRUE(t.champ);
+            EXPECT_EQ(t.envoyes.size(), c.envoye ? 1u : 0u);
             if (c.envoye) {
-                EXPECT_TRUE(!plainte || !plainte->isVisible());
+                EXPECT_FALSE(t.plainte_vue);
                 continue;
             }
-            ASSERT_NE(plainte, nullptr);
-            EXPECT_TRUE(plainte->isVisible());
-            EXPECT_TRUE(plainte->text().contains(QString::fromUtf8(c.tape))) << plainte->text().toStdString();
-            EXPECT_TRUE(plainte->text().contains(QString::fromUtf8("ce n'est pas un numéro valable (") +
-                                                 QString::fromUtf8(c.pays) + QLatin1Char(')')))
-                << plainte->text().toStdString();
+            EXPECT_TRUE(t.plainte_vue);
+            EXPECT_TRUE(t.plainte.contains(QString::fromUtf8(c.tape))) << t.plainte.toStdString();
+            EXPECT_TRUE(t.plainte.contains(QString::fromUtf8("ce n'est pas un numéro valable (") +
+                                           QString::fromUtf8(c.pays) + QLatin1Char(')')))
+                << t.plainte.toStdString();
         }
     }
     for (const char* r : {"parents", "eleves", "enseignants", "personnel"})

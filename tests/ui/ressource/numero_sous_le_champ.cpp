@@ -4,12 +4,11 @@
 // nothing is sent; corrected, or another country's number written with its code, the form sends.
 #include "ui/ressource/soutien_formulaire.h"
 
+#include "soutien/numero_tape.h"
+
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 using formulaire::FormulaireRessource;
 using ressources::Champ;
@@ -20,10 +19,6 @@ TEST(NumeroSousLeChamp, UnNumeroQuiNEnEstPasUnEstDitSousSonChamp) {
     ressources::Ressource r = ressource_de({Champ{.cle = "telephone", .libelle = "Téléphone"}});
     r.nom = QStringLiteral("parents");
     FormulaireRessource f(r, &m.miroir, QStringLiteral("dk"), Json());
-    std::vector<Json> envoyes;
-    QObject::connect(&f, &FormulaireRessource::enregistre, [&](const Json& c) { envoyes.push_back(c); });
-    auto* champ = static_cast<QLineEdit*>(f.widget(QStringLiteral("telephone")));
-    ASSERT_NE(champ, nullptr);
     struct Cas {
         const char* tape;
         bool envoye;
@@ -31,25 +26,21 @@ TEST(NumeroSousLeChamp, UnNumeroQuiNEnEstPasUnEstDitSousSonChamp) {
     for (const Cas& c : {Cas{"77 12 34", false}, Cas{"77 123 45 67 89", false}, Cas{"7712345", false},
                          Cas{"77 123 45 67", true}, Cas{"223 76 40 12 18", true}}) {
         SCOPED_TRACE(c.tape);
-        const std::size_t avant = envoyes.size();
         // Typed over what the field held, then « Enregistrer » clicked.
-        montrer(champ);
-        QTest::mouseClick(champ, Qt::LeftButton);
-        QTest::keyClick(champ, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(champ, QString::fromUtf8(c.tape));
-        QTest::mouseClick(f.bouton_enregistrer, Qt::LeftButton);
-        EXPECT_EQ(envoyes.size(), avant + (c.envoye ? 1 : 0));
-        QLabel* plainte = f.plaintes.value(QStringLiteral("telephone"));
+        const soutien::NumeroTape t =
+            soutien::taper_le_numero(f, QStringLiteral("telephone"), QString::fromUtf8(c.tape));
+        ASSERT_TRUE(t.champ);
+        EXPECT_EQ(t.envoyes.size(), c.envoye ? 1u : 0u);
         if (c.envoye) {
-            EXPECT_EQ(envoyes.back()["telephone"], c.tape);
-            EXPECT_TRUE(!plainte || !plainte->isVisible());
+            ASSERT_EQ(t.envoyes.size(), 1u);
+            EXPECT_EQ(t.envoyes.back()["telephone"], c.tape);
+            EXPECT_FALSE(t.plainte_vue);
             // The screen took the write: the form is ready again.
             f.refuser(QString());
         } else {
-            ASSERT_NE(plainte, nullptr);
-            EXPECT_TRUE(plainte->isVisible());
-            EXPECT_TRUE(plainte->text().contains(QString::fromUtf8(c.tape))) << plainte->text().toStdString();
-            EXPECT_TRUE(plainte->text().contains(QStringLiteral("Sénégal"))) << plainte->text().toStdString();
+            EXPECT_TRUE(t.plainte_vue);
+            EXPECT_TRUE(t.plainte.contains(QString::fromUtf8(c.tape))) << t.plainte.toStdString();
+            EXPECT_TRUE(t.plainte.contains(QStringLiteral("Sénégal"))) << t.plainte.toStdString();
             EXPECT_TRUE(f.bouton_enregistrer->isEnabled());
         }
     }

@@ -7,6 +7,7 @@
 
 #include "socle/valeurs.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/jour_des_essais.h"
 #include "ui/ressource/ressource.h"
 
 #include <QAbstractItemView>
@@ -57,16 +58,17 @@ TEST(BureauSuiviSynchro, UnVersementDUnAutrePosteParaitApresUneSynchronisation) 
     const QString inscription = une_inscription(poste.demo);
     ASSERT_FALSE(inscription.isEmpty());
     // February of the running school year, one of its billed months.
-    const QDate jour = QDate::currentDate();
+    const QDate jour = soutien::aujourdhui_a_l_ecole();
     const int fevrier = jour.month() >= 8 ? jour.year() + 1 : jour.year();
-    const Json ecrit = autre.post(QStringLiteral("/encaissements/"),
-                                  Json{{"inscription", inscription.toStdString()},
-                                       {"type_paiement", "mensualite"},
-                                       {"montant", 12345},
-                                       {"mois", 2},
-                                       {"annee", fevrier},
-                                       {"date_paiement", QDate::currentDate().toString(Qt::ISODate).toStdString()},
-                                       {"mode_paiement", "especes"}});
+    const Json ecrit =
+        autre.post(QStringLiteral("/encaissements/"),
+                   Json{{"inscription", inscription.toStdString()},
+                        {"type_paiement", "mensualite"},
+                        {"montant", 12345},
+                        {"mois", 2},
+                        {"annee", fevrier},
+                        {"date_paiement", soutien::aujourdhui_a_l_ecole().toString(Qt::ISODate).toStdString()},
+                        {"mode_paiement", "especes"}});
     const QString recu = valeurs::texte_ou_vide(ecrit, "numero_recu");
     ASSERT_FALSE(recu.isEmpty()) << ecrit.dump();
     ASSERT_EQ(rang_montrant(t, recu), -1) << "not yet pulled";

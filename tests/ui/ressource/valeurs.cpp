@@ -5,6 +5,7 @@
 
 #include "socle/monnaie.h"
 #include "soutien/acces/ressource.h"
+#include "soutien/jour_des_essais.h"
 #include "ui/kit/markdown.h"
 #include "ui/kit/photo.h"
 
@@ -34,7 +35,7 @@ namespace {
 
 // Today as the form reads it, taken when the test runs: the test program sets its time zone only
 // in main, after static initialisation (between 23:00 and midnight UTC, Paris is already a day on).
-QString aujourdhui() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+QString aujourdhui() { return soutien::aujourdhui_a_l_ecole().toString(QStringLiteral("yyyy-MM-dd")); }
 
 }  // namespace
 
@@ -250,7 +251,7 @@ TEST(Valeurs, LeCalendrierDUneDateVideSOuvreSurCeMois) {
     datee->poser(QDate(2025, 3, 14));
     hote.resize(300, 100);
     hote.show();
-    const QDate aujourdhui = QDate::currentDate();
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
     cliquer_la_fleche(vide);
     ASSERT_NE(vide->calendarWidget(), nullptr);
     EXPECT_EQ(vide->calendarWidget()->yearShown(), aujourdhui.year());

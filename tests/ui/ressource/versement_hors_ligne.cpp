@@ -11,6 +11,7 @@
 #include "socle/erreurs.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/espace_sur_miroir_donne.h"
+#include "soutien/jour_des_essais.h"
 #include "ui/kit/nombre.h"
 #include "ui/ressource/ressource.h"
 
@@ -39,14 +40,6 @@ struct PosteSansReseau : soutien::PosteSansReseau<essai_commandes::Demo> {
               QStringLiteral("encaissements"), QStringLiteral("sans-reseau-versement")) {}
 };
 
-bool taper_dans(FormulaireRessource* f, const char* cle, const QString& texte) {
-    QWidget* champ = f->widget(QString::fromLatin1(cle));
-    if (!champ || !tabuler_jusqu_a(champ)) return false;
-    QTest::keyClick(clavier(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(clavier(), texte);
-    return true;
-}
-
 }  // namespace
 
 TEST(BureauVersementHorsLigne, UnVersementGardeSurLePosteMontreSonEleveSaClasseEtSonMode) {
@@ -74,9 +67,9 @@ TEST(BureauVersementHorsLigne, UnVersementGardeSurLePosteMontreSonEleveSaClasseE
     if (type->currentData().toString() != QLatin1String("mensualite")) {
         ASSERT_TRUE(choisir_au_clavier(type, type->findData(QStringLiteral("mensualite"))));
     }
-    ASSERT_TRUE(taper_dans(f, "montant", QStringLiteral("4321")));
-    ASSERT_TRUE(taper_dans(f, "mois", QStringLiteral("3")));
-    ASSERT_TRUE(taper_dans(f, "annee", QString::number(QDate::currentDate().year())));
+    ASSERT_TRUE(taper_dans_le_champ(f, "montant", QStringLiteral("4321")));
+    ASSERT_TRUE(taper_dans_le_champ(f, "mois", QStringLiteral("3")));
+    ASSERT_TRUE(taper_dans_le_champ(f, "annee", QString::number(soutien::aujourdhui_a_l_ecole().year())));
     ASSERT_TRUE(taper_especes(f));
     QPointer<FormulaireRessource> garde(f);
     cliquer(f->bouton_enregistrer);
