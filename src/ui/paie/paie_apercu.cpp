@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -197,8 +198,18 @@ void PageApercuPaie::generer() {
             if (f.is_object() && _donnee(f, "id")) lignes.push_back(f);
         ecran->miroir->poser(QStringLiteral("fiches-paie"), lignes);
     }
-    ecran->recharger();
-    dire(resultat.libelle(), resultat.envoye ? QStringLiteral("info") : QStringLiteral("alerte"));
+    // The screen's reload waits on the server and may close this page meanwhile: the outcome is
+    // then said on the screen it leaves.
+    const QString libelle = resultat.libelle();
+    const QString ton = resultat.envoye ? QStringLiteral("info") : QStringLiteral("alerte");
+    const QPointer<PageApercuPaie> garde(this);
+    const QPointer<ecran::EcranMetier> sous(ecran);
+    sous->recharger();
+    if (!garde) {
+        if (sous) sous->dire(libelle, ton);
+        return;
+    }
+    dire(libelle, ton);
     if (resultat.envoye) charger();
 }
 

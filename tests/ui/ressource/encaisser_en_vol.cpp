@@ -15,6 +15,7 @@
 #include "soutien/enfant.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/instance_arretee.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/poste_enfant.h"
 #include "stockage/config.h"
 #include "synchro/synchro.h"
@@ -36,14 +37,6 @@ namespace {
 
 using soutien::argument;
 
-bool taper_dans(FormulaireRessource* f, const char* cle, const QString& texte) {
-    QWidget* champ = f->widget(QString::fromLatin1(cle));
-    if (!champ || !tabuler_jusqu_a(champ)) return false;
-    QTest::keyClick(clavier(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(clavier(), texte);
-    return true;
-}
-
 // The payment's form filled as a person fills it; what was typed, or {"echec": why}.
 Json remplir(espace::Espace& e, miroir::Miroir& miroir, long long montant) {
     if (!ouvrir_du_volet(e, QStringLiteral("Encaissements"))) return Json{{"echec", "pas d'Encaissements"}};
@@ -63,8 +56,9 @@ Json remplir(espace::Espace& e, miroir::Miroir& miroir, long long montant) {
     if (type->currentData().toString() != QLatin1String("mensualite") &&
         !choisir_au_clavier(type, type->findData(QStringLiteral("mensualite"))))
         return Json{{"echec", "mensualité"}};
-    if (!taper_dans(f, "montant", QString::number(montant)) || !taper_dans(f, "mois", QStringLiteral("3")) ||
-        !taper_dans(f, "annee", QString::number(QDate::currentDate().year())) || !taper_especes(f))
+    if (!taper_dans_le_champ(f, "montant", QString::number(montant)) ||
+        !taper_dans_le_champ(f, "mois", QStringLiteral("3")) ||
+        !taper_dans_le_champ(f, "annee", QString::number(soutien::aujourdhui_a_l_ecole().year())) || !taper_especes(f))
         return Json{{"echec", "champs"}};
     return Json{{"inscription", inscription["id"]}, {"montant", montant}};
 }
@@ -83,7 +77,7 @@ Json remplir_depuis_la_fiche(espace::Espace& e, long long montant) {
         return Json{{"echec", "pas de formulaire"}};
     auto* eleve = qobject_cast<selecteur::Selecteur*>(form->widget(QStringLiteral("inscription")));
     if (!eleve || eleve->currentData().toString().isEmpty()) return Json{{"echec", "pas d'élève"}};
-    if (!taper_dans(form, "montant", QString::number(montant)) || !taper_especes(form))
+    if (!taper_dans_le_champ(form, "montant", QString::number(montant)) || !taper_especes(form))
         return Json{{"echec", "champs"}};
     return Json{{"inscription", json::utf8(eleve->currentData().toString())}, {"montant", montant}};
 }
