@@ -9,6 +9,7 @@
 #include "api/envoi.h"
 #include "socle/valeurs.h"
 #include "soutien/ecole_autre.h"
+#include "soutien/geste_de_paiement.h"
 #include "soutien/instance_demo.h"
 #include "soutien/lignes_de_l_instance.h"
 #include "soutien/soutien.h"
@@ -58,23 +59,8 @@ Ecriture matiere(const QString& nom) {
 Ecriture paiement(const QString& inscription, long long montant, const QDate& jour) {
     Ecriture e;
     EXPECT_FALSE(inscription.isEmpty());
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    e.geste.libelle = QStringLiteral("Encaissements : paiement");
-    e.geste.methode = QStringLiteral("POST");
-    e.geste.url = QStringLiteral("/encaissements/");
-    e.geste.ressource = QStringLiteral("encaissements");
-    e.geste.corps = Json{{"id", json::utf8(id)},
-                         {"reference_client", json::utf8(id)},
-                         {"inscription", json::utf8(inscription)},
-                         {"type_paiement", "mensualite"},
-                         {"montant", montant},
-                         {"mois", jour.month()},
-                         {"annee", jour.year()},
-                         {"mode_paiement", "especes"},
-                         {"date_paiement", json::utf8(jour.toString(Qt::ISODate))}};
-    e.geste.identifiant = id;
-    e.geste.objet = id;
-    e.geste.creation = true;
+    e.geste = soutien::geste_de_paiement(inscription, montant, jour);
+    const QString id = e.geste.identifiant;
     e.ressource = QStringLiteral("encaissements");
     e.est_elle = [id, montant](const Json& l) {
         return texte(l, "id") == id && valeurs::texte_ou_vide(l, "montant").toDouble() == static_cast<double>(montant);

@@ -11,6 +11,7 @@
 #include "api/enseignant_notes.h"
 #include "api/envoi.h"
 #include "soutien/enfant.h"
+#include "soutien/geste_de_paiement.h"
 #include "soutien/instance_demo.h"
 #include "soutien/jours_de_classe.h"
 #include "soutien/lignes_de_l_instance.h"
@@ -135,24 +136,8 @@ Ecriture paiement(const soutien::InstanceDemo& instance, long long montant) {
     const QString jeton = instance.jeton();
     const QString inscription = soutien::inscription_d_une_classe_ouverte(instance, jeton);
     EXPECT_FALSE(inscription.isEmpty());
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QDate jour = instance.horloge().date();
-    e.geste.libelle = QStringLiteral("Encaissements : paiement");
-    e.geste.methode = QStringLiteral("POST");
-    e.geste.url = QStringLiteral("/encaissements/");
-    e.geste.ressource = QStringLiteral("encaissements");
-    e.geste.corps = Json{{"id", json::utf8(id)},
-                         {"reference_client", json::utf8(id)},
-                         {"inscription", json::utf8(inscription)},
-                         {"type_paiement", "mensualite"},
-                         {"montant", montant},
-                         {"mois", jour.month()},
-                         {"annee", jour.year()},
-                         {"mode_paiement", "especes"},
-                         {"date_paiement", json::utf8(jour.toString(Qt::ISODate))}};
-    e.geste.identifiant = id;
-    e.geste.objet = id;
-    e.geste.creation = true;
+    e.geste = soutien::geste_de_paiement(inscription, montant, instance.horloge().date());
+    const QString id = e.geste.identifiant;
     e.verifier = [&instance, id, inscription, montant] {
         int n = 0;
         for (const Json& p : soutien::toutes_les_lignes(instance, QStringLiteral("encaissements")))

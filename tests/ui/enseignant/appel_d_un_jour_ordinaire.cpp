@@ -6,6 +6,7 @@
 #include "reglages.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/jours_de_classe.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "ui/cadre/journee_banc.h"
 #include "ui/enseignant/appel.h"
 #include "ui/kit/selecteur.h"
@@ -52,17 +53,8 @@ appel::EcranAppel* ouvrir_l_appel(parcours::PosteEnseignant& poste) {
 // That day's absences of a pupil on the server (any type), read with the head's token.
 int absences_du_jour(const soutien::InstanceDemo& instance, const QString& eleve, const QString& jour) {
     int n = 0;
-    QString chemin = QStringLiteral("/ressources/absences/?taille=1000");
-    const QString jeton = instance.jeton();
-    while (!chemin.isEmpty()) {
-        const Json page = instance.appeler(QStringLiteral("GET"), chemin, nullptr, jeton).json;
-        chemin.clear();
-        if (!page.is_object() || !page.contains("results")) break;
-        for (const Json& a : page["results"])
-            if (valeurs::texte_ou_vide(a, "eleve") == eleve && valeurs::texte_ou_vide(a, "date") == jour) ++n;
-        const QString suivante = valeurs::texte_ou_vide(page, "next");
-        if (const qsizetype ou = suivante.indexOf(QStringLiteral("/api/v1/")); ou >= 0) chemin = suivante.mid(ou + 7);
-    }
+    for (const Json& a : soutien::toutes_les_lignes(instance, QStringLiteral("absences")))
+        if (valeurs::texte_ou_vide(a, "eleve") == eleve && valeurs::texte_ou_vide(a, "date") == jour) ++n;
     return n;
 }
 

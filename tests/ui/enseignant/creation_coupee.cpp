@@ -5,9 +5,12 @@
 // confirmed, never that creating one needs the network; « Créer » again keeps one write; the
 // answers back, the workspace sends what waits by itself and the server holds one evaluation of
 // that title.
+#include "grille_lue.h"
+
 #include "socle/valeurs.h"
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "ui/cadre/espace.h"
 #include "ui/enseignant/notes.h"
 #include "ui/kit/widgets.h"
@@ -22,18 +25,9 @@ namespace {
 
 // The evaluations of that title on the server, read page after page by the instance's account.
 int evaluations_du_titre(parcours::PosteEnseignant& p, const QString& titre) {
-    const QString jeton = p.instance.jeton();
     int n = 0;
-    QString chemin = QStringLiteral("/ressources/evaluations/?taille=1000");
-    while (!chemin.isEmpty()) {
-        const Json page = p.instance.appeler(QStringLiteral("GET"), chemin, nullptr, jeton).json;
-        chemin.clear();
-        if (!page.is_object() || !page.contains("results")) break;
-        for (const Json& e : page["results"])
-            if (valeurs::texte_ou_vide(e, "titre") == titre) ++n;
-        const QString suivante = valeurs::texte_ou_vide(page, "next");
-        if (const qsizetype ou = suivante.indexOf(QStringLiteral("/api/v1/")); ou >= 0) chemin = suivante.mid(ou + 7);
-    }
+    for (const Json& e : soutien::toutes_les_lignes(p.instance, QStringLiteral("evaluations")))
+        if (valeurs::texte_ou_vide(e, "titre") == titre) ++n;
     return n;
 }
 
@@ -41,16 +35,8 @@ int evaluations_du_titre(parcours::PosteEnseignant& p, const QString& titre) {
 
 TEST(CreationCoupee, UneEvaluationDontLaReponseEstCoupeeEstGardeeEtConfirmeeUneFois) {
     parcours::PosteEnseignant poste;
-    ASSERT_TRUE(parcours::ouvrir_le_code(*poste.espace, QStringLiteral("notes")));
-    auto* ecran = qobject_cast<notes::EcranNotes*>(poste.espace->pages->currentWidget());
-    ASSERT_NE(ecran, nullptr);
-    ASSERT_TRUE(parcours::attendre([&] { return ecran->servi.has_value(); }));
-    QTest::keyClick(poste.espace.get(), Qt::Key_N, Qt::ControlModifier);
-    QApplication::processEvents();
     notes::NouvelleEvaluation* page = nullptr;
-    for (auto* p : poste.espace->findChildren<notes::NouvelleEvaluation*>())
-        if (!p->est_finie()) page = p;
-    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(grille_lue::ouvrir_une_nouvelle_evaluation(poste, page));
     const QString titre = QStringLiteral("Devoir coupé ") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(6);
     soutien::taper(page->titre_champ, titre);
     ASSERT_EQ(poste.file->nombre(), 0);
