@@ -142,8 +142,10 @@ Notes notes_du_bulletin(Services& s, const Json& b) {
     r.effectif = q(texte(b, "effectif"));
     Json contenu = b;
     if (!cle(b, "lignes").is_array()) {
-        const moyenne_generale::Classement classement = interne::classement_de(s, cl, texte(b, "periode"));
-        contenu = interne::contenu_du_bulletin(s, cl, classement, eleve);
+        interne::Provenances provenances;
+        const moyenne_generale::Classement classement =
+            interne::classement_de(s, cl, texte(b, "periode"), {}, &provenances);
+        contenu = interne::contenu_du_bulletin(s, cl, classement, eleve, &provenances);
         if (const auto it = classement.eleves.find(q(eleve)); it != classement.eleves.end() && it->second.moyenne) {
             r.moyenne = it->second.moyenne;
             r.rang = moyenne_generale::rang_ecrit(it->second.rang);
@@ -155,7 +157,7 @@ Notes notes_du_bulletin(Services& s, const Json& b) {
         const double moyenne = interne::reel(cle(l, "moyenne")).value_or(0);
         const std::optional<double> de_la_classe = interne::reel(cle(l, "moyenne_classe"));
         r.lignes.push_back(
-            Json{{"matiere", texte(l, "matiere_nom")},
+            Json{{"matiere", interne::matiere_de_la_ligne(l)},
                  {"enseignant", texte(l, "enseignant_nom")},
                  {"coefficient", coefficient_fr(interne::reel(cle(l, "coefficient")).value_or(1)).toStdString()},
                  {"moyenne", deux(moyenne).toStdString()},

@@ -399,6 +399,40 @@ Reponse eleves(Services& s, const Requete& requete) {
                                    {"results", resultats}});
 }
 
+// The stays of the pupils the class held over its year, for a teacher's copy to tell who was in it
+// on a day gone by as the roll call does: each enrolment not cancelled that held its pupil in the
+// class on some day (moved out since or not), by the keys the stay rule reads (never its fees),
+// with its pupil's name.
+Reponse sejours_de_la_classe(Services& s, const Requete& requete) {
+    const Json classe = classe_permise(s, requete, Ouverture::eleves);
+    Json resultats = Json::array();
+    for (const Json& i : sejours::inscriptions_passees_par(s, champ(classe, "id"))) {
+        if (texte(i, "statut") == "annulee") continue;
+        const std::optional<Json> e = s.lignes.lire("eleves", champ(i, "eleve"));
+        if (!e) continue;
+        Json sejour = Json::object();
+        for (const char* k : {"id", "eleve", "classe", "statut", "annee_scolaire", "ecole", "date_inscription",
+                              "sorties", "transfert_vers", "transfert_depuis"})
+            if (i.contains(k)) sejour[k] = i[k];
+        Json paliers = Json::array();
+        for (const Json& p : valeurs::champ(i, "paliers"))
+            paliers.push_back(Json{{"jour", valeurs::champ(p, "jour")}, {"de", valeurs::champ(p, "de")}});
+        sejour["paliers"] = std::move(paliers);
+        resultats.push_back(Json{{"inscription", std::move(sejour)},
+                                 {"eleve",
+                                  {{"id", champ(*e, "id")},
+                                   {"nom_complet", nom_complet(*e)},
+                                   {"matricule", texte(*e, "matricule")},
+                                   {"sexe", texte(*e, "sexe")},
+                                   {"nom", texte(*e, "nom")},
+                                   {"prenom", texte(*e, "prenom")}}}});
+    }
+    return Reponse::json(200, Json{{"count", resultats.size()},
+                                   {"next", nullptr},
+                                   {"previous", nullptr},
+                                   {"results", std::move(resultats)}});
+}
+
 Reponse appel(Services& s, const Requete& requete) {
     const Json classe = classe_permise(s, requete, Ouverture::appel);
     const std::string date = requete.param("date");
@@ -1022,6 +1056,8 @@ void enseignant(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/mes-classes/", [&s](Requete& requete) { return mes_classes(s, requete); });
     routeur.ajouter("GET", "/emploi-du-temps/", [&s](Requete& requete) { return emploi_du_temps(s, requete); });
     routeur.ajouter("GET", "/classes/{id}/eleves/", [&s](Requete& requete) { return eleves(s, requete); });
+    routeur.ajouter("GET", "/classes/{id}/sejours/",
+                    [&s](Requete& requete) { return sejours_de_la_classe(s, requete); });
     routeur.ajouter("GET", "/classes/{id}/appel/", [&s](Requete& requete) { return appel(s, requete); });
     routeur.ajouter("POST", "/classes/{id}/appel/", [&s](Requete& requete) { return cloturer_appel(s, requete); });
 }
