@@ -232,8 +232,7 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
         const std::string c = texte(e, "classe");
         auto it = ecoles_des_classes.find(c);
         if (it == ecoles_des_classes.end())
-            it = ecoles_des_classes
-                     .emplace(c, texte(s.lignes.lire("classes", c).value_or(Json::object()), "ecole"))
+            it = ecoles_des_classes.emplace(c, texte(s.lignes.lire("classes", c).value_or(Json::object()), "ecole"))
                      .first;
         return it->second;
     };
@@ -334,11 +333,11 @@ std::string matiere_de_la_ligne(const Json& ligne) {
     std::string r = texte(ligne, "matiere_nom");
     std::string noms;
     for (const Json& e : cle(ligne, "autres_ecoles")) {
-        const std::string nom = texte(e, "nom").empty() ? texte(e, "ecole") : texte(e, "nom");
+        const std::string nom = !texte(e, "sigle").empty() ? texte(e, "sigle") : texte(e, "nom");
         if (nom.empty()) continue;
         noms += (noms.empty() ? "" : ", ") + nom;
     }
-    if (!noms.empty()) r += " · avec les notes de " + noms;
+    if (!noms.empty()) r += " · avec " + noms;
     return r;
 }
 
@@ -373,10 +372,11 @@ Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale
         if (provenances)
             if (const auto p = provenances->find(QString::fromStdString(eleve)); p != provenances->end())
                 if (const auto d = p->second.find(m); d != p->second.end())
-                    for (const std::string& ecole : d->second)
-                        autres.push_back(Json{
-                            {"ecole", ecole},
-                            {"nom", texte(s.lignes.lire("ecoles", ecole).value_or(Json::object()), "nom")}});
+                    for (const std::string& ecole : d->second) {
+                        const Json e = s.lignes.lire("ecoles", ecole).value_or(Json::object());
+                        autres.push_back(
+                            Json{{"ecole", ecole}, {"nom", texte(e, "nom")}, {"sigle", texte(e, "sigle")}});
+                    }
         lignes.emplace_back(
             nom, Json{{"matiere", m.toStdString()},
                       {"matiere_nom", nom},

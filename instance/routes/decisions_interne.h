@@ -89,12 +89,13 @@ moyenne_generale::Lecteur lecteur(Services& s);
 // class's mean of the general averages (`moyenne_classe`), the card's `points` and `coefficients`
 // (the lines that weigh) and the class's scale (`bareme`). Numbers are reals; none is null. Each
 // line names the other schools of the group whose papers it holds (`autres_ecoles`, each
-// `ecole` and its `nom`, by `provenances`; empty when all are this school's).
+// `ecole`, its `nom` and `sigle`, by `provenances`; empty when all are this school's).
 Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale::Classement& classement,
                          const std::string& eleve, const Provenances* provenances = nullptr);
 
-// A card's line's subject as the card writes it: its `matiere_nom`, then the other schools whose
-// papers it holds, « Mathématiques · avec les notes de Collège … ».
+// A card's line's subject as the card, its print and the record write it: its `matiere_nom`, then
+// the other schools whose papers it holds, each by its acronym (its name when it has none), short
+// enough for the printed card's subject cell: « Mathématiques · avec CBD ».
 std::string matiere_de_la_ligne(const Json& ligne);
 
 // Who teaches the subject `matiere` in the class now: the teacher assigned that subject there;

@@ -132,7 +132,8 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
     // Each subject written as his card writes it, the other schools whose papers it holds named.
     std::map<std::string, std::string> ecrites;
     const Json contenu = interne::contenu_du_bulletin(s, cl, classement, champ(eleve, "id"), &provenances);
-    for (const Json& l : valeurs::champ(contenu, "lignes")) ecrites[texte(l, "matiere")] = interne::matiere_de_la_ligne(l);
+    for (const Json& l : valeurs::champ(contenu, "lignes"))
+        ecrites[texte(l, "matiere")] = interne::matiere_de_la_ligne(l);
     Json matieres = Json::array();
     Json moyenne = nullptr, rang = nullptr;
     const auto note = [](const std::optional<double>& x) { return x ? Json(*x) : Json(); };

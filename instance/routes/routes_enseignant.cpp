@@ -427,10 +427,9 @@ Reponse sejours_de_la_classe(Services& s, const Requete& requete) {
                                    {"nom", texte(*e, "nom")},
                                    {"prenom", texte(*e, "prenom")}}}});
     }
-    return Reponse::json(200, Json{{"count", resultats.size()},
-                                   {"next", nullptr},
-                                   {"previous", nullptr},
-                                   {"results", std::move(resultats)}});
+    return Reponse::json(
+        200,
+        Json{{"count", resultats.size()}, {"next", nullptr}, {"previous", nullptr}, {"results", std::move(resultats)}});
 }
 
 Reponse appel(Services& s, const Requete& requete) {

@@ -343,8 +343,7 @@ std::pair<QList<Eleve>, Provenance> eleves_de(api::client::ClientApi& client, co
 
 std::vector<Json> sejours_de(api::client::ClientApi& client, const QString& classe) {
     std::vector<Json> r;
-    const Json liste =
-        client.pages(QStringLiteral("/classes/") + encoder(classe) + QStringLiteral("/sejours/"));
+    const Json liste = client.pages(QStringLiteral("/classes/") + encoder(classe) + QStringLiteral("/sejours/"));
     if (liste.is_array())
         for (const Json& s : liste)
             if (s.is_object() && valeurs::champ(s, "inscription").is_object() && valeurs::champ(s, "eleve").is_object())

@@ -47,8 +47,8 @@ std::optional<std::set<QString>> de_la_classe(miroir::Miroir& miroir, const QStr
     // teacher's copy holds his classes' stays without their rows).
     std::optional<Json> c = miroir.lire(QStringLiteral("classes"), classe);
     if (!c) {
-        const std::vector<Json> une =
-            miroir.lister(QStringLiteral("inscriptions"), QString(), Json{{"classe", json::utf8(classe)}}, QString(), 1);
+        const std::vector<Json> une = miroir.lister(QStringLiteral("inscriptions"), QString(),
+                                                    Json{{"classe", json::utf8(classe)}}, QString(), 1);
         if (une.empty()) return std::nullopt;
         c = une.front();
     }

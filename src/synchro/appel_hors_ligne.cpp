@@ -16,7 +16,7 @@ namespace synchro {
 
 namespace {
 
-constexpr const char* GARDE_LE = "garde_pour_l_appel";  // the day a teacher's read kept the row
+constexpr const char* GARDE_LE = "garde_pour_l_appel";      // the day a teacher's read kept the row
 constexpr const char* GARDE_POUR = "garde_pour_la_classe";  // the class whose stays kept an enrolment
 
 // Whether the stays of that class were kept that day.
@@ -88,7 +88,8 @@ void garder_les_sejours(miroir::Miroir* miroir, const QString& classe, const std
             // An enrolment kept for another class too stays one row: the first class keeps it.
             const std::optional<Json> deja = miroir->lire(QStringLiteral("inscriptions"), id);
             i[GARDE_LE] = json::utf8(jour);
-            i[GARDE_POUR] = deja && deja->contains(GARDE_POUR) ? valeurs::champ(*deja, GARDE_POUR) : Json(json::utf8(classe));
+            i[GARDE_POUR] =
+                deja && deja->contains(GARDE_POUR) ? valeurs::champ(*deja, GARDE_POUR) : Json(json::utf8(classe));
             envoyees.insert(id);
             inscriptions.push_back(std::move(i));
             // A pupil who left the class: his row kept for his name, in no class by it.

@@ -258,18 +258,29 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
         std::map<QString, attendues::Eleve> cartes;  // pupil -> his card
         std::optional<long long> moyenne_classe;
         std::map<QString, long long> moyennes_matieres;                  // subject -> the class's mean
-        std::map<QString, std::map<QString, std::set<QString>>> ecoles;  // pupil -> subject -> other schools
+        std::map<QString, std::map<QString, std::set<QString>>> ecoles;  // pupil -> subject -> other schools' ids
     };
 
-    std::map<QString, QString> noms_ecoles, noms_matieres;  // id -> name, as the API writes it
-    QString nom_de(std::map<QString, QString>& noms, const char* ressource, const QString& id) {
+    std::map<QString, QString> noms_ecoles, sigles, noms_matieres;  // id -> name, as the API writes it
+    QString nom_de(std::map<QString, QString>& noms, const char* ressource, const QString& id,
+                   const char* cle = "nom") {
         auto it = noms.find(id);
         if (it == noms.end())
             it = noms.emplace(id, texte(lire(QStringLiteral("/ressources/") + QString::fromLatin1(ressource) +
-                                                 QStringLiteral("/") + id + QStringLiteral("/")),
-                                            "nom"))
+                                             QStringLiteral("/") + id + QStringLiteral("/")),
+                                        cle))
                      .first;
         return it->second;
+    }
+    // A line's subject as the card writes it where it holds those schools' papers: the subject's
+    // name, then each school by its acronym (its name when it has none).
+    QString ecrite(const QString& matiere, const std::set<QString>& ecoles) {
+        QStringList n;
+        for (const QString& e : ecoles) {
+            const QString sigle = nom_de(sigles, "ecoles", e, "sigle");
+            n << (sigle.isEmpty() ? nom_de(noms_ecoles, "ecoles", e) : sigle);
+        }
+        return nom_de(noms_matieres, "matieres", matiere) + QStringLiteral(" · avec ") + n.join(QStringLiteral(", "));
     }
 
     // A class's term stopped, then what its cards must say computed here.
@@ -349,7 +360,7 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
             for (const Json& n : l.notes[texte(ev, "id")])
                 if (!valeurs::champ(n, "valeur").is_null() && valeurs::champ(n, "absent") != true &&
                     a.cartes.count(texte(n, "eleve")))
-                    a.ecoles[texte(n, "eleve")][texte(ev, "matiere")].insert(nom_de(noms_ecoles, "ecoles", ecole));
+                    a.ecoles[texte(n, "eleve")][texte(ev, "matiere")].insert(ecole);
         }
         return a;
     }
@@ -389,7 +400,10 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
                 x.moyenne = centiemes(valeurs::champ(l, "moyenne"));
                 x.rang = valeurs::entier(valeurs::champ(l, "rang")).value_or(-1);
                 x.moyenne_classe = centiemes(valeurs::champ(l, "moyenne_classe"));
-                for (const Json& ec : valeurs::champ(l, "autres_ecoles")) x.ecoles.insert(texte(ec, "nom"));
+                for (const Json& ec : valeurs::champ(l, "autres_ecoles")) {
+                    x.ecoles.insert(texte(ec, "ecole"));
+                    EXPECT_EQ(texte(ec, "nom"), nom_de(noms_ecoles, "ecoles", texte(ec, "ecole")));
+                }
             }
             const auto ailleurs = a.ecoles.find(eleve);
             for (const auto& [m, l] : carte.lignes) {
@@ -414,17 +428,14 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
             EXPECT_EQ(lignes.size(), voulues.size());
             if (ailleurs == a.ecoles.end()) continue;
             // The printed card writes each such line's subject with those schools.
-            const QString pdf = essai_bulletins::texte_du_pdf(
-                                    *instance, QStringLiteral("/ressources/bulletins/") + texte(b->second, "id") + "/pdf/",
-                                    jeton)
-                                    .simplified();
+            const QString pdf =
+                essai_bulletins::texte_du_pdf(
+                    *instance, QStringLiteral("/ressources/bulletins/") + texte(b->second, "id") + "/pdf/", jeton)
+                    .simplified();
             ASSERT_FALSE(pdf.isEmpty());
-            for (const auto& [m, ecoles] : ailleurs->second) {
-                QStringList n(ecoles.begin(), ecoles.end());
-                const QString ecrite = nom_de(noms_matieres, "matieres", m) + QStringLiteral(" · avec les notes de ") +
-                                       n.join(QStringLiteral(", "));
-                EXPECT_TRUE(pdf.contains(ecrite)) << ecrite.toStdString() << "\n" << pdf.toStdString();
-            }
+            for (const auto& [m, ecoles] : ailleurs->second)
+                EXPECT_TRUE(pdf.contains(ecrite(m, ecoles))) << ecrite(m, ecoles).toStdString() << "\n"
+                                                             << pdf.toStdString();
         }
     }
 
@@ -521,7 +532,8 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
             const Json r = lire(QStringLiteral("/classes/") + plateau + QStringLiteral("/moyennes/?matiere=") + m +
                                 QStringLiteral("&periode=") + abidjan.termes[1].id);
             std::map<QString, long long> servies, voulues;
-            for (const Json& l : valeurs::champ(r, "eleves")) servies[texte(l, "eleve")] = centiemes(valeurs::champ(l, "moyenne"));
+            for (const Json& l : valeurs::champ(r, "eleves"))
+                servies[texte(l, "eleve")] = centiemes(valeurs::champ(l, "moyenne"));
             for (const auto& [eleve, carte] : en_cours.cartes) {
                 const auto l = carte.lignes.find(m);
                 voulues[eleve] = l == carte.lignes.end() ? -1 : l->second.moyenne;
@@ -532,11 +544,7 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
         const Json fiche = lire(QStringLiteral("/eleves/") + awa + "/");
         for (const Json& l : valeurs::champ(valeurs::champ(fiche, "resultats"), "matieres"))
             ecrites.insert(texte(l, "matiere"));
-        for (const auto& [m, ecoles] : en_cours.ecoles.at(awa)) {
-            QStringList n(ecoles.begin(), ecoles.end());
-            voulues.insert(nom_de(noms_matieres, "matieres", m) + QStringLiteral(" · avec les notes de ") +
-                           n.join(QStringLiteral(", ")));
-        }
+        for (const auto& [m, ecoles] : en_cours.ecoles.at(awa)) voulues.insert(ecrite(m, ecoles));
         for (const QString& v : voulues) EXPECT_TRUE(ecrites.count(v)) << v.toStdString();
     }
 
