@@ -199,6 +199,27 @@ std::vector<Json> inscriptions_passees_par(Services& s, const std::string& class
     return r;
 }
 
+Json sejours_de_la_classe(Services& s, const std::string& classe) {
+    Json r = Json::array();
+    for (const Json& i : inscriptions_passees_par(s, classe)) {
+        if (texte_id(cle(i, "statut")) == "annulee") continue;
+        const std::optional<Json> e = s.lignes.lire("eleves", texte_id(cle(i, "eleve")));
+        if (!e) continue;
+        Json sejour = Json::object();
+        for (const char* k : {"id", "eleve", "classe", "statut", "annee_scolaire", "ecole", "date_inscription",
+                              "sorties", "transfert_vers", "transfert_depuis"})
+            if (i.contains(k)) sejour[k] = i[k];
+        sejour["paliers"] = Json::array();
+        for (const Json& p : cle(i, "paliers"))
+            sejour["paliers"].push_back(Json{{"jour", cle(p, "jour")}, {"de", cle(p, "de")}});
+        Json eleve = Json{{"id", texte_id(cle(*e, "id"))}};
+        for (const char* k : {"nom_complet", "matricule", "sexe", "nom", "prenom"}) eleve[k] = texte_id(cle(*e, k));
+        if (texte_id(cle(*e, "nom_complet")).empty()) eleve["nom_complet"] = nom_de(*e);
+        r.push_back(Json{{"inscription", std::move(sejour)}, {"eleve", std::move(eleve)}});
+    }
+    return r;
+}
+
 std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, const std::string& classe,
                                                                  const std::string& le, bool avant_son_entree) {
     const std::optional<Json> sa_ligne = s.lignes.lire("classes", classe);

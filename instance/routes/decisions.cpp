@@ -252,11 +252,10 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
     // A pupil who came from another class during the term brings the marks he had there: the
     // term's card is one per pupil, in the class he is in, and counts all his marks of the term.
     // From another school of the group (its own year and terms), a whole card brings the marks of
-    // its papers of the term that falls to this one, a subject's averages those of that subject:
-    // the pupil's line counts there as on his card.
+    // its papers of the term that falls to this one; a subject's grid of marks reads the school's own.
     std::map<std::string, bool> correspond;  // another year's term -> it falls to this one
     const auto du_groupe = [&](const Json& e) {
-        if (!terme || (!matiere.empty() && texte(e, "matiere") != matiere)) return false;
+        if (!matiere.empty() || !terme) return false;
         const std::string p = texte(e, "periode");
         auto it = correspond.find(p);
         if (it == correspond.end())

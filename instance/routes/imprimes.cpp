@@ -337,10 +337,17 @@ Json modele_de(Services& s, const std::string& ecole, const std::string& type_do
 rendu_modele::Feuille carte(Services& s, const Json& eleve) { return feuille_de(s, eleve_de(s, eleve), "carte"); }
 
 rendu_modele::Feuille bulletin(Services& s, const Json& b) {
-    const Eleve e = eleve_de(s, ligne(s, "eleves", texte(b, "eleve")));
+    Eleve e = eleve_de(s, ligne(s, "eleves", texte(b, "eleve")));
+    const Json classe = ligne(s, "classes", texte(b, "classe"));
+    // A card is the paper of the school that made it, its class's: its letterhead and template,
+    // wherever in the group its pupil went since.
+    if (!texte(classe, "ecole").empty()) {
+        e.classe = classe;
+        e.id_ecole = texte(classe, "ecole");
+        e.ecole = ligne(s, "ecoles", e.id_ecole);
+    }
     rendu_modele::Feuille f = feuille_de(s, e, "bulletin");
     const Json periode = ligne(s, "periodes", texte(b, "periode"));
-    const Json classe = ligne(s, "classes", texte(b, "classe"));
     f.valeurs.insert(u("classe.nom"), q(texte(classe, "nom")));
     f.valeurs.insert(u("periode.nom"), q(texte(periode, "nom")));
     // The lines, the total, the rank, the count and the class's average as the stop wrote them.

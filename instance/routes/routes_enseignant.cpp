@@ -400,36 +400,12 @@ Reponse eleves(Services& s, const Requete& requete) {
 }
 
 // The stays of the pupils the class held over its year, for a teacher's copy to tell who was in it
-// on a day gone by as the roll call does: each enrolment not cancelled that held its pupil in the
-// class on some day (moved out since or not), by the keys the stay rule reads (never its fees),
-// with its pupil's name.
+// on a day gone by as the roll call does (`sejours::sejours_de_la_classe`).
 Reponse sejours_de_la_classe(Services& s, const Requete& requete) {
     const Json classe = classe_permise(s, requete, Ouverture::eleves);
-    Json resultats = Json::array();
-    for (const Json& i : sejours::inscriptions_passees_par(s, champ(classe, "id"))) {
-        if (texte(i, "statut") == "annulee") continue;
-        const std::optional<Json> e = s.lignes.lire("eleves", champ(i, "eleve"));
-        if (!e) continue;
-        Json sejour = Json::object();
-        for (const char* k : {"id", "eleve", "classe", "statut", "annee_scolaire", "ecole", "date_inscription",
-                              "sorties", "transfert_vers", "transfert_depuis"})
-            if (i.contains(k)) sejour[k] = i[k];
-        Json paliers = Json::array();
-        for (const Json& p : valeurs::champ(i, "paliers"))
-            paliers.push_back(Json{{"jour", valeurs::champ(p, "jour")}, {"de", valeurs::champ(p, "de")}});
-        sejour["paliers"] = std::move(paliers);
-        resultats.push_back(Json{{"inscription", std::move(sejour)},
-                                 {"eleve",
-                                  {{"id", champ(*e, "id")},
-                                   {"nom_complet", nom_complet(*e)},
-                                   {"matricule", texte(*e, "matricule")},
-                                   {"sexe", texte(*e, "sexe")},
-                                   {"nom", texte(*e, "nom")},
-                                   {"prenom", texte(*e, "prenom")}}}});
-    }
-    return Reponse::json(
-        200,
-        Json{{"count", resultats.size()}, {"next", nullptr}, {"previous", nullptr}, {"results", std::move(resultats)}});
+    Json r = sejours::sejours_de_la_classe(s, champ(classe, "id"));
+    const std::size_t n = r.size();
+    return Reponse::json(200, Json{{"count", n}, {"next", nullptr}, {"previous", nullptr}, {"results", std::move(r)}});
 }
 
 Reponse appel(Services& s, const Requete& requete) {

@@ -9,7 +9,7 @@
 // school, the marks the grids show): who each stop gave a card, every card's figures (the term's
 // marks of every class of the group he was in, each line's rank and class mean among the class's
 // lines, the other school named on a line that holds its papers, on the card, the printed card
-// and the record), a running term's subject averages, each class's `effectif`, the year's result
+// and the record, each card printed on its own school's paper), each class's `effectif`, the year's result
 // of the transition (the mean of every card he holds, whichever school made it), the record's
 // chart (a point for each card), and who the local copy puts in a class on a past day against
 // the server's roll call of that day (the office's copy, and a teacher's, which keeps only his
@@ -521,25 +521,12 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
     relancer();
     compter("Carine revenue, le serveur relancé");
 
-    // While Abidjan's second term runs, its subject averages and Awa's record count her line as
-    // her card will: her Douala marks of the term with Abidjan's, Douala named on it.
+    // While Abidjan's second term runs, Awa's record counts her line as her card will: her Douala
+    // marks of the term with Abidjan's, Douala named on it.
     aller(le(3, 20));
     {
         const Attendu en_cours = attendu(abidjan, plateau, 1);
         ASSERT_TRUE(en_cours.ecoles.count(awa));
-        for (const QString& m : {maths, francais}) {
-            SCOPED_TRACE(nom_de(noms_matieres, "matieres", m).toStdString());
-            const Json r = lire(QStringLiteral("/classes/") + plateau + QStringLiteral("/moyennes/?matiere=") + m +
-                                QStringLiteral("&periode=") + abidjan.termes[1].id);
-            std::map<QString, long long> servies, voulues;
-            for (const Json& l : valeurs::champ(r, "eleves"))
-                servies[texte(l, "eleve")] = centiemes(valeurs::champ(l, "moyenne"));
-            for (const auto& [eleve, carte] : en_cours.cartes) {
-                const auto l = carte.lignes.find(m);
-                voulues[eleve] = l == carte.lignes.end() ? -1 : l->second.moyenne;
-            }
-            EXPECT_EQ(servies, voulues);
-        }
         std::set<QString> ecrites, voulues;
         const Json fiche = lire(QStringLiteral("/eleves/") + awa + "/");
         for (const Json& l : valeurs::champ(valeurs::champ(fiche, "resultats"), "matieres"))
@@ -652,6 +639,15 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
         EXPECT_EQ(voulus.size(), 3U);
         EXPECT_EQ(points, voulus);
         EXPECT_EQ(d.libelles.size(), 3);
+        // Each of her cards prints on the paper of the school that made it, now she is back.
+        for (const Json& b : ses_cartes) {
+            const QString ecole =
+                texte(lire(QStringLiteral("/ressources/classes/") + texte(b, "classe") + "/"), "ecole");
+            const QString pdf = essai_bulletins::texte_du_pdf(
+                *instance, QStringLiteral("/ressources/bulletins/") + texte(b, "id") + "/pdf/", jeton);
+            for (const QString& e : {douala.ecole, abidjan.ecole})
+                EXPECT_EQ(pdf.contains(nom_de(noms_ecoles, "ecoles", e)), e == ecole) << pdf.toStdString();
+        }
     }
     EXPECT_TRUE(t3_a.cartes.count(awa));
 
