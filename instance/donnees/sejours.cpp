@@ -179,6 +179,47 @@ bool present(const Json& inscription, const std::string& j, bool avant_son_entre
     return d.isValid() ? sejour::present(sj, d) : !sj.annule;
 }
 
+namespace {
+
+// The enrolments of the class's year moved out of it since.
+void partis_de(Services& s, const Json& sa_ligne, const std::string& classe, std::vector<Json>& candidates) {
+    for (Json& i : s.lignes.partis_de_la_classe(texte_id(cle(sa_ligne, "ecole")),
+                                                texte_id(cle(sa_ligne, "annee_scolaire")), classe)) {
+        bool venu_d_ici = false;
+        for (const Json& p : cle(i, "paliers")) venu_d_ici = venu_d_ici || texte_id(cle(p, "de")) == classe;
+        if (venu_d_ici) candidates.push_back(std::move(i));
+    }
+}
+
+}  // namespace
+
+std::vector<Json> inscriptions_passees_par(Services& s, const std::string& classe) {
+    std::vector<Json> r = s.lignes.referencants("inscriptions", "classe", false, classe);
+    if (const std::optional<Json> sa_ligne = s.lignes.lire("classes", classe)) partis_de(s, *sa_ligne, classe, r);
+    return r;
+}
+
+Json sejours_de_la_classe(Services& s, const std::string& classe) {
+    Json r = Json::array();
+    for (const Json& i : inscriptions_passees_par(s, classe)) {
+        if (texte_id(cle(i, "statut")) == "annulee") continue;
+        const std::optional<Json> e = s.lignes.lire("eleves", texte_id(cle(i, "eleve")));
+        if (!e) continue;
+        Json sejour = Json::object();
+        for (const char* k : {"id", "eleve", "classe", "statut", "annee_scolaire", "ecole", "date_inscription",
+                              "sorties", "transfert_vers", "transfert_depuis"})
+            if (i.contains(k)) sejour[k] = i[k];
+        sejour["paliers"] = Json::array();
+        for (const Json& p : cle(i, "paliers"))
+            sejour["paliers"].push_back(Json{{"jour", cle(p, "jour")}, {"de", cle(p, "de")}});
+        Json eleve = Json{{"id", texte_id(cle(*e, "id"))}};
+        for (const char* k : {"nom_complet", "matricule", "sexe", "nom", "prenom"}) eleve[k] = texte_id(cle(*e, k));
+        if (texte_id(cle(*e, "nom_complet")).empty()) eleve["nom_complet"] = nom_de(*e);
+        r.push_back(Json{{"inscription", std::move(sejour)}, {"eleve", std::move(eleve)}});
+    }
+    return r;
+}
+
 std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, const std::string& classe,
                                                                  const std::string& le, bool avant_son_entree) {
     const std::optional<Json> sa_ligne = s.lignes.lire("classes", classe);
@@ -187,14 +228,7 @@ std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, co
     const QDate d = jour(j);
     std::vector<Json> candidates = s.lignes.referencants("inscriptions", "classe", false, classe);
     // A day gone by: the enrolments of the class's year moved out of it since are read too.
-    if (d.isValid() && j.substr(0, 10) < aujourdhui)
-        if (const std::optional<Json>& c = sa_ligne)
-            for (Json& i : s.lignes.partis_de_la_classe(texte_id(cle(*c, "ecole")), texte_id(cle(*c, "annee_scolaire")),
-                                                        classe)) {
-                bool venu_d_ici = false;
-                for (const Json& p : cle(i, "paliers")) venu_d_ici = venu_d_ici || texte_id(cle(p, "de")) == classe;
-                if (venu_d_ici) candidates.push_back(std::move(i));
-            }
+    if (d.isValid() && j.substr(0, 10) < aujourdhui && sa_ligne) partis_de(s, *sa_ligne, classe, candidates);
     std::vector<std::pair<Json, std::string>> r;
     std::set<std::string> vus;
     const QString la_classe = QString::fromStdString(classe);

@@ -50,6 +50,13 @@ bool present(const Json& inscription, const std::string& jour, bool avant_son_en
 // the school that day and whose class that day was this one. `avant_son_entree` true (a term's
 // last day): one enrolled in the school after that day counts in the class he entered, unless he
 // came from another school of the group (he was there that day).
+// The enrolments that held their pupil in the class on some day of its year: those that name it,
+// and those of its year moved out of it since (its class changed, with the day).
+std::vector<Json> inscriptions_passees_par(Services& s, const std::string& classe);
+// Those enrolments not cancelled, each as a teacher may read it: {"inscription": the keys the
+// stay rule reads (never its fees), "eleve": its pupil's id and name}.
+Json sejours_de_la_classe(Services& s, const std::string& classe);
+
 std::vector<std::pair<Json, std::string>>
 eleves_de_la_classe_le(Services& s, const std::string& classe, const std::string& jour, bool avant_son_entree = false);
 

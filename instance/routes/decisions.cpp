@@ -218,13 +218,24 @@ std::vector<Json> eleves_de_la_classe(Services& s, const Json& classe, const std
 }
 
 moyenne_generale::Classement classement_de(Services& s, const Json& classe, const std::string& periode,
-                                           const std::string& matiere) {
+                                           const std::string& matiere, Provenances* provenances) {
     const std::string id = texte(classe, "id");
     const auto retenue = [&](const Json& e) {
         return texte(e, "periode") == periode && (matiere.empty() || texte(e, "matiere") == matiere);
     };
     std::set<std::string> siens;
     const std::optional<Json> terme = s.lignes.lire("periodes", periode);
+    // The school an evaluation was given in: its own, else its class's.
+    std::map<std::string, std::string> ecoles_des_classes;
+    const auto ecole_de_l_evaluation = [&](const Json& e) {
+        if (!texte(e, "ecole").empty()) return texte(e, "ecole");
+        const std::string c = texte(e, "classe");
+        auto it = ecoles_des_classes.find(c);
+        if (it == ecoles_des_classes.end())
+            it = ecoles_des_classes.emplace(c, texte(s.lignes.lire("classes", c).value_or(Json::object()), "ecole"))
+                     .first;
+        return it->second;
+    };
     for (const Json& e : eleves_de_la_classe(s, classe, terme ? sejours::jour_du_terme(s, *terme) : std::string()))
         siens.insert(texte(e, "id"));
     std::vector<Json> evaluations, notes;
@@ -265,7 +276,14 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
                 it = ailleurs.emplace(evaluation, std::move(e)).first;
                 if (it->second) evaluations.push_back(*it->second);
             }
-            if (it->second && tenue(n, *it->second)) notes.push_back(std::move(n));
+            if (!it->second || !tenue(n, *it->second)) continue;
+            if (provenances && moyenne_generale::valeur(n)) {
+                const std::string ecole = ecole_de_l_evaluation(*it->second);
+                if (!ecole.empty() && ecole != texte(classe, "ecole"))
+                    (*provenances)[QString::fromStdString(eleve)][QString::fromStdString(texte(*it->second, "matiere"))]
+                        .insert(ecole);
+            }
+            notes.push_back(std::move(n));
         }
     // The weights of the class's level (its rows with and without stream).
     const std::vector<Json> matieres_niveau = ou(s, "matieres-niveau", "niveau", texte(classe, "niveau"));
@@ -310,8 +328,20 @@ std::string maitre_de_la_classe(Services& s, const Json& classe) {
     return maitre_sans_matiere(s, classe);
 }
 
+std::string matiere_de_la_ligne(const Json& ligne) {
+    std::string r = texte(ligne, "matiere_nom");
+    std::string noms;
+    for (const Json& e : cle(ligne, "autres_ecoles")) {
+        const std::string nom = !texte(e, "sigle").empty() ? texte(e, "sigle") : texte(e, "nom");
+        if (nom.empty()) continue;
+        noms += (noms.empty() ? "" : ", ") + nom;
+    }
+    if (!noms.empty()) r += " · avec " + noms;
+    return r;
+}
+
 Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale::Classement& classement,
-                         const std::string& eleve) {
+                         const std::string& eleve, const Provenances* provenances) {
     const auto nombre = [](const std::optional<double>& x) { return x ? Json(*x) : Json(); };
     const auto egaux = [](std::size_t n) { return std::vector<double>(n, 1.0); };
     std::map<QString, std::vector<double>> par_matiere;  // subject -> every pupil's average
@@ -337,6 +367,15 @@ Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale
         const Json matiere = s.lignes.lire("matieres", m.toStdString()).value_or(Json::object());
         const std::string nom = texte(matiere, "nom").empty() ? m.toStdString() : texte(matiere, "nom");
         const std::string enseignant = enseignant_de_la_matiere(s, classe, m.toStdString());
+        Json autres = Json::array();
+        if (provenances)
+            if (const auto p = provenances->find(QString::fromStdString(eleve)); p != provenances->end())
+                if (const auto d = p->second.find(m); d != p->second.end())
+                    for (const std::string& ecole : d->second) {
+                        const Json e = s.lignes.lire("ecoles", ecole).value_or(Json::object());
+                        autres.push_back(
+                            Json{{"ecole", ecole}, {"nom", texte(e, "nom")}, {"sigle", texte(e, "sigle")}});
+                    }
         lignes.emplace_back(
             nom, Json{{"matiere", m.toStdString()},
                       {"matiere_nom", nom},
@@ -348,7 +387,8 @@ Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale
                       {"rang", rang},
                       {"moyenne_classe", nombre(moyenne_generale::moyenne_ponderee(toutes, egaux(toutes.size())))},
                       {"enseignant", enseignant},
-                      {"enseignant_nom", nom_de_l_enseignant(s, enseignant)}});
+                      {"enseignant_nom", nom_de_l_enseignant(s, enseignant)},
+                      {"autres_ecoles", std::move(autres)}});
     }
     std::stable_sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [nom, l] : lignes) r["lignes"].push_back(std::move(l));
@@ -379,7 +419,8 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
     const std::optional<Json> cl = s.lignes.lire("classes", classe);
     const std::optional<Json> pe = s.lignes.lire("periodes", periode);
     if (!cl || !pe) return {};
-    const moyenne_generale::Classement classement = classement_de(s, *cl, periode);
+    Provenances provenances;
+    const moyenne_generale::Classement classement = classement_de(s, *cl, periode, {}, &provenances);
     if (exiger && classement.classes == 0)
         throw refus::simple(409, "Aucune note en « " + texte(*cl, "nom") + " » pour la période « " + texte(*pe, "nom") +
                                      " » : il n'y a rien à arrêter.");
@@ -448,7 +489,7 @@ std::vector<Json> bulletins_de(Services& s, const std::string& classe, const std
             b["decision"] = "";
         }
         // What the card shows beyond its average: its lines, the class's mean, its total.
-        const Json contenu = contenu_du_bulletin(s, *cl, classement, id);
+        const Json contenu = contenu_du_bulletin(s, *cl, classement, id, &provenances);
         for (const auto& [k, v] : contenu.items()) b[k] = v;
         b["professeur_principal"] = signataire;
         b["professeur_principal_nom"] = signataire_nom;

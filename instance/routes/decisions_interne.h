@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,12 @@ std::vector<Json> eleves_de_la_classe(Services& s, const Json& classe, const std
 // of that period (of one subject when `matiere` names it) and those of the other classes'
 // evaluations of that period (a pupil moved during the term), by the one rule of the grades
 // screen, the pupil's record and the report cards.
+// Pupil -> subject -> the other schools of the group (their ids) whose papers give a mark on his
+// line of the term.
+using Provenances = std::map<QString, std::map<QString, std::set<std::string>>>;
+// `provenances`, when given, is filled with where each line's marks of another school come from.
 moyenne_generale::Classement classement_de(Services& s, const Json& classe, const std::string& periode,
-                                           const std::string& matiere = {});
+                                           const std::string& matiere = {}, Provenances* provenances = nullptr);
 // Reads a row of the base for the averages' rule.
 moyenne_generale::Lecteur lecteur(Services& s);
 
@@ -82,9 +87,16 @@ moyenne_generale::Lecteur lecteur(Services& s);
 // `rang` among the class's averages of that subject, `moyenne_classe` of that subject, and who
 // teaches it, `enseignant` and `enseignant_nom`, by `enseignant_de_la_matiere`), the
 // class's mean of the general averages (`moyenne_classe`), the card's `points` and `coefficients`
-// (the lines that weigh) and the class's scale (`bareme`). Numbers are reals; none is null.
+// (the lines that weigh) and the class's scale (`bareme`). Numbers are reals; none is null. Each
+// line names the other schools of the group whose papers it holds (`autres_ecoles`, each
+// `ecole`, its `nom` and `sigle`, by `provenances`; empty when all are this school's).
 Json contenu_du_bulletin(Services& s, const Json& classe, const moyenne_generale::Classement& classement,
-                         const std::string& eleve);
+                         const std::string& eleve, const Provenances* provenances = nullptr);
+
+// A card's line's subject as the card, its print and the record write it: its `matiere_nom`, then
+// the other schools whose papers it holds, each by its acronym (its name when it has none), short
+// enough for the printed card's subject cell: « Mathématiques · avec CBD ».
+std::string matiere_de_la_ligne(const Json& ligne);
 
 // Who teaches the subject `matiere` in the class now: the teacher assigned that subject there;
 // else its master (assigned the class without a subject, or the one teacher of a class whose cycle

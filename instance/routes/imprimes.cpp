@@ -142,8 +142,10 @@ Notes notes_du_bulletin(Services& s, const Json& b) {
     r.effectif = q(texte(b, "effectif"));
     Json contenu = b;
     if (!cle(b, "lignes").is_array()) {
-        const moyenne_generale::Classement classement = interne::classement_de(s, cl, texte(b, "periode"));
-        contenu = interne::contenu_du_bulletin(s, cl, classement, eleve);
+        interne::Provenances provenances;
+        const moyenne_generale::Classement classement =
+            interne::classement_de(s, cl, texte(b, "periode"), {}, &provenances);
+        contenu = interne::contenu_du_bulletin(s, cl, classement, eleve, &provenances);
         if (const auto it = classement.eleves.find(q(eleve)); it != classement.eleves.end() && it->second.moyenne) {
             r.moyenne = it->second.moyenne;
             r.rang = moyenne_generale::rang_ecrit(it->second.rang);
@@ -155,7 +157,7 @@ Notes notes_du_bulletin(Services& s, const Json& b) {
         const double moyenne = interne::reel(cle(l, "moyenne")).value_or(0);
         const std::optional<double> de_la_classe = interne::reel(cle(l, "moyenne_classe"));
         r.lignes.push_back(
-            Json{{"matiere", texte(l, "matiere_nom")},
+            Json{{"matiere", interne::matiere_de_la_ligne(l)},
                  {"enseignant", texte(l, "enseignant_nom")},
                  {"coefficient", coefficient_fr(interne::reel(cle(l, "coefficient")).value_or(1)).toStdString()},
                  {"moyenne", deux(moyenne).toStdString()},
@@ -335,10 +337,17 @@ Json modele_de(Services& s, const std::string& ecole, const std::string& type_do
 rendu_modele::Feuille carte(Services& s, const Json& eleve) { return feuille_de(s, eleve_de(s, eleve), "carte"); }
 
 rendu_modele::Feuille bulletin(Services& s, const Json& b) {
-    const Eleve e = eleve_de(s, ligne(s, "eleves", texte(b, "eleve")));
+    Eleve e = eleve_de(s, ligne(s, "eleves", texte(b, "eleve")));
+    const Json classe = ligne(s, "classes", texte(b, "classe"));
+    // A card is the paper of the school that made it, its class's: its letterhead and template,
+    // wherever in the group its pupil went since.
+    if (!texte(classe, "ecole").empty()) {
+        e.classe = classe;
+        e.id_ecole = texte(classe, "ecole");
+        e.ecole = ligne(s, "ecoles", e.id_ecole);
+    }
     rendu_modele::Feuille f = feuille_de(s, e, "bulletin");
     const Json periode = ligne(s, "periodes", texte(b, "periode"));
-    const Json classe = ligne(s, "classes", texte(b, "classe"));
     f.valeurs.insert(u("classe.nom"), q(texte(classe, "nom")));
     f.valeurs.insert(u("periode.nom"), q(texte(periode, "nom")));
     // The lines, the total, the rank, the count and the class's average as the stop wrote them.

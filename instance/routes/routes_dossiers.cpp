@@ -74,7 +74,7 @@ Json resultats_de_la_carte(const Json& b, const std::string& periode_nom) {
     Json matieres = Json::array();
     for (const Json& l : valeurs::champ(b, "lignes"))
         matieres.push_back(Json{
-            {"matiere", texte(l, "matiere_nom")},
+            {"matiere", interne::matiere_de_la_ligne(l)},
             {"coefficient", nombre(valeurs::champ(l, "coefficient"))},
             {"moyenne_devoirs", nombre(valeurs::champ(l, "controle_continu"))},
             {"composition", nombre(valeurs::champ(l, "epreuve"))},
@@ -126,7 +126,14 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
                     {"effectif", cartes},
                     {"matieres", Json::array()}};
     // The term's averages of the class, by the rule of the grades screen and the report cards.
-    const moyenne_generale::Classement classement = interne::classement_de(s, cl, champ(*periode, "id"));
+    interne::Provenances provenances;
+    const moyenne_generale::Classement classement =
+        interne::classement_de(s, cl, champ(*periode, "id"), {}, &provenances);
+    // Each subject written as his card writes it, the other schools whose papers it holds named.
+    std::map<std::string, std::string> ecrites;
+    const Json contenu = interne::contenu_du_bulletin(s, cl, classement, champ(eleve, "id"), &provenances);
+    for (const Json& l : valeurs::champ(contenu, "lignes"))
+        ecrites[texte(l, "matiere")] = interne::matiere_de_la_ligne(l);
     Json matieres = Json::array();
     Json moyenne = nullptr, rang = nullptr;
     const auto note = [](const std::optional<double>& x) { return x ? Json(*x) : Json(); };
@@ -140,7 +147,8 @@ Json resultats_de(Services& s, const Json& eleve, const Json& inscription, const
             const Json matiere = s.lignes.lire("matieres", m.toStdString()).value_or(Json::object());
             const double v = x.moyenne.value_or(0.0);
             // The subject's weight on the class's level, as the card counts it.
-            matieres.push_back(Json{{"matiere", texte(matiere, "nom")},
+            const auto ecrite = ecrites.find(m.toStdString());
+            matieres.push_back(Json{{"matiere", ecrite != ecrites.end() ? ecrite->second : texte(matiere, "nom")},
                                     {"coefficient", x.coefficient},
                                     {"moyenne_devoirs", partie(x.controle_continu)},
                                     {"composition", partie(x.epreuve)},

@@ -399,6 +399,15 @@ Reponse eleves(Services& s, const Requete& requete) {
                                    {"results", resultats}});
 }
 
+// The stays of the pupils the class held over its year, for a teacher's copy to tell who was in it
+// on a day gone by as the roll call does (`sejours::sejours_de_la_classe`).
+Reponse sejours_de_la_classe(Services& s, const Requete& requete) {
+    const Json classe = classe_permise(s, requete, Ouverture::eleves);
+    Json r = sejours::sejours_de_la_classe(s, champ(classe, "id"));
+    const std::size_t n = r.size();
+    return Reponse::json(200, Json{{"count", n}, {"next", nullptr}, {"previous", nullptr}, {"results", std::move(r)}});
+}
+
 Reponse appel(Services& s, const Requete& requete) {
     const Json classe = classe_permise(s, requete, Ouverture::appel);
     const std::string date = requete.param("date");
@@ -1022,6 +1031,8 @@ void enseignant(Routeur& routeur, Services& s) {
     routeur.ajouter("GET", "/mes-classes/", [&s](Requete& requete) { return mes_classes(s, requete); });
     routeur.ajouter("GET", "/emploi-du-temps/", [&s](Requete& requete) { return emploi_du_temps(s, requete); });
     routeur.ajouter("GET", "/classes/{id}/eleves/", [&s](Requete& requete) { return eleves(s, requete); });
+    routeur.ajouter("GET", "/classes/{id}/sejours/",
+                    [&s](Requete& requete) { return sejours_de_la_classe(s, requete); });
     routeur.ajouter("GET", "/classes/{id}/appel/", [&s](Requete& requete) { return appel(s, requete); });
     routeur.ajouter("POST", "/classes/{id}/appel/", [&s](Requete& requete) { return cloturer_appel(s, requete); });
 }

@@ -341,6 +341,16 @@ std::pair<QList<Eleve>, Provenance> eleves_de(api::client::ClientApi& client, co
     return {std::move(eleves), std::move(provenance)};
 }
 
+std::vector<Json> sejours_de(api::client::ClientApi& client, const QString& classe) {
+    std::vector<Json> r;
+    const Json liste = client.pages(QStringLiteral("/classes/") + encoder(classe) + QStringLiteral("/sejours/"));
+    if (liste.is_array())
+        for (const Json& s : liste)
+            if (s.is_object() && valeurs::champ(s, "inscription").is_object() && valeurs::champ(s, "eleve").is_object())
+                r.push_back(s);
+    return r;
+}
+
 // --- Roll call ---------------------------------------------------------------------------------
 
 const QList<std::pair<QString, QString>>& STATUTS_APPEL() {

@@ -171,6 +171,10 @@ QString chemin_eleves(const QString& classe);
 // Every pupil of the class, all pages read.
 std::pair<QList<Eleve>, Provenance> eleves_de(api::client::ClientApi& client, const Classe& classe,
                                               cache::Cache* cache = nullptr);
+// "/classes/<identifier, percent-encoded>/sejours/", read online, all pages: the stays of the
+// pupils the class held over its year, moved out of it since or not, each its enrolment's keys of
+// the stay rule under `inscription` and its pupil's name under `eleve`.
+std::vector<Json> sejours_de(api::client::ClientApi& client, const QString& classe);
 
 // --- Roll call ---------------------------------------------------------------------------------
 

@@ -43,8 +43,15 @@ std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QS
 }
 
 std::optional<std::set<QString>> de_la_classe(miroir::Miroir& miroir, const QString& classe, const QDate& jour) {
-    const std::optional<Json> c = miroir.lire(QStringLiteral("classes"), classe);
-    if (!c) return std::nullopt;
+    // The class's school and year from its row, else from an enrolment of it the copy keeps (a
+    // teacher's copy holds his classes' stays without their rows).
+    std::optional<Json> c = miroir.lire(QStringLiteral("classes"), classe);
+    if (!c) {
+        const std::vector<Json> une = miroir.lister(QStringLiteral("inscriptions"), QString(),
+                                                    Json{{"classe", json::utf8(classe)}}, QString(), 1);
+        if (une.empty()) return std::nullopt;
+        c = une.front();
+    }
     const QString ecole = valeurs::texte_de(*c, "ecole"), annee = valeurs::texte_de(*c, "annee_scolaire");
     if (annee.isEmpty()) return std::nullopt;
     const std::vector<Json> inscriptions =

@@ -29,8 +29,8 @@ std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QS
 
 // The pupils in the class `classe` on `jour`, by the same rule: each enrolment of the class's year
 // the copy holds that holds its pupil in the school that day and in that class that day (moved
-// to another class since or not). None when the copy holds no enrolment of that year (a copy of
-// a teacher's kept pupils): the caller reads the pupils' rows.
+// to another class since or not); a teacher's copy holds those of his classes, kept with their
+// stays. None when the copy holds no enrolment of that year: the caller reads the pupils' rows.
 std::optional<std::set<QString>> de_la_classe(miroir::Miroir& miroir, const QString& classe, const QDate& jour);
 
 // The pupils of `ecole` (every school when empty) in the school over the years `annees` (those

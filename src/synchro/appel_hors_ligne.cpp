@@ -7,6 +7,8 @@
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
 
+#include <QSet>
+
 #include <optional>
 #include <vector>
 
@@ -14,7 +16,20 @@ namespace synchro {
 
 namespace {
 
-constexpr const char* GARDE_LE = "garde_pour_l_appel";  // the day a teacher's read kept the row
+constexpr const char* GARDE_LE = "garde_pour_l_appel";      // the day a teacher's read kept the row
+constexpr const char* GARDE_POUR = "garde_pour_la_classe";  // the class whose stays kept an enrolment
+
+// Whether the stays of that class were kept that day.
+bool sejours_gardes(miroir::Miroir* miroir, const QString& classe, const QString& jour) {
+    try {
+        if (miroir->ressources_tirees().contains(QStringLiteral("inscriptions"))) return true;
+        const std::vector<Json> l = miroir->lister(QStringLiteral("inscriptions"), QString(),
+                                                   Json{{GARDE_POUR, json::utf8(classe)}}, QString(), 1);
+        return !l.empty() && valeurs::texte_ou_vide(l.front(), GARDE_LE) == jour;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
 
 }  // namespace
 
@@ -56,6 +71,46 @@ void garder_les_eleves(miroir::Miroir* miroir, const QString& classe, const QLis
     }
 }
 
+void garder_les_sejours(miroir::Miroir* miroir, const QString& classe, const std::vector<Json>& sejours,
+                        const QString& jour) {
+    if (!miroir || classe.isEmpty()) return;
+    try {
+        // Where the school's enrolments are pulled, its rows are the truth.
+        if (miroir->ressources_tirees().contains(QStringLiteral("inscriptions"))) return;
+        const bool eleves_tires = miroir->ressources_tirees().contains(QStringLiteral("eleves"));
+        std::vector<Json> inscriptions, eleves;
+        QSet<QString> envoyees;
+        for (const Json& s : sejours) {
+            Json i = valeurs::champ(s, "inscription");
+            const Json& e = valeurs::champ(s, "eleve");
+            const QString id = valeurs::texte_ou_vide(i, "id"), eleve = valeurs::texte_ou_vide(e, "id");
+            if (id.isEmpty() || eleve.isEmpty()) continue;
+            // An enrolment kept for another class too stays one row: the first class keeps it.
+            const std::optional<Json> deja = miroir->lire(QStringLiteral("inscriptions"), id);
+            i[GARDE_LE] = json::utf8(jour);
+            i[GARDE_POUR] =
+                deja && deja->contains(GARDE_POUR) ? valeurs::champ(*deja, GARDE_POUR) : Json(json::utf8(classe));
+            envoyees.insert(id);
+            inscriptions.push_back(std::move(i));
+            // A pupil who left the class: his row kept for his name, in no class by it.
+            if (!eleves_tires && !miroir->lire(QStringLiteral("eleves"), eleve)) {
+                Json l = e;
+                l[GARDE_LE] = json::utf8(jour);
+                eleves.push_back(std::move(l));
+            }
+        }
+        QStringList parties;
+        for (const Json& l :
+             miroir->lister(QStringLiteral("inscriptions"), QString(), Json{{GARDE_POUR, json::utf8(classe)}}))
+            if (const QString id = valeurs::texte_ou_vide(l, "id"); !envoyees.contains(id)) parties << id;
+        if (!parties.isEmpty()) miroir->retirer(QStringLiteral("inscriptions"), parties);
+        if (!eleves.empty()) miroir->poser(QStringLiteral("eleves"), eleves);
+        if (!inscriptions.empty()) miroir->poser(QStringLiteral("inscriptions"), inscriptions);
+    } catch (const std::exception& e) {
+        qWarning("Séjours de la classe non gardés pour l'appel : %s", e.what());
+    }
+}
+
 bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString& jour) {
     if (!miroir) return true;
     try {
@@ -70,12 +125,15 @@ bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString&
 bool garder_ces_classes(api::client::ClientApi& client, miroir::Miroir* miroir, cache::Cache* cache,
                         const QStringList& classes, const QString& jour) {
     for (const QString& c : classes) {
-        if (eleves_gardes(miroir, c, jour)) continue;
         try {
-            const auto [eleves, provenance] =
-                api::enseignant::eleves_de(client, api::enseignant::Classe{.identifiant = c}, cache);
-            if (!provenance.en_ligne()) return false;
-            garder_les_eleves(miroir, c, eleves, jour);
+            if (!eleves_gardes(miroir, c, jour)) {
+                const auto [eleves, provenance] =
+                    api::enseignant::eleves_de(client, api::enseignant::Classe{.identifiant = c}, cache);
+                if (!provenance.en_ligne()) return false;
+                garder_les_eleves(miroir, c, eleves, jour);
+            }
+            if (miroir && !sejours_gardes(miroir, c, jour))
+                garder_les_sejours(miroir, c, api::enseignant::sejours_de(client, c), jour);
         } catch (const HorsLigne&) {
             return false;  // the network went: the classes kept so far stay kept
         } catch (const ErreurApi&) {

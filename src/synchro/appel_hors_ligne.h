@@ -4,10 +4,13 @@
 #pragma once
 
 #include "api/enseignant.h"
+#include "socle/json.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace api::client {
 class ClientApi;
@@ -28,7 +31,14 @@ void garder_les_eleves(miroir::Miroir* miroir, const QString& classe, const QLis
                        const QString& jour);
 // Whether the pupils of that class were kept that day.
 bool eleves_gardes(miroir::Miroir* miroir, const QString& classe, const QString& jour);
-// Reads and keeps the pupils of each class not kept on `jour`; false when the network went.
+// The stays of the pupils the class held over its year (`api::enseignant::sejours_de`), kept in the
+// mirror's enrolments and their pupils' rows, so that the copy tells who was in the class on a day
+// gone by as the server does; those kept for the class and no longer sent go. A mirror that holds
+// the school's enrolments keeps its own rows. `jour` dates the keeping. Never throws.
+void garder_les_sejours(miroir::Miroir* miroir, const QString& classe, const std::vector<Json>& sejours,
+                        const QString& jour);
+// Reads and keeps the pupils of each class not kept on `jour`, and their stays over the class's
+// year; false when the network went.
 bool garder_ces_classes(api::client::ClientApi& client, miroir::Miroir* miroir, cache::Cache* cache,
                         const QStringList& classes, const QString& jour);
 // Online, the pupils of each of the teacher's classes not kept on `jour`, read and kept, so that

@@ -7,10 +7,13 @@
 // second term's end; each term is stopped after those moves. Checked against this test's own
 // computation from the API's rows (the enrolments' days, departures, changes of class and of
 // school, the marks the grids show): who each stop gave a card, every card's figures (the term's
-// marks of every class of the group he was in), each class's `effectif`, the year's result of the
-// transition (the mean of every card he holds, whichever school made it), the record's chart (a
-// point for each card), and who the local copy puts in a class on a past day against the
-// server's roll call of that day, on the roll call screen too, its server gone and the day typed.
+// marks of every class of the group he was in, each line's rank and class mean among the class's
+// lines, the other school named on a line that holds its papers, on the card, the printed card
+// and the record, each card printed on its own school's paper), each class's `effectif`, the year's result
+// of the transition (the mean of every card he holds, whichever school made it), the record's
+// chart (a point for each card), and who the local copy puts in a class on a past day against
+// the server's roll call of that day (the office's copy, and a teacher's, which keeps only his
+// classes' stays), on the roll call screen too, its server gone and the day typed.
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/fabrique_ecole.h"
@@ -19,6 +22,7 @@
 #include "soutien/sejour_attendu.h"
 #include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
+#include "ui/regles/soutien_bulletins.h"
 
 #include "api/capacites.h"
 #include "api/client.h"
@@ -47,6 +51,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -80,6 +85,7 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
     std::map<QString, QString> noms;  // pupil -> first name, for the traces
     std::vector<QString> eleves;      // the walk's pupils
     QString niveau;                   // its classes' level
+    QString paul;                     // Douala's teacher of both classes
 
     QDate le(int mois, int jour) const { return QDate(mois >= 9 ? y : y + 1, mois, jour); }
 
@@ -136,7 +142,7 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
                 if (francais.isEmpty() && texte(m, "id") != maths) francais = texte(m, "id");
             ASSERT_FALSE(maths.isEmpty());
             ASSERT_FALSE(francais.isEmpty());
-            f.enseignant(douala.ecole, douala.annee, "Paul", "Ngando", {six_a, six_b}, {maths, francais});
+            paul = f.enseignant(douala.ecole, douala.annee, "Paul", "Ngando", {six_a, six_b}, {maths, francais});
             f.enseignant(abidjan.ecole, abidjan.annee, "Koffi", "Yao", {plateau}, {maths, francais});
         } catch (const Erreur& erreur) {
             FAIL() << erreur.message().toStdString();
@@ -251,17 +257,53 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
     struct Attendu {
         std::map<QString, attendues::Eleve> cartes;  // pupil -> his card
         std::optional<long long> moyenne_classe;
+        std::map<QString, long long> moyennes_matieres;                  // subject -> the class's mean
+        std::map<QString, std::map<QString, std::set<QString>>> ecoles;  // pupil -> subject -> other schools' ids
     };
 
-    // A class's term stopped, then what its cards must say computed here: its pupils on the term's
-    // last day; for each, every mark the grids show him of an evaluation of that term, in any class
-    // of the group (another school's term counting for the term its last day falls to).
+    std::map<QString, QString> noms_ecoles, sigles, noms_matieres;  // id -> name, as the API writes it
+    QString nom_de(std::map<QString, QString>& noms, const char* ressource, const QString& id,
+                   const char* cle = "nom") {
+        auto it = noms.find(id);
+        if (it == noms.end())
+            it = noms.emplace(id, texte(lire(QStringLiteral("/ressources/") + QString::fromLatin1(ressource) +
+                                             QStringLiteral("/") + id + QStringLiteral("/")),
+                                        cle))
+                     .first;
+        return it->second;
+    }
+    // A line's subject as the card writes it where it holds those schools' papers: the subject's
+    // name, then each school by its acronym (its name when it has none).
+    QString ecrite(const QString& matiere, const std::set<QString>& ecoles) {
+        QStringList n;
+        for (const QString& e : ecoles) {
+            const QString sigle = nom_de(sigles, "ecoles", e, "sigle");
+            n << (sigle.isEmpty() ? nom_de(noms_ecoles, "ecoles", e) : sigle);
+        }
+        return nom_de(noms_matieres, "matieres", matiere) + QStringLiteral(" · avec ") + n.join(QStringLiteral(", "));
+    }
+
+    // A class's term stopped, then what its cards must say computed here.
     Attendu arreter(const Ecole& e, const QString& classe, std::size_t k) {
         const Terme& t = e.termes.at(k);
         SCOPED_TRACE((e.nom + QStringLiteral(" ") + t.nom).toStdString());
         const auto r = appeler("POST", QStringLiteral("/ressources/bulletins/arreter/"),
                                Json{{"classe", j(classe)}, {"periode", j(t.id)}});
         EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
+        const Attendu a = attendu(e, classe, k);
+        verifier_les_cartes(classe, t, a);
+        relancer();
+        verifier_les_cartes(classe, t, a);
+        return a;
+    }
+
+    // What a class's term holds, computed here from the API's rows: its pupils on the term's last
+    // day (today while it runs); for each, every mark the grids show him of an evaluation of that
+    // term, in any class of the group (another school's term counting for the term its last day
+    // falls to); each subject's class mean over its pupils' lines, and the other schools whose
+    // papers give a mark on each line.
+    Attendu attendu(const Ecole& e, const QString& classe, std::size_t k) {
+        const Terme& t = e.termes.at(k);
         const std::set<QString> siens = dans_la_classe(classe, std::min(t.fin, aujourdhui()));
         attendues::Lignes l;
         l.classe = lire(QStringLiteral("/ressources/classes/") + classe + QStringLiteral("/"));
@@ -301,9 +343,25 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
             }
         }
         if (n > 0) a.moyenne_classe = (somme / Fraction{n, 1}).centiemes();
-        verifier_les_cartes(classe, t, a);
-        relancer();
-        verifier_les_cartes(classe, t, a);
+        std::map<QString, std::pair<Fraction, long long>> par_matiere;
+        for (const auto& [eleve, carte] : a.cartes)
+            for (const auto& [m, ligne] : carte.lignes) {
+                par_matiere[m].first = par_matiere[m].first + Fraction::de_centiemes(ligne.moyenne);
+                ++par_matiere[m].second;
+            }
+        for (const auto& [m, s] : par_matiere) a.moyennes_matieres[m] = (s.first / Fraction{s.second, 1}).centiemes();
+        // A mark of another school's paper with a value: that school is named on the line.
+        const QString ici = texte(l.classe, "ecole");
+        for (const Json& ev : l.evaluations) {
+            QString ecole = texte(ev, "ecole");
+            if (ecole.isEmpty())
+                ecole = texte(lire(QStringLiteral("/ressources/classes/") + texte(ev, "classe") + "/"), "ecole");
+            if (ecole == ici) continue;
+            for (const Json& n : l.notes[texte(ev, "id")])
+                if (!valeurs::champ(n, "valeur").is_null() && valeurs::champ(n, "absent") != true &&
+                    a.cartes.count(texte(n, "eleve")))
+                    a.ecoles[texte(n, "eleve")][texte(ev, "matiere")].insert(ecole);
+        }
         return a;
     }
 
@@ -328,12 +386,56 @@ struct SesNotesLeSuivent : soutien::InstanceALHorloge {
             EXPECT_EQ(texte(b->second, "rang"),
                       carte.rang == 1 ? QStringLiteral("1er") : QString::number(carte.rang) + QLatin1Char('e'));
             EXPECT_EQ(centiemes(valeurs::champ(b->second, "moyenne_classe")), a.moyenne_classe.value_or(-1));
-            std::map<QString, long long> lignes;
-            for (const Json& l : valeurs::champ(b->second, "lignes"))
-                lignes[texte(l, "matiere")] = centiemes(valeurs::champ(l, "moyenne"));
-            std::map<QString, long long> voulues;
-            for (const auto& [m, l] : carte.lignes) voulues[m] = l.moyenne;
-            EXPECT_EQ(lignes, voulues);
+            // Each line: its average, its rank among the class's lines of the subject and that
+            // subject's class mean, both from the lines the class's cards hold, and the other
+            // schools whose papers it holds, named.
+            struct Ligne {
+                long long moyenne = -1, rang = -1, moyenne_classe = -1;
+                std::set<QString> ecoles;
+                bool operator==(const Ligne&) const = default;
+            };
+            std::map<QString, Ligne> lignes, voulues;
+            for (const Json& l : valeurs::champ(b->second, "lignes")) {
+                Ligne& x = lignes[texte(l, "matiere")];
+                x.moyenne = centiemes(valeurs::champ(l, "moyenne"));
+                x.rang = valeurs::entier(valeurs::champ(l, "rang")).value_or(-1);
+                x.moyenne_classe = centiemes(valeurs::champ(l, "moyenne_classe"));
+                for (const Json& ec : valeurs::champ(l, "autres_ecoles")) {
+                    x.ecoles.insert(texte(ec, "ecole"));
+                    EXPECT_EQ(texte(ec, "nom"), nom_de(noms_ecoles, "ecoles", texte(ec, "ecole")));
+                }
+            }
+            const auto ailleurs = a.ecoles.find(eleve);
+            for (const auto& [m, l] : carte.lignes) {
+                Ligne& x = voulues[m];
+                x.moyenne = l.moyenne;
+                x.rang = 1;
+                for (const auto& [autre, sienne] : a.cartes)
+                    if (const auto o = sienne.lignes.find(m); o != sienne.lignes.end() && o->second.moyenne > l.moyenne)
+                        ++x.rang;
+                x.moyenne_classe = a.moyennes_matieres.at(m);
+                if (ailleurs != a.ecoles.end() && ailleurs->second.count(m)) x.ecoles = ailleurs->second.at(m);
+            }
+            for (const auto& [m, x] : voulues) {
+                SCOPED_TRACE(nom_de(noms_matieres, "matieres", m).toStdString());
+                const auto lue = lignes.find(m);
+                ASSERT_NE(lue, lignes.end());
+                EXPECT_EQ(lue->second.moyenne, x.moyenne);
+                EXPECT_EQ(lue->second.rang, x.rang);
+                EXPECT_EQ(lue->second.moyenne_classe, x.moyenne_classe);
+                EXPECT_EQ(lue->second.ecoles, x.ecoles);
+            }
+            EXPECT_EQ(lignes.size(), voulues.size());
+            if (ailleurs == a.ecoles.end()) continue;
+            // The printed card writes each such line's subject with those schools.
+            const QString pdf =
+                essai_bulletins::texte_du_pdf(
+                    *instance, QStringLiteral("/ressources/bulletins/") + texte(b->second, "id") + "/pdf/", jeton)
+                    .simplified();
+            ASSERT_FALSE(pdf.isEmpty());
+            for (const auto& [m, ecoles] : ailleurs->second)
+                EXPECT_TRUE(pdf.contains(ecrite(m, ecoles))) << ecrite(m, ecoles).toStdString() << "\n"
+                                                             << pdf.toStdString();
         }
     }
 
@@ -419,11 +521,27 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
     relancer();
     compter("Carine revenue, le serveur relancé");
 
+    // While Abidjan's second term runs, Awa's record counts her line as her card will: her Douala
+    // marks of the term with Abidjan's, Douala named on it.
+    aller(le(3, 20));
+    {
+        const Attendu en_cours = attendu(abidjan, plateau, 1);
+        ASSERT_TRUE(en_cours.ecoles.count(awa));
+        std::set<QString> ecrites, voulues;
+        const Json fiche = lire(QStringLiteral("/eleves/") + awa + "/");
+        for (const Json& l : valeurs::champ(valeurs::champ(fiche, "resultats"), "matieres"))
+            ecrites.insert(texte(l, "matiere"));
+        for (const auto& [m, ecoles] : en_cours.ecoles.at(awa)) voulues.insert(ecrite(m, ecoles));
+        for (const QString& v : voulues) EXPECT_TRUE(ecrites.count(v)) << v.toStdString();
+    }
+
     // Abidjan's second term stopped: Awa's card there counts her Douala marks of the term.
     aller(le(3, 30));
     const Attendu t2_abidjan = arreter(abidjan, plateau, 1);
     ASSERT_TRUE(t2_abidjan.cartes.count(awa));
     EXPECT_TRUE(t2_abidjan.cartes.at(awa).lignes.count(francais));
+    ASSERT_TRUE(t2_abidjan.ecoles.count(awa)) << "Awa's card holds Douala's papers";
+    EXPECT_EQ(t2_abidjan.ecoles.at(awa).size(), 2U);
 
     // Back to Douala on 12 April; on the 15th the import's road moves Bella to 6e B and Didier to
     // 6e A (its update sends the class with its year).
@@ -521,6 +639,15 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
         EXPECT_EQ(voulus.size(), 3U);
         EXPECT_EQ(points, voulus);
         EXPECT_EQ(d.libelles.size(), 3);
+        // Each of her cards prints on the paper of the school that made it, now she is back.
+        for (const Json& b : ses_cartes) {
+            const QString ecole =
+                texte(lire(QStringLiteral("/ressources/classes/") + texte(b, "classe") + "/"), "ecole");
+            const QString pdf = essai_bulletins::texte_du_pdf(
+                *instance, QStringLiteral("/ressources/bulletins/") + texte(b, "id") + "/pdf/", jeton);
+            for (const QString& e : {douala.ecole, abidjan.ecole})
+                EXPECT_EQ(pdf.contains(nom_de(noms_ecoles, "ecoles", e)), e == ecole) << pdf.toStdString();
+        }
     }
     EXPECT_TRUE(t3_a.cartes.count(awa));
 
@@ -549,7 +676,20 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
                 EXPECT_EQ(serveur, dans_la_classe(c, jour));
             }
 
-        // The roll call screen on that copy: read once online (its classes kept), then the server
+        // A teacher's copy holds no enrolment of the school: his roll call's read keeps the stays
+        // of his classes' pupils, and it tells the same days the same way.
+        instance->creer_compte(Json{{"identifiant", "paul.ngando"},
+                                    {"mot_de_passe", "m0t-de-passe"},
+                                    {"droits", Json::array({"enseignement"})},
+                                    {"ecoles", Json::array({j(douala.ecole)})},
+                                    {"enseignant", j(paul)}});
+        soutien::DossierTemporaire dossier_de_paul;
+        miroir::Miroir miroir_de_paul{dossier_de_paul.chemin(), QStringLiteral("paul.ngando")};
+        api::client::ClientApi client_de_paul =
+            soutien::connecte(*instance, QStringLiteral("paul.ngando"), QStringLiteral("m0t-de-passe"));
+        client_de_paul.ecole = douala.ecole;
+
+        // The roll call screen on each copy: read once online (its classes kept), then the server
         // gone, a past day typed into « Jour » lists the pupils the server listed that day.
         std::map<QDate, QStringList> noms_du_jour;  // the server's roll call of 6e A, by name
         const std::vector<QDate> jours{le(2, 5), le(2, 12), le(4, 16)};
@@ -559,48 +699,75 @@ TEST_F(SesNotesLeSuivent, UneAnneeDeMouvementsEtSesBulletins) {
             for (const Json& l : valeurs::champ(appel, "lignes")) noms_du_jour[jour] << texte(l, "nom_complet");
             noms_du_jour[jour].sort();
         }
-        cache::Cache cache{dossier.chemin(), instance->identifiant()};
-        attente::FileDattente file{dossier.chemin(), instance->identifiant()};
+        struct Poste {
+            api::client::ClientApi* client;
+            miroir::Miroir* miroir;
+            std::unique_ptr<cache::Cache> cache;
+            std::unique_ptr<attente::FileDattente> file;
+        };
+        std::vector<Poste> postes;
+        for (auto [c, m, d, compte] :
+             {std::tuple{&client, &miroir, &dossier, instance->identifiant()},
+              std::tuple{&client_de_paul, &miroir_de_paul, &dossier_de_paul, QStringLiteral("paul.ngando")}})
+            postes.push_back(Poste{c, m, std::make_unique<cache::Cache>(d->chemin(), compte),
+                                   std::make_unique<attente::FileDattente>(d->chemin(), compte)});
         capacites::Capacites capacites;
         soutien::HorlogeFactice horloge(QDateTime(aujourdhui(), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
-        const auto ecran = [&] {
-            auto e = std::make_unique<appel::EcranAppel>(&client, &capacites, &cache);
-            e->file = &file;
-            e->miroir = &miroir;
+        const auto ecran = [&](Poste& p) {
+            auto e = std::make_unique<appel::EcranAppel>(p.client, &capacites, p.cache.get());
+            e->file = p.file.get();
+            e->miroir = p.miroir;
             e->horloge = &horloge;
             e->resize(1000, 700);
             soutien::montrer(*e);
             e->charger();
             return e;
         };
-        ecran().reset();
+        for (Poste& p : postes) ecran(p).reset();
+        // Paul's copy, kept by his screen's read, against the server's roll call of each day.
+        for (const QDate& jour : {le(2, 5), le(2, 12), le(2, 24), le(4, 14), le(4, 16)})
+            for (const QString& c : {six_a, six_b}) {
+                SCOPED_TRACE("Paul " + iso(jour) + " " + c.toStdString());
+                std::set<QString> serveur;
+                const Json appel = lire(QStringLiteral("/classes/") + c + QStringLiteral("/appel/?date=") +
+                                        QString::fromStdString(iso(jour)));
+                for (const Json& l : valeurs::champ(appel, "lignes")) serveur.insert(texte(l, "eleve"));
+                const std::optional<std::set<QString>> copie = presents::de_la_classe(miroir_de_paul, c, jour);
+                ASSERT_TRUE(copie.has_value());
+                EXPECT_EQ(*copie, serveur);
+            }
         instance->arreter();
-        const auto hors_ligne = ecran();
-        const int rang = hors_ligne->choix_classe_->findData(six_a);
-        ASSERT_GE(rang, 0);
-        soutien::prendre(hors_ligne->choix_classe_, rang, hors_ligne.get());
-        for (const QDate& jour : jours) {
-            SCOPED_TRACE(iso(jour));
-            QLineEdit* ligne = hors_ligne->choix_jour->findChild<QLineEdit*>();
-            ASSERT_NE(ligne, nullptr);
-            QTest::mouseClick(ligne, Qt::LeftButton, Qt::NoModifier, QPoint(8, ligne->height() / 2));
-            QApplication::processEvents();
-            ASSERT_EQ(QApplication::focusWidget(), hors_ligne->choix_jour);
-            for (const QChar ch : jour.toString(u"dd/MM/yyyy"))
-                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            ASSERT_TRUE(parcours::attendre([&] { return hors_ligne->jour() == QString::fromStdString(iso(jour)); }));
-            ASSERT_TRUE(parcours::attendre([&] {
-                return hors_ligne->appel && hors_ligne->appel->date.left(10) == QString::fromStdString(iso(jour));
-            }));
-            QStringList lus;
-            for (int r = 0; r < hors_ligne->tableau->rowCount(); ++r)
-                lus << soutien::texte_de_cellule(hors_ligne->tableau, r, 0);
-            lus.sort();
-            EXPECT_EQ(lus, noms_du_jour[jour]);
-            EXPECT_TRUE(hors_ligne->entete->sous_titre->text().contains(QStringLiteral("sans réseau")))
-                << hors_ligne->entete->sous_titre->text().toStdString();
+        for (Poste& p : postes) {
+            SCOPED_TRACE(p.client == &client ? "la direction" : "Paul");
+            const auto hors_ligne = ecran(p);
+            const int rang = hors_ligne->choix_classe_->findData(six_a);
+            ASSERT_GE(rang, 0);
+            soutien::prendre(hors_ligne->choix_classe_, rang, hors_ligne.get());
+            for (const QDate& jour : jours) {
+                SCOPED_TRACE(iso(jour));
+                QLineEdit* ligne = hors_ligne->choix_jour->findChild<QLineEdit*>();
+                ASSERT_NE(ligne, nullptr);
+                QTest::mouseClick(ligne, Qt::LeftButton, Qt::NoModifier, QPoint(8, ligne->height() / 2));
+                QApplication::processEvents();
+                ASSERT_EQ(QApplication::focusWidget(), hors_ligne->choix_jour);
+                for (const QChar ch : jour.toString(u"dd/MM/yyyy"))
+                    QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                ASSERT_TRUE(
+                    parcours::attendre([&] { return hors_ligne->jour() == QString::fromStdString(iso(jour)); }));
+                ASSERT_TRUE(parcours::attendre([&] {
+                    return hors_ligne->appel && hors_ligne->appel->date.left(10) == QString::fromStdString(iso(jour));
+                }));
+                QStringList lus;
+                for (int r = 0; r < hors_ligne->tableau->rowCount(); ++r)
+                    lus << soutien::texte_de_cellule(hors_ligne->tableau, r, 0);
+                lus.sort();
+                EXPECT_EQ(lus, noms_du_jour[jour]);
+                EXPECT_TRUE(hors_ligne->entete->sous_titre->text().contains(QStringLiteral("sans réseau")))
+                    << hors_ligne->entete->sous_titre->text().toStdString();
+            }
         }
+        miroir_de_paul.fermer();
         miroir.fermer();
     }
 }
