@@ -169,7 +169,8 @@ bool close(Services& s, const std::string& annee) {
 
 void suivre_dans_l_annee(Services& s, const Json& inscription) {
     if (texte_id(cle(inscription, "statut")) != "validee" || cle(inscription, "transfert_vers").is_object()) return;
-    const std::string classe = texte_id(cle(inscription, "classe")), annee = texte_id(cle(inscription, "annee_scolaire"));
+    const std::string classe = texte_id(cle(inscription, "classe")),
+                      annee = texte_id(cle(inscription, "annee_scolaire"));
     if (classe.empty() || annee.empty() || close(s, annee)) return;
     std::optional<Json> eleve = s.lignes.lire("eleves", texte_id(cle(inscription, "eleve")));
     if (!eleve || texte_id(cle(*eleve, "ecole")) != texte_id(cle(inscription, "ecole"))) return;

@@ -47,9 +47,9 @@ using inscriptions_essai::attendre;
 using inscriptions_essai::formulaire_montre;
 using inscriptions_essai::FormulaireRessource;
 using inscriptions_essai::Poste;
-using soutien::argent::texte;
 using soutien::nombre_ecrit;
 using soutien::argent::entier;
+using soutien::argent::texte;
 
 // The school of the test, made before the workstation's first pull: two pupils created with their
 // class, one who paid January and her fees, one who paid more than March's instalment.

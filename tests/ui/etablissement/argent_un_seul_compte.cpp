@@ -9,6 +9,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
+#include "soutien/chiffres.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/ecole_argent_remise.h"
 #include "ui/etablissement/impayes.h"
@@ -35,7 +36,6 @@ using soutien::nombre_ecrit;
 using soutien::argent::entier;
 using soutien::argent::texte;
 using soutien::argent::Tranche;
-
 
 soutien::EcoleRemise ecole;
 void preparer(soutien::InstanceDemo& i) {
@@ -180,7 +180,7 @@ TEST(ArgentUnSeulCompteEcrans, ChaqueMoisLeMemePartout) {
             const qsizetype sur = bulle.indexOf(QStringLiteral(" sur "));
             ASSERT_GT(sur, 0) << bulle.toStdString();
             EXPECT_EQ(nombre_ecrit(bulle.mid(bulle.indexOf(QStringLiteral("versé")),
-                                         sur - bulle.indexOf(QStringLiteral("versé")))),
+                                             sur - bulle.indexOf(QStringLiteral("versé")))),
                       t.verse)
                 << bulle.toStdString();
             EXPECT_EQ(nombre_ecrit(bulle.mid(sur)), t.du) << bulle.toStdString();

@@ -104,12 +104,12 @@ void preparer(soutien::InstanceDemo& i) {
     essai.binta = creer("Binta", essai.classe, aujourdhui, true);
     ASSERT_FALSE(essai.awa.isEmpty() || essai.binta.isEmpty());
     // One family: Binta's guardian, of the school viewed, is Awa's too.
-    essai.famille = texte(valeurs::champ(i.appeler(QStringLiteral("GET"),
-                                                   QStringLiteral("/eleves/") + essai.binta + QStringLiteral("/"),
-                                                   nullptr, i.jeton())
-                                             .json,
-                                         "tuteur"),
-                          "id");
+    essai.famille = texte(
+        valeurs::champ(i.appeler(QStringLiteral("GET"), QStringLiteral("/eleves/") + essai.binta + QStringLiteral("/"),
+                                 nullptr, i.jeton())
+                           .json,
+                       "tuteur"),
+        "id");
     ASSERT_FALSE(essai.famille.isEmpty());
     ecrire(i, "PATCH", QStringLiteral("/ressources/parents/") + essai.famille + QStringLiteral("/"),
            Json{{"enfants", Json::array({json::utf8(essai.awa), json::utf8(essai.binta)})}}, 200);
@@ -394,17 +394,17 @@ void preparer_la_sortante(soutien::InstanceDemo& i) {
     sortante.bakary = e.eleves[1];
     ecrire(i, "POST", QStringLiteral("/ressources/annees-scolaires/") + e.annee + QStringLiteral("/cloturer/"),
            Json::object(), 200);
-    const auto ouverte = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
-                                   Json{{"ecole", json::utf8(e.ecole)},
-                                        {"libelle", "Année ouverte des sortants"},
-                                        {"date_debut", ce_mois.toString(Qt::ISODate).toStdString()},
-                                        {"date_fin", ce_mois.addMonths(11).addDays(-1).toString(Qt::ISODate).toStdString()},
-                                        {"est_active", true}},
-                                   jeton);
+    const auto ouverte =
+        i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
+                  Json{{"ecole", json::utf8(e.ecole)},
+                       {"libelle", "Année ouverte des sortants"},
+                       {"date_debut", ce_mois.toString(Qt::ISODate).toStdString()},
+                       {"date_fin", ce_mois.addMonths(11).addDays(-1).toString(Qt::ISODate).toStdString()},
+                       {"est_active", true}},
+                  jeton);
     ASSERT_EQ(ouverte.statut, 201) << ouverte.corps.toStdString();
-    const Json ancienne = i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/classes/") + e.classe + "/",
-                                    nullptr, jeton)
-                              .json;
+    const Json ancienne =
+        i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/classes/") + e.classe + "/", nullptr, jeton).json;
     const auto classe = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/classes/"),
                                   Json{{"nom", "6e Kouroula"},
                                        {"niveau", valeurs::champ(ancienne, "niveau")},
@@ -471,7 +471,8 @@ TEST(FamilleDansLeGroupeEcrans, LeFormulaireDeLAnneeOuverteOffreLaDetteDeCeluiQu
             if (t.contains(QStringLiteral("Bakary"))) bakary.emplace_back(t, choix->itemData(k).toString());
         }
         return !aminata.empty() && !bakary.empty();
-    })) << choix->count() << " entrées";
+    })) << choix->count()
+        << " entrées";
     ASSERT_EQ(aminata.size(), 1u);
     EXPECT_EQ(aminata.front().second, sienne);
     EXPECT_TRUE(aminata.front().first.contains(QStringLiteral("Arriérés ") + libelle_close))
