@@ -297,6 +297,10 @@ std::vector<MoisFacture> mois_de_scolarite(const Json& annee);
 // of class, none after he left; none given: the whole schooling less its discount), less what was
 // paid on it (`montant_paye`). A pupil who paid too much lowers no one's debt.
 long long reste_de_l_inscription(const Json& inscription, const std::vector<MoisFacture>& mois);
+// What that enrolment bills (its registration fee and the months of the stay, as above), whatever
+// was paid; and what was paid on it beyond that, never below zero: its family's credit there.
+long long du_de_l_inscription(const Json& inscription, const std::vector<MoisFacture>& mois);
+long long credit_de_l_inscription(const Json& inscription, const std::vector<MoisFacture>& mois);
 
 struct Echeance {
     QString libelle;  // "Inscription", or the month's label

@@ -55,6 +55,9 @@ void ecrire(soutien::InstanceDemo& i, const char* methode, const QString& chemin
     ASSERT_EQ(r.statut, attendu) << chemin.toStdString() << " " << corps.dump() << " " << r.corps.toStdString();
 }
 
+void peupler(soutien::InstanceDemo& i);
+
+// Two schools of the demo's group, the first one the account views first.
 void preparer(soutien::InstanceDemo& i) {
     essai = Essai{};
     std::map<QString, Json> ouvertes;  // school -> its open year
@@ -81,8 +84,47 @@ void preparer(soutien::InstanceDemo& i) {
             essai.classe_autre = c;
     }
     ASSERT_TRUE(essai.classe.is_object() && essai.classe_autre.is_object());
+    peupler(i);
+}
+
+// Two schools of the group set up unlike the demo: a September–June year, a fee and registration
+// fees of each one's own.
+void preparer_ailleurs(soutien::InstanceDemo& i) {
+    essai = Essai{};
     const QDate aujourdhui = i.horloge().date();
-    const QDate debut = jour_de(ouvertes[essai.autre], "date_debut");
+    const int rentree = aujourdhui.month() >= 9 ? aujourdhui.year() : aujourdhui.year() - 1;
+    const auto faire = [&](const char* nom, const char* sigle, const char* classe, long long tarif, long long frais) {
+        soutien::ReglagesEcoleArgent r;
+        r.nom = QString::fromUtf8(nom);
+        r.sigle = QString::fromLatin1(sigle);
+        r.annee_libelle = QString::number(rentree) + QLatin1Char('-') + QString::number(rentree + 1);
+        r.debut = QDate(rentree, 9, 1).toString(Qt::ISODate);
+        r.fin = QDate(rentree + 1, 6, 30).toString(Qt::ISODate);
+        r.classe = QString::fromUtf8(classe);
+        r.tarif_mensuel = tarif;
+        r.frais_inscription = frais;
+        r.eleves = 0;
+        return soutien::creer_ecole_argent(i, i.jeton(), r);
+    };
+    const soutien::EcoleArgent douala = faire("Collège Wouri de Douala", "CWD", "4e Wouri", 15000, 10000);
+    const soutien::EcoleArgent parakou = faire("Collège Okpara de Parakou", "COP", "4e Okpara", 12500, 7500);
+    essai.ecole = douala.ecole;
+    essai.autre = parakou.ecole;
+    for (const Json& c : soutien::toutes_les_lignes(i, QStringLiteral("classes"))) {
+        if (texte(c, "id") == douala.classe) essai.classe = c;
+        if (texte(c, "id") == parakou.classe) essai.classe_autre = c;
+    }
+    ASSERT_TRUE(essai.classe.is_object() && essai.classe_autre.is_object());
+    peupler(i);
+}
+
+// Awa and Binta, their family, payments and moves between the two schools chosen.
+void peupler(soutien::InstanceDemo& i) {
+    const QDate aujourdhui = i.horloge().date();
+    Json annee_autre;
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == texte(essai.classe_autre, "annee_scolaire")) annee_autre = a;
+    const QDate debut = jour_de(annee_autre, "date_debut");
     const auto creer = [&](const char* prenom, const Json& classe, const QDate& le, bool tuteur) {
         Json corps{{"prenom", prenom},
                    {"nom", "Groupessai"},
@@ -276,6 +318,71 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheLitChaqueSejourEtLAllerRetourDuJourNeComp
     int siennes = 0;
     for (int k = 0; k < choix->count(); ++k) siennes += choix->itemText(k).contains(QStringLiteral("Binta")) ? 1 : 0;
     EXPECT_EQ(siennes, 1);
+}
+
+// Awa's record read from the workstation's copy, the school's server stopped after the first
+// pull, on the demo's schools and on two set up unlike them: its pill says what is left over both
+// her enrolments, its schedule's « Dû » adds up what both bill, its lines name the school they
+// belong to, and her credit is the other school's alone — every figure computed here from the
+// API's rows read before the server stopped.
+TEST(FamilleDansLeGroupeEcrans, HorsLigneLaFicheLitChaqueSejourCommeLeServeur) {
+    for (const auto& [nom, avant] : {std::pair{"la démo", &preparer}, std::pair{"ailleurs", &preparer_ailleurs}}) {
+        SCOPED_TRACE(nom);
+        Poste p(avant);
+        if (HasFatalFailure()) return;
+        espace::Espace& e = *p.e;
+        e.resize(1366, 768);
+        long long reste = 0, credit = 0, du = 0;
+        for (const Part& x : parts_de(p.instance, essai.awa)) {
+            reste += std::max(0LL, x.du - x.paye);
+            credit += std::max(0LL, x.paye - x.du);
+            du += x.du;
+        }
+        ASSERT_GT(reste, 0);
+        ASSERT_GT(credit, 0);
+        std::set<QString> noms;
+        for (const Json& l : soutien::toutes_les_lignes(p.instance, QStringLiteral("ecoles")))
+            if (texte(l, "id") == essai.ecole || texte(l, "id") == essai.autre) noms.insert(texte(l, "nom"));
+        ASSERT_EQ(noms.size(), 2u);
+        ASSERT_EQ(p.instance.arreter(), 0);
+
+        ressource::EcranRessource* eleves = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Élèves"));
+        ASSERT_NE(eleves, nullptr);
+        ASSERT_TRUE(attendre(
+            [&] {
+                for (const Json& l : eleves->lignes)
+                    if (valeurs::texte_de(l, "id") == essai.awa) return true;
+                return false;
+            },
+            30000));
+        auto* f = qobject_cast<fiche::FicheEleve*>(ouvrir_la_ligne(e, *eleves, essai.awa));
+        ASSERT_TRUE(attendre(
+            [&] {
+                f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
+                return f && valeurs::champ(f->fiche, "echeancier").is_array() && pastille_du_reste(f);
+            },
+            30000));
+        // Read from the copy: the server alone sends the documents he may be issued.
+        EXPECT_FALSE(f->fiche.contains("documents"));
+        EXPECT_EQ(nombre_ecrit(pastille_du_reste(f)->text()), reste) << pastille_du_reste(f)->text().toStdString();
+        EXPECT_EQ(entier(f->fiche, "credit"), credit);
+        QTableWidget* table = nullptr;
+        for (QTableWidget* t : f->findChildren<QTableWidget*>())
+            if (t->isVisible() && t->columnCount() == 5 && t->horizontalHeaderItem(2) &&
+                t->horizontalHeaderItem(2)->text().compare(QStringLiteral("Dû"), Qt::CaseInsensitive) == 0)
+                table = t;
+        ASSERT_NE(table, nullptr);
+        long long lu = 0;
+        std::set<QString> nommees;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            lu += nombre_ecrit(table->item(r, 2)->text());
+            const QString libelle = table->item(r, 0)->text();
+            for (const QString& n : noms)
+                if (libelle.endsWith(QStringLiteral(" \u00B7 ") + n)) nommees.insert(n);
+        }
+        EXPECT_EQ(lu, du);
+        EXPECT_EQ(nommees, noms);
+    }
 }
 
 // The family's three figures on its record, read from its cards (labelled in capitals): paid this
