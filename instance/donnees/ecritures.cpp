@@ -772,6 +772,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     // A school counts its pupils by its enrolments (a pupil created with his class is enrolled).
     if (r.nom == "inscriptions") {
         sejours::suivre_l_inscription(s_, ligne);
+        sejours::suivre_dans_l_annee(s_, ligne);
         metier::inscription_changee(s_, nullptr, &ligne);
         recompter_l_eleve(ligne);
     }
@@ -826,16 +827,7 @@ void Ecritures::recompter_l_eleve(const Json& inscription) {
         recompter(texte_id(cle(*e, "classe")));
 }
 
-void Ecritures::recompter(const std::string& classe) {
-    if (classe.empty()) return;
-    auto ligne = s_.lignes.lire("classes", classe);
-    if (!ligne) return;
-    // The class's pupils by the count kept with the writes, not by reading them.
-    const long long effectif = s_.lignes.nombre("eleves", "lien", classe);
-    if (cle(*ligne, "effectif") == Json(effectif)) return;
-    (*ligne)["effectif"] = effectif;
-    s_.lignes.ecrire("classes", *ligne);
-}
+void Ecritures::recompter(const std::string& classe) { metier::recompter_la_classe(s_, classe); }
 
 const Json& Ecritures::existante(const Ressource& r, const std::string& id, std::optional<Json>& tampon) {
     tampon = s_.lignes.lire(r.nom, id);

@@ -694,6 +694,16 @@ void inscription_changee(Services& s, const Json* avant, const Json* apres) {
     if (ecole_apres != ecole_avant) compter_les_eleves(s, ecole_apres);
 }
 
+void recompter_la_classe(Services& s, const std::string& classe) {
+    if (classe.empty()) return;
+    auto ligne = s.lignes.lire("classes", classe);
+    if (!ligne) return;
+    const long long effectif = s.lignes.nombre("eleves", "lien", classe);
+    if (cle(*ligne, "effectif") == Json(effectif)) return;
+    (*ligne)["effectif"] = effectif;
+    s.lignes.ecrire("classes", *ligne);
+}
+
 void compter_les_eleves(Services& s, const std::string& ecole) {
     if (ecole.empty()) return;
     auto e = s.lignes.lire("ecoles", ecole);

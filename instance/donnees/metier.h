@@ -57,6 +57,10 @@ void compter_les_eleves_du_jour(Services& s, const std::string& ecole);
 // written on it counts the pupil out of or into them from that write.
 void inscription_changee(Services& s, const Json* avant, const Json* apres);
 
+// A class's head count (`effectif`) written again from the count kept with the writes of its
+// pupils' rows, not by reading them.
+void recompter_la_classe(Services& s, const std::string& classe);
+
 // The holidays and the cycles read once, for the days or classes a loop asks about in turn.
 class Fermetures {
 public:

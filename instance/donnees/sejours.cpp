@@ -1,5 +1,6 @@
 #include "donnees/sejours.h"
 
+#include "donnees/affichage.h"
 #include "donnees/bureau.h"
 #include "donnees/champs.h"
 #include "donnees/heure_de_l_ecole.h"
@@ -13,6 +14,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace instance::sejours {
@@ -146,6 +148,68 @@ void suivre_l_inscription(Services& s, Json& inscription) {
     if ((cle(*eleve, "sans_inscription") == true) == hors) return;
     (*eleve)["sans_inscription"] = hors;
     s.lignes.ecrire("eleves", *eleve);
+}
+
+namespace {
+
+// The year of the class his row names, else his row's own.
+std::string annee_de_la_ligne(Services& s, const Json& eleve) {
+    if (const std::string classe = texte_id(cle(eleve, "classe")); !classe.empty())
+        if (const std::optional<Json> c = s.lignes.lire("classes", classe))
+            if (std::string a = texte_id(cle(*c, "annee_scolaire")); !a.empty()) return a;
+    return texte_id(cle(eleve, "annee_scolaire"));
+}
+
+bool close(Services& s, const std::string& annee) {
+    const std::optional<Json> a = annee.empty() ? std::nullopt : s.lignes.lire("annees-scolaires", annee);
+    return a && cle(*a, "cloturee") == true;
+}
+
+}  // namespace
+
+void suivre_dans_l_annee(Services& s, const Json& inscription) {
+    if (texte_id(cle(inscription, "statut")) != "validee" || cle(inscription, "transfert_vers").is_object()) return;
+    const std::string classe = texte_id(cle(inscription, "classe")),
+                      annee = texte_id(cle(inscription, "annee_scolaire"));
+    if (classe.empty() || annee.empty() || close(s, annee)) return;
+    std::optional<Json> eleve = s.lignes.lire("eleves", texte_id(cle(inscription, "eleve")));
+    if (!eleve || texte_id(cle(*eleve, "ecole")) != texte_id(cle(inscription, "ecole"))) return;
+    const std::string sienne = annee_de_la_ligne(s, *eleve);
+    if (sienne == annee || !close(s, sienne)) return;
+    const std::string quittee = texte_id(cle(*eleve, "classe"));
+    (*eleve)["classe"] = classe;
+    (*eleve)["annee_scolaire"] = annee;
+    (*eleve)["sans_inscription"] = false;
+    if (const Ressource* r = s.schema.trouver("eleves")) affichage::completer(*r, *eleve, s.resolveur());
+    s.lignes.ecrire("eleves", *eleve);
+    metier::recompter_la_classe(s, quittee);
+    metier::recompter_la_classe(s, classe);
+}
+
+void suivre_apres_la_cloture(Services& s, const std::string& annee) {
+    const std::optional<Json> close_ = s.lignes.lire("annees-scolaires", annee);
+    if (!close_) return;
+    const std::string ecole = texte_id(cle(*close_, "ecole"));
+    std::map<std::string, Json> ouvertes;  // the school's years not closed
+    for (Json& a : s.lignes.toutes("annees-scolaires"))
+        if (texte_id(cle(a, "ecole")) == ecole && cle(a, "cloturee") != true)
+            ouvertes.emplace(texte_id(cle(a, "id")), std::move(a));
+    if (ouvertes.empty()) return;
+    const auto avant = [&](const Json& a, const Json& b) {
+        const Json& x = ouvertes[texte_id(cle(a, "annee_scolaire"))];
+        const Json& y = ouvertes[texte_id(cle(b, "annee_scolaire"))];
+        if ((cle(x, "est_active") == true) != (cle(y, "est_active") == true)) return cle(y, "est_active") == true;
+        return texte_id(cle(x, "date_debut")) < texte_id(cle(y, "date_debut"));
+    };
+    for (const Json& c : s.lignes.referencants("classes", "annee_scolaire", false, annee))
+        for (const Json& eleve : s.lignes.referencants("eleves", "classe", false, texte_id(cle(c, "id")))) {
+            std::optional<Json> choisie;
+            for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(eleve, "id"))))
+                if (ouvertes.count(texte_id(cle(i, "annee_scolaire"))) && texte_id(cle(i, "statut")) == "validee" &&
+                    !cle(i, "transfert_vers").is_object() && (!choisie || avant(*choisie, i)))
+                    choisie = std::move(i);
+            if (choisie) suivre_dans_l_annee(s, *choisie);
+        }
 }
 
 void changer_de_classe(Services& s, Json& inscription, const std::string& ancienne) {

@@ -31,6 +31,15 @@ void suivre_l_eleve(Services& s, const Json& eleve);
 // departures.
 void suivre_l_inscription(Services& s, Json& inscription);
 
+// A validated enrolment of a year while its pupil's row stands in a class of a closed year of the
+// same school: his row follows it (its class and its year), so that he is in that year's lists
+// and counts. Nothing when his row stands in a year still open or in another school.
+void suivre_dans_l_annee(Services& s, const Json& inscription);
+// Once the year `annee` is closed: each pupil whose row stands in one of its classes and who holds
+// a validated enrolment of a year of that school still open follows it (the open one first, else
+// the latest begun).
+void suivre_apres_la_cloture(Services& s, const std::string& annee);
+
 // An enrolment moved to another class today (either road): from this month its pupil owes the new
 // class's monthly fee; the change, its day and both fees, kept on the enrolment (`paliers`).
 void changer_de_classe(Services& s, Json& inscription, const std::string& ancienne);

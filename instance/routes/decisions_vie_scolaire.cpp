@@ -4,6 +4,7 @@
 #include "donnees/cloture.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "donnees/sejours.h"
 #include "routes/routes.h"
 #include "serveur/routeur.h"
 #include "socle/texte.h"
@@ -212,7 +213,10 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
                     ecrire(c.s, "periodes", std::move(p));
                 }
         }
-        return la_ligne(c, change);
+        Json close = la_ligne(c, change);
+        // Its pupils enrolled into a year still open are that year's from now on.
+        if (change) sejours::suivre_apres_la_cloture(c.s, texte(close, "id"));
+        return close;
     };
 
     r["/ressources/periodes/{id}/verrouiller/"] = [](Contexte& c) {

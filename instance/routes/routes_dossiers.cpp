@@ -905,7 +905,7 @@ Json reconduction(Services& s, Requete& requete) {
                       {"montant_paye", 0},
                       {"annee_scolaire", cible},
                       {"ecole", ecole}};
-        interne::ecrire(s, "inscriptions", std::move(nouvelle));
+        sejours::suivre_dans_l_annee(s, interne::ecrire(s, "inscriptions", std::move(nouvelle)));
         deja.insert(champ(*i, "eleve"));
         ++crees;
     }

@@ -14,4 +14,7 @@ inline QString chiffres_de(const QString& t) {
     return c;
 }
 
+// The whole number a screen writes (« 170 000 F » -> 170000), 0 for none (« — »).
+inline long long nombre_ecrit(const QString& t) { return chiffres_de(t).toLongLong(); }
+
 }  // namespace soutien

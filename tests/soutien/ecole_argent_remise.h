@@ -17,12 +17,6 @@ namespace soutien {
 
 namespace argent {
 
-inline long long entier(const Json& l, const char* cle) {
-    const Json& v = valeurs::champ(l, cle);
-    if (v.is_string()) return static_cast<long long>(valeurs::reel_ou(v, 0.0));
-    return valeurs::entier_ou(v, 0);
-}
-
 // The tests' own reading of what a family's payments cover, written from the rows and not by
 // the workstation's or the instance's code: the registration fees, due on the day of the
 // enrolment, then each month of the year, due on its 10th, a month being the schooling less the

@@ -56,6 +56,12 @@ inline std::vector<Json> lignes(const InstanceDemo& instance, const QString& jet
 }
 
 inline QString texte(const Json& l, const char* cle) { return valeurs::texte_ou_vide(l, cle); }
+// An amount of a row, given as a number or as its text ("15000.00").
+inline long long entier(const Json& l, const char* cle) {
+    const Json& v = valeurs::champ(l, cle);
+    if (v.is_string()) return static_cast<long long>(valeurs::reel_ou(v, 0.0));
+    return valeurs::entier_ou(v, 0);
+}
 
 }  // namespace argent
 

@@ -292,6 +292,16 @@ using MoisFacture = std::pair<int, int>;
 // The billed months of a school year, its start month to its end month.
 std::vector<MoisFacture> mois_de_scolarite(const Json& annee);
 
+// What a validated enrolment row has left to pay, never below zero: its registration fee and the
+// months of its pupil's stay (`mois`, its year's billed months: at his class's fee from a change
+// of class, none after he left; none given: the whole schooling less its discount), less what was
+// paid on it (`montant_paye`). A pupil who paid too much lowers no one's debt.
+long long reste_de_l_inscription(const Json& inscription, const std::vector<MoisFacture>& mois);
+// What that enrolment bills (its registration fee and the months of the stay, as above), whatever
+// was paid; and what was paid on it beyond that, never below zero: its family's credit there.
+long long du_de_l_inscription(const Json& inscription, const std::vector<MoisFacture>& mois);
+long long credit_de_l_inscription(const Json& inscription, const std::vector<MoisFacture>& mois);
+
 struct Echeance {
     QString libelle;  // "Inscription", or the month's label
     double attendu = 0;

@@ -359,6 +359,35 @@ std::vector<MoisFacture> mois_de_scolarite(const Json& annee) {
     return facture;
 }
 
+namespace {
+
+long long entier_du_montant(const Json& v) {
+    const double x = std::trunc(_nombre(v));
+    return std::isfinite(x) && std::fabs(x) < 9e15 ? static_cast<long long>(x) : 0LL;
+}
+
+}  // namespace
+
+long long du_de_l_inscription(const Json& l, const std::vector<MoisFacture>& mois) {
+    const long long scolarite = entier_du_montant(valeurs::champ(l, "montant_scolarite"));
+    const long long remise = entier_du_montant(valeurs::champ(l, "remise"));
+    long long du = entier_du_montant(valeurs::champ(l, "frais_inscription"));
+    if (!mois.empty()) {
+        for (long long m : sejour::dus_des_mois(sejour::depuis(l), mois, scolarite, remise)) du += m;
+    } else {
+        du += scolarite - remise;
+    }
+    return du;
+}
+
+long long reste_de_l_inscription(const Json& l, const std::vector<MoisFacture>& mois) {
+    return std::max(0LL, du_de_l_inscription(l, mois) - entier_du_montant(valeurs::champ(l, "montant_paye")));
+}
+
+long long credit_de_l_inscription(const Json& l, const std::vector<MoisFacture>& mois) {
+    return std::max(0LL, entier_du_montant(valeurs::champ(l, "montant_paye")) - du_de_l_inscription(l, mois));
+}
+
 std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Lignes& encaissements, const Json& annee,
                                             std::optional<QDate> aujourdhui) {
     const QDate jour = aujourd_hui(aujourdhui);

@@ -187,28 +187,15 @@ Donnees inscriptions_reste_par_classe(const Lignes& lignes, const Autres& autres
     std::map<QString, std::vector<MoisFacture>> mois_des_annees;
     for (const Json& a : autres(QStringLiteral("annees-scolaires")))
         mois_des_annees.emplace(valeurs::texte_ou_vide(a, "id"), mois_de_scolarite(a));
-    const auto entier = [](const Json& v) {
-        const double x = std::trunc(_nombre(v));
-        return std::isfinite(x) && std::fabs(x) < 9e15 ? static_cast<long long>(x) : 0LL;
-    };
-    // The validated enrolments (or without status), each with what it has left to pay: its
-    // registration fee and the months of its pupil's stay (at his class's fee from a change of
-    // class, none after he left), less what was paid, never below zero (a pupil who paid too much
-    // lowers no one's debt). A year this copy does not hold bills the whole schooling.
+    // The validated enrolments (or without status), each with what it has left to pay. A year this
+    // copy does not hold bills the whole schooling.
     Lignes comptees;
+    const std::vector<MoisFacture> aucun;
     for (const Json& l : lignes) {
         const QString statut = valeurs::texte_ou_vide(l, "statut");
         if (!statut.isEmpty() && statut != QLatin1String("validee")) continue;
-        const long long scolarite = entier(valeurs::champ(l, "montant_scolarite"));
-        const long long remise = entier(valeurs::champ(l, "remise"));
-        long long du = entier(valeurs::champ(l, "frais_inscription"));
         const auto mois = mois_des_annees.find(valeurs::texte_ou_vide(l, "annee_scolaire"));
-        if (mois != mois_des_annees.end() && !mois->second.empty()) {
-            for (long long m : sejour::dus_des_mois(sejour::depuis(l), mois->second, scolarite, remise)) du += m;
-        } else {
-            du += scolarite - remise;
-        }
-        const long long reste = std::max(0LL, du - entier(valeurs::champ(l, "montant_paye")));
+        const long long reste = reste_de_l_inscription(l, mois != mois_des_annees.end() ? mois->second : aucun);
         comptees.push_back(Json{{"classe_nom", valeurs::champ(l, "classe_nom")}, {"reste", reste}, {"regle", 0}});
     }
     return en_donnees(reste_par(comptees, QStringLiteral("classe_nom"), {QStringLiteral("reste")},

@@ -134,6 +134,7 @@ void FicheEleve::charger() {
         if (!client) throw HorsLigne(QStringLiteral("Aucun client de l'établissement."));
         auto [lue, origine_] = api::etablissement::fiche_eleve(*client, cache, identifiant);
         fiche = lue.is_object() ? std::move(lue) : Json::object();
+        du_miroir = false;
         provenance = std::move(origine_);
         Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
         // A server answer says nothing in the banner, and takes away what an earlier load said.
@@ -143,9 +144,11 @@ void FicheEleve::charger() {
             dire(DU_CACHE + provenance.libelle() + QLatin1Char('.'), QStringLiteral("alerte"));
     } catch (const ErreurApi& e) {
         fiche = depuis_le_miroir(miroir, ligne);
+        du_miroir = true;
         dire(QString::fromUtf8(e.what()), QStringLiteral("erreur"));
     } catch (const HorsLigne&) {
         fiche = depuis_le_miroir(miroir, ligne);
+        du_miroir = true;
         Q_EMIT reseau(false, QString());
         dire(DU_MIROIR, QStringLiteral("alerte"));
     }

@@ -61,7 +61,7 @@ using fiche_decrite::TONS;
 
 // What the window says of a record rebuilt from the mirror, and of issuing without network.
 inline const QString DU_MIROIR =
-    QStringLiteral("Sans réseau : ce que le poste sait. L'échéancier et les moyennes demandent le serveur.");
+    QStringLiteral("Sans réseau : ce que le poste sait. Les dates limites et les moyennes demandent le serveur.");
 inline const QString DELIVRER_SANS_RESEAU =
     QStringLiteral("Sans réseau : un document délivré prend son numéro au serveur. Réessayez quand la ligne sera là.");
 inline const QString CHEMIN_DOCUMENTS = QStringLiteral("/ressources/documents-delivres/");
@@ -77,8 +77,9 @@ QString _montant(const Json& valeur);
 // The trimmed text of a value, or the em dash when nothing is left.
 QString _ou_tiret(const Json& valeur);
 
-// The record of the same shape rebuilt from the mirror (none allowed) and the pupil's row: what
-// only the server computes (schedule, balance, results, unjustified hours) is null.
+// The record of the same shape rebuilt from the mirror (none allowed) and the pupil's row: the
+// schedule, what is left and the credit over his open-year enrolments the copy holds (null when
+// it holds none); what only the server computes (results, unjustified hours) is null.
 Json depuis_le_miroir(miroir::Miroir* miroir, const Json& ligne);
 
 class FicheEleve : public modale::Page {
@@ -109,6 +110,8 @@ public:
     vignettes::Vignettes* vignettes = nullptr;
     Json fiche = Json::object();
     api::enseignant::Provenance provenance;
+    // The record shown was rebuilt from the mirror (no answer, nothing kept, or a refusal).
+    bool du_miroir = false;
 
     QLabel* photo = nullptr;
     QLabel* nom = nullptr;

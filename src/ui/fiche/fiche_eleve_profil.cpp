@@ -301,7 +301,7 @@ std::vector<cartes::Indicateur> FicheEleve::_indicateurs(const Json& fiche_) con
                                  QStringLiteral(" élèves"));
     } else {
         cartes_.emplace_back(QStringLiteral("Moyenne"), tiret, QString(),
-                             valeurs::champ(fiche_, "echeancier").is_null()
+                             du_miroir || valeurs::champ(fiche_, "echeancier").is_null()
                                  ? QStringLiteral("Demande le serveur")
                                  : QStringLiteral("Aucune période en cours"));
         cartes_.emplace_back(QStringLiteral("Rang"), tiret);

@@ -363,6 +363,12 @@ private:
     void _lire_les_listes(const QString& ecole) const;
     // The years of the school (of every school when empty), latest start first.
     std::vector<Json> _annees(const QString& ecole) const;
+    // On a payment's pupil list, among `lignes` (the school's enrolments): those of a closed year
+    // that still owe, of pupils who hold no enrolment of the retained years (gone at that year's
+    // end), so that their debt is received in the open year.
+    std::vector<const Json*> _arrieres_a_encaisser(const ressources::Champ& champ,
+                                                   const std::vector<const Json*>& lignes,
+                                                   const QSet<QString>& retenues, const QString& ecole) const;
     // The school's open year; empty unless exactly one of its years is open.
     QString _annee_ouverte(const QString& ecole) const;
     // The label of a year of the mirror; empty when unknown.

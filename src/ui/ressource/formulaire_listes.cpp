@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace formulaire {
@@ -185,8 +186,11 @@ std::vector<const Json*> FormulaireRessource::_lignes_de_reference(const Champ& 
     std::vector<const Json*> lignes;
     for (const Json& l : _lues.lignes[{champ.ref, ecole_de_la_liste(champ, ecole_)}]) lignes.push_back(&l);
     if (ANNUELLES.contains(champ.ref))
-        if (const std::optional<QSet<QString>> retenues = annees_retenues())
+        if (const std::optional<QSet<QString>> retenues = annees_retenues()) {
+            const std::vector<const Json*> dettes = _arrieres_a_encaisser(champ, lignes, *retenues, ecole_);
             std::erase_if(lignes, [&](const Json* l) { return !dans_les_annees(*l, *retenues); });
+            lignes.insert(lignes.end(), dettes.begin(), dettes.end());
+        }
     if (PAR_CLASSE.contains(champ.ref))
         if (const QString classe = classe_choisie(champ); !classe.isEmpty()) {
             const std::string cle = json::utf8(PAR_CLASSE.value(champ.ref));
@@ -203,6 +207,30 @@ std::vector<const Json*> FormulaireRessource::_lignes_de_reference(const Champ& 
             std::erase_if(lignes, [&](const Json* l) { return !cycles.contains(valeurs::texte_de(*l, "cycle")); });
         }
     return lignes;
+}
+
+std::vector<const Json*> FormulaireRessource::_arrieres_a_encaisser(const Champ& champ,
+                                                                    const std::vector<const Json*>& lignes,
+                                                                    const QSet<QString>& retenues,
+                                                                    const QString& ecole_) const {
+    if (ressource.nom != QLatin1String("encaissements") || champ.ref != QLatin1String("inscriptions")) return {};
+    const auto validee = [](const Json& l) { return valeurs::texte_de(l, "statut") == QLatin1String("validee"); };
+    // The pupils the retained years hold: their debts of a closed year are received on their
+    // record of the year (« Encaisser l'arriéré »).
+    QSet<QString> tenus;
+    for (const Json* l : lignes)
+        if (validee(*l) && dans_les_annees(*l, retenues)) tenus.insert(valeurs::texte_de(*l, "eleve"));
+    std::map<QString, std::vector<series::MoisFacture>> closes;  // each closed year's billed months
+    for (const Json& a : _annees(ecole_))
+        if (annees::vrai(valeurs::champ(a, "cloturee")))
+            closes.emplace(valeurs::texte_de(a, "id"), series::mois_de_scolarite(a));
+    std::vector<const Json*> dettes;
+    for (const Json* l : lignes) {
+        const auto close = closes.find(valeurs::texte_de(*l, "annee_scolaire"));
+        if (close == closes.end() || !validee(*l) || tenus.contains(valeurs::texte_de(*l, "eleve"))) continue;
+        if (series::reste_de_l_inscription(*l, close->second) > 0) dettes.push_back(l);
+    }
+    return dettes;
 }
 
 void FormulaireRessource::_remplir_les_annees() {
@@ -271,13 +299,25 @@ void FormulaireRessource::_remplir_references(const QString& sauf, const std::op
                 liste->addItem(champ.requis ? QStringLiteral("— Choisir —") : QStringLiteral("—"), QString());
             const bool inscriptions = champ.ref == QLatin1String("inscriptions");
             const QHash<QString, QString> matricules = inscriptions ? _matricules(ecole_) : QHash<QString, QString>();
+            // An enrolment of a closed year offered for its debt says so, with its year.
+            const std::optional<QSet<QString>> retenues =
+                inscriptions ? annees_retenues() : std::optional<QSet<QString>>();
+            QHash<QString, QString> libelles;
+            if (retenues)
+                for (const Json& a : _annees(ecole_))
+                    libelles.insert(valeurs::texte_de(a, "id"), valeurs::texte_de(a, "libelle"));
+            const auto nom_de = [&](const Json& l) {
+                QString t = eleve_inscrit(l, matricules);
+                if (retenues && !dans_les_annees(l, *retenues))
+                    t += QStringLiteral(" · Arriérés ") + libelles.value(valeurs::texte_de(l, "annee_scolaire"));
+                return t;
+            };
             // The rows given to the list's model in one insertion: a school's thousands of
             // enrolments told to the list and its views once, not one by one.
             QList<QStandardItem*> entrees;
             entrees.reserve(static_cast<qsizetype>(lignes.size()));
             for (const Json* l : lignes) {
-                auto* entree = new QStandardItem(inscriptions ? eleve_inscrit(*l, matricules)
-                                                              : texte_ou_id(*l, champ.ref_libelle));
+                auto* entree = new QStandardItem(inscriptions ? nom_de(*l) : texte_ou_id(*l, champ.ref_libelle));
                 entree->setData(texte_ou_id(*l, champ.ref_cle), Qt::UserRole);
                 entrees << entree;
             }

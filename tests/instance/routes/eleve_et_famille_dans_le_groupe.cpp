@@ -554,6 +554,91 @@ TEST_F(GroupeClos, LaDetteDeLAnneeCloseSeLitEtSeRecoitAujourdhui) {
     EXPECT_EQ(lire_les_arrieres(), std::pair(m.reste(e, 0), m.reste(e, 0)));
 }
 
+// A pupil enrolled into the next year by an enrolment is that year's pupil once the year he was in
+// is closed: his row's class and year are those of the new enrolment (the lists and counts of the
+// next year read his row), whether he was enrolled before the closure (the next year still to
+// come) or after it (the form sends no year: the class gives it). A pupil of the closed year with
+// no enrolment of the next one stays there, and each class counts the rows it holds.
+TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
+    if (HasFatalFailure()) return;
+    Modele m;
+    m.ecoles = &ecoles;
+    m.debut = debut;
+    m.fin = fin;
+    aller(debut);
+    const Ecole& douala = ecoles[0];
+    std::vector<Enfant> enfants;
+    for (const char* prenom : {"Awa", "Brice", "Carine"}) {
+        enfants.push_back(inscrire(m, 0, prenom, nullptr));
+        ASSERT_FALSE(enfants.back().id.isEmpty());
+    }
+    const Enfant &awa = enfants[0], &brice = enfants[1], &carine = enfants[2];
+    aller(fin.addDays(-5));
+    const auto suivante = appeler("POST", QStringLiteral("/ressources/annees-scolaires/"),
+                                  Json{{"ecole", j(douala.ecole)},
+                                       {"libelle", "Suivante"},
+                                       {"date_debut", iso(fin.addDays(1))},
+                                       {"date_fin", iso(fin.addYears(1))},
+                                       {"est_active", false}});
+    ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+    const QString annee = texte(suivante.json, "id");
+    const Json premiere = lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/"));
+    const auto classe = appeler("POST", QStringLiteral("/ressources/classes/"),
+                                Json{{"nom", "CM2 Bonamoussadi"},
+                                     {"niveau", valeurs::champ(premiere, "niveau")},
+                                     {"capacite", 40},
+                                     {"tarif_mensuel", 16000},
+                                     {"frais_inscription", 10000},
+                                     {"annee_scolaire", j(annee)},
+                                     {"ecole", j(douala.ecole)}});
+    ASSERT_EQ(classe.statut, 201) << classe.corps.toStdString();
+    const QString cm2 = texte(classe.json, "id");
+    std::map<QString, QString> nouvelles;  // pupil -> his enrolment of the next year
+    const auto inscrire_en_cm2 = [&](const Enfant& e) {
+        const auto r = appeler("POST", QStringLiteral("/ressources/inscriptions/"),
+                               Json{{"eleve", j(e.id)},
+                                    {"classe", j(cm2)},
+                                    {"date_inscription", iso(fin.addDays(1))},
+                                    {"statut", "validee"},
+                                    {"ecole", j(douala.ecole)}});
+        ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+        EXPECT_EQ(texte(r.json, "annee_scolaire"), annee);
+        nouvelles[e.id] = texte(r.json, "id");
+    };
+    // Carine enrolled while the year runs: her row stays in it.
+    inscrire_en_cm2(carine);
+    if (HasFatalFailure()) return;
+    const auto sa_ligne = [&](const Enfant& e) {
+        const Json l = lire(QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"));
+        return std::pair(texte(l, "classe"), texte(l, "annee_scolaire"));
+    };
+    const std::pair ici(douala.classes[0], douala.annee), la(cm2, annee);
+    EXPECT_EQ(sa_ligne(carine), ici);
+
+    aller(fin.addDays(2));
+    const auto close =
+        appeler("POST", QStringLiteral("/ressources/annees-scolaires/") + douala.annee + QStringLiteral("/cloturer/"),
+                Json::object());
+    ASSERT_EQ(close.statut, 200) << close.corps.toStdString();
+    // Awa enrolled after the closure.
+    inscrire_en_cm2(awa);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(sa_ligne(awa), la);
+    EXPECT_EQ(sa_ligne(carine), la);
+    EXPECT_EQ(sa_ligne(brice), ici);
+    // Each class counts the rows it holds, and each pupil's record stands on his enrolment of the
+    // year his row names.
+    EXPECT_EQ(entier(lire(QStringLiteral("/ressources/classes/") + cm2 + QStringLiteral("/")), "effectif"), 2);
+    EXPECT_EQ(
+        entier(lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/")), "effectif"), 1);
+    for (const Enfant& e : enfants) {
+        const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/"));
+        EXPECT_EQ(texte(valeurs::champ(f, "inscription"), "id"),
+                  nouvelles.count(e.id) ? nouvelles[e.id] : e.inscriptions[0].id)
+            << e.prenom.toStdString();
+    }
+}
+
 TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
     if (HasFatalFailure()) return;
     parcourir(GetParam());

@@ -11,10 +11,12 @@
 #include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
+#include "soutien/chiffres.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/ecole_autre_argent.h"
 #include "soutien/espace_sur_miroir_donne.h"
 #include "soutien/jour_des_essais.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "soutien/sejour_attendu.h"
 #include "ui/etablissement/grand_livre.h"
 #include "ui/etablissement/impayes.h"
@@ -46,36 +48,9 @@ using inscriptions_essai::attendre;
 using inscriptions_essai::formulaire_montre;
 using inscriptions_essai::FormulaireRessource;
 using inscriptions_essai::Poste;
+using soutien::nombre_ecrit;
+using soutien::argent::entier;
 using soutien::argent::texte;
-
-long long entier(const Json& l, const char* cle) {
-    const Json& v = valeurs::champ(l, cle);
-    if (v.is_string()) return static_cast<long long>(valeurs::reel_ou(v, 0.0));
-    return valeurs::entier_ou(v, 0);
-}
-
-// The whole number a screen writes ("170 000 F", "—" for none).
-long long chiffres(const QString& t) {
-    QString c;
-    for (const QChar ch : t)
-        if (ch.isDigit()) c += ch;
-    return c.toLongLong();
-}
-
-// Every row of a resource on the test's own instance, page after page.
-std::vector<Json> tout_du_serveur(const Poste& p, const QString& ressource) {
-    std::vector<Json> lignes;
-    QString chemin = QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000");
-    for (int garde = 0; !chemin.isEmpty() && garde < 1000; ++garde) {
-        const Json page = p.instance.appeler(QStringLiteral("GET"), chemin, nullptr, p.instance.jeton()).json;
-        if (!page.is_object()) break;
-        for (const Json& l : page.value("results", Json::array())) lignes.push_back(l);
-        const QString suivante = valeurs::texte_ou_vide(page, "next");
-        const qsizetype api = suivante.indexOf(QStringLiteral("/api/v1"));
-        chemin = api < 0 ? QString() : suivante.mid(api + 7);
-    }
-    return lignes;
-}
 
 // The school of the test, made before the workstation's first pull: two pupils created with their
 // class, one who paid January and her fees, one who paid more than March's instalment.
@@ -101,10 +76,10 @@ struct Attendu {
 Attendu attendu(const Poste& p) {
     Attendu a;
     std::map<QString, long long> par_inscription;
-    for (const Json& v : tout_du_serveur(p, QStringLiteral("encaissements")))
+    for (const Json& v : soutien::toutes_les_lignes(p.instance, QStringLiteral("encaissements")))
         if (texte(v, "ecole") == ecole_du_test.ecole && texte(v, "statut") == QLatin1String("paye"))
             par_inscription[texte(v, "inscription")] += entier(v, "montant");
-    for (const Json& i : tout_du_serveur(p, QStringLiteral("inscriptions"))) {
+    for (const Json& i : soutien::toutes_les_lignes(p.instance, QStringLiteral("inscriptions"))) {
         if (texte(i, "ecole") != ecole_du_test.ecole || texte(i, "statut") != QLatin1String("validee")) continue;
         const long long du = entier(i, "frais_inscription") + entier(i, "montant_scolarite") - entier(i, "remise");
         const long long reste = std::max(0LL, du - par_inscription[texte(i, "id")]);
@@ -137,7 +112,7 @@ std::pair<QTableWidget*, int> table_avec(QWidget* racine, const QString& titre, 
 long long somme_de_la_colonne(QTableWidget* t, int c) {
     long long s = 0;
     for (int r = 0; r < t->rowCount(); ++r)
-        if (t->item(r, c)) s += chiffres(soutien::texte_de_cellule(t, r, c));
+        if (t->item(r, c)) s += nombre_ecrit(soutien::texte_de_cellule(t, r, c));
     return s;
 }
 
@@ -145,7 +120,7 @@ long long somme_de_la_colonne(QTableWidget* t, int c) {
 std::optional<long long> caisse_chiffre(QWidget& fenetre, const QString& libelle) {
     for (widgets::CarteChiffre* c : fenetre.findChildren<widgets::CarteChiffre*>())
         if (c->isVisible() && c->etiquette->text().compare(libelle, Qt::CaseInsensitive) == 0)
-            return chiffres(c->valeur->text());
+            return nombre_ecrit(c->valeur->text());
     return std::nullopt;
 }
 
@@ -157,7 +132,7 @@ std::optional<long long> reste_a_recouvrer(espace::Espace& e, const QString& ecr
         for (widgets::CarteChiffre* c : e.findChildren<widgets::CarteChiffre*>())
             if (c->isVisible() &&
                 c->etiquette->text().compare(QStringLiteral("Reste à recouvrer"), Qt::CaseInsensitive) == 0)
-                lu = chiffres(c->valeur->text());
+                lu = nombre_ecrit(c->valeur->text());
         return lu && *lu == voulu;
     });
     return lu;
@@ -182,7 +157,7 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
     std::map<QString, long long> listes;
     for (int r = 0; r < impayes->tableau->rowCount(); ++r)
         listes[soutien::texte_de_cellule(impayes->tableau, r, 0)] +=
-            chiffres(soutien::texte_de_cellule(impayes->tableau, r, 4));
+            nombre_ecrit(soutien::texte_de_cellule(impayes->tableau, r, 4));
     for (const auto& [eleve, reste] : a.reste)
         EXPECT_EQ(listes[a.nom.at(eleve)], reste) << a.nom.at(eleve).toStdString();
 
@@ -204,7 +179,7 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
             pill = pastille_du_reste(f);
             return pill != nullptr;
         }));
-        EXPECT_EQ(chiffres(pill->text()), reste) << pill->text().toStdString();
+        EXPECT_EQ(nombre_ecrit(pill->text()), reste) << pill->text().toStdString();
         const auto [echeancier, verse] = table_avec(f, QStringLiteral("Versé"), QStringLiteral("Échéance"));
         ASSERT_NE(echeancier, nullptr) << [&] {
             std::string s;
@@ -239,7 +214,7 @@ TEST(ArgentExactEcrans, UnSeulRestePourLEleveLaClasseEtLEcole) {
             return reste_classe != nullptr;
         },
         30000));
-    EXPECT_EQ(chiffres(reste_classe->text()), a.ecole) << reste_classe->text().toStdString();
+    EXPECT_EQ(nombre_ecrit(reste_classe->text()), a.ecole) << reste_classe->text().toStdString();
 }
 
 // The unpaid list of the whole perimeter shows its oldest instalments; its charts count them all:
@@ -337,10 +312,10 @@ TEST(ArgentExactEcrans, EncaisserJusteApresNouvelEleve) {
 
     // Her enrolment, as the server made it.
     QString id, inscription;
-    for (const Json& el : tout_du_serveur(p, QStringLiteral("eleves")))
+    for (const Json& el : soutien::toutes_les_lignes(p.instance, QStringLiteral("eleves")))
         if (texte(el, "nom") == QLatin1String("Encaisseessai")) id = texte(el, "id");
     ASSERT_FALSE(id.isEmpty());
-    for (const Json& i : tout_du_serveur(p, QStringLiteral("inscriptions")))
+    for (const Json& i : soutien::toutes_les_lignes(p.instance, QStringLiteral("inscriptions")))
         if (texte(i, "eleve") == id) inscription = texte(i, "id");
     ASSERT_FALSE(inscription.isEmpty());
     ASSERT_FALSE(p.miroir->lire(QStringLiteral("inscriptions"), inscription)) << "not yet synchronised";
@@ -456,7 +431,7 @@ TEST(ArgentExactEcrans, LeSoldeDeTresorerieEnFinDAnneeEstCeluiDeLaClasseCinq) {
     ASSERT_TRUE(annee.is_object());
     // The year's bounds, widened to its own entries; the treasury lines of the entries in them.
     std::vector<Json> ecritures;
-    for (const Json& x : tout_du_serveur(p, QStringLiteral("ecritures")))
+    for (const Json& x : soutien::toutes_les_lignes(p.instance, QStringLiteral("ecritures")))
         if (texte(x, "ecole") == ecole && texte(x, "statut") != QLatin1String("brouillard")) ecritures.push_back(x);
     QString debut = texte(annee, "date_debut"), fin = texte(annee, "date_fin");
     for (const Json& x : ecritures)
@@ -540,7 +515,7 @@ TEST(ArgentExactEcrans, LAccueilDuPerimetreCompteLaTroisiemeEcole) {
     // The pupils enrolled (validated) in the open year of their school and in it on that day, by
     // the stay rule.
     std::set<QString> inscrits, du_test;
-    for (const Json& i : tout_du_serveur(p, QStringLiteral("inscriptions")))
+    for (const Json& i : soutien::toutes_les_lignes(p.instance, QStringLiteral("inscriptions")))
         if (ouvertes.count(texte(i, "annee_scolaire")) && texte(i, "statut") == QLatin1String("validee") &&
             soutien::dans_l_ecole_le(i, ouvertes.at(texte(i, "annee_scolaire")))) {
             inscrits.insert(texte(i, "eleve"));

@@ -9,6 +9,7 @@
 #include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
+#include "soutien/chiffres.h"
 #include "soutien/clavier_souris.h"
 #include "soutien/ecole_argent_remise.h"
 #include "ui/etablissement/impayes.h"
@@ -31,17 +32,10 @@ namespace {
 using argent_essai::ouvrir_la_ligne;
 using inscriptions_essai::attendre;
 using inscriptions_essai::Poste;
+using soutien::nombre_ecrit;
 using soutien::argent::entier;
 using soutien::argent::texte;
 using soutien::argent::Tranche;
-
-// The whole number a screen writes ("170 000 F").
-long long chiffres(const QString& t) {
-    QString c;
-    for (const QChar ch : t)
-        if (ch.isDigit()) c += ch;
-    return c.toLongLong();
-}
 
 soutien::EcoleRemise ecole;
 void preparer(soutien::InstanceDemo& i) {
@@ -133,7 +127,7 @@ TEST(ArgentUnSeulCompteEcrans, ChaqueMoisLeMemePartout) {
             for (int r = 0; r < impayes->tableau->rowCount(); ++r)
                 if (const QString nom = soutien::texte_de_cellule(impayes->tableau, r, 0); !nom.isEmpty())
                     lus[{nom, soutien::texte_de_cellule(impayes->tableau, r, 2)}] =
-                        chiffres(soutien::texte_de_cellule(impayes->tableau, r, 4));
+                        nombre_ecrit(soutien::texte_de_cellule(impayes->tableau, r, 4));
             return lus == voulus;
         },
         60000);
@@ -156,8 +150,8 @@ TEST(ArgentUnSeulCompteEcrans, ChaqueMoisLeMemePartout) {
         for (int r = 0; r < echeancier->rowCount(); ++r) {
             const Tranche& t = attendu[k][static_cast<std::size_t>(r)];
             SCOPED_TRACE(libelle(t).toStdString());
-            EXPECT_EQ(chiffres(echeancier->item(r, 2)->text()), t.du);
-            EXPECT_EQ(chiffres(echeancier->item(r, 3)->text()), t.verse);
+            EXPECT_EQ(nombre_ecrit(echeancier->item(r, 2)->text()), t.du);
+            EXPECT_EQ(nombre_ecrit(echeancier->item(r, 3)->text()), t.verse);
             EXPECT_EQ(echeancier->item(r, 4)->text(), libelle_d_etat(soutien::argent::etat(t, jour)));
         }
         QTest::keyClick(f, Qt::Key_Escape);
@@ -185,11 +179,11 @@ TEST(ArgentUnSeulCompteEcrans, ChaqueMoisLeMemePartout) {
             const QString bulle = grille->item(r, c)->toolTip();
             const qsizetype sur = bulle.indexOf(QStringLiteral(" sur "));
             ASSERT_GT(sur, 0) << bulle.toStdString();
-            EXPECT_EQ(chiffres(bulle.mid(bulle.indexOf(QStringLiteral("versé")),
-                                         sur - bulle.indexOf(QStringLiteral("versé")))),
+            EXPECT_EQ(nombre_ecrit(bulle.mid(bulle.indexOf(QStringLiteral("versé")),
+                                             sur - bulle.indexOf(QStringLiteral("versé")))),
                       t.verse)
                 << bulle.toStdString();
-            EXPECT_EQ(chiffres(bulle.mid(sur)), t.du) << bulle.toStdString();
+            EXPECT_EQ(nombre_ecrit(bulle.mid(sur)), t.du) << bulle.toStdString();
         }
     }
 }

@@ -1,17 +1,23 @@
 // CTest label: l_eleve_et_sa_famille_dans_le_groupe
 // A pupil's record read whole across the group on the workstation, the demo's schools behind it.
 // Before the workstation's first pull, through the API: Awa enrolled in another school of the
-// group from its year's first day, her fees and a month paid there, then moved to a class of the
-// school viewed, where a month is paid; Binta moved to the other school and back the same day.
+// group from its year's first day, her fees and every month up to the next one paid there, then
+// moved to a class of the school viewed, where a month is paid; Binta moved to the other school and back
+// the same day; both of one family, Binta's guardian's.
 // On the screens, as the secretary does it: Awa's record opened from « Élèves » by a double click
 // says on its pill what is left over both her enrolments (each enrolment's months, billed once
 // each, less its payments, computed here from the API's rows), and its schedule lists the lines
-// of both schools; Binta's record's « Encaisser » offers her once.
+// of both schools; Binta's record's « Encaisser » offers her once. Their family's record, on the
+// whole perimeter and on the school's scope, sums both children's enrolments of the scope.
 #include "paiements_de_la_classe.h"
 #include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
+#include "soutien/chiffres.h"
+#include "soutien/ecole_autre_argent.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "soutien/sejour_attendu.h"
+#include "soutien/selecteur_clavier.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/widgets.h"
 
@@ -20,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -31,38 +38,15 @@ using inscriptions_essai::formulaire_montre;
 using inscriptions_essai::FormulaireRessource;
 using inscriptions_essai::Poste;
 
-QString texte(const Json& l, const char* cle) { return valeurs::texte_ou_vide(l, cle); }
-long long entier(const Json& l, const char* cle) {
-    const Json& v = valeurs::champ(l, cle);
-    if (v.is_string()) return static_cast<long long>(valeurs::reel_ou(v, 0.0));
-    return valeurs::entier_ou(v, 0);
-}
-long long chiffres(const QString& t) {
-    QString c;
-    for (const QChar ch : t)
-        if (ch.isDigit()) c += ch;
-    return c.toLongLong();
-}
+using soutien::nombre_ecrit;
+using soutien::argent::entier;
+using soutien::argent::texte;
 QDate jour_de(const Json& l, const char* cle) { return soutien::jour_de_la_ligne(l, cle); }
-
-std::vector<Json> tout(soutien::InstanceDemo& i, const QString& ressource) {
-    std::vector<Json> lignes;
-    QString chemin = QStringLiteral("/ressources/") + ressource + QStringLiteral("/?taille=1000");
-    for (int garde = 0; !chemin.isEmpty() && garde < 1000; ++garde) {
-        const Json page = i.appeler(QStringLiteral("GET"), chemin, nullptr, i.jeton()).json;
-        if (!page.is_object()) break;
-        for (const Json& l : page.value("results", Json::array())) lignes.push_back(l);
-        const QString suivante = valeurs::texte_ou_vide(page, "next");
-        const qsizetype api = suivante.indexOf(QStringLiteral("/api/v1"));
-        chemin = api < 0 ? QString() : suivante.mid(api + 7);
-    }
-    return lignes;
-}
 
 struct Essai {
     QString ecole, autre;       // the school viewed, another of the group
     Json classe, classe_autre;  // a class of each one's open year that bills
-    QString awa, binta;
+    QString awa, binta, famille;
 };
 Essai essai;
 
@@ -71,14 +55,18 @@ void ecrire(soutien::InstanceDemo& i, const char* methode, const QString& chemin
     ASSERT_EQ(r.statut, attendu) << chemin.toStdString() << " " << corps.dump() << " " << r.corps.toStdString();
 }
 
+void peupler(soutien::InstanceDemo& i);
+
+// Two schools of the demo's group, the first one the account views first.
 void preparer(soutien::InstanceDemo& i) {
+    essai = Essai{};
     std::map<QString, Json> ouvertes;  // school -> its open year
-    for (const Json& a : tout(i, QStringLiteral("annees-scolaires")))
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
         if (valeurs::champ(a, "est_active") == true && valeurs::champ(a, "cloturee") != true &&
             !ouvertes.count(texte(a, "ecole")))
             ouvertes[texte(a, "ecole")] = a;
     // The school the workstation views first: the account's first school with an open year.
-    for (const Json& e : tout(i, QStringLiteral("ecoles")))
+    for (const Json& e : soutien::toutes_les_lignes(i, QStringLiteral("ecoles")))
         if (ouvertes.count(texte(e, "id"))) {
             if (essai.ecole.isEmpty())
                 essai.ecole = texte(e, "id");
@@ -86,7 +74,7 @@ void preparer(soutien::InstanceDemo& i) {
                 essai.autre = texte(e, "id");
         }
     ASSERT_FALSE(essai.autre.isEmpty());
-    for (const Json& c : tout(i, QStringLiteral("classes"))) {
+    for (const Json& c : soutien::toutes_les_lignes(i, QStringLiteral("classes"))) {
         if (entier(c, "tarif_mensuel") <= 0) continue;
         if (texte(c, "ecole") == essai.ecole && texte(c, "annee_scolaire") == texte(ouvertes[essai.ecole], "id") &&
             essai.classe.is_null())
@@ -96,28 +84,80 @@ void preparer(soutien::InstanceDemo& i) {
             essai.classe_autre = c;
     }
     ASSERT_TRUE(essai.classe.is_object() && essai.classe_autre.is_object());
+    peupler(i);
+}
+
+// Two schools of the group set up unlike the demo: a September–June year, a fee and registration
+// fees of each one's own.
+void preparer_ailleurs(soutien::InstanceDemo& i) {
+    essai = Essai{};
     const QDate aujourdhui = i.horloge().date();
-    const QDate debut = jour_de(ouvertes[essai.autre], "date_debut");
-    const auto creer = [&](const char* prenom, const Json& classe, const QDate& le) {
-        const auto r = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
-                                 Json{{"prenom", prenom},
-                                      {"nom", "Groupessai"},
-                                      {"sexe", "F"},
-                                      {"date_naissance", "2014-02-11"},
-                                      {"classe", classe["id"]},
-                                      {"annee_scolaire", classe["annee_scolaire"]},
-                                      {"date_inscription", le.toString(Qt::ISODate).toStdString()},
-                                      {"ecole", classe["ecole"]}},
-                                 i.jeton());
+    const int rentree = aujourdhui.month() >= 9 ? aujourdhui.year() : aujourdhui.year() - 1;
+    const auto faire = [&](const char* nom, const char* sigle, const char* classe, long long tarif, long long frais) {
+        soutien::ReglagesEcoleArgent r;
+        r.nom = QString::fromUtf8(nom);
+        r.sigle = QString::fromLatin1(sigle);
+        r.annee_libelle = QString::number(rentree) + QLatin1Char('-') + QString::number(rentree + 1);
+        r.debut = QDate(rentree, 9, 1).toString(Qt::ISODate);
+        r.fin = QDate(rentree + 1, 6, 30).toString(Qt::ISODate);
+        r.classe = QString::fromUtf8(classe);
+        r.tarif_mensuel = tarif;
+        r.frais_inscription = frais;
+        r.eleves = 0;
+        return soutien::creer_ecole_argent(i, i.jeton(), r);
+    };
+    const soutien::EcoleArgent douala = faire("Collège Wouri de Douala", "CWD", "4e Wouri", 15000, 10000);
+    const soutien::EcoleArgent parakou = faire("Collège Okpara de Parakou", "COP", "4e Okpara", 12500, 7500);
+    essai.ecole = douala.ecole;
+    essai.autre = parakou.ecole;
+    for (const Json& c : soutien::toutes_les_lignes(i, QStringLiteral("classes"))) {
+        if (texte(c, "id") == douala.classe) essai.classe = c;
+        if (texte(c, "id") == parakou.classe) essai.classe_autre = c;
+    }
+    ASSERT_TRUE(essai.classe.is_object() && essai.classe_autre.is_object());
+    peupler(i);
+}
+
+// Awa and Binta, their family, payments and moves between the two schools chosen.
+void peupler(soutien::InstanceDemo& i) {
+    const QDate aujourdhui = i.horloge().date();
+    Json annee_autre;
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == texte(essai.classe_autre, "annee_scolaire")) annee_autre = a;
+    const QDate debut = jour_de(annee_autre, "date_debut");
+    const auto creer = [&](const char* prenom, const Json& classe, const QDate& le, bool tuteur) {
+        Json corps{{"prenom", prenom},
+                   {"nom", "Groupessai"},
+                   {"sexe", "F"},
+                   {"date_naissance", "2014-02-11"},
+                   {"classe", classe["id"]},
+                   {"annee_scolaire", classe["annee_scolaire"]},
+                   {"date_inscription", le.toString(Qt::ISODate).toStdString()},
+                   {"ecole", classe["ecole"]}};
+        if (tuteur) {
+            corps["tuteur_nom"] = "Mariam Groupessai";
+            corps["tuteur_telephone"] = "+223 76 45 12 38";
+        }
+        const auto r = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"), corps, i.jeton());
         EXPECT_EQ(r.statut, 201) << r.corps.toStdString();
         return texte(r.json, "id");
     };
-    essai.awa = creer("Awa", essai.classe_autre, debut.isValid() && debut < aujourdhui ? debut : aujourdhui);
-    essai.binta = creer("Binta", essai.classe, aujourdhui);
+    essai.awa = creer("Awa", essai.classe_autre, debut.isValid() && debut < aujourdhui ? debut : aujourdhui, false);
+    essai.binta = creer("Binta", essai.classe, aujourdhui, true);
     ASSERT_FALSE(essai.awa.isEmpty() || essai.binta.isEmpty());
+    // One family: Binta's guardian, of the school viewed, is Awa's too.
+    essai.famille = texte(
+        valeurs::champ(i.appeler(QStringLiteral("GET"), QStringLiteral("/eleves/") + essai.binta + QStringLiteral("/"),
+                                 nullptr, i.jeton())
+                           .json,
+                       "tuteur"),
+        "id");
+    ASSERT_FALSE(essai.famille.isEmpty());
+    ecrire(i, "PATCH", QStringLiteral("/ressources/parents/") + essai.famille + QStringLiteral("/"),
+           Json{{"enfants", Json::array({json::utf8(essai.awa), json::utf8(essai.binta)})}}, 200);
     const auto inscription_de = [&](const QString& eleve, const QString& ecole) {
         QString id;
-        for (const Json& l : tout(i, QStringLiteral("inscriptions")))
+        for (const Json& l : soutien::toutes_les_lignes(i, QStringLiteral("inscriptions")))
             if (texte(l, "eleve") == eleve && texte(l, "ecole") == ecole &&
                 texte(l, "statut") == QStringLiteral("validee") && !valeurs::champ(l, "transfert_vers").is_object())
                 id = texte(l, "id");
@@ -137,12 +177,16 @@ void preparer(soutien::InstanceDemo& i) {
     const long long frais = entier(essai.classe_autre, "frais_inscription");
     if (frais > 0)
         payer(la_bas, essai.autre, Json{{"type_paiement", "inscription"}, {"montant", frais}, {"annee", debut.year()}});
+    // Every month of hers there up to this one, and the next one, paid before she moves: once she
+    // is gone, the next month is the other school's, and this one holds a credit.
     const QDate premier = debut.isValid() && debut < aujourdhui ? debut : aujourdhui;
-    payer(la_bas, essai.autre,
-          Json{{"type_paiement", "mensualite"},
-               {"montant", entier(essai.classe_autre, "tarif_mensuel")},
-               {"mois", premier.month()},
-               {"annee", premier.year()}});
+    const QDate apres = aujourdhui.addMonths(1);
+    for (QDate m(premier.year(), premier.month(), 1); m <= QDate(apres.year(), apres.month(), 1); m = m.addMonths(1))
+        payer(la_bas, essai.autre,
+              Json{{"type_paiement", "mensualite"},
+                   {"montant", entier(essai.classe_autre, "tarif_mensuel")},
+                   {"mois", m.month()},
+                   {"annee", m.year()}});
     // Moved to the school viewed, a month paid there.
     const QString eleves = QStringLiteral("/ressources/eleves/");
     ecrire(i, "PATCH", eleves + essai.awa + QStringLiteral("/"),
@@ -162,25 +206,29 @@ void preparer(soutien::InstanceDemo& i) {
            Json{{"ecole", json::utf8(essai.ecole)}, {"classe", essai.classe["id"]}}, 200);
 }
 
-// What is left of each of the pupil's enrolments over her stays, from the API's rows: each month
-// of each enrolment's year billed by the enrolment holding her on the month's first day she is in
-// the group, its share of the schooling (the remainder on the last month), and its registration
-// fee; less its settled payments. Summed enrolment by enrolment.
-long long reste_attendu(soutien::InstanceDemo& i, const QString& eleve) {
+// Each validated enrolment of the pupil, from the API's rows: its school, what it bills over her
+// stays (each month of its year billed by the enrolment holding her on the month's first day she
+// is in the group, its share of the schooling, the remainder on the last month, and its
+// registration fee) and its settled payments.
+struct Part {
+    QString ecole;
+    long long du = 0, paye = 0;
+};
+std::vector<Part> parts_de(soutien::InstanceDemo& i, const QString& eleve) {
     std::vector<Json> siennes;
-    for (const Json& l : tout(i, QStringLiteral("inscriptions")))
+    for (const Json& l : soutien::toutes_les_lignes(i, QStringLiteral("inscriptions")))
         if (texte(l, "eleve") == eleve && texte(l, "statut") == QStringLiteral("validee")) siennes.push_back(l);
     std::map<QString, Json> annees;
-    for (const Json& a : tout(i, QStringLiteral("annees-scolaires"))) annees[texte(a, "id")] = a;
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires"))) annees[texte(a, "id")] = a;
     const auto tient = [](const Json& l, const QDate& d) {
         if (!soutien::dans_l_ecole_le(l, d)) return false;
         const QDate parti = jour_de(valeurs::champ(l, "transfert_vers"), "jour");
         return !parti.isValid() || d < parti;
     };
     std::map<QString, long long> payes;
-    for (const Json& v : tout(i, QStringLiteral("encaissements")))
+    for (const Json& v : soutien::toutes_les_lignes(i, QStringLiteral("encaissements")))
         if (texte(v, "statut") == QStringLiteral("paye")) payes[texte(v, "inscription")] += entier(v, "montant");
-    long long reste = 0;
+    std::vector<Part> parts;
     for (const Json& l : siennes) {
         const Json& an = annees[texte(l, "annee_scolaire")];
         const QDate debut = jour_de(an, "date_debut"), fin = jour_de(an, "date_fin");
@@ -196,8 +244,15 @@ long long reste_attendu(soutien::InstanceDemo& i, const QString& eleve) {
                     if (qui.isEmpty() && tient(x, d)) qui = texte(x, "id");
             if (qui == texte(l, "id")) du += net / n + (static_cast<long long>(k) == n - 1 ? net % n : 0);
         }
-        reste += std::max(0LL, du - payes[texte(l, "id")]);
+        parts.push_back(Part{texte(l, "ecole"), du, payes[texte(l, "id")]});
     }
+    return parts;
+}
+
+// What is left over her enrolments, enrolment by enrolment.
+long long reste_attendu(soutien::InstanceDemo& i, const QString& eleve) {
+    long long reste = 0;
+    for (const Part& p : parts_de(i, eleve)) reste += std::max(0LL, p.du - p.paye);
     return reste;
 }
 
@@ -230,7 +285,7 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheLitChaqueSejourEtLAllerRetourDuJourNeComp
                 return f && f->fiche.contains("echeancier") && pastille_du_reste(f);
             },
             30000));
-        EXPECT_EQ(chiffres(pastille_du_reste(f)->text()), attendu) << pastille_du_reste(f)->text().toStdString();
+        EXPECT_EQ(nombre_ecrit(pastille_du_reste(f)->text()), attendu) << pastille_du_reste(f)->text().toStdString();
         std::set<QString> ecoles;
         for (const Json& l : valeurs::champ(f->fiche, "echeancier")) ecoles.insert(texte(l, "ecole"));
         EXPECT_EQ(ecoles, (std::set<QString>{essai.ecole, essai.autre}));
@@ -263,6 +318,274 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheLitChaqueSejourEtLAllerRetourDuJourNeComp
     int siennes = 0;
     for (int k = 0; k < choix->count(); ++k) siennes += choix->itemText(k).contains(QStringLiteral("Binta")) ? 1 : 0;
     EXPECT_EQ(siennes, 1);
+}
+
+// Awa's record read from the workstation's copy, the school's server stopped after the first
+// pull, on the demo's schools and on two set up unlike them: its pill says what is left over both
+// her enrolments, its schedule's « Dû » adds up what both bill, its lines name the school they
+// belong to, and her credit is the other school's alone — every figure computed here from the
+// API's rows read before the server stopped.
+TEST(FamilleDansLeGroupeEcrans, HorsLigneLaFicheLitChaqueSejourCommeLeServeur) {
+    for (const auto& [nom, avant] : {std::pair{"la démo", &preparer}, std::pair{"ailleurs", &preparer_ailleurs}}) {
+        SCOPED_TRACE(nom);
+        Poste p(avant);
+        if (HasFatalFailure()) return;
+        espace::Espace& e = *p.e;
+        e.resize(1366, 768);
+        long long reste = 0, credit = 0, du = 0;
+        for (const Part& x : parts_de(p.instance, essai.awa)) {
+            reste += std::max(0LL, x.du - x.paye);
+            credit += std::max(0LL, x.paye - x.du);
+            du += x.du;
+        }
+        ASSERT_GT(reste, 0);
+        ASSERT_GT(credit, 0);
+        std::set<QString> noms;
+        for (const Json& l : soutien::toutes_les_lignes(p.instance, QStringLiteral("ecoles")))
+            if (texte(l, "id") == essai.ecole || texte(l, "id") == essai.autre) noms.insert(texte(l, "nom"));
+        ASSERT_EQ(noms.size(), 2u);
+        ASSERT_EQ(p.instance.arreter(), 0);
+
+        ressource::EcranRessource* eleves = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Élèves"));
+        ASSERT_NE(eleves, nullptr);
+        ASSERT_TRUE(attendre(
+            [&] {
+                for (const Json& l : eleves->lignes)
+                    if (valeurs::texte_de(l, "id") == essai.awa) return true;
+                return false;
+            },
+            30000));
+        auto* f = qobject_cast<fiche::FicheEleve*>(ouvrir_la_ligne(e, *eleves, essai.awa));
+        ASSERT_TRUE(attendre(
+            [&] {
+                f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
+                return f && valeurs::champ(f->fiche, "echeancier").is_array() && pastille_du_reste(f);
+            },
+            30000));
+        // Read from the copy: the server alone sends the documents he may be issued.
+        EXPECT_FALSE(f->fiche.contains("documents"));
+        EXPECT_EQ(nombre_ecrit(pastille_du_reste(f)->text()), reste) << pastille_du_reste(f)->text().toStdString();
+        EXPECT_EQ(entier(f->fiche, "credit"), credit);
+        QTableWidget* table = nullptr;
+        for (QTableWidget* t : f->findChildren<QTableWidget*>())
+            if (t->isVisible() && t->columnCount() == 5 && t->horizontalHeaderItem(2) &&
+                t->horizontalHeaderItem(2)->text().compare(QStringLiteral("Dû"), Qt::CaseInsensitive) == 0)
+                table = t;
+        ASSERT_NE(table, nullptr);
+        long long lu = 0;
+        std::set<QString> nommees;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            lu += nombre_ecrit(table->item(r, 2)->text());
+            const QString libelle = table->item(r, 0)->text();
+            for (const QString& n : noms)
+                if (libelle.endsWith(QStringLiteral(" \u00B7 ") + n)) nommees.insert(n);
+        }
+        EXPECT_EQ(lu, du);
+        EXPECT_EQ(nommees, noms);
+    }
+}
+
+// The family's three figures on its record, read from its cards (labelled in capitals): paid this
+// year, left to pay, credit (0 when its card is not shown).
+struct Figures {
+    long long verse = -1, reste = -1, avoir = 0;
+    bool operator==(const Figures&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Figures& f) {
+    return o << "versé " << f.verse << ", reste " << f.reste << ", avoir " << f.avoir;
+}
+Figures figures_de(QWidget* fiche) {
+    Figures f;
+    for (const widgets::CarteChiffre* c : fiche->findChildren<widgets::CarteChiffre*>()) {
+        const QString l = c->etiquette->text();
+        if (l == QStringLiteral("Versé cette année").toUpper()) f.verse = nombre_ecrit(c->valeur->text());
+        if (l == QStringLiteral("Reste à payer").toUpper()) f.reste = nombre_ecrit(c->valeur->text());
+        if (l == QStringLiteral("Avoir (trop-perçu)").toUpper()) f.avoir = nombre_ecrit(c->valeur->text());
+    }
+    return f;
+}
+
+// The family of Awa and Binta, its record opened from « Familles » by a double click, on the whole
+// perimeter and then on the viewed school's scope taken in the school chooser from the keyboard:
+// « Versé cette année », « Reste à payer » and « Avoir (trop-perçu) » are the sums over both
+// children's enrolments of the scope, each enrolment's due and credit apart (the other school's
+// credit pays none of this school's debt, and is not this school's), computed here from the
+// API's rows.
+TEST(FamilleDansLeGroupeEcrans, LaFamilleLitSesEnfantsSurChaquePortee) {
+    Poste p(preparer);
+    if (HasFatalFailure()) return;
+    espace::Espace& e = *p.e;
+    e.resize(1366, 768);
+    ASSERT_TRUE(p.client->ecole.isEmpty()) << "the whole perimeter is viewed first";
+    ASSERT_NE(e.selecteur, nullptr);
+    const auto attendues = [&](const QString& ecole) {
+        Figures f{0, 0, 0};
+        for (const QString& enfant : {essai.awa, essai.binta})
+            for (const Part& x : parts_de(p.instance, enfant)) {
+                if (!ecole.isEmpty() && x.ecole != ecole) continue;
+                f.verse += x.paye;
+                f.reste += std::max(0LL, x.du - x.paye);
+                f.avoir += std::max(0LL, x.paye - x.du);
+            }
+        return f;
+    };
+    const Figures partout = attendues(QString()), ici = attendues(essai.ecole);
+    // The case the figures tell apart: payments and a credit in the other school, a debt here.
+    ASSERT_GT(partout.avoir, 0);
+    ASSERT_EQ(ici.avoir, 0);
+    ASSERT_GT(partout.verse, ici.verse);
+    ASSERT_GT(ici.reste, 0);
+
+    const auto lire_la_famille = [&](const Figures& attendu) {
+        ressource::EcranRessource* familles = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Familles"));
+        ASSERT_NE(familles, nullptr);
+        ASSERT_TRUE(attendre(
+            [&] {
+                for (const Json& l : familles->lignes)
+                    if (valeurs::texte_de(l, "id") == essai.famille) return true;
+                return false;
+            },
+            30000));
+        QWidget* fiche = ouvrir_la_ligne(e, *familles, essai.famille);
+        ASSERT_NE(fiche, nullptr);
+        Figures lu;
+        EXPECT_TRUE(attendre(
+            [&] {
+                lu = figures_de(e.ecran_courant());
+                return lu == attendu;
+            },
+            30000))
+            << "lu : " << lu << " ; attendu : " << attendu;
+        QTest::keyClick(e.ecran_courant(), Qt::Key_Escape);
+    };
+    {
+        SCOPED_TRACE("Tout mon périmètre");
+        lire_la_famille(partout);
+    }
+    if (HasFatalFailure()) return;
+    const int rang = e.selecteur->findData(essai.ecole);
+    ASSERT_GT(rang, 0);
+    soutien::prendre(e.selecteur, rang, &e);
+    ASSERT_TRUE(attendre([&] { return p.client->ecole == essai.ecole; }));
+    {
+        SCOPED_TRACE("l'école regardée");
+        lire_la_famille(ici);
+    }
+}
+
+// A school of the test whose last year (twelve months to last month) is closed and whose next
+// year has begun: Aminata and Bakary enrolled in it from its first day, nothing paid; Bakary
+// enrolled into the next year (no year sent: his class gives it), Aminata gone at the year's end.
+struct Sortante {
+    QString ecole, close, aminata, bakary;
+};
+Sortante sortante;
+
+void preparer_la_sortante(soutien::InstanceDemo& i) {
+    sortante = Sortante{};
+    const QString jeton = i.jeton();
+    const QDate aujourdhui = i.horloge().date();
+    const QDate ce_mois(aujourdhui.year(), aujourdhui.month(), 1);
+    soutien::ReglagesEcoleArgent r;
+    r.nom = QStringLiteral("École Kouroula des Sortants");
+    r.sigle = QStringLiteral("EKS");
+    r.annee_libelle = QStringLiteral("Année close des sortants");
+    r.debut = ce_mois.addMonths(-12).toString(Qt::ISODate);
+    r.fin = ce_mois.addDays(-1).toString(Qt::ISODate);
+    r.classe = QStringLiteral("CM2 Kouroula");
+    const soutien::EcoleArgent e = soutien::creer_ecole_argent(i, jeton, r);
+    ASSERT_EQ(e.eleves.size(), 2u);
+    sortante.ecole = e.ecole;
+    sortante.close = e.annee;
+    sortante.aminata = e.eleves[0];
+    sortante.bakary = e.eleves[1];
+    ecrire(i, "POST", QStringLiteral("/ressources/annees-scolaires/") + e.annee + QStringLiteral("/cloturer/"),
+           Json::object(), 200);
+    const auto ouverte =
+        i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
+                  Json{{"ecole", json::utf8(e.ecole)},
+                       {"libelle", "Année ouverte des sortants"},
+                       {"date_debut", ce_mois.toString(Qt::ISODate).toStdString()},
+                       {"date_fin", ce_mois.addMonths(11).addDays(-1).toString(Qt::ISODate).toStdString()},
+                       {"est_active", true}},
+                  jeton);
+    ASSERT_EQ(ouverte.statut, 201) << ouverte.corps.toStdString();
+    const Json ancienne =
+        i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/classes/") + e.classe + "/", nullptr, jeton).json;
+    const auto classe = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/classes/"),
+                                  Json{{"nom", "6e Kouroula"},
+                                       {"niveau", valeurs::champ(ancienne, "niveau")},
+                                       {"formule_moyenne", valeurs::champ(ancienne, "formule_moyenne")},
+                                       {"annee_scolaire", valeurs::champ(ouverte.json, "id")},
+                                       {"ecole", json::utf8(e.ecole)},
+                                       {"capacite", 40},
+                                       {"tarif_mensuel", 20000},
+                                       {"frais_inscription", 7500}},
+                                  jeton);
+    ASSERT_EQ(classe.statut, 201) << classe.corps.toStdString();
+    ecrire(i, "POST", QStringLiteral("/ressources/inscriptions/"),
+           Json{{"eleve", json::utf8(sortante.bakary)},
+                {"classe", valeurs::champ(classe.json, "id")},
+                {"date_inscription", ce_mois.toString(Qt::ISODate).toStdString()},
+                {"statut", "validee"},
+                {"ecole", json::utf8(e.ecole)}},
+           201);
+}
+
+// The open year's payment form, opened from « Encaissements » by Ctrl+N and given the school from
+// the keyboard: its « Élève (inscription) » offers Aminata once, by her closed year's enrolment
+// (she owes it, as the API's rows say), naming that year; Bakary once, by his enrolment of the
+// open year (his debt of the closed one is received from his record).
+TEST(FamilleDansLeGroupeEcrans, LeFormulaireDeLAnneeOuverteOffreLaDetteDeCeluiQuiEstParti) {
+    Poste p(preparer_la_sortante);
+    if (HasFatalFailure()) return;
+    espace::Espace& e = *p.e;
+    e.resize(1366, 768);
+    // What the API's rows say she owes on her closed year: its fees and every month of it (she
+    // paid nothing).
+    QString sienne;
+    long long du = 0;
+    for (const Json& l : soutien::toutes_les_lignes(p.instance, QStringLiteral("inscriptions")))
+        if (texte(l, "eleve") == sortante.aminata && texte(l, "annee_scolaire") == sortante.close) {
+            sienne = texte(l, "id");
+            du = entier(l, "frais_inscription") + entier(l, "montant_scolarite") - entier(l, "remise");
+        }
+    ASSERT_FALSE(sienne.isEmpty());
+    ASSERT_GT(du, 0);
+    QString libelle_close;
+    for (const Json& a : soutien::toutes_les_lignes(p.instance, QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == sortante.close) libelle_close = texte(a, "libelle");
+
+    ressource::EcranRessource* encaissements = parcours::liste_par_le_rail(e, QStringLiteral("r:encaissements"));
+    ASSERT_NE(encaissements, nullptr);
+    FormulaireRessource* f = inscriptions_essai::nouveau_formulaire(e, *encaissements);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->ressource.nom, QLatin1String("encaissements"));
+    if (f->choix_ecole) {
+        const int rang = f->choix_ecole->findData(sortante.ecole);
+        ASSERT_GT(rang, 0);
+        soutien::prendre(f->choix_ecole, rang, &e);
+    }
+    auto* choix = qobject_cast<QComboBox*>(f->widget(QStringLiteral("inscription")));
+    ASSERT_NE(choix, nullptr);
+    std::vector<std::pair<QString, QString>> aminata, bakary;  // (text, enrolment)
+    ASSERT_TRUE(attendre([&] {
+        aminata.clear();
+        bakary.clear();
+        for (int k = 0; k < choix->count(); ++k) {
+            const QString t = choix->itemText(k);
+            if (t.contains(QStringLiteral("Aminata"))) aminata.emplace_back(t, choix->itemData(k).toString());
+            if (t.contains(QStringLiteral("Bakary"))) bakary.emplace_back(t, choix->itemData(k).toString());
+        }
+        return !aminata.empty() && !bakary.empty();
+    })) << choix->count()
+        << " entrées";
+    ASSERT_EQ(aminata.size(), 1u);
+    EXPECT_EQ(aminata.front().second, sienne);
+    EXPECT_TRUE(aminata.front().first.contains(QStringLiteral("Arriérés ") + libelle_close))
+        << aminata.front().first.toStdString();
+    ASSERT_EQ(bakary.size(), 1u);
+    EXPECT_FALSE(bakary.front().first.contains(QStringLiteral("Arriérés"))) << bakary.front().first.toStdString();
 }
 
 }  // namespace

@@ -118,12 +118,12 @@ TEST(FicheDepuisLeMiroir, CeQueSeulLeServeurSaitEstNulEtLEtatSEfface) {
     EXPECT_EQ(f["eleve"]["statut_libelle"], "");
     EXPECT_EQ(f["eleve"]["ton"], "");
     EXPECT_EQ(f["eleve"]["tuteur_telephone"], "70 00 00 00");
-    for (const char* cle : {"echeancier", "reste_a_payer", "resultats", "inscription"})
+    for (const char* cle : {"echeancier", "reste_a_payer", "credit", "resultats", "inscription"})
         EXPECT_EQ(f[cle], nullptr) << cle;
     EXPECT_FALSE(f.contains("documents"));
     QStringList cles;
     for (const auto& [cle, v] : f.items()) cles << QString::fromStdString(cle);
-    EXPECT_EQ(cles, (QStringList{"eleve", "tuteur", "inscription", "echeancier", "reste_a_payer", "resultats",
+    EXPECT_EQ(cles, (QStringList{"eleve", "tuteur", "inscription", "echeancier", "reste_a_payer", "credit", "resultats",
                                  "periodes", "absences", "scolarite"}));
 
     // A guardian's name alone gives a guardian of empty texts and no identifier; no mirror, empty lists.
