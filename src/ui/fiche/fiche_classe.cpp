@@ -5,6 +5,7 @@
 #include "api/capacites.h"
 #include "api/etablissement.h"
 #include "regles/presents.h"
+#include "regles/sejour.h"
 #include "socle/jour_de_l_ecole.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -113,16 +114,23 @@ Json fiche_de_classe(miroir::Miroir* miroir, const Json& ligne) {
         // The class holds the pupils in it today by the stay rule the « Classes » list's head count
         // asks (`presents::par_classe`).
         const QString annee = _texte(valeurs::champ(ligne, "annee_scolaire"));
+        const QDate aujourdhui = jour_de_l_ecole::aujourdhui();
         const std::map<QString, std::set<QString>> par_classe =
             presents::par_classe(*miroir, _texte(valeurs::champ(ligne, "ecole")),
-                                 annee.isEmpty() ? QStringList() : QStringList{annee}, jour_de_l_ecole::aujourdhui());
+                                 annee.isEmpty() ? QStringList() : QStringList{annee}, aujourdhui);
         const auto siens = par_classe.find(id);
         const std::set<QString> aucun;
         const std::set<QString>& tenus = siens == par_classe.end() ? aucun : siens->second;
+        // One line per pupil, by the enrolment that holds him in the class today: one who left it
+        // for another school of the group and came back has an ended enrolment in it beside it.
+        std::set<QString> vus;
         for (Json& i : miroir->lister(QStringLiteral("inscriptions"), QString(), filtre, QStringLiteral("eleve_nom"))) {
             lues = true;
             const Json& statut = valeurs::champ(i, "statut");
-            if ((!donne(statut) || statut == "validee") && tenus.count(_texte(valeurs::champ(i, "eleve"))))
+            const QString eleve = _texte(valeurs::champ(i, "eleve"));
+            if ((!donne(statut) || statut == "validee") && tenus.count(eleve) &&
+                sejour::present(sejour::depuis(i), aujourdhui) && sejour::classe_le(i, aujourdhui) == id &&
+                vus.insert(eleve).second)
                 inscriptions.push_back(std::move(i));
         }
         // An account that reads no enrolment (the front desk) still reads the pupils: the class's

@@ -4,6 +4,7 @@
 // links, and the ten actions with their paths and requests.
 #include "ui/fiche/fiche_classe.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "soutien/soutien.h"
 #include "stockage/miroir.h"
 
@@ -182,4 +183,46 @@ TEST_F(Classe, dix_gestes_et_le_chemin_d_impression) {
     const Json autre = fiche_classe::gestes_de_classe(QStringLiteral("c?x=1#f"), QString());
     EXPECT_EQ(autre[0]["chemin"], "/ressources/classes/c%3Fx%3D1%23f/fiche/");
     EXPECT_TRUE(fiche_decrite::chemin_sur(texte(autre[0]["chemin"])));
+}
+
+// A pupil who left the class for another school of the group and came back holds two enrolments
+// in it, the first ended by his move: the record lists him once and counts him once, as a pupil in
+// the class today. One who left for good and did not come back is not in it.
+TEST_F(Classe, un_eleve_parti_et_revenu_est_une_ligne) {
+    const QDate jour = jour_de_l_ecole::aujourdhui();
+    const auto date = [](const QDate& d) { return json::utf8(d.toString(Qt::ISODate)); };
+    miroir.poser(QStringLiteral("inscriptions"),
+                 Json::array({Json{{"id", "i1"},
+                                   {"classe", "c"},
+                                   {"eleve", "e1"},
+                                   {"eleve_nom", "Bah Awa"},
+                                   {"statut", "validee"},
+                                   {"date_inscription", date(jour.addDays(-90))},
+                                   {"transfert_vers", Json{{"jour", date(jour.addDays(-60))}}}},
+                              Json{{"id", "i2"},
+                                   {"classe", "autre"},
+                                   {"eleve", "e1"},
+                                   {"eleve_nom", "Bah Awa"},
+                                   {"statut", "validee"},
+                                   {"date_inscription", date(jour.addDays(-60))},
+                                   {"transfert_depuis", Json{{"jour", date(jour.addDays(-60))}}},
+                                   {"transfert_vers", Json{{"jour", date(jour.addDays(-30))}}}},
+                              Json{{"id", "i3"},
+                                   {"classe", "c"},
+                                   {"eleve", "e1"},
+                                   {"eleve_nom", "Bah Awa"},
+                                   {"statut", "validee"},
+                                   {"date_inscription", date(jour.addDays(-30))},
+                                   {"transfert_depuis", Json{{"jour", date(jour.addDays(-30))}}}},
+                              Json{{"id", "i4"},
+                                   {"classe", "c"},
+                                   {"eleve", "e2"},
+                                   {"eleve_nom", "Ali Diarra"},
+                                   {"statut", "validee"},
+                                   {"date_inscription", date(jour.addDays(-90))},
+                                   {"transfert_vers", Json{{"jour", date(jour.addDays(-10))}}}}}));
+    const Json f = fiche_de_classe(&miroir, Json{{"id", "c"}, {"nom", "6e A"}, {"capacite", 40}});
+    EXPECT_EQ(texte(f["onglets"][0]["titre"]), M("Élèves (1)"));
+    EXPECT_EQ(texte(f["tete"]["sous_titre"]), M("1/40 élèves"));
+    EXPECT_EQ(colonne(f, 0, 1), QStringList{QStringLiteral("Bah Awa")});
 }
