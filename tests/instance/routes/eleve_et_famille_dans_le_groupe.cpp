@@ -4,16 +4,20 @@
 // own monthly fee and registration fee), three siblings of one family and a pupil of another,
 // enrolled on the year's first day, then random steps on random days (the instance's clock moved
 // on): a change of school, a change and back on one day, a departure and a return, a month paid
-// late or ahead, the registration fee paid. The test keeps its own model of the year, which the
-// API never feeds: each pupil is held, at the end of each day, by one enrolment of one school
-// (a change and back on one day leaves the enrolment he had); each month is billed once, by the
-// enrolment that holds him on the first day of the month he is in the group, at that school's
-// fee; a school's credit pays no other's debt. After every step, every reading of the table of
-// figures is checked against the model: each pupil's record (the enrolment it stands on, what is
-// left, the credit, the schedule's dues by enrolment), each family on the whole perimeter and on
-// each school's scope (« Versé cette année », « Reste à payer », « Avoir (trop-perçu) »), each
-// school's « Direction », « Écoles », « Mes classes » and « Finances ». A failing seed is printed;
-// MIREVO_GRAINES="7 8 9" replays others. Then the year closed: its debt read and received today.
+// late or ahead, the registration fee paid, the enrolment that holds a pupil cancelled; late, at
+// most once, a school's year closed and, in the next year, part of a debt of the closed year
+// received. The test keeps its own model of the year, which the API never feeds: each pupil is
+// held, at the end of each day, by one enrolment of one school (a change and back on one day
+// leaves the enrolment he had; a cancelled enrolment holds him on no day); each month is billed
+// once, by the enrolment that holds him on the first day of the month he is in the group, at that
+// school's fee; a cancelled enrolment owes nothing and what it was paid is to be given back; a
+// school's credit pays no other's debt. After every step, every reading of the table of figures
+// is checked against the model: each pupil's record (the enrolment it stands on, what is left,
+// the credit, the schedule's dues by enrolment, a closed year's arrears by enrolment), each family
+// on the whole perimeter and on each school's scope (« Versé cette année », « Reste à payer »,
+// « Avoir (trop-perçu) », « À rembourser », a closed year's « Arriérés » and « Avoir »), each
+// school's « Direction », « Écoles », « Mes classes » and « Finances », and today's cash after a
+// closed year's debt is received. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays others.
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
 
@@ -62,6 +66,7 @@ struct Inscrit {
     int ecole = 0;
     long long frais = 0;
     std::vector<std::pair<QDate, int>> classes;  // from each day, the class (of its school) he is in
+    bool annulee = false;                        // cancelled: a stay that did not take place
     int classe() const { return classes.back().second; }
 };
 struct Tenue {
@@ -91,10 +96,19 @@ struct Enfant {
         int r = -1;
         for (const Tenue& t : tenues)
             if (t.de <= d) r = t.inscription;
-        return r < 0 || absent_le(d) ? -1 : r;
+        return r < 0 || absent_le(d) || inscriptions[r].annulee ? -1 : r;
     }
     // The enrolment his row stands on: his last one, away or not.
     int courante() const { return tenues.back().inscription; }
+    // The enrolment his record stands on: the one his row stands on; that one cancelled, his latest
+    // one standing of a year still open (the school `clos` has closed its year; -1: none closed);
+    // -1: none.
+    int au_dossier(int clos) const {
+        if (!inscriptions[courante()].annulee) return courante();
+        for (int k = static_cast<int>(inscriptions.size()) - 1; k >= 0; --k)
+            if (!inscriptions[k].annulee && inscriptions[k].ecole != clos) return k;
+        return -1;
+    }
 };
 
 struct Modele {
@@ -123,6 +137,7 @@ struct Modele {
         return (*ecoles)[i.ecole].mensualites[classe];
     }
     long long du(const Enfant& e, int k) const {
+        if (e.inscriptions[k].annulee) return 0;
         long long d = e.inscriptions[k].frais;
         for (const QDate& m : mois())
             if (facture(e, m) == k) d += mensualite(e, k, m);
@@ -238,10 +253,12 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
                                Json{{"ecole", j(ecoles[k].ecole)}, {"classe", j(ecoles[k].classes[0])}});
         ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
-        // Back the same day to the class of the enrolment he had left that day: it holds him again.
+        // Back the same day to the class of the enrolment he had left that day: it holds him again,
+        // and the one of the day's school is a stay that did not take place.
         if (e.tenues.size() >= 2 && e.tenues.back().de == jour &&
             e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].ecole == k &&
             e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].classe() == 0) {
+            e.inscriptions[e.tenues.back().inscription].annulee = true;
             e.tenues.pop_back();
             return;
         }
@@ -275,14 +292,16 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         if (mois.isValid()) e.payes_mois[{k, mois}] += montant;
     }
 
-    // Every reading of the table against the model.
-    void verifier(const Modele& m, const std::string& etape) {
+    // Every reading of the table against the model; `clos` the school whose year is closed (its
+    // label `annee_close`), -1: none.
+    void verifier(const Modele& m, const std::string& etape, int clos = -1, const QString& annee_close = {}) {
         SCOPED_TRACE(etape);
         const QDate jour = aujourdhui();
         for (const Enfant& e : m.enfants) {
             SCOPED_TRACE(e.prenom.toStdString());
             const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/"));
-            EXPECT_EQ(texte(valeurs::champ(f, "inscription"), "id"), e.inscriptions[e.courante()].id);
+            const int sur = e.au_dossier(clos);
+            EXPECT_EQ(texte(valeurs::champ(f, "inscription"), "id"), sur < 0 ? QString() : e.inscriptions[sur].id);
             // His row is of the school, class and year of the enrolment that holds him (the home
             // of each school counts its rows of its year).
             const Ecole& la_sienne = ecoles[e.inscriptions[e.courante()].ecole];
@@ -290,15 +309,30 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             EXPECT_EQ(texte(ligne, "ecole"), la_sienne.ecole);
             EXPECT_EQ(texte(ligne, "classe"), la_sienne.classes[e.inscriptions[e.courante()].classe()]);
             EXPECT_EQ(texte(ligne, "annee_scolaire"), la_sienne.annee);
+            // His record sums his enrolments standing in the open years (a cancelled one is a stay
+            // that did not take place); none there, his latest one of the closed year. The closed
+            // year's debt and credit are read enrolment by enrolment beside it.
+            std::vector<int> ouvertes, closes;
+            for (std::size_t k = 0; k < e.inscriptions.size(); ++k)
+                if (!e.inscriptions[k].annulee)
+                    (e.inscriptions[k].ecole == clos ? closes : ouvertes).push_back(static_cast<int>(k));
+            if (ouvertes.empty() && !closes.empty()) ouvertes.push_back(closes.back());
             long long reste = 0, credit = 0;
             std::map<QString, long long> dus;
-            for (std::size_t k = 0; k < e.inscriptions.size(); ++k) {
-                reste += m.reste(e, static_cast<int>(k));
-                credit += m.credit(e, static_cast<int>(k));
-                if (const long long d = m.du(e, static_cast<int>(k)); d > 0) dus[e.inscriptions[k].id] = d;
+            for (const int k : ouvertes) {
+                reste += m.reste(e, k);
+                credit += m.credit(e, k);
+                if (const long long d = m.du(e, k); d > 0) dus[e.inscriptions[k].id] = d;
             }
             EXPECT_EQ(entier(f, "reste_a_payer"), reste);
             EXPECT_EQ(entier(f, "credit"), credit);
+            std::map<QString, std::pair<long long, long long>> arrieres, lus;
+            for (const int k : closes)
+                if (m.reste(e, k) > 0 || m.credit(e, k) > 0)
+                    arrieres[e.inscriptions[k].id] = {m.reste(e, k), m.credit(e, k)};
+            for (const Json& a : valeurs::champ(f, "arrieres"))
+                lus[texte(a, "inscription")] = {entier(a, "reste_a_payer"), entier(a, "credit")};
+            EXPECT_EQ(lus, arrieres) << "arriérés";
             std::map<QString, long long> au_dossier;
             for (const Json& l : valeurs::champ(f, "echeancier"))
                 au_dossier[texte(l, "inscription")] += entier(l, "montant_du");
@@ -314,16 +348,25 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         // Each family, on the whole perimeter and on each school's scope.
         for (std::size_t fa = 0; fa < familles.size(); ++fa)
             for (int portee = -1; portee < static_cast<int>(ecoles.size()); ++portee) {
-                long long verse = 0, reste = 0, credit = 0;
+                long long verse = 0, reste = 0, credit = 0, a_rendre = 0, arrieres = 0, avoir_clos = 0;
                 bool y_fut = portee < 0;
                 for (const Enfant& e : m.enfants) {
                     if (e.famille != static_cast<int>(fa)) continue;
                     for (std::size_t k = 0; k < e.inscriptions.size(); ++k) {
-                        if (portee >= 0 && e.inscriptions[k].ecole != portee) continue;
+                        const Inscrit& i = e.inscriptions[k];
+                        if (portee >= 0 && i.ecole != portee) continue;
                         y_fut = true;
-                        verse += m.paye(e, static_cast<int>(k));
-                        reste += m.reste(e, static_cast<int>(k));
-                        credit += m.credit(e, static_cast<int>(k));
+                        if (i.annulee) {
+                            // Paid for a stay that did not take place: to be given back.
+                            if (i.ecole != clos) a_rendre += m.paye(e, static_cast<int>(k));
+                        } else if (i.ecole == clos) {
+                            arrieres += m.reste(e, static_cast<int>(k));
+                            avoir_clos += m.credit(e, static_cast<int>(k));
+                        } else {
+                            verse += m.paye(e, static_cast<int>(k));
+                            reste += m.reste(e, static_cast<int>(k));
+                            credit += m.credit(e, static_cast<int>(k));
+                        }
                     }
                 }
                 if (!y_fut) continue;
@@ -339,13 +382,20 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 EXPECT_EQ(chiffres[QStringLiteral("Versé cette année")], verse);
                 EXPECT_EQ(chiffres[QStringLiteral("Reste à payer")], reste);
                 EXPECT_EQ(chiffres[QStringLiteral("Avoir (trop-perçu)")], credit);
+                EXPECT_EQ(chiffres[QStringLiteral("À rembourser")], a_rendre);
+                if (clos >= 0) {
+                    EXPECT_EQ(chiffres[QStringLiteral("Arriérés ") + annee_close], arrieres);
+                    EXPECT_EQ(chiffres[QStringLiteral("Avoir (trop-perçu) ") + annee_close], avoir_clos);
+                }
             }
         // Each school's head counts and money.
         const Json liste_ecoles = lire(QStringLiteral("/ecoles/"));
         for (std::size_t k = 0; k < ecoles.size(); ++k) {
+            // A closed year's school reads its next year now (its pupils' debts are above).
+            if (static_cast<int>(k) == clos) continue;
             const Ecole& ec = ecoles[k];
             SCOPED_TRACE(ec.nom.toStdString());
-            long long presents = 0, du = 0, paye = 0;
+            long long presents = 0, du = 0, paye = 0, reste = 0, credit = 0, a_rendre = 0;
             std::map<QString, long long> par_classe;
             for (const QString& c : ec.classes) par_classe[c] = 0;
             for (const Enfant& e : m.enfants) {
@@ -354,9 +404,15 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                     ++par_classe[ec.classes[e.inscriptions[t].classe()]];
                 }
                 for (std::size_t i = 0; i < e.inscriptions.size(); ++i)
-                    if (e.inscriptions[i].ecole == static_cast<int>(k)) {
+                    if (e.inscriptions[i].ecole != static_cast<int>(k)) {
+                    } else if (e.inscriptions[i].annulee) {
+                        // Paid to a stay that did not take place: to be given back, not paid.
+                        a_rendre += m.paye(e, static_cast<int>(i));
+                    } else {
                         du += m.du(e, static_cast<int>(i));
                         paye += m.paye(e, static_cast<int>(i));
+                        reste += m.reste(e, static_cast<int>(i));
+                        credit += m.credit(e, static_cast<int>(i));
                     }
             }
             EXPECT_EQ(entier(lire(QStringLiteral("/direction/?ecole=") + ec.ecole), "eleves"), presents);
@@ -371,7 +427,81 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             const Json finances = lire(QStringLiteral("/finances/?ecole=") + ec.ecole);
             EXPECT_EQ(entier(finances, "total_du"), du);
             EXPECT_EQ(entier(finances, "total_paye"), paye);
+            EXPECT_EQ(entier(finances, "reste_a_recouvrer"), reste);
+            EXPECT_EQ(entier(finances, "credit"), credit);
+            EXPECT_EQ(entier(finances, "a_rembourser"), a_rendre);
         }
+    }
+
+    // The year of the school `clos` ended and closed, the next one opened; then, in the next year,
+    // part of a debt of the closed year received today: on today's cash, off the arrears.
+    template <class Tirer> void cloturer(Modele& m, int clos, Tirer& tirer, std::ostringstream& journal) {
+        aller(fin.addDays(2));
+        const Ecole& ec = ecoles[clos];
+        const auto close =
+            appeler("POST", QStringLiteral("/ressources/annees-scolaires/") + ec.annee + QStringLiteral("/cloturer/"),
+                    Json::object());
+        ASSERT_EQ(close.statut, 200) << close.corps.toStdString();
+        const auto suivante = appeler("POST", QStringLiteral("/ressources/annees-scolaires/"),
+                                      Json{{"ecole", j(ec.ecole)},
+                                           {"libelle", "Suivante"},
+                                           {"date_debut", iso(fin.addDays(1))},
+                                           {"date_fin", iso(fin.addYears(1))},
+                                           {"est_active", true}});
+        ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+        const QString libelle =
+            texte(lire(QStringLiteral("/ressources/annees-scolaires/") + ec.annee + "/"), "libelle");
+        journal << iso(aujourdhui()) << " clôture de l'année de " << ec.nom.toStdString() << "\n";
+        verifier(m, journal.str(), clos, libelle);
+        if (HasFailure()) return;
+
+        // What the closed year still asks: its registration fee or a month billed there and not
+        // wholly paid naming it.
+        struct Dette {
+            Enfant* e;
+            int k;
+            QDate mois;  // null: the registration fee
+            long long manque;
+        };
+        std::vector<Dette> dettes;
+        for (Enfant& e : m.enfants)
+            for (std::size_t k = 0; k < e.inscriptions.size(); ++k) {
+                const Inscrit& i = e.inscriptions[k];
+                if (i.annulee || i.ecole != clos || m.reste(e, static_cast<int>(k)) == 0) continue;
+                if (k == 0 && !e.frais_payes && i.frais > 0) dettes.push_back({&e, 0, QDate(), i.frais});
+                for (const QDate& mo : m.mois())
+                    if (Modele::facture(e, mo) == static_cast<int>(k))
+                        if (const long long manque =
+                                m.mensualite(e, static_cast<int>(k), mo) - e.payes_mois[{static_cast<int>(k), mo}];
+                            manque > 0)
+                            dettes.push_back({&e, static_cast<int>(k), mo, manque});
+            }
+        if (dettes.empty()) return;
+        const Dette d = dettes[static_cast<std::size_t>(tirer(static_cast<int>(dettes.size())))];
+        const long long montant = tirer(3) == 0 ? d.manque / 2 : d.manque;
+        Json v{{"inscription", j(d.e->inscriptions[d.k].id)},
+               {"type_paiement", d.mois.isValid() ? "mensualite" : "inscription"},
+               {"annee", d.mois.isValid() ? d.mois.year() : debut.year()},
+               {"montant", montant},
+               {"mode_paiement", "especes"},
+               {"date_paiement", iso(aujourdhui())}};
+        if (d.mois.isValid()) v["mois"] = d.mois.month();
+        const auto r = appeler("POST", QStringLiteral("/encaissements/"), v);
+        ASSERT_EQ(r.statut, 201) << v.dump() << " " << r.corps.toStdString();
+        d.e->payes[d.k] += montant;
+        if (d.mois.isValid())
+            d.e->payes_mois[{d.k, d.mois}] += montant;
+        else
+            d.e->frais_payes = true;
+        const QString recu = texte(r.json, "id");
+        bool dans_la_caisse = false;
+        const Json caisse = lire(QStringLiteral("/encaissements/?ecole=") + ec.ecole);
+        for (const Json& l : valeurs::champ(caisse, "encaissements"))
+            dans_la_caisse = dans_la_caisse || (texte(l, "id") == recu && entier(l, "montant") == montant);
+        journal << iso(aujourdhui()) << " " << d.e->prenom.toStdString() << " paie " << montant
+                << " de l'année close\n";
+        EXPECT_TRUE(dans_la_caisse) << journal.str() << caisse.dump().substr(0, 2000);
+        verifier(m, journal.str(), clos, libelle);
     }
 
     void parcourir(unsigned graine) {
@@ -413,10 +543,13 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         if (HasFailure()) return;
 
         std::ostringstream journal;
+        bool une_annulee = false;
         for (int pas = 0; pas < 16 && aujourdhui() < fin.addDays(-30); ++pas) {
             aller(aujourdhui().addDays(3 + tirer(24)));
             const QDate jour = aujourdhui();
             Enfant& e = m.enfants[static_cast<std::size_t>(tirer(static_cast<int>(m.enfants.size())))];
+            // A pupil whose enrolment was cancelled stays as it left him.
+            if (e.inscriptions[e.courante()].annulee) continue;
             const int ici = e.tenant(jour) >= 0 ? e.inscriptions[e.tenant(jour)].ecole : -1;
             const int geste = tirer(10);
             std::string fait;
@@ -446,6 +579,16 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 i.classes.emplace_back(jour, vers);
                 fait = "passe en classe " + std::to_string(vers);
+            } else if (geste == 8 && !une_annulee) {
+                // The enrolment that holds him cancelled: he was never there.
+                Inscrit& i = e.inscriptions[e.tenant(jour)];
+                const auto r =
+                    appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + i.id + QStringLiteral("/"),
+                            Json{{"statut", "annulee"}});
+                ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+                i.annulee = true;
+                une_annulee = true;
+                fait = "voit son inscription à " + ecoles[ici].nom.toStdString() + " annulée";
             } else if (geste == 4) {
                 const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
                                        Json{{"is_active", false}});
@@ -472,6 +615,10 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             if (HasFatalFailure()) return;
             journal << iso(jour) << " " << e.prenom.toStdString() << " " << fait << "\n";
             verifier(m, journal.str());
+            if (HasFailure()) return;
+        }
+        if (tirer(4) != 0) {
+            cloturer(m, tirer(3), tirer, journal);
             if (HasFailure()) return;
         }
         // The walk, told so that a seed's history can be read back.
