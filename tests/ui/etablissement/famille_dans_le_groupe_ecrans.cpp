@@ -17,15 +17,15 @@
 #include "ui/ressource/inscriptions_banc.h"
 
 #include "soutien/chiffres.h"
-#include "soutien/gestes_bureau.h"
-#include "ui/fiche/fiche_decrite.h"
-#include "ui/ressource/caisse_commun.h"
 #include "soutien/ecole_autre_argent.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/lignes_de_l_instance.h"
 #include "soutien/sejour_attendu.h"
 #include "soutien/selecteur_clavier.h"
+#include "ui/fiche/fiche_decrite.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/caisse_commun.h"
 
 #include <QComboBox>
 #include <QTabBar>
@@ -596,7 +596,6 @@ TEST(FamilleDansLeGroupeEcrans, LeFormulaireDeLAnneeOuverteOffreLaDetteDeCeluiQu
     EXPECT_FALSE(bakary.front().first.contains(QStringLiteral("Arriérés"))) << bakary.front().first.toStdString();
 }
 
-
 // Kadi, of a family of the other school, enrolled there from its year's first day, nothing paid,
 // moved today to a class of the school viewed: his enrolment there owes its fees (or its first
 // month) and holds him no more.
@@ -760,8 +759,8 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheSOuvreEnLectureDeLEcoleQuitteeEtYEncaisse
                 return !siens.empty();
             },
             30000))
-            << "en file : " << p.file->nombre() << " ; la fiche dit : "
-            << (e.ecran_courant() == f ? f->bandeau->texte().toStdString() : std::string());
+            << "en file : " << p.file->nombre()
+            << " ; la fiche dit : " << (e.ecran_courant() == f ? f->bandeau->texte().toStdString() : std::string());
         ASSERT_EQ(siens.size(), 1u);
         EXPECT_EQ(texte(siens.front(), "ecole"), essai.autre);
         EXPECT_EQ(entier(siens.front(), "montant"), parti.premier_du);
