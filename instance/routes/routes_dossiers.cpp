@@ -349,6 +349,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
             }
         arrieres_json.push_back(
             Json{{"inscription", champ(a.inscription, "id")},
+                 {"ecole", champ(a.inscription, "ecole")},
                  {"annee_scolaire", champ(a.annee, "id")},
                  {"annee_libelle", texte(a.annee, "libelle")},
                  {"classe_nom",

@@ -139,7 +139,7 @@ void FicheEleve::charger() {
         Q_EMIT reseau(provenance.en_ligne(), provenance.libelle());
         // A server answer says nothing in the banner, and takes away what an earlier load said.
         if (provenance.en_ligne())
-            dire(QString());
+            dire(_ecole_quittee().isEmpty() ? QString() : LU_D_UNE_ECOLE_QUITTEE, QStringLiteral("info"));
         else
             dire(DU_CACHE + provenance.libelle() + QLatin1Char('.'), QStringLiteral("alerte"));
     } catch (const ErreurApi& e) {

@@ -64,6 +64,10 @@ inline const QString DU_MIROIR =
     QStringLiteral("Sans réseau : ce que le poste sait. Les dates limites et les moyennes demandent le serveur.");
 inline const QString DELIVRER_SANS_RESEAU =
     QStringLiteral("Sans réseau : un document délivré prend son numéro au serveur. Réessayez quand la ligne sera là.");
+// What the record says when read on a school of the group the pupil left.
+inline const QString LU_D_UNE_ECOLE_QUITTEE = QStringLiteral(
+    "Parti de cette école pour une autre du groupe : sa fiche s'y lit sans s'y modifier ; ce qu'il y doit s'y "
+    "encaisse.");
 inline const QString CHEMIN_DOCUMENTS = QStringLiteral("/ressources/documents-delivres/");
 inline const QString SANS_ECHEANCIER = QStringLiteral(
     "Sans réseau, l'échéancier refait sur ce poste : sa scolarité et ses versements. Le détail du serveur revient "
@@ -201,6 +205,12 @@ private:
     void _poser_les_documents();
     void _modifier();
     void _encaisser();
+    // The school viewed when the pupil's row is in another school of the group now (one he left):
+    // his record reads there, nothing of him is changed from it; "" otherwise.
+    QString _ecole_quittee() const;
+    // The enrolment « Encaisser » takes the payment on: the record's own; on a school he left,
+    // his enrolment there that still owes ("" when none).
+    QString _inscription_a_encaisser() const;
     // Why « Changer d'école » cannot be asked now (the viewed year closed, the pupil gone), or "".
     QString _pourquoi_pas_de_changement_d_ecole() const;
     // The payment form for `inscription`, filled with its first instalment still owed (one of

@@ -112,18 +112,41 @@ bool FicheEleve::_peut(std::initializer_list<const char*> noms) const {
 }
 
 void FicheEleve::_appliquer_droits() {
-    const Json& inscription = objet_de(fiche, "inscription");
-    bouton_modifier->setVisible(_peut({"scolarite"}));
-    bouton_encaisser->setVisible(_peut({"compta_saisie"}) && !valeurs::vide(valeurs::champ(inscription, "id")));
+    // On a school he left, his record is read there and changed from the school he is in.
+    const bool quittee = !_ecole_quittee().isEmpty();
+    bouton_modifier->setVisible(!quittee && _peut({"scolarite"}));
+    bouton_encaisser->setVisible(_peut({"compta_saisie"}) && !_inscription_a_encaisser().isEmpty());
     bouton_bulletin->setVisible(_peut({"scolarite", "direction", "vie_scolaire"}));
     // Greyed, saying why, by the sentences the pupils list's gesture is refused with.
-    bouton_changer_d_ecole->setVisible(changement_d_ecole_offert && _peut({"scolarite"}));
+    bouton_changer_d_ecole->setVisible(!quittee && changement_d_ecole_offert && _peut({"scolarite"}));
     const QString pourquoi = _pourquoi_pas_de_changement_d_ecole();
     bouton_changer_d_ecole->setEnabled(pourquoi.isEmpty());
     bouton_changer_d_ecole->setToolTip(
         pourquoi.isEmpty() ? QStringLiteral("Le faire passer dans une autre école du groupe, une classe de celle-ci")
                            : pourquoi);
     _poser_les_documents();
+}
+
+QString FicheEleve::_ecole_quittee() const {
+    if (!client || client->ecole.isEmpty()) return QString();
+    const Json& propre = objet_de(fiche, "eleve");
+    const QString la_sienne = _texte(valeurs::champ(propre.contains("ecole") ? propre : ligne, "ecole"));
+    return la_sienne.isEmpty() || la_sienne == client->ecole ? QString() : client->ecole;
+}
+
+QString FicheEleve::_inscription_a_encaisser() const {
+    const QString quittee = _ecole_quittee();
+    if (quittee.isEmpty()) {
+        const Json& id = valeurs::champ(objet_de(fiche, "inscription"), "id");
+        return valeurs::vide(id) ? QString() : _texte(id);
+    }
+    const Json& echeancier = valeurs::champ(fiche, "echeancier");
+    for (const Json& e : echeancier.is_array() ? echeancier : Json::array())
+        if (_texte(valeurs::champ(e, "ecole")) == quittee && !valeurs::vide(valeurs::champ(e, "inscription")) &&
+            valeurs::entier_ou(valeurs::champ(e, "montant_du"), 0) >
+                valeurs::entier_ou(valeurs::champ(e, "montant_verse"), 0))
+            return _texte(valeurs::champ(e, "inscription"));
+    return QString();
 }
 
 QString FicheEleve::_pourquoi_pas_de_changement_d_ecole() const {
@@ -150,7 +173,9 @@ QList<Json> FicheEleve::documents_possibles() const {
 
 void FicheEleve::_poser_les_documents() {
     menu_documents->clear();
-    const QList<Json> possibles = _peut({"scolarite", "direction"}) ? documents_possibles() : QList<Json>();
+    // A school he left issues him nothing: his documents come from the school he is in.
+    const QList<Json> possibles =
+        _peut({"scolarite", "direction"}) && _ecole_quittee().isEmpty() ? documents_possibles() : QList<Json>();
     for (const Json& d : possibles) {
         const QString type = _texte(valeurs::champ(d, "type"));
         const QString libelle = _texte(valeurs::champ(d, "libelle"));
@@ -184,9 +209,15 @@ void FicheEleve::delivrer(const QString& type_document, const QString& libelle) 
 void FicheEleve::_modifier() { Q_EMIT modifier(); }
 
 void FicheEleve::_encaisser() {
-    const Json& id = valeurs::champ(objet_de(fiche, "inscription"), "id");
-    if (valeurs::vide(id)) return;
-    _encaisser_sur(_texte(id), valeurs::champ(fiche, "echeancier"), Json());
+    const QString id = _inscription_a_encaisser();
+    if (id.isEmpty()) return;
+    // The enrolment's own lines: another school's enrolment has its own first instalment owed.
+    Json siennes = Json::array();
+    const Json& echeancier = valeurs::champ(fiche, "echeancier");
+    for (const Json& e : echeancier.is_array() ? echeancier : Json::array())
+        if (const Json& de = valeurs::champ(e, "inscription"); valeurs::vide(de) || _texte(de) == id)
+            siennes.push_back(e);
+    _encaisser_sur(id, siennes, Json());
 }
 
 void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const Json& echeance) {
@@ -204,7 +235,12 @@ void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const
         } catch (const std::exception&) {
         }
     }
-    const QString ecole = valeurs::texte_ou_vide(objet_de(fiche, "eleve"), "ecole");
+    // The payment goes to the enrolment's school (one he left, too), else to the school he is in.
+    QString ecole;
+    if (miroir)
+        if (const std::optional<Json> sienne = miroir->lire(QStringLiteral("inscriptions"), id))
+            ecole = valeurs::texte_ou_vide(*sienne, "ecole");
+    if (ecole.isEmpty()) ecole = valeurs::texte_ou_vide(objet_de(fiche, "eleve"), "ecole");
     if (!ecole.isEmpty()) defauts.insert(QStringLiteral("ecole"), ecole);
     // An arrear names its first instalment still owed; received today, as any payment: the
     // school's today, in its country's zone, which is the day the server asks of a closed year's

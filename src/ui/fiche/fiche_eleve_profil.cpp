@@ -200,6 +200,8 @@ widgets::Carte* FicheEleve::_carte_des_arrieres(const Json& fiche_) {
     const Json& arrieres = valeurs::champ(fiche_, "arrieres");
     if (!arrieres.is_array() || arrieres.empty()) return nullptr;
     auto* carte = new widgets::Carte(QStringLiteral("Années clôturées"));
+    // On a school he left, only that school's debts and credits are settled from here.
+    const QString quittee = _ecole_quittee();
     for (const Json& a : arrieres) {
         auto* rangee = new QHBoxLayout;
         rangee->setSpacing(12);
@@ -219,8 +221,13 @@ widgets::Carte* FicheEleve::_carte_des_arrieres(const Json& fiche_) {
             rangee->addWidget(new widgets::Pastille(QStringLiteral("Avoir (trop-perçu) ") + _montant(credit),
                                                     QStringLiteral("accent")));
         const QString inscription = _texte(valeurs::champ(a, "inscription"));
+        QString sienne = _texte(valeurs::champ(a, "ecole"));
+        if (sienne.isEmpty() && miroir)
+            if (const std::optional<Json> l = miroir->lire(QStringLiteral("inscriptions"), inscription))
+                sienne = _texte(valeurs::champ(*l, "ecole"));
+        const bool d_ici = quittee.isEmpty() || sienne == quittee;
         const Json echeance = valeurs::champ(a, "echeance");
-        if (!valeurs::vide(reste) && echeance.is_object() && _peut({"compta_saisie"})) {
+        if (d_ici && !valeurs::vide(reste) && echeance.is_object() && _peut({"compta_saisie"})) {
             auto* bouton = new QPushButton(QStringLiteral("Encaisser l'arriéré"));
             bouton->setToolTip(QStringLiteral("Reçu ce jour, porté à l'exercice ouvert"));
             connect(bouton, &QPushButton::clicked, this,
@@ -229,7 +236,7 @@ widgets::Carte* FicheEleve::_carte_des_arrieres(const Json& fiche_) {
             boutons_des_arrieres.push_back(bouton);
         }
         const Json versement = valeurs::champ(a, "versement_a_rendre");
-        if (!valeurs::vide(credit) && versement.is_object() && _peut({"compta_saisie"})) {
+        if (d_ici && !valeurs::vide(credit) && versement.is_object() && _peut({"compta_saisie"})) {
             auto* bouton = new QPushButton(QStringLiteral("Rendre l'avoir"));
             bouton->setToolTip(QStringLiteral("Rembourse ce jour un versement que l'avoir couvre en entier"));
             const QString annee = _texte(valeurs::champ(a, "annee_libelle"));

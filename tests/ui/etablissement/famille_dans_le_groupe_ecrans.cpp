@@ -9,19 +9,27 @@
 // each, less its payments, computed here from the API's rows), and its schedule lists the lines
 // of both schools; Binta's record's « Encaisser » offers her once. Their family's record, on the
 // whole perimeter and on the school's scope, sums both children's enrolments of the scope.
+// Kadi, enrolled in the other school from its year's first day with nothing paid and moved to the
+// school viewed today, opened from his family on the scope of the school he left: read-only
+// there, his debt there taken from his record.
 #include "paiements_de_la_classe.h"
 #include "soutien/banc_des_parcours.h"
 #include "ui/ressource/inscriptions_banc.h"
 
 #include "soutien/chiffres.h"
 #include "soutien/ecole_autre_argent.h"
+#include "soutien/gestes_bureau.h"
 #include "soutien/lignes_de_l_instance.h"
 #include "soutien/sejour_attendu.h"
 #include "soutien/selecteur_clavier.h"
+#include "ui/fiche/fiche_decrite.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/caisse_commun.h"
 
 #include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -586,6 +594,178 @@ TEST(FamilleDansLeGroupeEcrans, LeFormulaireDeLAnneeOuverteOffreLaDetteDeCeluiQu
         << aminata.front().first.toStdString();
     ASSERT_EQ(bakary.size(), 1u);
     EXPECT_FALSE(bakary.front().first.contains(QStringLiteral("Arriérés"))) << bakary.front().first.toStdString();
+}
+
+// Kadi, of a family of the other school, enrolled there from its year's first day, nothing paid,
+// moved today to a class of the school viewed: his enrolment there owes its fees (or its first
+// month) and holds him no more.
+struct Parti {
+    QString kadi, famille, inscription_la_bas;
+    long long premier_du = 0;  // the first instalment his enrolment there still owes
+};
+Parti parti;
+
+void faire_partir(soutien::InstanceDemo& i) {
+    parti = Parti{};
+    const QDate aujourdhui = i.horloge().date();
+    Json annee;
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == texte(essai.classe_autre, "annee_scolaire")) annee = a;
+    const QDate debut = jour_de(annee, "date_debut");
+    ASSERT_TRUE(debut.isValid() && debut < aujourdhui) << "the other school's year begins before today";
+    const auto r = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
+                             Json{{"prenom", "Kadi"},
+                                  {"nom", "Departessai"},
+                                  {"sexe", "M"},
+                                  {"date_naissance", "2013-05-07"},
+                                  {"classe", essai.classe_autre["id"]},
+                                  {"annee_scolaire", essai.classe_autre["annee_scolaire"]},
+                                  {"date_inscription", debut.toString(Qt::ISODate).toStdString()},
+                                  {"ecole", essai.classe_autre["ecole"]},
+                                  {"tuteur_nom", "Salif Departessai"},
+                                  {"tuteur_telephone", "+223 76 45 90 11"}},
+                             i.jeton());
+    ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+    parti.kadi = texte(r.json, "id");
+    parti.famille = texte(
+        valeurs::champ(i.appeler(QStringLiteral("GET"), QStringLiteral("/eleves/") + parti.kadi + QStringLiteral("/"),
+                                 nullptr, i.jeton())
+                           .json,
+                       "tuteur"),
+        "id");
+    ASSERT_FALSE(parti.famille.isEmpty());
+    ecrire(i, "PATCH", QStringLiteral("/ressources/eleves/") + parti.kadi + QStringLiteral("/"),
+           Json{{"ecole", json::utf8(essai.ecole)}, {"classe", essai.classe["id"]}}, 200);
+    // His enrolment there, from the rows: its fees, else its first month's share of the schooling.
+    for (const Json& l : soutien::toutes_les_lignes(i, QStringLiteral("inscriptions")))
+        if (texte(l, "eleve") == parti.kadi && texte(l, "ecole") == essai.autre &&
+            texte(l, "statut") == QStringLiteral("validee")) {
+            parti.inscription_la_bas = texte(l, "id");
+            const QDate fin = jour_de(annee, "date_fin");
+            long long mois = 0;
+            for (QDate m(debut.year(), debut.month(), 1); m <= fin; m = m.addMonths(1)) ++mois;
+            ASSERT_GT(mois, 1);
+            parti.premier_du = entier(l, "frais_inscription") > 0
+                                   ? entier(l, "frais_inscription")
+                                   : (entier(l, "montant_scolarite") - entier(l, "remise")) / mois;
+        }
+    ASSERT_FALSE(parti.inscription_la_bas.isEmpty());
+    ASSERT_GT(parti.premier_du, 0);
+}
+
+// Kadi's family opened from « Familles » by a double click, its « Enfants » tab clicked, Kadi's
+// row double-clicked: his record, over the family's.
+fiche::FicheEleve* ouvrir_kadi(espace::Espace& e) {
+    ressource::EcranRessource* familles = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Familles"));
+    if (!familles || !attendre(
+                         [&] {
+                             for (const Json& l : familles->lignes)
+                                 if (valeurs::texte_de(l, "id") == parti.famille) return true;
+                             return false;
+                         },
+                         30000))
+        return nullptr;
+    auto* famille = qobject_cast<fiche_decrite::FicheDecrite*>(ouvrir_la_ligne(e, *familles, parti.famille));
+    if (!famille || !attendre([&] { return famille->onglets->count() > 1; }, 30000)) return nullptr;
+    QTabBar* barre = famille->onglets->tabBar();
+    for (int k = 0; k < famille->onglets->count(); ++k)
+        if (famille->onglets->tabText(k).startsWith(QStringLiteral("Enfants")))
+            QTest::mouseClick(barre, Qt::LeftButton, Qt::NoModifier, barre->tabRect(k).center());
+    QTableWidget* enfants = nullptr;
+    int rang = -1;
+    if (!attendre([&] {
+            for (QTableWidget* t : famille->findChildren<QTableWidget*>())
+                for (int r = 0; t->isVisible() && r < t->rowCount(); ++r)
+                    if (t->item(r, 0) && t->item(r, 0)->text().contains(QStringLiteral("Kadi"))) {
+                        enfants = t;
+                        rang = r;
+                    }
+            return enfants != nullptr;
+        }))
+        return nullptr;
+    soutien::double_cliquer_la_ligne(enfants, rang);
+    fiche::FicheEleve* f = nullptr;
+    attendre(
+        [&] {
+            f = qobject_cast<fiche::FicheEleve*>(e.ecran_courant());
+            return f && f->fiche.contains("echeancier");
+        },
+        30000);
+    return f;
+}
+
+// From a fresh sign-in, on the demo's schools and on two set up unlike them: Kadi's record opened
+// from his family on the whole perimeter offers « Modifier »; on the scope of the school he left,
+// taken in the school chooser from the keyboard, it offers no change of him (« Modifier »,
+// « Changer d'école », « Délivrer… »), says why, and its « Encaisser » takes his debt there: the
+// form on his enrolment of that school, filled with its first instalment owed, saved in cash, a
+// payment of that enrolment and school on the server, of that amount (computed from the rows).
+TEST(FamilleDansLeGroupeEcrans, LaFicheSOuvreEnLectureDeLEcoleQuitteeEtYEncaisseSaDette) {
+    for (const auto& [nom, avant] : {std::pair{"la démo", &preparer}, std::pair{"ailleurs", &preparer_ailleurs}}) {
+        SCOPED_TRACE(nom);
+        void (*const ecoles)(soutien::InstanceDemo&) = avant;
+        Poste p([ecoles](soutien::InstanceDemo& i) {
+            ecoles(i);
+            if (!::testing::Test::HasFatalFailure()) faire_partir(i);
+        });
+        if (HasFatalFailure()) return;
+        espace::Espace& e = *p.e;
+        e.resize(1366, 768);
+        ASSERT_TRUE(p.client->ecole.isEmpty()) << "the whole perimeter is viewed first";
+
+        {
+            SCOPED_TRACE("Tout mon périmètre");
+            fiche::FicheEleve* f = ouvrir_kadi(e);
+            ASSERT_NE(f, nullptr);
+            EXPECT_TRUE(f->bouton_modifier->isVisible());
+            QPointer<fiche::FicheEleve> garde(f);
+            inscriptions_essai::cliquer(f->bouton_fermer);
+            ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); }));
+            QTest::keyClick(e.ecran_courant(), Qt::Key_Escape);
+        }
+        const int rang = e.selecteur->findData(essai.autre);
+        ASSERT_GT(rang, 0);
+        soutien::prendre(e.selecteur, rang, &e);
+        ASSERT_TRUE(attendre([&] { return p.client->ecole == essai.autre; }));
+
+        fiche::FicheEleve* f = ouvrir_kadi(e);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(attendre([&] { return f->bouton_encaisser->isVisible(); }));
+        EXPECT_FALSE(f->bouton_modifier->isVisible());
+        EXPECT_FALSE(f->bouton_changer_d_ecole->isVisible());
+        EXPECT_FALSE(f->bouton_documents->isVisible());
+        EXPECT_EQ(f->bandeau->texte(), fiche::LU_D_UNE_ECOLE_QUITTEE);
+
+        inscriptions_essai::cliquer(f->bouton_encaisser);
+        FormulaireRessource* form = nullptr;
+        ASSERT_TRUE(attendre([&] {
+            form = formulaire_montre(e);
+            return form && form->ressource.nom == QLatin1String("encaissements");
+        }));
+        auto* eleve = qobject_cast<QComboBox*>(form->widget(QStringLiteral("inscription")));
+        ASSERT_NE(eleve, nullptr);
+        EXPECT_EQ(eleve->currentData().toString(), parti.inscription_la_bas) << eleve->currentText().toStdString();
+        ASSERT_TRUE(caisse::taper_especes(form));
+        QPointer<FormulaireRessource> garde(form);
+        inscriptions_essai::cliquer(form->bouton_enregistrer);
+        ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); }))
+            << (garde ? garde->bandeau->texte().toStdString() : std::string());
+        std::vector<Json> siens;
+        ASSERT_TRUE(attendre(
+            [&] {
+                siens.clear();
+                for (const Json& v : soutien::toutes_les_lignes(p.instance, QStringLiteral("encaissements")))
+                    if (texte(v, "inscription") == parti.inscription_la_bas) siens.push_back(v);
+                return !siens.empty();
+            },
+            30000))
+            << "en file : " << p.file->nombre()
+            << " ; la fiche dit : " << (e.ecran_courant() == f ? f->bandeau->texte().toStdString() : std::string());
+        ASSERT_EQ(siens.size(), 1u);
+        EXPECT_EQ(texte(siens.front(), "ecole"), essai.autre);
+        EXPECT_EQ(entier(siens.front(), "montant"), parti.premier_du);
+        EXPECT_EQ(texte(siens.front(), "statut"), QStringLiteral("paye"));
+    }
 }
 
 }  // namespace
