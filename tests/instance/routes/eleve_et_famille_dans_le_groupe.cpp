@@ -433,24 +433,30 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         }
     }
 
-    // The year of the school `clos` ended and closed, the next one opened; then, in the next year,
-    // part of a debt of the closed year received today: on today's cash, off the arrears.
-    template <class Tirer> void cloturer(Modele& m, int clos, Tirer& tirer, std::ostringstream& journal) {
+    // Two days after the year's end, the year of `ec` closed and the next one opened: the closed
+    // year's label.
+    QString clore_l_annee(const Ecole& ec) {
         aller(fin.addDays(2));
-        const Ecole& ec = ecoles[clos];
         const auto close =
             appeler("POST", QStringLiteral("/ressources/annees-scolaires/") + ec.annee + QStringLiteral("/cloturer/"),
                     Json::object());
-        ASSERT_EQ(close.statut, 200) << close.corps.toStdString();
+        EXPECT_EQ(close.statut, 200) << close.corps.toStdString();
         const auto suivante = appeler("POST", QStringLiteral("/ressources/annees-scolaires/"),
                                       Json{{"ecole", j(ec.ecole)},
                                            {"libelle", "Suivante"},
                                            {"date_debut", iso(fin.addDays(1))},
                                            {"date_fin", iso(fin.addYears(1))},
                                            {"est_active", true}});
-        ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
-        const QString libelle =
-            texte(lire(QStringLiteral("/ressources/annees-scolaires/") + ec.annee + "/"), "libelle");
+        EXPECT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+        return texte(lire(QStringLiteral("/ressources/annees-scolaires/") + ec.annee + "/"), "libelle");
+    }
+
+    // The year of the school `clos` ended and closed, the next one opened; then, in the next year,
+    // part of a debt of the closed year received today: on today's cash, off the arrears.
+    template <class Tirer> void cloturer(Modele& m, int clos, Tirer& tirer, std::ostringstream& journal) {
+        const Ecole& ec = ecoles[clos];
+        const QString libelle = clore_l_annee(ec);
+        if (HasFailure()) return;
         journal << iso(aujourdhui()) << " clôture de l'année de " << ec.nom.toStdString() << "\n";
         verifier(m, journal.str(), clos, libelle);
         if (HasFailure()) return;
@@ -647,21 +653,9 @@ TEST_F(GroupeClos, LaDetteDeLAnneeCloseSeLitEtSeRecoitAujourdhui) {
     ASSERT_FALSE(famille.isEmpty());
 
     // The year ended and closed; the next one opened.
-    aller(fin.addDays(2));
     const Ecole& douala = ecoles[0];
-    const auto close =
-        appeler("POST", QStringLiteral("/ressources/annees-scolaires/") + douala.annee + QStringLiteral("/cloturer/"),
-                Json::object());
-    ASSERT_EQ(close.statut, 200) << close.corps.toStdString();
-    const auto suivante = appeler("POST", QStringLiteral("/ressources/annees-scolaires/"),
-                                  Json{{"ecole", j(douala.ecole)},
-                                       {"libelle", "Suivante"},
-                                       {"date_debut", iso(fin.addDays(1))},
-                                       {"date_fin", iso(fin.addYears(1))},
-                                       {"est_active", true}});
-    ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
-    const QString libelle =
-        texte(lire(QStringLiteral("/ressources/annees-scolaires/") + douala.annee + "/"), "libelle");
+    const QString libelle = clore_l_annee(douala);
+    ASSERT_FALSE(HasFailure());
 
     const auto lire_les_arrieres = [&] {
         const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/"));
