@@ -433,20 +433,37 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         }
     }
 
-    // Two days after the year's end, the year of `ec` closed and the next one opened: the closed
-    // year's label.
-    QString clore_l_annee(const Ecole& ec) {
+    // An empty model of the group's year, the clock at its first day.
+    Modele au_debut() {
+        Modele m;
+        m.ecoles = &ecoles;
+        m.debut = debut;
+        m.fin = fin;
+        aller(debut);
+        return m;
+    }
+
+    // The year after the one of `ec`, from the day after its end, active or not.
+    soutien::InstanceDemo::Reponse ouvrir_la_suivante(const Ecole& ec, bool active) {
+        return appeler("POST", QStringLiteral("/ressources/annees-scolaires/"),
+                       Json{{"ecole", j(ec.ecole)},
+                            {"libelle", "Suivante"},
+                            {"date_debut", iso(fin.addDays(1))},
+                            {"date_fin", iso(fin.addYears(1))},
+                            {"est_active", active}});
+    }
+    // Two days after the year's end, the year of `ec` closed.
+    void clore(const Ecole& ec) {
         aller(fin.addDays(2));
         const auto close =
             appeler("POST", QStringLiteral("/ressources/annees-scolaires/") + ec.annee + QStringLiteral("/cloturer/"),
                     Json::object());
         EXPECT_EQ(close.statut, 200) << close.corps.toStdString();
-        const auto suivante = appeler("POST", QStringLiteral("/ressources/annees-scolaires/"),
-                                      Json{{"ecole", j(ec.ecole)},
-                                           {"libelle", "Suivante"},
-                                           {"date_debut", iso(fin.addDays(1))},
-                                           {"date_fin", iso(fin.addYears(1))},
-                                           {"est_active", true}});
+    }
+    // The year of `ec` closed and the next one opened: the closed year's label.
+    QString clore_l_annee(const Ecole& ec) {
+        clore(ec);
+        const auto suivante = ouvrir_la_suivante(ec, true);
         EXPECT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
         return texte(lire(QStringLiteral("/ressources/annees-scolaires/") + ec.annee + "/"), "libelle");
     }
@@ -513,11 +530,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
     void parcourir(unsigned graine) {
         std::mt19937 hasard(graine);
         const auto tirer = [&](int n) { return static_cast<int>(hasard() % static_cast<unsigned>(n)); };
-        Modele m;
-        m.ecoles = &ecoles;
-        m.debut = debut;
-        m.fin = fin;
-        aller(debut);
+        Modele m = au_debut();
         // Three siblings of one family, one pupil of another, the first of each family with its guardian.
         const std::array<std::pair<const char*, int>, 4> qui{{{"Awa", 0}, {"Brice", 0}, {"Carine", 0}, {"Denis", 1}}};
         for (const auto& [prenom, famille] : qui) {
@@ -639,11 +652,7 @@ struct GroupeClos : Groupe {};
 
 TEST_F(GroupeClos, LaDetteDeLAnneeCloseSeLitEtSeRecoitAujourdhui) {
     if (HasFatalFailure()) return;
-    Modele m;
-    m.ecoles = &ecoles;
-    m.debut = debut;
-    m.fin = fin;
-    aller(debut);
+    Modele m = au_debut();
     Enfant e = inscrire(m, 0, "Awa", "+237 6 77 12 34 56");
     ASSERT_FALSE(e.id.isEmpty());
     payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
@@ -702,11 +711,7 @@ TEST_F(GroupeClos, LaDetteDeLAnneeCloseSeLitEtSeRecoitAujourdhui) {
 // no enrolment of the next one stays there, and each class counts the rows it holds.
 TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
     if (HasFatalFailure()) return;
-    Modele m;
-    m.ecoles = &ecoles;
-    m.debut = debut;
-    m.fin = fin;
-    aller(debut);
+    Modele m = au_debut();
     const Ecole& douala = ecoles[0];
     std::vector<Enfant> enfants;
     for (const char* prenom : {"Awa", "Brice", "Carine"}) {
@@ -715,12 +720,7 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
     }
     const Enfant &awa = enfants[0], &brice = enfants[1], &carine = enfants[2];
     aller(fin.addDays(-5));
-    const auto suivante = appeler("POST", QStringLiteral("/ressources/annees-scolaires/"),
-                                  Json{{"ecole", j(douala.ecole)},
-                                       {"libelle", "Suivante"},
-                                       {"date_debut", iso(fin.addDays(1))},
-                                       {"date_fin", iso(fin.addYears(1))},
-                                       {"est_active", false}});
+    const auto suivante = ouvrir_la_suivante(douala, false);
     ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
     const QString annee = texte(suivante.json, "id");
     const Json premiere = lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/"));
@@ -756,11 +756,8 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
     const std::pair ici(douala.classes[0], douala.annee), la(cm2, annee);
     EXPECT_EQ(sa_ligne(carine), ici);
 
-    aller(fin.addDays(2));
-    const auto close =
-        appeler("POST", QStringLiteral("/ressources/annees-scolaires/") + douala.annee + QStringLiteral("/cloturer/"),
-                Json::object());
-    ASSERT_EQ(close.statut, 200) << close.corps.toStdString();
+    clore(douala);
+    ASSERT_FALSE(HasFailure());
     // Awa enrolled after the closure.
     inscrire_en_cm2(awa);
     if (HasFatalFailure()) return;
