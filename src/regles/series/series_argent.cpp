@@ -422,10 +422,6 @@ std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Li
         long long tout = 0;
     };
     std::unordered_map<std::string, Payes> payes;
-    const auto entier = [](const Json& v) {
-        const double x = std::trunc(_nombre(v));
-        return std::fabs(x) < 9e15 ? static_cast<long long>(x) : 0LL;
-    };
     for (const Json& p : encaissements) {
         if (!est(valeurs::champ(p, "statut"), "paye")) continue;
         const Json& ins = valeurs::champ(p, "inscription");
@@ -434,13 +430,14 @@ std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Li
         if (!identifiants.contains(id)) continue;
         Payes& siens = payes[id];
         if (siens.nommes.empty()) siens.nommes.assign(mois.size() + 1, 0);
-        const long long montant = entier(valeurs::champ(p, "montant"));
+        const long long montant = entier_du_montant(valeurs::champ(p, "montant"));
         siens.tout += montant;
         if (est(valeurs::champ(p, "type_paiement"), "inscription")) {
             siens.nommes[0] += montant;
             continue;
         }
-        const auto r = rang_du_mois.find({entier(valeurs::champ(p, "mois")), entier(valeurs::champ(p, "annee"))});
+        const auto r = rang_du_mois.find(
+            {entier_du_montant(valeurs::champ(p, "mois")), entier_du_montant(valeurs::champ(p, "annee"))});
         if (r != rang_du_mois.end()) siens.nommes[r->second] += montant;
     }
 
@@ -448,11 +445,11 @@ std::vector<Echeance> recouvrement_par_mois(const Lignes& inscriptions, const Li
     // instalment.
     std::vector<double> attendus(mois.size() + 1, 0.0), encaisses(mois.size() + 1, 0.0);
     for (const Json* i : validees) {
-        std::vector<long long> dus{entier(valeurs::champ(*i, "frais_inscription"))};
+        std::vector<long long> dus{entier_du_montant(valeurs::champ(*i, "frais_inscription"))};
         // The months of the pupil's stay, by the rule the instance applies.
         for (long long m :
-             sejour::dus_des_mois(sejour::depuis(*i), mois, entier(valeurs::champ(*i, "montant_scolarite")),
-                                  entier(valeurs::champ(*i, "remise"))))
+             sejour::dus_des_mois(sejour::depuis(*i), mois, entier_du_montant(valeurs::champ(*i, "montant_scolarite")),
+                                  entier_du_montant(valeurs::champ(*i, "remise"))))
             dus.push_back(m);
         const auto siens = payes.find(octets(valeurs::champ(*i, "id")));
         const std::vector<long long> restes =
