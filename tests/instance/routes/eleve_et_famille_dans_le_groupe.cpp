@@ -20,6 +20,7 @@
 // closed year's debt is received. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays others.
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
+#include "soutien/lignes_de_l_instance.h"
 
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -775,6 +776,102 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
                   nouvelles.count(e.id) ? nouvelles[e.id] : e.inscriptions[0].id)
             << e.prenom.toStdString();
     }
+}
+
+// Awa paid her fees and September to November in Douala, then moved to Abidjan on 01/11: Douala
+// holds a credit (its dues over her stay less her payments there, from the model). Her record, read
+// on Douala's scope, names that enrolment's credit and the payment it gives back whole (of her
+// payments there no larger than it, the latest paid, found here in the record's payment rows); the
+// refund marks that payment refunded, and every reading of the model (her record, her family on
+// each scope, each school's « Finances ») follows it; Douala's cash of the day lists it refunded and
+// its journal books the refund today. A second refund her credit no longer covers is refused.
+struct GroupeQuitte : Groupe {};
+
+TEST_F(GroupeQuitte, LAvoirLaisseALEcoleQuitteeSeRendDepuisSaFiche) {
+    if (HasFatalFailure()) return;
+    Modele m = au_debut();
+    m.enfants.push_back(inscrire(m, 0, "Awa", "+237 6 77 12 34 56"));
+    Enfant& e = m.enfants.back();
+    ASSERT_FALSE(e.id.isEmpty());
+    familles.push_back(
+        texte(valeurs::champ(lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/")), "tuteur"), "id"));
+    ASSERT_FALSE(familles.back().isEmpty());
+    const Ecole& douala = ecoles[0];
+    aller(debut.addDays(1));
+    payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
+    e.frais_payes = true;
+    for (int k = 0; k < 3; ++k) {
+        aller(debut.addDays(5 + 12 * k));
+        payer(e, 0, "mensualite", debut.addMonths(k), douala.mensualites[0]);
+    }
+    if (HasFatalFailure()) return;
+    aller(debut.addMonths(2));
+    changer(e, 1);
+    if (HasFatalFailure()) return;
+    const long long avoir = m.credit(e, 0);
+    ASSERT_GT(avoir, 0) << "Douala holds a credit";
+    verifier(m, "parti à Abidjan");
+
+    const QString chemin = QStringLiteral("/eleves/") + e.id + QStringLiteral("/?ecole=") + douala.ecole;
+    const auto laisses = [&] {
+        std::map<QString, std::pair<long long, QString>> lus;  // enrolment -> (credit, payment to give back)
+        const Json f = lire(chemin);
+        for (const Json& a : valeurs::champ(f, "avoirs_laisses"))
+            lus[texte(a, "inscription")] = {entier(a, "credit"), texte(valeurs::champ(a, "versement_a_rendre"), "id")};
+        return lus;
+    };
+    // The payment the credit gives back whole: of her settled payments there no larger than it, the
+    // latest paid.
+    Json attendu;
+    const Json avant = lire(chemin);
+    for (const Json& v : valeurs::champ(valeurs::champ(avant, "scolarite"), "versements"))
+        if (texte(v, "inscription") == e.inscriptions[0].id && texte(v, "statut") == QStringLiteral("paye") &&
+            entier(v, "montant") <= avoir &&
+            (attendu.is_null() || texte(v, "date_paiement") > texte(attendu, "date_paiement")))
+            attendu = v;
+    ASSERT_TRUE(attendu.is_object());
+    const QString rendu = texte(attendu, "id");
+    EXPECT_EQ(laisses(), (std::map<QString, std::pair<long long, QString>>{{e.inscriptions[0].id, {avoir, rendu}}}));
+
+    const auto r = appeler("PATCH", QStringLiteral("/ressources/encaissements/") + rendu + QStringLiteral("/"),
+                           Json{{"statut", "rembourse"}});
+    ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+    e.payes[0] -= entier(attendu, "montant");
+    verifier(m, "avoir rendu");
+    EXPECT_EQ(texte(lire(QStringLiteral("/ressources/encaissements/") + rendu + QStringLiteral("/")), "statut"),
+              QStringLiteral("rembourse"));
+    std::map<QString, std::pair<long long, QString>> restants;
+    if (m.credit(e, 0) > 0) restants[e.inscriptions[0].id] = {m.credit(e, 0), QString()};
+    auto lus = laisses();
+    for (auto& [i, l] : lus) l.second.clear();
+    EXPECT_EQ(lus, restants);
+    // Today's cash of Douala lists it refunded; its journal books the refund today.
+    bool dans_la_caisse = false;
+    const Json caisse = lire(QStringLiteral("/encaissements/?ecole=") + douala.ecole);
+    for (const Json& v : valeurs::champ(caisse, "encaissements"))
+        dans_la_caisse =
+            dans_la_caisse || (texte(v, "id") == rendu && texte(v, "statut") == QStringLiteral("rembourse"));
+    EXPECT_TRUE(dans_la_caisse);
+    long long rendu_ce_jour = 0;
+    for (const Json& ecriture : soutien::toutes_les_lignes(*instance, QStringLiteral("ecritures")))
+        if (texte(ecriture, "encaissement") == rendu &&
+            texte(ecriture, "date") == QString::fromStdString(iso(aujourdhui())))
+            for (const Json& l : valeurs::champ(ecriture, "lignes"))
+                rendu_ce_jour += static_cast<long long>(valeurs::reel(valeurs::champ(l, "credit")).value_or(0.0));
+    EXPECT_EQ(rendu_ce_jour, entier(attendu, "montant")) << "le remboursement au journal du jour";
+
+    // Another of her payments there, which no credit covers any more: refused, nothing changes.
+    const Json apres = lire(chemin);
+    for (const Json& v : valeurs::champ(valeurs::champ(apres, "scolarite"), "versements"))
+        if (texte(v, "inscription") == e.inscriptions[0].id && texte(v, "statut") == QStringLiteral("paye") &&
+            entier(v, "montant") > m.credit(e, 0)) {
+            const auto refus =
+                appeler("PATCH", QStringLiteral("/ressources/encaissements/") + texte(v, "id") + QStringLiteral("/"),
+                        Json{{"statut", "rembourse"}});
+            EXPECT_EQ(refus.statut, 409) << refus.corps.toStdString();
+            break;
+        }
+    verifier(m, "second remboursement refusé");
 }
 
 TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
