@@ -4,7 +4,8 @@
 // own monthly fee and registration fee), three siblings of one family and a pupil of another,
 // enrolled on the year's first day, then random steps on random days (the instance's clock moved
 // on): a change of school, a change and back on one day, a departure and a return, a month paid
-// late or ahead, the registration fee paid, the enrolment that holds a pupil cancelled; late, at
+// late or ahead, the registration fee paid, a credit left in a school he moved from given back
+// from his record read there, the enrolment that holds a pupil cancelled; late, at
 // most once, a school's year closed and, in the next year, part of a debt of the closed year
 // received. The test keeps its own model of the year, which the API never feeds: each pupil is
 // held, at the end of each day, by one enrolment of one school (a change and back on one day
@@ -13,8 +14,9 @@
 // school's fee; a cancelled enrolment owes nothing and what it was paid is to be given back; a
 // school's credit pays no other's debt. After every step, every reading of the table of figures
 // is checked against the model: each pupil's record (the enrolment it stands on, what is left,
-// the credit, the schedule's dues by enrolment, a closed year's arrears by enrolment), each family
-// on the whole perimeter and on each school's scope (« Versé cette année », « Reste à payer »,
+// the credit, the schedule's dues by enrolment, the credits left in the schools he moved from, a
+// closed year's arrears by enrolment), each family on the whole perimeter and on each school's
+// scope (« Versé cette année », « Reste à payer »,
 // « Avoir (trop-perçu) », « À rembourser », a closed year's « Arriérés » and « Avoir »), each
 // school's « Direction », « Écoles », « Mes classes » and « Finances », and today's cash after a
 // closed year's debt is received. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays others.
@@ -77,6 +79,13 @@ struct Tenue {
 struct Absence {
     QDate depart, retour;  // retour null: not back
 };
+struct Versement {
+    QString id;
+    int inscription = 0;
+    QDate jour, mois;  // mois null: the registration fee
+    long long montant = 0;
+    bool rendu = false;
+};
 struct Enfant {
     QString id, prenom;
     int famille = 0;
@@ -86,6 +95,7 @@ struct Enfant {
     std::map<int, long long> payes;                         // enrolment -> paid
     std::map<std::pair<int, QDate>, long long> payes_mois;  // (enrolment, month's first day) -> paid naming it
     bool frais_payes = false;
+    std::vector<Versement> versements;  // his settled payments in the walk, in their order
 
     bool absent_le(const QDate& d) const {
         for (const Absence& a : absences)
@@ -291,6 +301,57 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         ASSERT_EQ(r.statut, 201) << v.dump() << " " << r.corps.toStdString();
         e.payes[k] += montant;
         if (mois.isValid()) e.payes_mois[{k, mois}] += montant;
+        e.versements.push_back(Versement{texte(r.json, "id"), k, aujourdhui(), mois, montant});
+    }
+
+    // The enrolments he left for another school of the group (none of them cancelled, none of
+    // the closed school `clos`) that hold a credit, by the model.
+    static std::map<QString, long long> laisses_en_avoir(const Modele& m, const Enfant& e, int clos) {
+        std::map<QString, long long> r;
+        for (std::size_t k = 0; k < e.inscriptions.size(); ++k)
+            if (static_cast<int>(k) != e.courante() && !e.inscriptions[k].annulee && e.inscriptions[k].ecole != clos)
+                if (const long long c = m.credit(e, static_cast<int>(k)); c > 0) r[e.inscriptions[k].id] = c;
+        return r;
+    }
+
+    // A credit he left in a school he moved from given back from his record read there: the payment
+    // its record names is the model's (of his payments there no larger than the credit, the latest
+    // paid; none told apart when two share that day), refunded. "" when there is none to give back.
+    std::string rendre_un_avoir(Modele& m, Enfant& e) {
+        for (const auto& [id, credit] : laisses_en_avoir(m, e, -1)) {
+            int k = 0;
+            while (e.inscriptions[k].id != id) ++k;
+            Versement* v = nullptr;
+            for (Versement& x : e.versements)
+                if (x.inscription == k && !x.rendu && x.montant <= credit && (!v || x.jour >= v->jour)) v = &x;
+            const bool ex_aequo =
+                v && std::count_if(e.versements.begin(), e.versements.end(), [&](const Versement& x) {
+                         return x.inscription == k && !x.rendu && x.montant <= credit && x.jour == v->jour;
+                     }) > 1;
+            const Ecole& la = ecoles[e.inscriptions[k].ecole];
+            const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/?ecole=") + la.ecole);
+            Json lu;
+            for (const Json& a : valeurs::champ(f, "avoirs_laisses"))
+                if (texte(a, "inscription") == id) lu = valeurs::champ(a, "versement_a_rendre");
+            if (!v) {
+                EXPECT_TRUE(lu.is_null()) << lu.dump();
+                continue;
+            }
+            if (ex_aequo) continue;
+            EXPECT_EQ(texte(lu, "id"), v->id);
+            const auto r = appeler("PATCH", QStringLiteral("/ressources/encaissements/") + v->id + QStringLiteral("/"),
+                                   Json{{"statut", "rembourse"}});
+            EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
+            if (r.statut != 200) return "";
+            v->rendu = true;
+            e.payes[k] -= v->montant;
+            if (v->mois.isValid())
+                e.payes_mois[{k, v->mois}] -= v->montant;
+            else
+                e.frais_payes = false;
+            return "se voit rendre " + std::to_string(v->montant) + " laissés à " + la.nom.toStdString();
+        }
+        return "";
     }
 
     // Every reading of the table against the model; `clos` the school whose year is closed (its
@@ -338,6 +399,11 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             for (const Json& l : valeurs::champ(f, "echeancier"))
                 au_dossier[texte(l, "inscription")] += entier(l, "montant_du");
             EXPECT_EQ(au_dossier, dus);
+            // What he left in credit in the schools he moved from, named on his record.
+            std::map<QString, long long> laisses;
+            for (const Json& a : valeurs::champ(f, "avoirs_laisses"))
+                laisses[texte(a, "inscription")] = entier(a, "credit");
+            EXPECT_EQ(laisses, laisses_en_avoir(m, e, clos)) << "avoirs laissés";
             // The record opens from every school he was in.
             for (const Inscrit& i : e.inscriptions) {
                 EXPECT_EQ(appeler("GET", QStringLiteral("/eleves/") + e.id + QStringLiteral("/?ecole=") +
@@ -615,6 +681,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 e.absences.push_back(Absence{jour, QDate()});
                 fait = "part";
+            } else if (geste >= 6 && !(fait = rendre_un_avoir(m, e)).empty()) {
             } else if (geste == 5 && !e.frais_payes) {
                 payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
                 e.frais_payes = true;
