@@ -4,22 +4,22 @@
 // own monthly fee and registration fee), three siblings of one family and a pupil of another,
 // enrolled on the year's first day, then random steps on random days (the instance's clock moved
 // on): a change of school, a change and back on one day, a departure and a return, a month paid
-// late or ahead, the registration fee paid, a credit left in a school he moved from given back
-// from his record read there, the enrolment that holds a pupil cancelled; late, at
-// most once, a school's year closed and, in the next year, part of a debt of the closed year
-// received. The test keeps its own model of the year, which the API never feeds: each pupil is
-// held, at the end of each day, by one enrolment of one school (a change and back on one day
-// leaves the enrolment he had; a cancelled enrolment holds him on no day); each month is billed
-// once, by the enrolment that holds him on the first day of the month he is in the group, at that
-// school's fee; a cancelled enrolment owes nothing and what it was paid is to be given back; a
-// school's credit pays no other's debt. After every step, every reading of the table of figures
-// is checked against the model: each pupil's record (the enrolment it stands on, what is left,
-// the credit, the schedule's dues by enrolment, the credits left in the schools he moved from, a
-// closed year's arrears by enrolment), each family on the whole perimeter and on each school's
-// scope (« Versé cette année », « Reste à payer »,
-// « Avoir (trop-perçu) », « À rembourser », a closed year's « Arriérés » and « Avoir »), each
-// school's « Direction », « Écoles », « Mes classes » and « Finances », and today's cash after a
-// closed year's debt is received. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays others.
+// late or ahead, the rest of his year paid ahead, the registration fee paid, a credit left in a
+// school he moved from given back from his record read there, the enrolment that holds a pupil
+// cancelled; late, at most once, a school's year closed and, in the next year, part of a debt of
+// the closed year received. The test keeps its own model of the year, which the API never feeds:
+// each pupil is held, at the end of each day, by one enrolment of one school (a change and back on
+// one day leaves the enrolment he had; a cancelled enrolment holds him on no day); each month is
+// billed once, by the enrolment that holds him on the first day of the month he is in the group,
+// at that school's fee; a cancelled enrolment owes nothing and what it was paid is to be given
+// back; a school's credit pays no other's debt. After every step, every reading of the table of
+// figures is checked against the model: each pupil's record (the enrolment it stands on, what is
+// left, the credit, the schedule's dues by enrolment, the credits left in the schools he moved
+// from, a closed year's arrears by enrolment), each family on the whole perimeter and on each
+// school's scope (« Versé cette année », « Reste à payer », « Avoir (trop-perçu) », « À
+// rembourser », a closed year's « Arriérés » and « Avoir »), each school's « Direction »,
+// « Écoles », « Mes classes » and « Finances », and today's cash after a closed year's debt is
+// received. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays others.
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
 #include "soutien/lignes_de_l_instance.h"
@@ -349,7 +349,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 e.payes_mois[{k, v->mois}] -= v->montant;
             else
                 e.frais_payes = false;
-            return "se voit rendre " + std::to_string(v->montant) + " laissés à " + la.nom.toStdString();
+            return std::to_string(v->montant) + " laissés à " + la.nom.toStdString();
         }
         return "";
     }
@@ -681,11 +681,26 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 e.absences.push_back(Absence{jour, QDate()});
                 fait = "part";
-            } else if (geste >= 6 && !(fait = rendre_un_avoir(m, e)).empty()) {
+            } else if (geste >= 6 && std::any_of(m.enfants.begin(), m.enfants.end(), [&](Enfant& x) {
+                           // The first pupil with a credit left to give back, him or another.
+                           fait = rendre_un_avoir(m, x);
+                           if (!fait.empty()) fait = "— l'avoir de " + x.prenom.toStdString() + " rendu : " + fait;
+                           return !fait.empty();
+                       })) {
             } else if (geste == 5 && !e.frais_payes) {
                 payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
                 e.frais_payes = true;
                 fait = "paie ses frais";
+            } else if ((geste == 5 || geste == 6) && e.tenant(jour) >= 0) {
+                // The rest of his year paid ahead where he is: every month it bills not wholly paid.
+                const int k = e.tenant(jour);
+                for (const QDate& mo : m.mois())
+                    if (Modele::facture(e, mo) == k)
+                        if (const long long manque = m.mensualite(e, k, mo) - e.payes_mois[{k, mo}]; manque > 0) {
+                            payer(e, k, "mensualite", mo, manque);
+                            if (HasFatalFailure()) return;
+                        }
+                fait = "paie d'avance le reste de son année à " + ecoles[e.inscriptions[k].ecole].nom.toStdString();
             } else {
                 // A month billed and not wholly paid naming it: late, due, or ahead.
                 std::vector<std::pair<int, QDate>> ouverts;
