@@ -19,7 +19,9 @@
 
 #include "soutien/chiffres.h"
 #include "soutien/ecole_autre_argent.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/gestes_bureau.h"
+#include "soutien/gestes_page.h"
 #include "soutien/lignes_de_l_instance.h"
 #include "soutien/sejour_attendu.h"
 #include "soutien/selecteur_clavier.h"
@@ -666,19 +668,19 @@ void faire_partir(soutien::InstanceDemo& i) {
     ASSERT_GT(parti.premier_du, 0);
 }
 
-// Kadi's family opened from « Familles » by a double click, its « Enfants » tab clicked, Kadi's
-// row double-clicked: his record, over the family's.
-fiche::FicheEleve* ouvrir_kadi(espace::Espace& e) {
+// The family `famille` opened from « Familles » by a double click, its « Enfants » tab clicked, the
+// row of the child `prenom` double-clicked: his record, over the family's.
+fiche::FicheEleve* ouvrir_l_enfant(espace::Espace& e, const QString& id_famille, const QString& prenom) {
     ressource::EcranRessource* familles = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Familles"));
     if (!familles || !attendre(
                          [&] {
                              for (const Json& l : familles->lignes)
-                                 if (valeurs::texte_de(l, "id") == parti.famille) return true;
+                                 if (valeurs::texte_de(l, "id") == id_famille) return true;
                              return false;
                          },
                          30000))
         return nullptr;
-    auto* famille = qobject_cast<fiche_decrite::FicheDecrite*>(ouvrir_la_ligne(e, *familles, parti.famille));
+    auto* famille = qobject_cast<fiche_decrite::FicheDecrite*>(ouvrir_la_ligne(e, *familles, id_famille));
     if (!famille || !attendre([&] { return famille->onglets->count() > 1; }, 30000)) return nullptr;
     QTabBar* barre = famille->onglets->tabBar();
     for (int k = 0; k < famille->onglets->count(); ++k)
@@ -689,7 +691,7 @@ fiche::FicheEleve* ouvrir_kadi(espace::Espace& e) {
     if (!attendre([&] {
             for (QTableWidget* t : famille->findChildren<QTableWidget*>())
                 for (int r = 0; t->isVisible() && r < t->rowCount(); ++r)
-                    if (t->item(r, 0) && t->item(r, 0)->text().contains(QStringLiteral("Kadi"))) {
+                    if (t->item(r, 0) && t->item(r, 0)->text().contains(prenom)) {
                         enfants = t;
                         rang = r;
                     }
@@ -706,6 +708,8 @@ fiche::FicheEleve* ouvrir_kadi(espace::Espace& e) {
         30000);
     return f;
 }
+
+fiche::FicheEleve* ouvrir_kadi(espace::Espace& e) { return ouvrir_l_enfant(e, parti.famille, QStringLiteral("Kadi")); }
 
 // From a fresh sign-in, on the demo's schools and on two set up unlike them: Kadi's record opened
 // from his family on the whole perimeter offers « Modifier »; on the scope of the school he left,
@@ -778,6 +782,201 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheSOuvreEnLectureDeLEcoleQuitteeEtYEncaisse
         EXPECT_EQ(texte(siens.front(), "ecole"), essai.autre);
         EXPECT_EQ(entier(siens.front(), "montant"), parti.premier_du);
         EXPECT_EQ(texte(siens.front(), "statut"), QStringLiteral("paye"));
+    }
+}
+
+// Lamine, with a family of his own, enrolled in the other school from its year's first day, his
+// fees and every month of his there up to the next one paid (the last one today, the others
+// yesterday), then moved today to a class of the school viewed: his enrolment there holds a credit.
+struct EnAvoir {
+    QString lamine, famille, la_bas;
+};
+EnAvoir en_avoir;
+
+void partir_en_avoir(soutien::InstanceDemo& i) {
+    en_avoir = EnAvoir{};
+    const QDate aujourdhui = i.horloge().date();
+    Json annee;
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == texte(essai.classe_autre, "annee_scolaire")) annee = a;
+    const QDate debut = jour_de(annee, "date_debut");
+    ASSERT_TRUE(debut.isValid() && debut < aujourdhui) << "the other school's year begins before today";
+    const auto r = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
+                             Json{{"prenom", "Lamine"},
+                                  {"nom", "Avoiressai"},
+                                  {"sexe", "M"},
+                                  {"date_naissance", "2013-08-19"},
+                                  {"classe", essai.classe_autre["id"]},
+                                  {"annee_scolaire", essai.classe_autre["annee_scolaire"]},
+                                  {"date_inscription", debut.toString(Qt::ISODate).toStdString()},
+                                  {"ecole", essai.classe_autre["ecole"]},
+                                  {"tuteur_nom", "Fanta Avoiressai"},
+                                  {"tuteur_telephone", "+223 76 45 77 02"}},
+                             i.jeton());
+    ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+    en_avoir.lamine = texte(r.json, "id");
+    en_avoir.famille = texte(
+        valeurs::champ(i.appeler(QStringLiteral("GET"),
+                                 QStringLiteral("/eleves/") + en_avoir.lamine + QStringLiteral("/"), nullptr, i.jeton())
+                           .json,
+                       "tuteur"),
+        "id");
+    ASSERT_FALSE(en_avoir.famille.isEmpty());
+    for (const Json& l : soutien::toutes_les_lignes(i, QStringLiteral("inscriptions")))
+        if (texte(l, "eleve") == en_avoir.lamine && texte(l, "statut") == QStringLiteral("validee"))
+            en_avoir.la_bas = texte(l, "id");
+    ASSERT_FALSE(en_avoir.la_bas.isEmpty());
+    const auto payer = [&](const QDate& le, const Json& quoi) {
+        Json v{{"inscription", json::utf8(en_avoir.la_bas)},
+               {"mode_paiement", "especes"},
+               {"date_paiement", le.toString(Qt::ISODate).toStdString()},
+               {"ecole", json::utf8(essai.autre)}};
+        v.update(quoi);
+        ecrire(i, "POST", QStringLiteral("/ressources/encaissements/"), v, 201);
+    };
+    const QDate hier = aujourdhui.addDays(-1);
+    if (const long long frais = entier(essai.classe_autre, "frais_inscription"); frais > 0)
+        payer(hier, Json{{"type_paiement", "inscription"}, {"montant", frais}, {"annee", debut.year()}});
+    const QDate dernier(aujourdhui.addMonths(1).year(), aujourdhui.addMonths(1).month(), 1);
+    for (QDate m(debut.year(), debut.month(), 1); m <= dernier; m = m.addMonths(1))
+        payer(m == dernier ? aujourdhui : hier, Json{{"type_paiement", "mensualite"},
+                                                     {"montant", entier(essai.classe_autre, "tarif_mensuel")},
+                                                     {"mois", m.month()},
+                                                     {"annee", m.year()}});
+    ecrire(i, "PATCH", QStringLiteral("/ressources/eleves/") + en_avoir.lamine + QStringLiteral("/"),
+           Json{{"ecole", json::utf8(essai.ecole)}, {"classe", essai.classe["id"]}}, 200);
+}
+
+// From a fresh sign-in, on the demo's schools and on two set up unlike them: on the scope of the
+// school Lamine left, taken in the school chooser from the keyboard, his record opened from his
+// family names the credit his enrolment there holds (its dues over his stay less its payments,
+// computed here from the API's rows) and offers « Rendre l'avoir »; clicked and confirmed, the
+// payment it covers whole (of his payments there no larger than it, the latest paid) is refunded on
+// the server; the record read again has no credit left to give back there, his family on that
+// scope reads « Versé cette année », « Reste à payer » and « Avoir (trop-perçu) » as the rows now
+// count them, and the school's « Finances » reads its « Trop-perçu » less the refund and « À
+// rembourser » unchanged.
+TEST(FamilleDansLeGroupeEcrans, SurLEcoleQuitteeSaFicheRendLAvoirQuiYEstReste) {
+    for (const auto& [nom, avant] : {std::pair{"la démo", &preparer}, std::pair{"ailleurs", &preparer_ailleurs}}) {
+        SCOPED_TRACE(nom);
+        void (*const ecoles)(soutien::InstanceDemo&) = avant;
+        Poste p([ecoles](soutien::InstanceDemo& i) {
+            ecoles(i);
+            if (!::testing::Test::HasFatalFailure()) partir_en_avoir(i);
+        });
+        if (HasFatalFailure()) return;
+        espace::Espace& e = *p.e;
+        e.resize(1366, 768);
+        // What his enrolment there holds beyond his stay, from the rows.
+        const auto avoir_la_bas = [&] {
+            long long a = 0;
+            for (const Part& x : parts_de(p.instance, en_avoir.lamine))
+                if (x.ecole == essai.autre) a += std::max(0LL, x.paye - x.du);
+            return a;
+        };
+        const long long avoir = avoir_la_bas();
+        ASSERT_GT(avoir, 0);
+        Json rendu;
+        for (const Json& v : soutien::toutes_les_lignes(p.instance, QStringLiteral("encaissements")))
+            if (texte(v, "inscription") == en_avoir.la_bas && texte(v, "statut") == QStringLiteral("paye") &&
+                entier(v, "montant") <= avoir &&
+                (rendu.is_null() || texte(v, "date_paiement") > texte(rendu, "date_paiement")))
+                rendu = v;
+        ASSERT_TRUE(rendu.is_object());
+        const auto finances = [&] {
+            return p.instance
+                .appeler(QStringLiteral("GET"), QStringLiteral("/finances/?ecole=") + essai.autre, nullptr,
+                         p.instance.jeton())
+                .json;
+        };
+        const Json avant_le_geste = finances();
+
+        const int rang = e.selecteur->findData(essai.autre);
+        ASSERT_GT(rang, 0);
+        soutien::prendre(e.selecteur, rang, &e);
+        ASSERT_TRUE(attendre([&] { return p.client->ecole == essai.autre; }));
+        fiche::FicheEleve* f = ouvrir_l_enfant(e, en_avoir.famille, QStringLiteral("Lamine"));
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(attendre([&] {
+            return f->boutons_des_avoirs_laisses.size() == 1 && f->boutons_des_avoirs_laisses.front()->isVisible();
+        }));
+        EXPECT_EQ(f->bandeau->texte(), fiche::LU_D_UNE_ECOLE_QUITTEE);
+        const Json& laisses = valeurs::champ(f->fiche, "avoirs_laisses");
+        ASSERT_EQ(laisses.size(), 1u) << f->fiche.dump().substr(0, 2000);
+        EXPECT_EQ(entier(laisses[0], "credit"), avoir);
+        EXPECT_EQ(texte(valeurs::champ(laisses[0], "versement_a_rendre"), "id"), texte(rendu, "id"));
+
+        QStringList questions;
+        {
+            modale::GuichetTemporaire guichet(soutien::repondre_par(QStringLiteral("Rendre l'avoir"), &questions));
+            inscriptions_essai::cliquer(f->boutons_des_avoirs_laisses.front());
+        }
+        const QString question = questions.join(QLatin1Char(' '));
+        EXPECT_TRUE(question.contains(soutien::argent::texte(rendu, "numero_recu"))) << question.toStdString();
+        ASSERT_TRUE(attendre(
+            [&] {
+                for (const Json& v : soutien::toutes_les_lignes(p.instance, QStringLiteral("encaissements")))
+                    if (texte(v, "id") == texte(rendu, "id")) return texte(v, "statut") == QStringLiteral("rembourse");
+                return false;
+            },
+            30000))
+            << f->bandeau->texte().toStdString();
+        // Read again: what is left of the credit there, with no payment it still covers whole.
+        const long long reste_d_avoir = avoir_la_bas();
+        EXPECT_EQ(reste_d_avoir, avoir - entier(rendu, "montant"));
+        ASSERT_TRUE(attendre([&] {
+            long long lu = 0;
+            for (const Json& a : valeurs::champ(f->fiche, "avoirs_laisses")) lu += entier(a, "credit");
+            return lu == reste_d_avoir && f->boutons_des_avoirs_laisses.size() == (reste_d_avoir > 0 ? 1u : 0u);
+        })) << json::compact(valeurs::champ(f->fiche, "avoirs_laisses"));
+        // Escape closes his record, then his family's record read before the refund.
+        QPointer<fiche::FicheEleve> garde(f);
+        QTest::keyClick(f, Qt::Key_Escape);
+        ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); }));
+        ASSERT_TRUE(attendre([&] { return qobject_cast<fiche_decrite::FicheDecrite*>(e.ecran_courant()) != nullptr; }));
+        QTest::keyClick(e.ecran_courant(), Qt::Key_Escape);
+        ASSERT_TRUE(attendre([&] { return qobject_cast<ressource::EcranRessource*>(e.ecran_courant()) != nullptr; }));
+
+        // His family on that scope.
+        Figures attendu{0, 0, 0};
+        for (const Part& x : parts_de(p.instance, en_avoir.lamine))
+            if (x.ecole == essai.autre) {
+                attendu.verse += x.paye;
+                attendu.reste += std::max(0LL, x.du - x.paye);
+                attendu.avoir += std::max(0LL, x.paye - x.du);
+            }
+        ressource::EcranRessource* familles = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Familles"));
+        ASSERT_NE(familles, nullptr);
+        ASSERT_TRUE(attendre(
+            [&] {
+                for (const Json& l : familles->lignes)
+                    if (valeurs::texte_de(l, "id") == en_avoir.famille) return true;
+                return false;
+            },
+            30000));
+        ASSERT_NE(ouvrir_la_ligne(e, *familles, en_avoir.famille), nullptr);
+        Figures lu;
+        EXPECT_TRUE(attendre(
+            [&] {
+                lu = figures_de(e.ecran_courant());
+                return lu == attendu;
+            },
+            30000))
+            << "lu : " << lu << " ; attendu : " << attendu;
+
+        // The school's « Finances »: its credit less the refund, nothing more to give back.
+        QWidget* ecran = soutien::ouvrir_du_menu(e, QStringLiteral("finances"));
+        ASSERT_NE(ecran, nullptr);
+        const auto carte = [&](const QString& etiquette) {
+            for (const widgets::CarteChiffre* c : ecran->findChildren<widgets::CarteChiffre*>())
+                if (c->etiquette->text() == etiquette.toUpper()) return nombre_ecrit(c->valeur->text());
+            return -1LL;
+        };
+        EXPECT_TRUE(attendre([&] {
+            return carte(QStringLiteral("Trop-perçu")) == entier(avant_le_geste, "credit") - entier(rendu, "montant");
+        }));
+        EXPECT_EQ(carte(QStringLiteral("À rembourser")), entier(avant_le_geste, "a_rembourser"));
+        EXPECT_EQ(entier(finances(), "credit"), entier(avant_le_geste, "credit") - entier(rendu, "montant"));
     }
 }
 
