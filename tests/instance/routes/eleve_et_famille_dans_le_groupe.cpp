@@ -20,6 +20,9 @@
 // closed year's debt is received. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays others.
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
+#include "soutien/soutien.h"
+
+#include "stockage/miroir.h"
 
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -775,6 +778,115 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
                   nouvelles.count(e.id) ? nouvelles[e.id] : e.inscriptions[0].id)
             << e.prenom.toStdString();
     }
+}
+
+// A pupil enrolled into a year still to come while his year runs is in the lists of both: his
+// row stays in his class of today, and names his class of each year he holds a standing
+// enrolment in (`par_annee`), whichever road enrolled him (« Inscriptions › Nouveau », the year
+// transition), following a change of that enrolment's class and dropping the year once it is
+// cancelled. The lists expected are computed here from the API's enrolment rows; a copy fed with
+// the API's pupil rows lists, for each year, those pupils with that year's class, counted alike.
+TEST_F(GroupeClos, LInscritDUneAnneeAVenirEstDansSesListesPendantLaSienne) {
+    if (HasFatalFailure()) return;
+    Modele m = au_debut();
+    const Ecole& douala = ecoles[0];
+    std::vector<Enfant> enfants;
+    for (const char* prenom : {"Awa", "Brice", "Carine", "Daouda"}) {
+        enfants.push_back(inscrire(m, 0, prenom, nullptr));
+        ASSERT_FALSE(enfants.back().id.isEmpty());
+    }
+    const Enfant &awa = enfants[0], &brice = enfants[1], &carine = enfants[2];
+    aller(debut.addMonths(3));
+    const auto suivante = ouvrir_la_suivante(douala, false);
+    ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+    const QString annee = texte(suivante.json, "id");
+    const Json premiere = lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/"));
+    std::vector<QString> cm2;
+    for (const char* nom : {"CM2 Bonamoussadi", "CM2 Akwa"}) {
+        const auto classe = appeler("POST", QStringLiteral("/ressources/classes/"),
+                                    Json{{"nom", nom},
+                                         {"niveau", valeurs::champ(premiere, "niveau")},
+                                         {"capacite", 40},
+                                         {"tarif_mensuel", 16000},
+                                         {"frais_inscription", 10000},
+                                         {"annee_scolaire", j(annee)},
+                                         {"ecole", j(douala.ecole)}});
+        ASSERT_EQ(classe.statut, 201) << classe.corps.toStdString();
+        cm2.push_back(texte(classe.json, "id"));
+    }
+    const auto inscrire_en = [&](const Enfant& e, const QString& classe) {
+        const auto r = appeler("POST", QStringLiteral("/ressources/inscriptions/"),
+                               Json{{"eleve", j(e.id)},
+                                    {"classe", j(classe)},
+                                    {"date_inscription", iso(fin.addDays(1))},
+                                    {"statut", "validee"},
+                                    {"ecole", j(douala.ecole)}});
+        EXPECT_EQ(r.statut, 201) << r.corps.toStdString();
+        return texte(r.json, "id");
+    };
+    // Carine by « Inscriptions › Nouveau »; Awa too, then cancelled; Brice into one class, then
+    // moved to the other; the fourth by the year transition.
+    inscrire_en(carine, cm2[0]);
+    const QString d_awa = inscrire_en(awa, cm2[1]);
+    const QString de_brice = inscrire_en(brice, cm2[0]);
+    if (HasFailure()) return;
+    EXPECT_EQ(appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + d_awa + QStringLiteral("/"),
+                      Json{{"statut", "annulee"}})
+                  .statut,
+              200);
+    EXPECT_EQ(appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + de_brice + QStringLiteral("/"),
+                      Json{{"classe", j(cm2[1])}})
+                  .statut,
+              200);
+    const auto passage = appeler("POST", QStringLiteral("/passage-annee/"),
+                                 Json{{"ecole", j(douala.ecole)},
+                                      {"source", j(douala.annee)},
+                                      {"cible", j(annee)},
+                                      {"lignes", Json::array({Json{{"inscription", j(enfants[3].inscriptions[0].id)},
+                                                                   {"classe", j(cm2[0])},
+                                                                   {"resultat", "admis"}}})}});
+    EXPECT_EQ(passage.statut, 200) << passage.corps.toStdString();
+    EXPECT_EQ(entier(passage.json, "crees"), 1) << passage.corps.toStdString();
+    if (HasFailure()) return;
+
+    // What the enrolment rows say: year -> pupil -> his class there.
+    std::map<QString, std::map<QString, QString>> attendus;
+    std::set<QString> miens;
+    for (const Enfant& e : enfants) miens.insert(e.id);
+    for (const Json& i : valeurs::champ(lire(QStringLiteral("/ressources/inscriptions/?taille=1000")), "results"))
+        if (miens.count(texte(i, "eleve")) && texte(i, "statut") != QStringLiteral("annulee") &&
+            !valeurs::champ(i, "transfert_vers").is_object())
+            attendus[texte(i, "annee_scolaire")][texte(i, "eleve")] = texte(i, "classe");
+    ASSERT_EQ(attendus[annee].size(), 3u);  // Carine, Brice, the fourth
+    ASSERT_EQ(attendus[douala.annee].size(), 4u);
+
+    // Each row stays in his class of today, and the copy reads both years from the rows.
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir copie(dossier.chemin(), QStringLiteral("compte"));
+    std::vector<Json> lignes;
+    for (const Enfant& e : enfants) {
+        lignes.push_back(lire(QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/")));
+        EXPECT_EQ(texte(lignes.back(), "classe"), douala.classes[0]) << e.prenom.toStdString();
+        EXPECT_EQ(texte(lignes.back(), "annee_scolaire"), douala.annee) << e.prenom.toStdString();
+    }
+    copie.poser(QStringLiteral("eleves"), lignes);
+    for (const auto& [an, eleves] : attendus) {
+        std::map<QString, QString> lus;
+        for (const Json& l : copie.lister(QStringLiteral("eleves"), douala.ecole, Json(), QStringLiteral("nom"),
+                                          std::nullopt, {an}))
+            lus[texte(l, "id")] = texte(l, "classe");
+        EXPECT_EQ(lus, eleves) << an.toStdString();
+        EXPECT_EQ(copie.compter(QStringLiteral("eleves"), douala.ecole, Json(), {an}),
+                  static_cast<long long>(eleves.size()))
+            << an.toStdString();
+    }
+    // Both years viewed at once (one label across schools): each pupil once.
+    EXPECT_EQ(copie.lister(QStringLiteral("eleves"), douala.ecole, Json(), QString(), std::nullopt,
+                           {douala.annee, annee})
+                  .size(),
+              enfants.size());
+    EXPECT_EQ(copie.compter(QStringLiteral("eleves"), douala.ecole, Json(), {douala.annee, annee}),
+              static_cast<long long>(enfants.size()));
 }
 
 TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
