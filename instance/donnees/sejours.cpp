@@ -188,7 +188,9 @@ void tenir_ses_annees(Services& s, const Json& inscription) {
     if (tenante) {
         const std::string classe = texte_id(cle(*tenante, "classe"));
         const std::optional<Json> c = s.lignes.lire("classes", classe);
-        par_annee[annee] = Json{{"classe", classe}, {"classe_nom", c ? cle(*c, "nom") : Json()}};
+        // The entry names its year: the workstation's copy lists him in it beside his own.
+        par_annee[annee] =
+            Json{{"classe", classe}, {"classe_nom", c ? cle(*c, "nom") : Json()}, {"annee_scolaire", annee}};
     } else {
         par_annee.erase(annee);
     }

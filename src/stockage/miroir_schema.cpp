@@ -326,6 +326,8 @@ QString Miroir::table(const QString& ressource) {
                         connexion_.executer("DROP TRIGGER IF EXISTS " + nom_d);
                         connexion_.executer(sql);
                     }
+                    // The year lists of a base of another form were read by an earlier rule.
+                    if (!listes_a_ecrire) ecrire_les_listes(t);
                     connexion_.executer(remplir_annees);
                 }
             }

@@ -780,12 +780,12 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
     }
 }
 
-// A pupil enrolled into a year still to come while his year runs is in the lists of both: his
-// row stays in his class of today, and names his class of each year he holds a standing
-// enrolment in (`par_annee`), whichever road enrolled him (« Inscriptions › Nouveau », the year
-// transition), following a change of that enrolment's class and dropping the year once it is
-// cancelled. The lists expected are computed here from the API's enrolment rows; a copy fed with
-// the API's pupil rows lists, for each year, those pupils with that year's class, counted alike.
+// A pupil enrolled into a year still to come while his year runs: his row stays in his class of
+// today, and names his class of each year he holds a standing enrolment in (`par_annee`),
+// whichever road enrolled him (« Inscriptions › Nouveau », the year transition), following a
+// change of that enrolment's class and dropping the year once it is cancelled. What each row
+// should name is computed here from the API's enrolment rows, and a copy fed with the API's pupil
+// rows lists him in each of those years.
 TEST_F(GroupeClos, LInscritDUneAnneeAVenirEstDansSesListesPendantLaSienne) {
     if (HasFatalFailure()) return;
     Modele m = au_debut();
@@ -853,40 +853,53 @@ TEST_F(GroupeClos, LInscritDUneAnneeAVenirEstDansSesListesPendantLaSienne) {
     std::map<QString, std::map<QString, QString>> attendus;
     std::set<QString> miens;
     for (const Enfant& e : enfants) miens.insert(e.id);
-    for (const Json& i : valeurs::champ(lire(QStringLiteral("/ressources/inscriptions/?taille=1000")), "results"))
+    const Json page = lire(QStringLiteral("/ressources/inscriptions/?taille=1000"));
+    for (const Json& i : valeurs::champ(page, "results"))
         if (miens.count(texte(i, "eleve")) && texte(i, "statut") != QStringLiteral("annulee") &&
             !valeurs::champ(i, "transfert_vers").is_object())
             attendus[texte(i, "annee_scolaire")][texte(i, "eleve")] = texte(i, "classe");
     ASSERT_EQ(attendus[annee].size(), 3u);  // Carine, Brice, the fourth
     ASSERT_EQ(attendus[douala.annee].size(), 4u);
 
-    // Each row stays in his class of today, and the copy reads both years from the rows.
-    soutien::DossierTemporaire dossier;
-    miroir::Miroir copie(dossier.chemin(), QStringLiteral("compte"));
+    // Each row stays in his class of today, and names his class of each year he is enrolled in,
+    // the entry of another year than his row's naming that year.
     std::vector<Json> lignes;
     for (const Enfant& e : enfants) {
+        SCOPED_TRACE(e.prenom.toStdString());
         lignes.push_back(lire(QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/")));
-        EXPECT_EQ(texte(lignes.back(), "classe"), douala.classes[0]) << e.prenom.toStdString();
-        EXPECT_EQ(texte(lignes.back(), "annee_scolaire"), douala.annee) << e.prenom.toStdString();
+        const Json& l = lignes.back();
+        EXPECT_EQ(texte(l, "classe"), douala.classes[0]);
+        EXPECT_EQ(texte(l, "annee_scolaire"), douala.annee);
+        std::map<QString, QString> siennes, nommees;
+        for (const auto& [an, eleves] : attendus)
+            if (eleves.count(e.id)) siennes[an] = eleves.at(e.id);
+        const Json& par_annee = valeurs::champ(l, "par_annee");
+        if (par_annee.is_object())
+            for (const auto& [an, entree] : par_annee.items()) {
+                const QString cet_an = QString::fromStdString(an);
+                nommees[cet_an] = texte(entree, "classe");
+                if (cet_an != douala.annee) EXPECT_EQ(texte(entree, "annee_scolaire"), cet_an);
+            }
+        EXPECT_EQ(nommees, siennes);
     }
-    copie.poser(QStringLiteral("eleves"), lignes);
-    for (const auto& [an, eleves] : attendus) {
+    // A copy fed with those rows lists each year's pupils with that year's class, counted alike,
+    // and each pupil once when both years are viewed together.
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir copie(dossier.chemin(), QStringLiteral("compte"));
+    const QString eleves = QStringLiteral("eleves");
+    copie.poser(eleves, lignes);
+    for (const auto& [an, les_siens] : attendus) {
+        SCOPED_TRACE(an.toStdString());
         std::map<QString, QString> lus;
-        for (const Json& l : copie.lister(QStringLiteral("eleves"), douala.ecole, Json(), QStringLiteral("nom"),
-                                          std::nullopt, {an}))
+        for (const Json& l : copie.lister(eleves, douala.ecole, Json(), QStringLiteral("nom"), std::nullopt, {an}))
             lus[texte(l, "id")] = texte(l, "classe");
-        EXPECT_EQ(lus, eleves) << an.toStdString();
-        EXPECT_EQ(copie.compter(QStringLiteral("eleves"), douala.ecole, Json(), {an}),
-                  static_cast<long long>(eleves.size()))
-            << an.toStdString();
+        EXPECT_EQ(lus, les_siens);
+        EXPECT_EQ(copie.compter(eleves, douala.ecole, Json(), {an}), static_cast<long long>(les_siens.size()));
     }
-    // Both years viewed at once (one label across schools): each pupil once.
-    EXPECT_EQ(copie.lister(QStringLiteral("eleves"), douala.ecole, Json(), QString(), std::nullopt,
-                           {douala.annee, annee})
-                  .size(),
-              enfants.size());
-    EXPECT_EQ(copie.compter(QStringLiteral("eleves"), douala.ecole, Json(), {douala.annee, annee}),
-              static_cast<long long>(enfants.size()));
+    const QStringList les_deux = {douala.annee, annee};
+    EXPECT_EQ(copie.lister(eleves, douala.ecole, Json(), QString(), std::nullopt, les_deux).size(), enfants.size());
+    EXPECT_EQ(copie.compter(eleves, douala.ecole, Json(), les_deux), static_cast<long long>(enfants.size()));
+    copie.fermer();
 }
 
 TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {

@@ -95,16 +95,20 @@ TEST(AnneesDesEleves, LeCompteEtLaListeDUneAnneeSuiventChaqueEcriture) {
     EXPECT_GT(q.entier(0), 0);
 }
 
-// A pupil row with a year of its own (his class's) is also of each other year its `par_annee`
-// names (a pupil enrolled into a year to come while his runs): listed and counted there, once
-// when several of the years viewed are his, and no longer once the entry is gone. A base whose
-// side table is of an earlier form gets it written again at its first use.
+// A pupil row with a year of its own (his class's) is also of each other year whose `par_annee`
+// entry names that year (a pupil enrolled into a year to come while his runs): listed and counted
+// there, once when several of the years viewed are his, and no longer once the entry is gone; an
+// entry of his history, naming no year, lists him nowhere else. A base whose side table is of an
+// earlier form gets it written again at its first use, its year lists read again.
 TEST(AnneesDesEleves, UneLigneDeSonAnneeEstAussiDesAutresAnneesDeSonParAnnee) {
     soutien::DossierTemporaire dossier;
+    // Each entry of another year than its own names it, but those of `passees` (his history).
     const auto a_soi = [](const std::string& id, const std::string& ecole, const char* sienne,
-                          std::initializer_list<const char*> annees) {
+                          std::initializer_list<const char*> annees, std::set<std::string> passees = {}) {
         Json j = eleve(id, ecole, annees);
         j["annee_scolaire"] = sienne;
+        for (auto& [annee, entree] : j["par_annee"].items())
+            if (annee != sienne && !passees.count(annee)) entree["annee_scolaire"] = annee;
         return j;
     };
     // Each case, and the views it is of.
@@ -120,6 +124,7 @@ TEST(AnneesDesEleves, UneLigneDeSonAnneeEstAussiDesAutresAnneesDeSonParAnnee) {
         {a_soi("q5", "E1", "A0", {"A0"}), {"A0"}},                        // last year only
         {a_soi("q6", "E1", "A0", {"A0", "A2"}), {"A0", "A2"}},            // a year not viewed
         {a_soi("q7", "E1", "A0", {"A1", "A1b"}), {"VUE", "A0", "A1b"}},   // two of the viewed year's identifiers
+        {a_soi("q8", "E1", "A1", {"A0", "A1"}, {"A0"}), {"VUE"}},         // last year his history only
     };
     const std::map<std::string, QStringList> vues = {{"VUE", VUE},
                                                      {"A0", {QStringLiteral("A0")}},
@@ -151,7 +156,10 @@ TEST(AnneesDesEleves, UneLigneDeSonAnneeEstAussiDesAutresAnneesDeSonParAnnee) {
         tous[0] = {a_soi("q1", "E1", "A0", {"A0"}), {"A0"}};
         m.poser(ELEVES, std::vector<Json>{tous[0].ligne});
         verifier(m, tous);
-        // A side table of the earlier form: no column for the row's own year.
+        // A side table of the earlier form (no column for the row's own year), its lists read by
+        // the earlier rule (every year of `par_annee`, q8's history among them).
+        m.connexion().executer("UPDATE r_eleves SET l_annees = char(31) || 'A0' || char(31) || 'A1' || char(31) "
+                               "WHERE id = 'q8'");
         m.connexion().executer(
             "DROP TABLE annees_r_eleves; CREATE TABLE annees_r_eleves (rid INTEGER NOT NULL, n_compte INTEGER NOT "
             "NULL, n_annee INTEGER NOT NULL, n_ecole INTEGER, l_ecoles TEXT, PRIMARY KEY (rid, n_annee)) WITHOUT "
