@@ -602,10 +602,11 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
                     liste.insert(liste.end(), pe.parametres.begin(), pe.parametres.end());
                     // Year 0 is only ever a row without a year of its own.
                     if (k > 0) liste.insert(liste.end(), ans.begin(), ans.end());
-                    p.par_annee.emplace_back("SELECT COUNT(*) FROM " + cote + " AS s WHERE n_compte = ? AND n_annee = " +
-                                                 (k > 0 ? numero_de : std::string("0")) + pe.sql +
-                                                 (k > 0 ? hors_de_la_sienne : std::string()),
-                                             std::move(liste));
+                    p.par_annee.emplace_back(
+                        "SELECT COUNT(*) FROM " + cote +
+                            " AS s WHERE n_compte = ? AND n_annee = " + (k > 0 ? numero_de : std::string("0")) +
+                            pe.sql + (k > 0 ? hors_de_la_sienne : std::string()),
+                        std::move(liste));
                 }
                 p.annees = ans;
             }

@@ -93,11 +93,13 @@ QString Miroir::table(const QString& ressource) {
     std::string remplir_annees;                                      // from every row of the table
     if (par_annee) {
         const std::string numeros(NUMEROS_ANNEES_ECOLES);
-        pieces_annees = {{annees_t, "CREATE TABLE " + annees_t +
-                                        " (rid INTEGER NOT NULL, n_compte INTEGER NOT NULL, n_annee INTEGER NOT NULL, "
-                                        "n_ecole INTEGER, l_ecoles TEXT, n_propre INTEGER, PRIMARY KEY (rid, n_annee)) WITHOUT ROWID"},
-                         {annees_t + "_lecture", "CREATE INDEX " + annees_t + "_lecture ON " + annees_t +
-                                                     " (n_compte, n_annee, n_ecole, l_ecoles, n_propre)"}};
+        pieces_annees = {
+            {annees_t,
+             "CREATE TABLE " + annees_t +
+                 " (rid INTEGER NOT NULL, n_compte INTEGER NOT NULL, n_annee INTEGER NOT NULL, "
+                 "n_ecole INTEGER, l_ecoles TEXT, n_propre INTEGER, PRIMARY KEY (rid, n_annee)) WITHOUT ROWID"},
+            {annees_t + "_lecture", "CREATE INDEX " + annees_t + "_lecture ON " + annees_t +
+                                        " (n_compte, n_annee, n_ecole, l_ecoles, n_propre)"}};
         // The rows of one row `x` (new, or a row of the table): each year of its list (the list
         // made a JSON array by SQLite's own functions; a list it cannot read names no year), or 0
         // when it names none. A row with a year column of its own has one for each other year of
@@ -119,8 +121,8 @@ QString Miroir::table(const QString& ressource) {
             const std::string seule = depuis.empty() ? std::string() : " FROM " + depuis.substr(0, depuis.size() - 2);
             const std::string distincts = depuis.empty() ? "" : "DISTINCT ";
             const std::string numero_de = "(SELECT numero FROM " + numeros + " WHERE texte = ";
-            const std::string colonnes = " (rid, n_compte, n_annee, n_ecole, l_ecoles, n_propre) SELECT " + x +
-                                         ".rowid, " + x + ".n_compte, ";
+            const std::string colonnes =
+                " (rid, n_compte, n_annee, n_ecole, l_ecoles, n_propre) SELECT " + x + ".rowid, " + x + ".n_compte, ";
             const std::string fin = ", " + numero_de + x + ".ecole_id), " + x + ".l_ecoles";
             return "INSERT OR IGNORE INTO " + numeros + " (texte) SELECT j.value FROM " + depuis + chaque_annee +
                    "; INSERT OR IGNORE INTO " + numeros + " (texte) SELECT " + distincts + x + ".ecole_id" + seule +

@@ -22,8 +22,8 @@
 #include "soutien/lignes_de_l_instance.h"
 #include "soutien/sejour_attendu.h"
 #include "soutien/selecteur_clavier.h"
-#include "ui/fiche/fiche_decrite.h"
 #include "ui/enseignant/accueil.h"
+#include "ui/fiche/fiche_decrite.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/widgets.h"
 #include "ui/ressource/caisse_commun.h"
@@ -768,7 +768,6 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheSOuvreEnLectureDeLEcoleQuitteeEtYEncaisse
         EXPECT_EQ(texte(siens.front(), "statut"), QStringLiteral("paye"));
     }
 }
-
 
 // The year after the viewed school's open one, still to come, with a class of its own; Binta
 // enrolled into it while her year runs (as « Inscriptions › Nouveau » sends it), on the schools set
