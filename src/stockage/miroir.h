@@ -87,6 +87,9 @@ inline constexpr std::array<Position, 2> POSITIONS = {{
 // - the years (COLONNE_ANNEES): the texts of a non-empty `annees_scolaires` list and the keys of
 //   a non-empty `par_annee` object (a pupil's class of each year: the only way a pupil row of a
 //   large school's server names its years), null when the row names none (it is of every year).
+//   A row with a year of its own lists only the years of its `par_annee` whose entry names that
+//   year as its `annee_scolaire` (a pupil enrolled into a year to come while his own runs: he is
+//   in both years' lists; an entry of his history names no year, and lists nothing).
 // Each list is written as its texts each followed and preceded by LISTE_SEPARATEUR; FONCTION_DANS
 // (mirevo_dans(list, text...)) tells whether any of the texts is in it.
 inline constexpr std::string_view COLONNE_ECOLES = "l_ecoles";
@@ -112,9 +115,11 @@ inline const std::string FILTRE_ANNEE =
 std::string avec_marques(std::string_view modele, size_t n);
 // A row of these resources without a year column of its own has one row per year it names in
 // a side table named by this prefix and the table's name (WITHOUT ROWID, keyed by the row's rowid
-// and the year): (rid, n_compte, n_annee, n_ecole, l_ecoles), the year and the school by their
-// numbers in NUMEROS_ANNEES_ECOLES (0 standing for a row of every year, a null school for a row
-// without one), with a covering index on (n_compte, n_annee, n_ecole, l_ecoles). Triggers of the
+// and the year): (rid, n_compte, n_annee, n_ecole, l_ecoles, n_propre), the year and the school by
+// their numbers in NUMEROS_ANNEES_ECOLES (0 standing for a row of every year, a null school for a
+// row without one); a row with a year column has one for each other year of its list, its own
+// year's number in n_propre (null for the others), which a read of its own year leaves to the
+// column. A covering index on (n_compte, n_annee, n_ecole, l_ecoles, n_propre). Triggers of the
 // resource table keep it (with SQLite's own functions only, so that any writer keeps it), and a
 // base made before it gets it written from its rows at its first use. A year's count then reads
 // that index alone, comparing small numbers rather than identifiers.

@@ -93,35 +93,46 @@ QString Miroir::table(const QString& ressource) {
     std::string remplir_annees;                                      // from every row of the table
     if (par_annee) {
         const std::string numeros(NUMEROS_ANNEES_ECOLES);
-        pieces_annees = {{annees_t, "CREATE TABLE " + annees_t +
-                                        " (rid INTEGER NOT NULL, n_compte INTEGER NOT NULL, n_annee INTEGER NOT NULL, "
-                                        "n_ecole INTEGER, l_ecoles TEXT, PRIMARY KEY (rid, n_annee)) WITHOUT ROWID"},
-                         {annees_t + "_lecture", "CREATE INDEX " + annees_t + "_lecture ON " + annees_t +
-                                                     " (n_compte, n_annee, n_ecole, l_ecoles)"}};
+        pieces_annees = {
+            {annees_t,
+             "CREATE TABLE " + annees_t +
+                 " (rid INTEGER NOT NULL, n_compte INTEGER NOT NULL, n_annee INTEGER NOT NULL, "
+                 "n_ecole INTEGER, l_ecoles TEXT, n_propre INTEGER, PRIMARY KEY (rid, n_annee)) WITHOUT ROWID"},
+            {annees_t + "_lecture", "CREATE INDEX " + annees_t + "_lecture ON " + annees_t +
+                                        " (n_compte, n_annee, n_ecole, l_ecoles, n_propre)"}};
         // The rows of one row `x` (new, or a row of the table): each year of its list (the list
         // made a JSON array by SQLite's own functions; a list it cannot read names no year), or 0
-        // when it names none; none when it has a year column of its own. The years and the school
-        // are written by their numbers, each text given one the first time it is met.
+        // when it names none. A row with a year column of its own has one for each other year of
+        // its list (a pupil enrolled into a year to come while his class's year runs), which
+        // names its own year (`n_propre`), so that a read of its own year finds it by the column
+        // once. The years and the school are written by their numbers, each text given one the
+        // first time it is met.
         const auto annees_de = [&](const std::string& x, const std::string& depuis) {
             const std::string tableau = "'[\"' || replace(replace(replace(trim(" + x +
                                         ".l_annees, char(31)), '\\', '\\\\'), '\"', '\\\"'), char(31), "
                                         "'\",\"') || '\"]'";
+            const std::string propre = "CAST(" + x + "." + std::string(COLONNE_ANNEE) + " AS TEXT)";
             const std::string chaque_annee = "json_each(CASE WHEN json_valid(" + tableau + ") THEN " + tableau +
-                                             " ELSE '[]' END) AS j WHERE " + x + "." + std::string(COLONNE_ANNEE) +
-                                             " IS NULL AND " + x + ".l_annees IS NOT NULL";
+                                             " ELSE '[]' END) AS j WHERE " + x + ".l_annees IS NOT NULL AND (" + x +
+                                             "." + std::string(COLONNE_ANNEE) + " IS NULL OR j.value IS NOT " + propre +
+                                             ")";
             const std::string sans_annee =
                 " WHERE " + x + "." + std::string(COLONNE_ANNEE) + " IS NULL AND " + x + ".l_annees IS NULL";
             const std::string seule = depuis.empty() ? std::string() : " FROM " + depuis.substr(0, depuis.size() - 2);
+            const std::string distincts = depuis.empty() ? "" : "DISTINCT ";
             const std::string numero_de = "(SELECT numero FROM " + numeros + " WHERE texte = ";
             const std::string colonnes =
-                " (rid, n_compte, n_annee, n_ecole, l_ecoles) SELECT " + x + ".rowid, " + x + ".n_compte, ";
+                " (rid, n_compte, n_annee, n_ecole, l_ecoles, n_propre) SELECT " + x + ".rowid, " + x + ".n_compte, ";
             const std::string fin = ", " + numero_de + x + ".ecole_id), " + x + ".l_ecoles";
             return "INSERT OR IGNORE INTO " + numeros + " (texte) SELECT j.value FROM " + depuis + chaque_annee +
-                   "; INSERT OR IGNORE INTO " + numeros + " (texte) SELECT " + (depuis.empty() ? "" : "DISTINCT ") + x +
-                   ".ecole_id" + seule + " WHERE " + x + ".ecole_id IS NOT NULL AND " + x + "." +
-                   std::string(COLONNE_ANNEE) + " IS NULL; " + "INSERT OR IGNORE INTO " + annees_t + colonnes +
-                   numero_de + "j.value)" + fin + " FROM " + depuis + chaque_annee + "; " + "INSERT OR IGNORE INTO " +
-                   annees_t + colonnes + "0" + fin + seule + sans_annee + ";";
+                   "; INSERT OR IGNORE INTO " + numeros + " (texte) SELECT " + distincts + x + ".ecole_id" + seule +
+                   " WHERE " + x + ".ecole_id IS NOT NULL AND (" + x + "." + std::string(COLONNE_ANNEE) +
+                   " IS NULL OR " + x + ".l_annees IS NOT NULL); " + "INSERT OR IGNORE INTO " + numeros +
+                   " (texte) SELECT " + distincts + propre + seule + " WHERE " + x + "." + std::string(COLONNE_ANNEE) +
+                   " IS NOT NULL AND " + x + ".l_annees IS NOT NULL; " + "INSERT OR IGNORE INTO " + annees_t +
+                   colonnes + numero_de + "j.value)" + fin + ", " + numero_de + propre + ") FROM " + depuis +
+                   chaque_annee + "; " + "INSERT OR IGNORE INTO " + annees_t + colonnes + "0" + fin + ", NULL" + seule +
+                   sans_annee + ";";
         };
         std::string changees;
         for (const std::string_view c :
@@ -317,6 +328,8 @@ QString Miroir::table(const QString& ressource) {
                         connexion_.executer("DROP TRIGGER IF EXISTS " + nom_d);
                         connexion_.executer(sql);
                     }
+                    // The year lists of a base of another form were read by an earlier rule.
+                    if (!listes_a_ecrire) ecrire_les_listes(t);
                     connexion_.executer(remplir_annees);
                 }
             }

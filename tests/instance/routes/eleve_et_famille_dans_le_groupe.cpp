@@ -23,6 +23,9 @@
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
 #include "soutien/lignes_de_l_instance.h"
+#include "soutien/soutien.h"
+
+#include "stockage/miroir.h"
 
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -954,6 +957,128 @@ TEST_F(GroupeQuitte, LAvoirLaisseALEcoleQuitteeSeRendDepuisSaFiche) {
             break;
         }
     verifier(m, "second remboursement refusé");
+}
+
+// A pupil enrolled into a year still to come while his year runs: his row stays in his class of
+// today, and names his class of each year he holds a standing enrolment in (`par_annee`),
+// whichever road enrolled him (« Inscriptions › Nouveau », the year transition), following a
+// change of that enrolment's class and dropping the year once it is cancelled. What each row
+// should name is computed here from the API's enrolment rows, and a copy fed with the API's pupil
+// rows lists him in each of those years.
+TEST_F(GroupeClos, LInscritDUneAnneeAVenirEstDansSesListesPendantLaSienne) {
+    if (HasFatalFailure()) return;
+    Modele m = au_debut();
+    const Ecole& douala = ecoles[0];
+    std::vector<Enfant> enfants;
+    for (const char* prenom : {"Awa", "Brice", "Carine", "Daouda"}) {
+        enfants.push_back(inscrire(m, 0, prenom, nullptr));
+        ASSERT_FALSE(enfants.back().id.isEmpty());
+    }
+    const Enfant &awa = enfants[0], &brice = enfants[1], &carine = enfants[2];
+    aller(debut.addMonths(3));
+    const auto suivante = ouvrir_la_suivante(douala, false);
+    ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+    const QString annee = texte(suivante.json, "id");
+    const Json premiere = lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/"));
+    std::vector<QString> cm2;
+    for (const char* nom : {"CM2 Bonamoussadi", "CM2 Akwa"}) {
+        const auto classe = appeler("POST", QStringLiteral("/ressources/classes/"),
+                                    Json{{"nom", nom},
+                                         {"niveau", valeurs::champ(premiere, "niveau")},
+                                         {"capacite", 40},
+                                         {"tarif_mensuel", 16000},
+                                         {"frais_inscription", 10000},
+                                         {"annee_scolaire", j(annee)},
+                                         {"ecole", j(douala.ecole)}});
+        ASSERT_EQ(classe.statut, 201) << classe.corps.toStdString();
+        cm2.push_back(texte(classe.json, "id"));
+    }
+    const auto inscrire_en = [&](const Enfant& e, const QString& classe) {
+        const auto r = appeler("POST", QStringLiteral("/ressources/inscriptions/"),
+                               Json{{"eleve", j(e.id)},
+                                    {"classe", j(classe)},
+                                    {"date_inscription", iso(fin.addDays(1))},
+                                    {"statut", "validee"},
+                                    {"ecole", j(douala.ecole)}});
+        EXPECT_EQ(r.statut, 201) << r.corps.toStdString();
+        return texte(r.json, "id");
+    };
+    // Carine by « Inscriptions › Nouveau »; Awa too, then cancelled; Brice into one class, then
+    // moved to the other; the fourth by the year transition.
+    inscrire_en(carine, cm2[0]);
+    const QString d_awa = inscrire_en(awa, cm2[1]);
+    const QString de_brice = inscrire_en(brice, cm2[0]);
+    if (HasFailure()) return;
+    EXPECT_EQ(appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + d_awa + QStringLiteral("/"),
+                      Json{{"statut", "annulee"}})
+                  .statut,
+              200);
+    EXPECT_EQ(appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + de_brice + QStringLiteral("/"),
+                      Json{{"classe", j(cm2[1])}})
+                  .statut,
+              200);
+    const auto passage = appeler("POST", QStringLiteral("/passage-annee/"),
+                                 Json{{"ecole", j(douala.ecole)},
+                                      {"source", j(douala.annee)},
+                                      {"cible", j(annee)},
+                                      {"lignes", Json::array({Json{{"inscription", j(enfants[3].inscriptions[0].id)},
+                                                                   {"classe", j(cm2[0])},
+                                                                   {"resultat", "admis"}}})}});
+    EXPECT_EQ(passage.statut, 200) << passage.corps.toStdString();
+    EXPECT_EQ(entier(passage.json, "crees"), 1) << passage.corps.toStdString();
+    if (HasFailure()) return;
+
+    // What the enrolment rows say: year -> pupil -> his class there.
+    std::map<QString, std::map<QString, QString>> attendus;
+    std::set<QString> miens;
+    for (const Enfant& e : enfants) miens.insert(e.id);
+    const Json page = lire(QStringLiteral("/ressources/inscriptions/?taille=1000"));
+    for (const Json& i : valeurs::champ(page, "results"))
+        if (miens.count(texte(i, "eleve")) && texte(i, "statut") != QStringLiteral("annulee") &&
+            !valeurs::champ(i, "transfert_vers").is_object())
+            attendus[texte(i, "annee_scolaire")][texte(i, "eleve")] = texte(i, "classe");
+    ASSERT_EQ(attendus[annee].size(), 3u);  // Carine, Brice, the fourth
+    ASSERT_EQ(attendus[douala.annee].size(), 4u);
+
+    // Each row stays in his class of today, and names his class of each year he is enrolled in,
+    // the entry of another year than his row's naming that year.
+    std::vector<Json> lignes;
+    for (const Enfant& e : enfants) {
+        SCOPED_TRACE(e.prenom.toStdString());
+        lignes.push_back(lire(QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/")));
+        const Json& l = lignes.back();
+        EXPECT_EQ(texte(l, "classe"), douala.classes[0]);
+        EXPECT_EQ(texte(l, "annee_scolaire"), douala.annee);
+        std::map<QString, QString> siennes, nommees;
+        for (const auto& [an, eleves] : attendus)
+            if (eleves.count(e.id)) siennes[an] = eleves.at(e.id);
+        const Json& par_annee = valeurs::champ(l, "par_annee");
+        if (par_annee.is_object())
+            for (const auto& [an, entree] : par_annee.items()) {
+                const QString cet_an = QString::fromStdString(an);
+                nommees[cet_an] = texte(entree, "classe");
+                if (cet_an != douala.annee) EXPECT_EQ(texte(entree, "annee_scolaire"), cet_an);
+            }
+        EXPECT_EQ(nommees, siennes);
+    }
+    // A copy fed with those rows lists each year's pupils with that year's class, counted alike,
+    // and each pupil once when both years are viewed together.
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir copie(dossier.chemin(), QStringLiteral("compte"));
+    const QString eleves = QStringLiteral("eleves");
+    copie.poser(eleves, lignes);
+    for (const auto& [an, les_siens] : attendus) {
+        SCOPED_TRACE(an.toStdString());
+        std::map<QString, QString> lus;
+        for (const Json& l : copie.lister(eleves, douala.ecole, Json(), QStringLiteral("nom"), std::nullopt, {an}))
+            lus[texte(l, "id")] = texte(l, "classe");
+        EXPECT_EQ(lus, les_siens);
+        EXPECT_EQ(copie.compter(eleves, douala.ecole, Json(), {an}), static_cast<long long>(les_siens.size()));
+    }
+    const QStringList les_deux = {douala.annee, annee};
+    EXPECT_EQ(copie.lister(eleves, douala.ecole, Json(), QString(), std::nullopt, les_deux).size(), enfants.size());
+    EXPECT_EQ(copie.compter(eleves, douala.ecole, Json(), les_deux), static_cast<long long>(enfants.size()));
+    copie.fermer();
 }
 
 TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {

@@ -25,6 +25,7 @@
 #include "soutien/lignes_de_l_instance.h"
 #include "soutien/sejour_attendu.h"
 #include "soutien/selecteur_clavier.h"
+#include "ui/enseignant/accueil.h"
 #include "ui/fiche/fiche_decrite.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/widgets.h"
@@ -977,6 +978,139 @@ TEST(FamilleDansLeGroupeEcrans, SurLEcoleQuitteeSaFicheRendLAvoirQuiYEstReste) {
         }));
         EXPECT_EQ(carte(QStringLiteral("À rembourser")), entier(avant_le_geste, "a_rembourser"));
         EXPECT_EQ(entier(finances(), "credit"), entier(avant_le_geste, "credit") - entier(rendu, "montant"));
+    }
+}
+
+// The year after the viewed school's open one, still to come, with a class of its own; Binta
+// enrolled into it while her year runs (as « Inscriptions › Nouveau » sends it), on the schools set
+// up unlike the demo.
+struct AVenir {
+    QString ouverte, libelle;  // the labels of the open year and of the one to come
+};
+AVenir a_venir;
+
+void preparer_l_annee_a_venir(soutien::InstanceDemo& i) {
+    a_venir = AVenir{};
+    preparer_ailleurs(i);
+    if (::testing::Test::HasFatalFailure()) return;
+    Json ouverte;
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == texte(essai.classe, "annee_scolaire")) ouverte = a;
+    const QDate fin = jour_de(ouverte, "date_fin");
+    ASSERT_TRUE(fin.isValid());
+    a_venir.ouverte = texte(ouverte, "libelle");
+    a_venir.libelle = QString::number(fin.year()) + QLatin1Char('-') + QString::number(fin.year() + 1);
+    const QString jeton = i.jeton();
+    const auto an = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
+                              Json{{"ecole", json::utf8(essai.ecole)},
+                                   {"libelle", json::utf8(a_venir.libelle)},
+                                   {"date_debut", fin.addMonths(2).toString(Qt::ISODate).toStdString()},
+                                   {"date_fin", fin.addYears(1).toString(Qt::ISODate).toStdString()},
+                                   {"est_active", false}},
+                              jeton);
+    ASSERT_EQ(an.statut, 201) << an.corps.toStdString();
+    const auto classe = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/classes/"),
+                                  Json{{"nom", "3e Wouri"},
+                                       {"niveau", valeurs::champ(essai.classe, "niveau")},
+                                       {"capacite", 30},
+                                       {"tarif_mensuel", 17500},
+                                       {"frais_inscription", 12500},
+                                       {"annee_scolaire", valeurs::champ(an.json, "id")},
+                                       {"ecole", json::utf8(essai.ecole)}},
+                                  jeton);
+    ASSERT_EQ(classe.statut, 201) << classe.corps.toStdString();
+    ecrire(i, "POST", QStringLiteral("/ressources/inscriptions/"),
+           Json{{"eleve", json::utf8(essai.binta)},
+                {"classe", valeurs::champ(classe.json, "id")},
+                {"date_inscription", fin.addMonths(2).toString(Qt::ISODate).toStdString()},
+                {"statut", "validee"},
+                {"ecole", json::utf8(essai.ecole)}},
+           201);
+}
+
+// Binta, enrolled into the year to come while her year runs, on a fresh sign-in: the viewed
+// school taken in the school chooser and each year in the year chooser from the keyboard, its
+// « Élèves » lists her in both years, with that year's class, beside the pupils of each year, and
+// the home's « Élèves » counts her in both; the lists and counts expected are computed here from
+// the API's rows (the pupil rows of the school, each in the year of his class of today and in the
+// year of each enrolment of his there that holds its place).
+TEST(FamilleDansLeGroupeEcrans, LInscriteDeLAnneeAVenirEstDansSesListesEtSesComptes) {
+    Poste p(preparer_l_annee_a_venir);
+    if (HasFatalFailure()) return;
+    espace::Espace& e = *p.e;
+    e.resize(1366, 768);
+    std::map<QString, QString> libelle_de, annee_de_la_classe;
+    for (const Json& a : soutien::toutes_les_lignes(p.instance, QStringLiteral("annees-scolaires")))
+        libelle_de[texte(a, "id")] = texte(a, "libelle");
+    for (const Json& c : soutien::toutes_les_lignes(p.instance, QStringLiteral("classes")))
+        annee_de_la_classe[texte(c, "id")] = texte(c, "annee_scolaire");
+    std::map<QString, Json> eleves_ici;
+    for (const Json& l : soutien::toutes_les_lignes(p.instance, QStringLiteral("eleves")))
+        if (texte(l, "ecole") == essai.ecole) eleves_ici[texte(l, "id")] = l;
+    const std::vector<Json> inscriptions = soutien::toutes_les_lignes(p.instance, QStringLiteral("inscriptions"));
+    // Pupil -> his class of the year of that label.
+    const auto attendus = [&](const QString& libelle) {
+        std::map<QString, QString> r;
+        for (const auto& [id, l] : eleves_ici)
+            if (libelle_de[annee_de_la_classe[texte(l, "classe")]] == libelle) r[id] = texte(l, "classe");
+        for (const Json& i : inscriptions)
+            if (eleves_ici.count(texte(i, "eleve")) && texte(i, "ecole") == essai.ecole &&
+                texte(i, "statut") != QStringLiteral("annulee") && !valeurs::champ(i, "transfert_vers").is_object() &&
+                libelle_de[texte(i, "annee_scolaire")] == libelle && !r.count(texte(i, "eleve")))
+                r[texte(i, "eleve")] = texte(i, "classe");
+        return r;
+    };
+    // Those of them in the school today.
+    const auto compte = [&](const std::map<QString, QString>& lesquels) {
+        long long n = 0;
+        for (const auto& [id, classe] : lesquels)
+            n += valeurs::champ(eleves_ici[id], "is_active") != false &&
+                 valeurs::champ(eleves_ici[id], "sans_inscription") != true;
+        return n;
+    };
+    const std::map<QString, QString> cette_annee = attendus(a_venir.ouverte), l_an_prochain = attendus(a_venir.libelle);
+    ASSERT_TRUE(cette_annee.count(essai.binta) && l_an_prochain.count(essai.binta));
+    ASSERT_NE(cette_annee.at(essai.binta), l_an_prochain.at(essai.binta));
+    ASSERT_TRUE(cette_annee.count(essai.awa) && !l_an_prochain.count(essai.awa));
+
+    ASSERT_NE(e.selecteur, nullptr);
+    const int rang = e.selecteur->findData(essai.ecole);
+    ASSERT_GT(rang, 0);
+    soutien::prendre(e.selecteur, rang, &e);
+    ASSERT_TRUE(attendre([&] { return p.client->ecole == essai.ecole; }));
+    for (const QString& libelle : {a_venir.libelle, a_venir.ouverte}) {
+        SCOPED_TRACE(libelle.toStdString());
+        const std::map<QString, QString> voulus = attendus(libelle);
+        ressource::EcranRessource* liste = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Élèves"));
+        ASSERT_NE(liste, nullptr);
+        ASSERT_NE(e.selecteur_annee, nullptr);
+        const int an = e.selecteur_annee->findData(libelle);
+        ASSERT_GE(an, 0);
+        soutien::prendre(e.selecteur_annee, an, &e);
+        std::map<QString, QString> lus;
+        EXPECT_TRUE(attendre(
+            [&] {
+                lus.clear();
+                for (const Json& l : liste->lignes) lus[valeurs::texte_de(l, "id")] = valeurs::texte_de(l, "classe");
+                return lus == voulus;
+            },
+            30000))
+            << lus.size() << " lus, " << voulus.size() << " voulus";
+        ASSERT_TRUE(parcours::ouvrir_le_code(e, QStringLiteral("accueil")));
+        auto* accueil = qobject_cast<accueil::EcranAccueil*>(e.ecran_courant());
+        ASSERT_NE(accueil, nullptr);
+        QString lu;
+        EXPECT_TRUE(attendre(
+            [&] {
+                lu.clear();
+                for (QWidget* w : accueil->bord->cartes)
+                    if (auto* c = qobject_cast<widgets::CarteChiffre*>(w);
+                        c && c->etiquette->text() == QStringLiteral("ÉLÈVES"))
+                        lu = c->valeur->text();
+                return !lu.isEmpty() && nombre_ecrit(lu) == compte(voulus);
+            },
+            30000))
+            << "lu : " << lu.toStdString() << " ; attendu : " << compte(voulus);
     }
 }
 
