@@ -178,6 +178,7 @@ void adopter(Services& s, Json& parent, const Json& enfant) {
     if (std::find(enfants.begin(), enfants.end(), enfant) == enfants.end()) enfants.push_back(enfant);
     parent["eleves"] = enfants;
     parent["enfants"] = std::move(enfants);
+    familles::suivre_les_ecoles(s, parent);
     s.lignes.ecrire("parents", parent);
 }
 
@@ -240,6 +241,7 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
                 {"eleves", Json::array({cle(eleve, "id")})},
                 {"ecole", ecole}};
     affichage::completer(*s.schema.trouver("parents"), parent, resoudre);
+    familles::suivre_les_ecoles(s, parent);
     s.lignes.ecrire("parents", parent);
 }
 
@@ -257,6 +259,7 @@ void quitter_l_ancienne(Services& s, const std::string& ecole, const std::string
             if (e != enfant) enfants.push_back(e);
         parent["eleves"] = enfants;
         parent["enfants"] = std::move(enfants);
+        familles::suivre_les_ecoles(s, parent);
         s.lignes.ecrire("parents", parent);
     }
 }
@@ -677,6 +680,11 @@ long long eleves_presents(Services& s, const std::string& ecole) {
 void inscription_changee(Services& s, const Json* avant, const Json* apres) {
     const std::string ecole_avant = avant ? texte_id(cle(*avant, "ecole")) : std::string();
     const std::string ecole_apres = apres ? texte_id(cle(*apres, "ecole")) : std::string();
+    // His family is of every school he was in.
+    if (!avant || !apres || ecole_avant != ecole_apres) {
+        const Json& quelle = apres ? *apres : *avant;
+        familles::suivre_l_enfant(s, texte_id(cle(quelle, "eleve")), apres ? ecole_apres : ecole_avant);
+    }
     if (!avant && apres) {
         // A new enrolment adds its pupil when the same rule counts him, without counting the
         // school again: an import of thousands of pupils costs each of them the same.

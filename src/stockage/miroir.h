@@ -81,7 +81,9 @@ inline constexpr std::array<Position, 2> POSITIONS = {{
 // A row without a school or a year of its own may name several, which each resource table keeps
 // in two plain columns written with the row, so that no filter ever opens the row's JSON:
 // - the schools (COLONNE_ECOLES): the texts of `ecoles` (a list, or one text) when the row has
-//   that key, null when it has not (the row is then of every school);
+//   that key, null when it has not (the row is then of every school); a row of one school whose
+//   non-empty `ecoles` names others too (a family whose children were in several schools) keeps
+//   no school column: its own joins the list, and it is of each school listed;
 // - the years (COLONNE_ANNEES): the texts of a non-empty `annees_scolaires` list and the keys of
 //   a non-empty `par_annee` object (a pupil's class of each year: the only way a pupil row of a
 //   large school's server names its years), null when the row names none (it is of every year).

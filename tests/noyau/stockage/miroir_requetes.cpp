@@ -40,15 +40,34 @@ TEST_F(MiroirRequetes, FiltreDeLEcole) {
                    {{"id", "autres"}, {"ecoles", {"s2"}}},
                    {{"id", "aucune"}, {"ecoles", Json::array()}},
                    {{"id", "nulle"}, {"ecoles", nullptr}},
+                   // A row of its school naming others too (a family whose children were in
+                   // several schools): of each of them, its own included, listed or not.
+                   {{"id", "famille"}, {"ecole", "s2"}, {"ecoles", {"s1", "s3"}}},
+                   {{"id", "famille_s2"}, {"ecole", "s2"}, {"ecoles", {"s2", "s3"}}},
+                   // Its school with an empty list: of its school.
+                   {{"id", "seule"}, {"ecole", "s2"}, {"ecoles", Json::array()}},
                });
     Miroir autre(d.chemin(), QStringLiteral("autre"));
     autre.poser(r, std::vector<Json>{{{"id", "etranger"}, {"ecole", "s1"}}});
 
-    EXPECT_EQ(ids(m.lister(r, QStringLiteral("s1"))),
-              QStringList({QStringLiteral("a"), QStringLiteral("commun"), QStringLiteral("partage")}));
-    EXPECT_EQ(m.compter(r, QStringLiteral("s1")), 3);
-    EXPECT_EQ(ids(m.lister(r)).size(), 7);
-    EXPECT_EQ(m.compter(r), 7);
+    struct Cas {
+        const char* ecole;
+        QStringList ids;
+    };
+    const auto l = [](std::initializer_list<const char*> t) {
+        QStringList r;
+        for (const char* x : t) r << QString::fromLatin1(x);
+        return r;
+    };
+    for (const Cas& c : {Cas{"s1", l({"a", "commun", "partage", "famille"})},
+                         Cas{"s2", l({"b", "commun", "autres", "famille", "famille_s2", "seule"})},
+                         Cas{"s3", l({"commun", "partage", "famille", "famille_s2"})}}) {
+        SCOPED_TRACE(c.ecole);
+        EXPECT_EQ(ids(m.lister(r, QString::fromLatin1(c.ecole))), c.ids);
+        EXPECT_EQ(m.compter(r, QString::fromLatin1(c.ecole)), c.ids.size());
+    }
+    EXPECT_EQ(ids(m.lister(r)).size(), 10);
+    EXPECT_EQ(m.compter(r), 10);
 }
 
 TEST_F(MiroirRequetes, FiltreDeLAnnee) {

@@ -8,7 +8,8 @@
 // says on its pill what is left over both her enrolments (each enrolment's months, billed once
 // each, less its payments, computed here from the API's rows), and its schedule lists the lines
 // of both schools; Binta's record's « Encaisser » offers her once. Their family's record, on the
-// whole perimeter and on the school's scope, sums both children's enrolments of the scope.
+// whole perimeter, on the school's scope and on the scope of the school Awa left, sums both
+// children's enrolments of the scope.
 // Kadi, enrolled in the other school from its year's first day with nothing paid and moved to the
 // school viewed today, opened from his family on the scope of the school he left: read-only
 // there, his debt there taken from his record.
@@ -415,7 +416,8 @@ Figures figures_de(QWidget* fiche) {
 }
 
 // The family of Awa and Binta, its record opened from « Familles » by a double click, on the whole
-// perimeter and then on the viewed school's scope taken in the school chooser from the keyboard:
+// perimeter, then on the viewed school's scope taken in the school chooser from the keyboard, then
+// on the scope of the school Awa left:
 // « Versé cette année », « Reste à payer » and « Avoir (trop-perçu) » are the sums over both
 // children's enrolments of the scope, each enrolment's due and credit apart (the other school's
 // credit pays none of this school's debt, and is not this school's), computed here from the
@@ -479,6 +481,17 @@ TEST(FamilleDansLeGroupeEcrans, LaFamilleLitSesEnfantsSurChaquePortee) {
     {
         SCOPED_TRACE("l'école regardée");
         lire_la_famille(ici);
+    }
+    if (HasFatalFailure()) return;
+    // The school Awa left: her family, of the school viewed, is of that one too (a child of it was
+    // there), listed in its « Familles » and read for that school's share.
+    const int autre = e.selecteur->findData(essai.autre);
+    ASSERT_GT(autre, 0);
+    soutien::prendre(e.selecteur, autre, &e);
+    ASSERT_TRUE(attendre([&] { return p.client->ecole == essai.autre; }));
+    {
+        SCOPED_TRACE("l'école qu'Awa a quittée");
+        lire_la_famille(attendues(essai.autre));
     }
 }
 
