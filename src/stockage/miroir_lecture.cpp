@@ -602,10 +602,11 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
                     liste.insert(liste.end(), pe.parametres.begin(), pe.parametres.end());
                     // Year 0 is only ever a row without a year of its own.
                     if (k > 0) liste.insert(liste.end(), ans.begin(), ans.end());
-                    p.par_annee.emplace_back("SELECT COUNT(*) FROM " + cote + " AS s WHERE n_compte = ? AND n_annee = " +
-                                                 (k > 0 ? numero_de : std::string("0")) + pe.sql +
-                                                 (k > 0 ? hors_de_la_sienne : std::string()),
-                                             std::move(liste));
+                    p.par_annee.emplace_back(
+                        "SELECT COUNT(*) FROM " + cote +
+                            " AS s WHERE n_compte = ? AND n_annee = " + (k > 0 ? numero_de : std::string("0")) +
+                            pe.sql + (k > 0 ? hors_de_la_sienne : std::string()),
+                        std::move(liste));
                 }
                 p.annees = ans;
             }
@@ -615,6 +616,13 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
         Partie toute_l_ecole;
         if (!ecole.isEmpty()) toute_l_ecole = {" AND " + FILTRE_ECOLE, {e, e}, {}, {}};
         ajouter(toute_l_ecole, periodes.back());
+        // The rows of a year of their own that are of a year viewed too, by their own index.
+        if (dans(utf8(ressource), DE_PLUSIEURS_ANNEES)) {
+            std::vector<Json> deux_fois = ans;
+            deux_fois.insert(deux_fois.end(), ans.begin(), ans.end());
+            ajouter(toute_l_ecole,
+                    Partie{" AND " + avec_marques(ANNEE_D_AUTRES_ANNEES, ans.size()), deux_fois, {}, {}});
+        }
     }
     return c;
 }
