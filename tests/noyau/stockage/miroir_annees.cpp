@@ -117,19 +117,17 @@ TEST(AnneesDesEleves, UneLigneDeSonAnneeEstAussiDesAutresAnneesDeSonParAnnee) {
         std::set<std::string> vues;  // among "VUE" (A1, A1b), "A0", "A1b", "A2"
     };
     const std::vector<Cas> cas = {
-        {a_soi("q1", "E1", "A0", {"A0", "A1"}), {"VUE", "A0"}},           // enrolled into A1 while A0 runs
-        {a_soi("q2", "E1", "A1", {"A1"}), {"VUE"}},                       // his own year alone
-        {a_soi("q3", "E1", "A1", {"A0", "A1b"}), {"VUE", "A0", "A1b"}},   // his own year and another, viewed together
-        {a_soi("q4", "E2", "A0", {"A1"}), {}},                            // another school
-        {a_soi("q5", "E1", "A0", {"A0"}), {"A0"}},                        // last year only
-        {a_soi("q6", "E1", "A0", {"A0", "A2"}), {"A0", "A2"}},            // a year not viewed
-        {a_soi("q7", "E1", "A0", {"A1", "A1b"}), {"VUE", "A0", "A1b"}},   // two of the viewed year's identifiers
-        {a_soi("q8", "E1", "A1", {"A0", "A1"}, {"A0"}), {"VUE"}},         // last year his history only
+        {a_soi("q1", "E1", "A0", {"A0", "A1"}), {"VUE", "A0"}},          // enrolled into A1 while A0 runs
+        {a_soi("q2", "E1", "A1", {"A1"}), {"VUE"}},                      // his own year alone
+        {a_soi("q3", "E1", "A1", {"A0", "A1b"}), {"VUE", "A0", "A1b"}},  // his own year and another, viewed together
+        {a_soi("q4", "E2", "A0", {"A1"}), {}},                           // another school
+        {a_soi("q5", "E1", "A0", {"A0"}), {"A0"}},                       // last year only
+        {a_soi("q6", "E1", "A0", {"A0", "A2"}), {"A0", "A2"}},           // a year not viewed
+        {a_soi("q7", "E1", "A0", {"A1", "A1b"}), {"VUE", "A0", "A1b"}},  // two of the viewed year's identifiers
+        {a_soi("q8", "E1", "A1", {"A0", "A1"}, {"A0"}), {"VUE"}},        // last year his history only
     };
-    const std::map<std::string, QStringList> vues = {{"VUE", VUE},
-                                                     {"A0", {QStringLiteral("A0")}},
-                                                     {"A1b", {QStringLiteral("A1b")}},
-                                                     {"A2", {QStringLiteral("A2")}}};
+    const std::map<std::string, QStringList> vues = {
+        {"VUE", VUE}, {"A0", {QStringLiteral("A0")}}, {"A1b", {QStringLiteral("A1b")}}, {"A2", {QStringLiteral("A2")}}};
     const auto verifier = [&](miroir::Miroir& m, const std::vector<Cas>& tous) {
         for (const auto& [nom, annees] : vues) {
             SCOPED_TRACE(nom);
