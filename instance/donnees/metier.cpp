@@ -505,23 +505,6 @@ void defauts_de_la_classe(Services& s, const Ressource& r, Json& ligne) {
         ligne["formule_moyenne"] = cle(*cycle, "formule_defaut");
 }
 
-void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre) {
-    if (r.nom == "encaissements") {
-        const std::string ecole = texte_id(cle(ligne, "ecole"));
-        const Json* e = resoudre("ecoles", "id", ecole);
-        s.carnets.numeroter(ligne, ecole, e ? texte_id(cle(*e, "sigle")) : std::string(), texte_id(cle(ligne, "id")));
-    } else if (r.nom == "eleves") {
-        matricule_libre(s, ligne);
-        matricule(s, ligne, resoudre);
-    } else if (r.nom == "enseignants") {
-        courriel_libre(s, ligne);
-    } else if (r.nom == "documents-delivres") {
-        document(s, compte, ligne);
-    } else if (r.nom == "ecritures") {
-        ecriture_manuelle(s, compte, ligne);
-    }
-}
-
 namespace {
 
 // The exercise a payment is booked in: its year's, or, when that year is closed (a debt of it paid
@@ -538,6 +521,27 @@ Json exercice_du_versement(Services& s, const Json& versement) {
 }
 
 }  // namespace
+
+void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre) {
+    if (r.nom == "encaissements") {
+        const std::string ecole = texte_id(cle(ligne, "ecole"));
+        const Json* e = resoudre("ecoles", "id", ecole);
+        s.carnets.numeroter(ligne, ecole, e ? texte_id(cle(*e, "sigle")) : std::string(), texte_id(cle(ligne, "id")));
+        // A closed year's debt received in the open year is of both: of its enrolment's year, and
+        // of the year whose cash it enters (the workstation lists it under each).
+        if (const Json exercice = exercice_du_versement(s, ligne); exercice != cle(ligne, "annee_scolaire"))
+            ligne["annees_scolaires"] = Json::array({cle(ligne, "annee_scolaire"), exercice});
+    } else if (r.nom == "eleves") {
+        matricule_libre(s, ligne);
+        matricule(s, ligne, resoudre);
+    } else if (r.nom == "enseignants") {
+        courriel_libre(s, ligne);
+    } else if (r.nom == "documents-delivres") {
+        document(s, compte, ligne);
+    } else if (r.nom == "ecritures") {
+        ecriture_manuelle(s, compte, ligne);
+    }
+}
 
 void passer_au_journal(Services& s, const Json& versement, bool annulation, const Resolveur& resoudre) {
     const long long montant = cle(versement, "montant").is_number_integer()

@@ -89,7 +89,10 @@ inline constexpr std::array<Position, 2> POSITIONS = {{
 //   large school's server names its years), null when the row names none (it is of every year).
 //   A row with a year of its own lists only the years of its `par_annee` whose entry names that
 //   year as its `annee_scolaire` (a pupil enrolled into a year to come while his own runs: he is
-//   in both years' lists; an entry of his history names no year, and lists nothing).
+//   in both years' lists; an entry of his history names no year, and lists nothing); a row
+//   without `par_annee` lists the other years of an `annees_scolaires` list that names its own
+//   year too (a payment of a closed year's debt received in the open year is of both); a list
+//   without its own year lists nothing.
 // Each list is written as its texts each followed and preceded by LISTE_SEPARATEUR; FONCTION_DANS
 // (mirevo_dans(list, text...)) tells whether any of the texts is in it.
 inline constexpr std::string_view COLONNE_ECOLES = "l_ecoles";
@@ -105,6 +108,16 @@ inline constexpr std::string_view ECOLE_PAR_LA_LIGNE =
 inline constexpr std::string_view ANNEE_PAR_LA_COLONNE = "j_annee_scolaire IN ({marques})";
 inline constexpr std::string_view ANNEE_PAR_LA_LIGNE =
     "j_annee_scolaire IS NULL AND (l_annees IS NULL OR mirevo_dans(l_annees, {marques}))";
+// A third part for the resources without a years' side table: the rows of a year of their own
+// that list other years too (a closed year's debt received in the open one, its
+// `annees_scolaires` naming both), found by an index of those rows only (the years bound twice).
+inline constexpr std::string_view ANNEE_D_AUTRES_ANNEES =
+    "j_annee_scolaire IS NOT NULL AND l_annees IS NOT NULL AND j_annee_scolaire NOT IN ({marques}) AND "
+    "mirevo_dans(l_annees, {marques})";
+inline constexpr std::string_view LIGNES_D_AUTRES_ANNEES = "j_annee_scolaire IS NOT NULL AND l_annees IS NOT NULL";
+// The resources whose rows may be of a year of their own and of others (payments), which read
+// that third part and keep its index.
+inline constexpr std::array<std::string_view, 1> DE_PLUSIEURS_ANNEES = {"encaissements"};
 // The whole school condition (the school bound twice) and the whole year condition (the years
 // bound twice): the two parts joined.
 inline const std::string FILTRE_ECOLE =

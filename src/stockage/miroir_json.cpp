@@ -217,8 +217,22 @@ std::optional<std::string> liste_des_annees(const ChampsDeLigne& champs) {
     std::string liste;
     bool nommees = false;
     if (champs.annee_scolaire && !champs.annee_scolaire->is_null()) {
-        // A year of its own: the other years it is of name themselves in their entry.
-        if (!champs.par_annee || !champs.par_annee->is_object()) return std::nullopt;
+        // A year of its own: the other years it is of name themselves in their entry, or, for a
+        // row without `par_annee`, in a list that names its own year too.
+        const Json& sienne = *champs.annee_scolaire;
+        if (!champs.par_annee && champs.annees_scolaires && champs.annees_scolaires->is_array() && sienne.is_string() &&
+            std::find(champs.annees_scolaires->begin(), champs.annees_scolaires->end(), sienne) !=
+                champs.annees_scolaires->end()) {
+            for (const Json& v : *champs.annees_scolaires) {
+                if (!v.is_string() || v == sienne) continue;
+                nommees = true;
+                ajouter_a_la_liste(liste, v.get_ref<const std::string&>());
+            }
+        }
+        if (!champs.par_annee || !champs.par_annee->is_object()) {
+            if (!nommees) return std::nullopt;
+            return liste;
+        }
         for (const auto& [annee, entree] : champs.par_annee->get_ref<const Json::object_t&>()) {
             if (!entree.is_object()) continue;
             const auto sienne = entree.find("annee_scolaire");

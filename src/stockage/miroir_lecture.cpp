@@ -616,6 +616,13 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
         Partie toute_l_ecole;
         if (!ecole.isEmpty()) toute_l_ecole = {" AND " + FILTRE_ECOLE, {e, e}, {}, {}};
         ajouter(toute_l_ecole, periodes.back());
+        // The rows of a year of their own that are of a year viewed too, by their own index.
+        if (dans(utf8(ressource), DE_PLUSIEURS_ANNEES)) {
+            std::vector<Json> deux_fois = ans;
+            deux_fois.insert(deux_fois.end(), ans.begin(), ans.end());
+            ajouter(toute_l_ecole,
+                    Partie{" AND " + avec_marques(ANNEE_D_AUTRES_ANNEES, ans.size()), deux_fois, {}, {}});
+        }
     }
     return c;
 }

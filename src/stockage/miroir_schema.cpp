@@ -32,6 +32,7 @@ constexpr std::string_view STAT_CLE = "1000000 1000000 1";
 constexpr std::string_view STAT_ECOLE = "1000000 1000000 40";
 constexpr std::string_view STAT_ANNEE = "1000000 1000000 20";
 constexpr std::string_view STAT_CLE_JSON = "1000000 1000000 8";
+constexpr std::string_view STAT_AUTRES_ANNEES = "10 10 1";
 
 // The table that gives each year and school text a side table names its number (0 is no text:
 // a row of every year).
@@ -52,6 +53,7 @@ QString Miroir::table(const QString& ressource) {
         std::string colonnes;
         std::string_view stat;
         bool unique = false;
+        std::string_view ou = {};  // a partial index: the rows it holds
     };
     // The year's index also holds the school and the catalogue's sort key: a list screen's
     // filter and order are then read from it alone, without the rows.
@@ -65,6 +67,10 @@ QString Miroir::table(const QString& ressource) {
     std::vector<Index> index = {{t + "_cle", "id", STAT_CLE, true},
                                 {t + "_ecole", "ecole_id, " + std::string(COLONNE_ECOLES), STAT_ECOLE},
                                 {t + "_annee", annee, STAT_ANNEE}};
+    // The few rows of a year of their own that are of other years too.
+    if (std::find(DE_PLUSIEURS_ANNEES.begin(), DE_PLUSIEURS_ANNEES.end(), r) != DE_PLUSIEURS_ANNEES.end())
+        index.push_back(
+            {t + "_autres_annees", std::string(COLONNE_ANNEES), STAT_AUTRES_ANNEES, false, LIGNES_D_AUTRES_ANNEES});
     if (const IndexJson* ci = index_de(r)) {
         for (const auto cle : ci->cles) {
             if (!cle.empty()) index.push_back({t + "_" + std::string(cle), colonne_de(cle), STAT_CLE_JSON});
@@ -192,7 +198,7 @@ QString Miroir::table(const QString& ressource) {
     };
     auto definition = [&](const Index& i) {
         return std::string(i.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + i.nom + " ON " + t + " (" + compte_n +
-               ", " + i.colonnes + ")";
+               ", " + i.colonnes + ")" + (i.ou.empty() ? std::string() : " WHERE " + std::string(i.ou));
     };
     // A table of an older base keyed by the account's text is copied into the present form, its
     // rows keeping their numbers (hence their order); a table with a position column keeps its
@@ -501,7 +507,7 @@ void Miroir::completer_les_textes(const std::string& table, const std::string& t
 bool Miroir::differer_les_index(const QString& ressource) {
     const std::string t = utf8(table(ressource));
     const std::string r = utf8(ressource);
-    std::vector<std::string> index = {t + "_ecole", t + "_annee"};
+    std::vector<std::string> index = {t + "_ecole", t + "_annee", t + "_autres_annees"};
     if (const IndexJson* ci = index_de(r)) {
         for (const auto cle : ci->cles) {
             if (!cle.empty()) index.push_back(t + "_" + std::string(cle));

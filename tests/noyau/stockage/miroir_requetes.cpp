@@ -95,6 +95,40 @@ TEST_F(MiroirRequetes, FiltreDeLAnnee) {
     EXPECT_EQ(m.compter(r), 8);
 }
 
+// A row of a year of its own whose `annees_scolaires` names that year and another (a closed
+// year's debt received in the open year) is of both, read and counted once when both are viewed;
+// a list that leaves out its own year lists nothing (its own year wins).
+TEST_F(MiroirRequetes, UneLigneDeSonAnneeEtDUneAutre) {
+    const QString r = QStringLiteral("encaissements");
+    m.poser(r, std::vector<Json>{
+                   {{"id", "de_2025"}, {"annee_scolaire", "2025"}, {"montant", 100}},
+                   {{"id", "dette_2024_recue_en_2025"},
+                    {"annee_scolaire", "2024"},
+                    {"annees_scolaires", {"2024", "2025"}},
+                    {"montant", 30}},
+                   {{"id", "prioritaire"}, {"annee_scolaire", "2024"}, {"annees_scolaires", {"2025"}}, {"montant", 7}},
+                   {{"id", "de_2023"}, {"annee_scolaire", "2023"}, {"montant", 1}},
+               });
+    struct Cas {
+        QStringList annees, ids;
+    };
+    const auto l = [](std::initializer_list<const char*> t) {
+        QStringList r;
+        for (const char* x : t) r << QString::fromLatin1(x);
+        return r;
+    };
+    for (const Cas& c : {Cas{l({"2025"}), l({"de_2025", "dette_2024_recue_en_2025"})},
+                         Cas{l({"2024"}), l({"dette_2024_recue_en_2025", "prioritaire"})},
+                         Cas{l({"2024", "2025"}), l({"de_2025", "dette_2024_recue_en_2025", "prioritaire"})},
+                         Cas{l({"2023"}), l({"de_2023"})}}) {
+        SCOPED_TRACE(c.annees.join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(ids(m.lister(r, {}, Json(), {}, std::nullopt, c.annees)), c.ids);
+        EXPECT_EQ(m.compter(r, {}, Json(), c.annees), c.ids.size());
+        EXPECT_EQ(ids(m.lister(r, {}, Json(), QStringLiteral("-montant"), std::nullopt, c.annees)).size(),
+                  c.ids.size());
+    }
+}
+
 TEST_F(MiroirRequetes, FiltreSurLesClesDuJson) {
     const QString r = QStringLiteral("evaluations");
     m.poser(r, std::vector<Json>{

@@ -22,6 +22,7 @@
 #include "soutien/espace_ouvert.h"
 #include "soutien/gestes_bureau.h"
 #include "soutien/gestes_page.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/lignes_de_l_instance.h"
 #include "soutien/sejour_attendu.h"
 #include "soutien/selecteur_clavier.h"
@@ -610,6 +611,84 @@ TEST(FamilleDansLeGroupeEcrans, LeFormulaireDeLAnneeOuverteOffreLaDetteDeCeluiQu
         << aminata.front().first.toStdString();
     ASSERT_EQ(bakary.size(), 1u);
     EXPECT_FALSE(bakary.front().first.contains(QStringLiteral("Arriérés"))) << bakary.front().first.toStdString();
+}
+
+// Bakary's closed year's debt received today from his record of the open year (« Encaisser
+// l'arriéré », saved in cash) on the school set up for it: the payment enters the open year's cash.
+// Its « Encaissements » lists it beside the closed year's, and the home's « Encaissé ce mois »
+// counts it: every payment of the school received this month, as the API's rows say.
+TEST(FamilleDansLeGroupeEcrans, LaDetteDeLAnneeCloseRecueAujourdhuiEntreDansLaCaisseDeLAnneeOuverte) {
+    Poste p(preparer_la_sortante);
+    if (HasFatalFailure()) return;
+    espace::Espace& e = *p.e;
+    e.resize(1366, 768);
+    const int rang = e.selecteur->findData(sortante.ecole);
+    ASSERT_GT(rang, 0);
+    soutien::prendre(e.selecteur, rang, &e);
+    ASSERT_TRUE(attendre([&] { return p.client->ecole == sortante.ecole; }));
+    QString close_de_bakary;
+    for (const Json& l : soutien::toutes_les_lignes(p.instance, QStringLiteral("inscriptions")))
+        if (texte(l, "eleve") == sortante.bakary && texte(l, "annee_scolaire") == sortante.close)
+            close_de_bakary = texte(l, "id");
+    ASSERT_FALSE(close_de_bakary.isEmpty());
+
+    ressource::EcranRessource* eleves = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Élèves"));
+    ASSERT_NE(eleves, nullptr);
+    ASSERT_TRUE(attendre([&] {
+        for (const Json& l : eleves->lignes)
+            if (valeurs::texte_de(l, "id") == sortante.bakary) return true;
+        return false;
+    }));
+    auto* f = qobject_cast<fiche::FicheEleve*>(ouvrir_la_ligne(e, *eleves, sortante.bakary));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(attendre(
+        [&] { return !f->boutons_des_arrieres.empty() && f->boutons_des_arrieres.front()->isVisible(); }, 30000));
+    inscriptions_essai::cliquer(f->boutons_des_arrieres.front());
+    FormulaireRessource* form = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        form = formulaire_montre(e);
+        return form && form->ressource.nom == QLatin1String("encaissements");
+    }));
+    ASSERT_TRUE(caisse::taper_especes(form));
+    QPointer<FormulaireRessource> garde(form);
+    inscriptions_essai::cliquer(form->bouton_enregistrer);
+    ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); }))
+        << (garde ? garde->bandeau->texte().toStdString() : std::string());
+
+    // The payment on the server, and what the school received this month by its rows.
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
+    QString recu;
+    long long ce_mois = 0;
+    ASSERT_TRUE(attendre(
+        [&] {
+            recu.clear();
+            ce_mois = 0;
+            for (const Json& v : soutien::toutes_les_lignes(p.instance, QStringLiteral("encaissements"))) {
+                if (texte(v, "inscription") == close_de_bakary && jour_de(v, "date_paiement") == aujourdhui)
+                    recu = texte(v, "id");
+                const QDate le = jour_de(v, "date_paiement");
+                if (texte(v, "ecole") == sortante.ecole && texte(v, "statut") == QStringLiteral("paye") &&
+                    le.year() == aujourdhui.year() && le.month() == aujourdhui.month())
+                    ce_mois += entier(v, "montant");
+            }
+            return !recu.isEmpty();
+        },
+        30000));
+    ASSERT_GT(ce_mois, 0);
+
+    // « Encaissements » of the open year, as the year chooser shows it: the payment is there.
+    ressource::EcranRessource* encaissements = parcours::liste_par_le_rail(e, QStringLiteral("r:encaissements"));
+    ASSERT_NE(encaissements, nullptr);
+    EXPECT_TRUE(attendre(
+        [&] {
+            QTest::keyClick(e.ecran_courant(), Qt::Key_F5);
+            for (const Json& l : encaissements->lignes)
+                if (valeurs::texte_de(l, "id") == recu) return true;
+            return false;
+        },
+        30000))
+        << encaissements->lignes.size() << " lignes";
+    EXPECT_EQ(caisse::encaisse_ce_mois(e, ce_mois), ce_mois);
 }
 
 // Kadi, of a family of the other school, enrolled there from its year's first day, nothing paid,
