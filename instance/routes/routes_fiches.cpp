@@ -383,11 +383,24 @@ Json fiche_parent(Services& s, const Requete& requete) {
          figure("Reste à payer", montant(reste_total, devise), reste_total > 0 ? "coral" : "mint")});
     if (credit_total > 0) chiffres.push_back(figure("Avoir (trop-perçu)", montant(credit_total, devise), "amber"));
     if (a_rembourser > 0) chiffres.push_back(figure("À rembourser", montant(a_rembourser, devise), "amber"));
+    // Two schools' closed years of one label (each school has its own « 2025-2026 ») are told apart
+    // by the school's short name.
+    const auto de_l_ecole = [&](const Json& annee) {
+        for (const auto& [autre, _] : closes)
+            if (champ(autre, "id") != champ(annee, "id") && texte(autre, "libelle") == texte(annee, "libelle")) {
+                const std::optional<Json> e = s.lignes.lire("ecoles", champ(annee, "ecole"));
+                const std::string sigle = e ? texte(*e, "sigle") : std::string();
+                return sigle.empty() ? std::string() : " · " + sigle;
+            }
+        return std::string();
+    };
     for (const auto& [annee, sommes] : closes) {
         if (sommes.first > 0)
-            chiffres.push_back(figure(arrieres::libelle_des_arrieres(annee), montant(sommes.first, devise), "coral"));
+            chiffres.push_back(figure(arrieres::libelle_des_arrieres(annee) + de_l_ecole(annee),
+                                      montant(sommes.first, devise), "coral"));
         if (sommes.second > 0)
-            chiffres.push_back(figure(arrieres::libelle_de_l_avoir(annee), montant(sommes.second, devise), "amber"));
+            chiffres.push_back(figure(arrieres::libelle_de_l_avoir(annee) + de_l_ecole(annee),
+                                      montant(sommes.second, devise), "amber"));
     }
     return Json{
         {"tete", {{"titre", nom}, {"sous_titre", sous_titre}, {"photo", texte(t, "photo")}}},

@@ -8,9 +8,11 @@
 // snapshot stream, the office's list and the family's record. Walked as a school lives it: first
 // Douala only; Awa moved to Parakou, then the family is of both (the pull of changes brings it to
 // Parakou's copies); back in Douala ten days later, still of both (she was in Parakou this year),
-// its row unchanged.
+// its row unchanged. And on the demo, whose two schools each closed their own « 2025-2026 », a
+// family of both tells the two closed years apart on its record.
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
+#include "soutien/lignes_de_l_instance.h"
 
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -240,3 +243,58 @@ TEST_F(FamilleDeChaqueEcole, UneFamilleEstDeChaqueEcoleOuUnDeSesEnfantsFut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The figures of a family's record as the API describes it: label -> francs.
+std::map<QString, long long> chiffres_de(const Json& fiche) {
+    std::map<QString, long long> r;
+    for (const Json& o : valeurs::champ(fiche, "onglets"))
+        for (const Json& b : valeurs::champ(o, "blocs"))
+            for (const Json& c : valeurs::champ(b, "chiffres")) {
+                long long n = 0;
+                for (const QChar ch : texte(c, "valeur"))
+                    if (ch.isDigit()) n = n * 10 + ch.digitValue();
+                EXPECT_FALSE(r.count(texte(c, "libelle")))
+                    << "deux chiffres « " << texte(c, "libelle").toStdString() << " » sur une fiche";
+                r[texte(c, "libelle")] = n;
+            }
+    return r;
+}
+
+}  // namespace
+
+// On the demo, whose two schools each closed their own « 2025-2026 », a family with children in
+// both tells each school's closed year apart on the whole perimeter (« Arriérés 2025-2026 · LBH »),
+// each of the same amount as that school's scope reads under the year alone; no record shows two
+// figures of one label.
+TEST(FamilleDeChaqueEcoleDemo, LesAnneesClosesDeDeuxEcolesSeDistinguentSurLaFicheDeLaFamille) {
+    soutien::InstanceDemo instance;
+    const QString jeton = instance.jeton();
+    std::map<QString, QString> sigles;  // sigle -> school
+    for (const Json& e : soutien::toutes_les_lignes(instance, QStringLiteral("ecoles")))
+        sigles[texte(e, "sigle")] = texte(e, "id");
+    int deux_ecoles = 0;
+    for (const Json& f : soutien::toutes_les_lignes(instance, QStringLiteral("parents"))) {
+        const auto r =
+            instance.appeler(QStringLiteral("GET"), QStringLiteral("/parents/") + texte(f, "id") + "/", nullptr, jeton);
+        ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+        const std::map<QString, long long> partout = chiffres_de(r.json);
+        for (const auto& [libelle, montant] : partout) {
+            const qsizetype point = libelle.lastIndexOf(QStringLiteral(" · "));
+            if (point < 0) continue;
+            const QString sigle = libelle.mid(point + 3), seul = libelle.left(point);
+            ASSERT_TRUE(sigles.count(sigle)) << libelle.toStdString();
+            ++deux_ecoles;
+            const auto ici = instance.appeler(QStringLiteral("GET"),
+                                              QStringLiteral("/parents/") + texte(f, "id") +
+                                                  QStringLiteral("/?ecole=") + sigles[sigle],
+                                              nullptr, jeton);
+            ASSERT_EQ(ici.statut, 200) << ici.corps.toStdString();
+            const std::map<QString, long long> de_l_ecole = chiffres_de(ici.json);
+            ASSERT_TRUE(de_l_ecole.count(seul)) << libelle.toStdString();
+            EXPECT_EQ(de_l_ecole.at(seul), montant) << libelle.toStdString();
+        }
+    }
+    EXPECT_GT(deux_ecoles, 0) << "the demo has a family of both schools with a debt of each closed year";
+}
