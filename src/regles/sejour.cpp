@@ -126,7 +126,8 @@ Sejour depuis(const Json& inscription) {
         }
     std::sort(s.paliers.begin(), s.paliers.end(), [](const Palier& a, const Palier& b) { return a.jour < b.jour; });
     s.quitte = jour_de(valeurs::champ(inscription, "transfert_vers"), "jour");
-    s.venu_du_groupe = valeurs::champ(inscription, "transfert_depuis").is_object();
+    const Json& venu = valeurs::champ(inscription, "transfert_depuis");
+    s.venu_du_groupe = venu.is_object() && valeurs::champ(venu, "annulee") != true;
     return s;
 }
 

@@ -43,7 +43,8 @@ struct Sejour {
     QDate quitte;
     // Come from another school of the group on his entry day: the month of the move is billed
     // once, by the school he left when he spent a day of it there (its due day had come while he
-    // was in it, and his family had the month's fee asked there), else by this one.
+    // was in it, and his family had the month's fee asked there), else by this one. The enrolment
+    // he left cancelled since (`transfert_depuis` `annulee`), he was never there: this one's.
     bool venu_du_groupe = false;
 };
 

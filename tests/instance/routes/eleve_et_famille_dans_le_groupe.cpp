@@ -4,14 +4,17 @@
 // own monthly fee and registration fee), three siblings of one family and a pupil of another,
 // enrolled on the year's first day, then random steps on random days (the instance's clock moved
 // on): a change of school, a change and back on one day, a departure and a return, a month paid
-// late or ahead, the registration fee paid, the enrolment that holds a pupil cancelled; late, at
+// late or ahead, the registration fee paid, an enrolment cancelled (the one that holds a pupil, or
+// one he left for another school of the group), and, his enrolment cancelled, a pupil who leaves,
+// comes back, pays what his other enrolments ask or enters another school of the group; late, at
 // most once, a school's year closed and, in the next year, part of a debt of the closed year
 // received. The test keeps its own model of the year, which the API never feeds: each pupil is
 // held, at the end of each day, by one enrolment of one school (a change and back on one day
 // leaves the enrolment he had; a cancelled enrolment holds him on no day); each month is billed
 // once, by the enrolment that holds him on the first day of the month he is in the group, at that
-// school's fee; a cancelled enrolment owes nothing and what it was paid is to be given back; a
-// school's credit pays no other's debt. After every step, every reading of the table of figures
+// school's fee (the month he left a cancelled enrolment in is billed by the school he went to); a
+// cancelled enrolment owes nothing and what it was paid is to be given back; a school's credit
+// pays no other's debt. After every step, every reading of the table of figures
 // is checked against the model: each pupil's record (the enrolment it stands on, what is left,
 // the credit, the schedule's dues by enrolment, a closed year's arrears by enrolment), each family
 // on the whole perimeter and on each school's scope (« Versé cette année », « Reste à payer »,
@@ -256,6 +259,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         // Back the same day to the class of the enrolment he had left that day: it holds him again,
         // and the one of the day's school is a stay that did not take place.
         if (e.tenues.size() >= 2 && e.tenues.back().de == jour &&
+            !e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].annulee &&
             e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].ecole == k &&
             e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].classe() == 0) {
             e.inscriptions[e.tenues.back().inscription].annulee = true;
@@ -309,6 +313,10 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             EXPECT_EQ(texte(ligne, "ecole"), la_sienne.ecole);
             EXPECT_EQ(texte(ligne, "classe"), la_sienne.classes[e.inscriptions[e.courante()].classe()]);
             EXPECT_EQ(texte(ligne, "annee_scolaire"), la_sienne.annee);
+            // Out of his class while the enrolment of his row is cancelled (the workstation's home
+            // counts his row out by it), in it otherwise.
+            EXPECT_EQ(valeurs::champ(ligne, "sans_inscription") == true, e.inscriptions[e.courante()].annulee)
+                << "sans_inscription";
             // His record sums his enrolments standing in the open years (a cancelled one is a stay
             // that did not take place); none there, his latest one of the closed year. The closed
             // year's debt and credit are read enrolment by enrolment beside it.
@@ -562,34 +570,42 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         if (HasFailure()) return;
 
         std::ostringstream journal;
-        bool une_annulee = false;
+        int annulees = 0;  // two at most in a history
         for (int pas = 0; pas < 16 && aujourdhui() < fin.addDays(-30); ++pas) {
             aller(aujourdhui().addDays(3 + tirer(24)));
             const QDate jour = aujourdhui();
             Enfant& e = m.enfants[static_cast<std::size_t>(tirer(static_cast<int>(m.enfants.size())))];
-            // A pupil whose enrolment was cancelled stays as it left him.
-            if (e.inscriptions[e.courante()].annulee) continue;
+            // The enrolment of the school his row is in cancelled, no stay holds him: he may still
+            // leave and come back, pay what his other enrolments ask, or enter another school of
+            // the group.
+            const bool sans_sejour = e.inscriptions[e.courante()].annulee;
+            const int sa_ligne = e.inscriptions[e.courante()].ecole;
             const int ici = e.tenant(jour) >= 0 ? e.inscriptions[e.tenant(jour)].ecole : -1;
             const int geste = tirer(10);
             std::string fait;
-            if (ici < 0) {
+            if (e.absent_le(jour)) {
                 // Away: back today.
                 const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
                                        Json{{"is_active", true}});
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 e.absences.back().retour = jour;
                 fait = "revient";
-            } else if (geste < 2) {
+            } else if (sans_sejour && geste < 4) {
+                // From no stay to another school of the group: a stay begins there today.
+                const int vers = (sa_ligne + 1 + tirer(2)) % 3;
+                changer(e, vers);
+                fait = "entre, sans inscription qui tienne, à " + ecoles[vers].nom.toStdString();
+            } else if (!sans_sejour && geste < 2) {
                 const int vers = (ici + 1 + tirer(2)) % 3;
                 changer(e, vers);
                 fait = "change pour " + ecoles[vers].nom.toStdString();
-            } else if (geste < 4) {
+            } else if (!sans_sejour && geste < 4) {
                 const int vers = (ici + 1 + tirer(2)) % 3;
                 changer(e, vers);
                 if (HasFatalFailure()) return;
                 changer(e, ici);
                 fait = "change pour " + ecoles[vers].nom.toStdString() + " et revient le jour même";
-            } else if (geste == 9 && ecoles[ici].classes.size() > 1) {
+            } else if (!sans_sejour && geste == 9 && ecoles[ici].classes.size() > 1) {
                 // A change of class within his school.
                 Inscrit& i = e.inscriptions[e.tenant(jour)];
                 const int vers = (i.classe() + 1) % static_cast<int>(ecoles[ici].classes.size());
@@ -598,23 +614,34 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 i.classes.emplace_back(jour, vers);
                 fait = "passe en classe " + std::to_string(vers);
-            } else if (geste == 8 && !une_annulee) {
-                // The enrolment that holds him cancelled: he was never there.
-                Inscrit& i = e.inscriptions[e.tenant(jour)];
+            } else if (geste == 8 && annulees < 2) {
+                // An enrolment of his cancelled, he was never there: the one that holds him, or one
+                // he left for another school of the group (what it billed and what it was paid go
+                // with it; the month he left it in is the next school's if he was there that month).
+                std::vector<int> annulables;
+                if (ici >= 0) annulables.push_back(e.tenant(jour));
+                for (int k = 0; k < static_cast<int>(e.inscriptions.size()); ++k)
+                    if (k != e.courante() && !e.inscriptions[static_cast<std::size_t>(k)].annulee)
+                        annulables.push_back(k);
+                if (annulables.empty()) continue;
+                const int k = annulables[static_cast<std::size_t>(tirer(static_cast<int>(annulables.size())))];
+                Inscrit& i = e.inscriptions[static_cast<std::size_t>(k)];
                 const auto r =
                     appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + i.id + QStringLiteral("/"),
                             Json{{"statut", "annulee"}});
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 i.annulee = true;
-                une_annulee = true;
-                fait = "voit son inscription à " + ecoles[ici].nom.toStdString() + " annulée";
+                ++annulees;
+                fait = k == e.courante() ? "voit son inscription à " + ecoles[i.ecole].nom.toStdString() + " annulée"
+                                         : "voit annulée son inscription à " + ecoles[i.ecole].nom.toStdString() +
+                                               ", qu'il a quittée";
             } else if (geste == 4) {
                 const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
                                        Json{{"is_active", false}});
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 e.absences.push_back(Absence{jour, QDate()});
                 fait = "part";
-            } else if (geste == 5 && !e.frais_payes) {
+            } else if (geste == 5 && !e.frais_payes && !e.inscriptions[0].annulee) {
                 payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
                 e.frais_payes = true;
                 fait = "paie ses frais";
