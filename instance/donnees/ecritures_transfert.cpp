@@ -130,6 +130,17 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
                             Json{{"eleve", liste(inscriptions::DEJA_INSCRIT_CHAMP.toStdString())}});
     }
 
+    // Enrolled already in the group that year: an enrolment of his of a year over the same days
+    // that was not cancelled (the one he leaves, or one he left before).
+    bool dans_le_groupe = quittee.has_value();
+    for (const Json& autre : s_.lignes.referencants("inscriptions", "eleve", false, id_eleve)) {
+        if (dans_le_groupe) break;
+        if (texte_id(cle(autre, "statut")) == "annulee") continue;
+        const auto an = s_.lignes.lire("annees-scolaires", texte_id(cle(autre, "annee_scolaire")));
+        dans_le_groupe = an && texte_id(cle(*an, "date_debut")) <= texte_id(cle(*annee, "date_fin")) &&
+                         texte_id(cle(*annee, "date_debut")) <= texte_id(cle(*an, "date_fin"));
+    }
+
     Json ligne = eleve;
     ligne["ecole"] = vers;
     ligne["classe"] = id_classe;
@@ -196,13 +207,16 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
         return par_inscription && v.is_number_integer() ? v.get<long long>() : defaut;
     };
     const Json& tarif = cle(*classe, "tarif_mensuel");
-    // Within the group he is enrolled already: no second registration fee unless one is given.
+    // Within the group he is enrolled already: no second registration fee unless one is given;
+    // every enrolment of his that year cancelled, he is not, and the class's fee is his.
+    const Json& frais = cle(*classe, "frais_inscription");
+    const long long ses_frais = !dans_le_groupe && frais.is_number_integer() ? frais.get<long long>() : 0;
     Json entree{
         {"id", id_nouvelle},
         {"eleve", id_eleve},
         {"classe", id_classe},
         {"type_inscription", "transfert_interne"},
-        {"frais_inscription", entier("frais_inscription", 0)},
+        {"frais_inscription", entier("frais_inscription", ses_frais)},
         {"montant_scolarite", entier("montant_scolarite", (tarif.is_number_integer() ? tarif.get<long long>() : 0) *
                                                               static_cast<long long>(mois.empty() ? 9 : mois.size()))},
         {"remise", entier("remise", 0)},

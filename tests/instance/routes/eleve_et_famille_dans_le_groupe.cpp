@@ -87,7 +87,7 @@ struct Enfant {
     std::vector<Absence> absences;
     std::map<int, long long> payes;                         // enrolment -> paid
     std::map<std::pair<int, QDate>, long long> payes_mois;  // (enrolment, month's first day) -> paid naming it
-    bool frais_payes = false;
+    std::set<int> frais_payes;  // the enrolments whose registration fee was paid
 
     bool absent_le(const QDate& d) const {
         for (const Absence& a : absences)
@@ -138,6 +138,13 @@ struct Modele {
         for (const auto& [jour, c] : i.classes)
             if (QDate(jour.year(), jour.month(), 1) <= mois) classe = c;
         return (*ecoles)[i.ecole].mensualites[classe];
+    }
+    // His first enrolment not cancelled whose registration fee is not paid (-1: none).
+    static int frais_a_payer(const Enfant& e) {
+        for (std::size_t k = 0; k < e.inscriptions.size(); ++k)
+            if (!e.inscriptions[k].annulee && e.inscriptions[k].frais > 0 && !e.frais_payes.contains(static_cast<int>(k)))
+                return static_cast<int>(k);
+        return -1;
     }
     long long du(const Enfant& e, int k) const {
         if (e.inscriptions[k].annulee) return 0;
@@ -273,7 +280,11 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             if (!connues.contains(texte(i, "id")) && texte(i, "statut") == QStringLiteral("validee"))
                 nouvelle = texte(i, "id");
         ASSERT_FALSE(nouvelle.isEmpty());
-        e.inscriptions.push_back(Inscrit{nouvelle, k, 0, {{jour, 0}}});
+        // Enrolled already in the group that year, no second registration fee; every enrolment of
+        // his cancelled, the class's fee.
+        const bool dans_le_groupe =
+            std::any_of(e.inscriptions.begin(), e.inscriptions.end(), [](const Inscrit& i) { return !i.annulee; });
+        e.inscriptions.push_back(Inscrit{nouvelle, k, dans_le_groupe ? 0 : ecoles[k].frais, {{jour, 0}}});
         e.tenues.push_back(Tenue{jour, static_cast<int>(e.inscriptions.size()) - 1});
     }
 
@@ -499,7 +510,8 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             for (std::size_t k = 0; k < e.inscriptions.size(); ++k) {
                 const Inscrit& i = e.inscriptions[k];
                 if (i.annulee || i.ecole != clos || m.reste(e, static_cast<int>(k)) == 0) continue;
-                if (k == 0 && !e.frais_payes && i.frais > 0) dettes.push_back({&e, 0, QDate(), i.frais});
+                if (!e.frais_payes.contains(static_cast<int>(k)) && i.frais > 0)
+                    dettes.push_back({&e, static_cast<int>(k), QDate(), i.frais});
                 for (const QDate& mo : m.mois())
                     if (Modele::facture(e, mo) == static_cast<int>(k))
                         if (const long long manque =
@@ -523,7 +535,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         if (d.mois.isValid())
             d.e->payes_mois[{d.k, d.mois}] += montant;
         else
-            d.e->frais_payes = true;
+            d.e->frais_payes.insert(d.k);
         const QString recu = texte(r.json, "id");
         bool dans_la_caisse = false;
         const Json caisse = lire(QStringLiteral("/encaissements/?ecole=") + ec.ecole);
@@ -618,13 +630,14 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 // An enrolment of his cancelled, he was never there: the one that holds him, or one
                 // he left for another school of the group (what it billed and what it was paid go
                 // with it; the month he left it in is the next school's if he was there that month).
-                std::vector<int> annulables;
-                if (ici >= 0) annulables.push_back(e.tenant(jour));
+                // One he left is drawn first, two times in three.
+                std::vector<int> quittees;
                 for (int k = 0; k < static_cast<int>(e.inscriptions.size()); ++k)
-                    if (k != e.courante() && !e.inscriptions[static_cast<std::size_t>(k)].annulee)
-                        annulables.push_back(k);
-                if (annulables.empty()) continue;
-                const int k = annulables[static_cast<std::size_t>(tirer(static_cast<int>(annulables.size())))];
+                    if (k != e.courante() && !e.inscriptions[static_cast<std::size_t>(k)].annulee) quittees.push_back(k);
+                int k = ici >= 0 ? e.tenant(jour) : -1;
+                if (!quittees.empty() && (k < 0 || tirer(3) != 0))
+                    k = quittees[static_cast<std::size_t>(tirer(static_cast<int>(quittees.size())))];
+                if (k < 0) continue;
                 Inscrit& i = e.inscriptions[static_cast<std::size_t>(k)];
                 const auto r =
                     appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + i.id + QStringLiteral("/"),
@@ -632,19 +645,23 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 i.annulee = true;
                 ++annulees;
+                QDate quittee;  // the day he left it: the day the next enrolment holds him from
+                for (std::size_t t = 0; t + 1 < e.tenues.size(); ++t)
+                    if (e.tenues[t].inscription == k) quittee = e.tenues[t + 1].de;
                 fait = k == e.courante() ? "voit son inscription à " + ecoles[i.ecole].nom.toStdString() + " annulée"
                                          : "voit annulée son inscription à " + ecoles[i.ecole].nom.toStdString() +
-                                               ", qu'il a quittée";
+                                               ", quittée le " + iso(quittee);
             } else if (geste == 4) {
                 const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
                                        Json{{"is_active", false}});
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 e.absences.push_back(Absence{jour, QDate()});
                 fait = "part";
-            } else if (geste == 5 && !e.frais_payes && !e.inscriptions[0].annulee) {
-                payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
-                e.frais_payes = true;
-                fait = "paie ses frais";
+            } else if (const int f = Modele::frais_a_payer(e); geste == 5 && f >= 0) {
+                // The registration fee his first enrolment standing asks.
+                payer(e, f, "inscription", QDate(), e.inscriptions[static_cast<std::size_t>(f)].frais);
+                e.frais_payes.insert(f);
+                fait = "paie ses frais à " + ecoles[e.inscriptions[static_cast<std::size_t>(f)].ecole].nom.toStdString();
             } else {
                 // A month billed and not wholly paid naming it: late, due, or ahead.
                 std::vector<std::pair<int, QDate>> ouverts;
