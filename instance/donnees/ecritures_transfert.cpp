@@ -62,9 +62,7 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
 
     // He leaves from a stay that stands today, never from a departure; the day is that of the school he leaves.
     const QDate aujourdhui = jour(bureau::aujourdhui(s_, depuis));
-    sejour::Sejour le_sien = sejour::de_l_eleve(eleve);
-    le_sien.annule = false;
-    if (const auto parti = sejour::parti_depuis(le_sien, aujourdhui))
+    if (const auto parti = sejour::parti_le(eleve, aujourdhui))
         throw refus::simple(409, sejour::parti_sans_changer_d_ecole(QString::fromStdString(nom), *parti).toStdString(),
                             Json{{"classe", liste("Cet élève n'est plus dans son école.")}});
     const std::optional<Json> quittee = sejours::inscription_en_cours(s_, eleve);

@@ -112,6 +112,12 @@ QString classe_le(const Json& inscription, const QDate& jour) {
 
 bool eleve_present(const Json& eleve, const QDate& jour) { return present(de_l_eleve(eleve), jour); }
 
+std::optional<QDate> parti_le(const Json& eleve, const QDate& jour) {
+    Sejour s = de_l_eleve(eleve);
+    s.annule = false;
+    return parti_depuis(s, jour);
+}
+
 Sejour depuis(const Json& inscription) {
     Sejour s;
     s.annule = valeurs::texte_ou_vide(inscription, "statut") == QLatin1String("annulee");

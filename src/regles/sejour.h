@@ -60,6 +60,9 @@ Sejour de_l_eleve(const Json& eleve);
 // The class an enrolment held its pupil in on `jour`: its `classe`, or, before a change of class
 // (`paliers`, each with its day `jour` and the class left `de`), the class he was in then.
 QString classe_le(const Json& inscription, const QDate& jour);
+// The departure the pupil of that row is away on at `jour` (its first day out), the enrolment that
+// put him in his class cancelled or not; none when he is not away.
+std::optional<QDate> parti_le(const Json& eleve, const QDate& jour);
 // Whether the pupil of that row is in the school on `jour`.
 bool eleve_present(const Json& eleve, const QDate& jour);
 Json en_json(const std::vector<Sortie>& sorties);

@@ -87,7 +87,7 @@ struct Enfant {
     std::vector<Absence> absences;
     std::map<int, long long> payes;                         // enrolment -> paid
     std::map<std::pair<int, QDate>, long long> payes_mois;  // (enrolment, month's first day) -> paid naming it
-    std::set<int> frais_payes;  // the enrolments whose registration fee was paid
+    std::set<int> frais_payes;                              // the enrolments whose registration fee was paid
 
     bool absent_le(const QDate& d) const {
         for (const Absence& a : absences)
@@ -142,7 +142,8 @@ struct Modele {
     // His first enrolment not cancelled whose registration fee is not paid (-1: none).
     static int frais_a_payer(const Enfant& e) {
         for (std::size_t k = 0; k < e.inscriptions.size(); ++k)
-            if (!e.inscriptions[k].annulee && e.inscriptions[k].frais > 0 && !e.frais_payes.contains(static_cast<int>(k)))
+            if (!e.inscriptions[k].annulee && e.inscriptions[k].frais > 0 &&
+                !e.frais_payes.contains(static_cast<int>(k)))
                 return static_cast<int>(k);
         return -1;
     }
@@ -633,7 +634,8 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 // One he left is drawn first, two times in three.
                 std::vector<int> quittees;
                 for (int k = 0; k < static_cast<int>(e.inscriptions.size()); ++k)
-                    if (k != e.courante() && !e.inscriptions[static_cast<std::size_t>(k)].annulee) quittees.push_back(k);
+                    if (k != e.courante() && !e.inscriptions[static_cast<std::size_t>(k)].annulee)
+                        quittees.push_back(k);
                 int k = ici >= 0 ? e.tenant(jour) : -1;
                 if (!quittees.empty() && (k < 0 || tirer(3) != 0))
                     k = quittees[static_cast<std::size_t>(tirer(static_cast<int>(quittees.size())))];
@@ -661,7 +663,8 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 // The registration fee his first enrolment standing asks.
                 payer(e, f, "inscription", QDate(), e.inscriptions[static_cast<std::size_t>(f)].frais);
                 e.frais_payes.insert(f);
-                fait = "paie ses frais à " + ecoles[e.inscriptions[static_cast<std::size_t>(f)].ecole].nom.toStdString();
+                fait =
+                    "paie ses frais à " + ecoles[e.inscriptions[static_cast<std::size_t>(f)].ecole].nom.toStdString();
             } else {
                 // A month billed and not wholly paid naming it: late, due, or ahead.
                 std::vector<std::pair<int, QDate>> ouverts;
@@ -827,14 +830,15 @@ TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
     if (HasFailure()) ADD_FAILURE() << "graine en échec : " << GetParam() << " (MIREVO_GRAINES=" << GetParam() << ")";
 }
 
-// Three seeds in the label; MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
+// Four seeds in the label (3 cancels an enrolment left for another school and come back to since);
+// MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
 std::vector<unsigned> graines() {
     std::vector<unsigned> r;
     if (const char* g = std::getenv("MIREVO_GRAINES"); g && *g) {
         std::istringstream l(g);
         for (unsigned x; l >> x;) r.push_back(x);
     }
-    if (r.empty()) r = {213, 4021, 77};
+    if (r.empty()) r = {213, 4021, 77, 3};
     return r;
 }
 
