@@ -7,7 +7,8 @@
 // when he spent a day of it there, else by the one he enters (the stay rule says why); the
 // enrolment he left cancelled since, it is the one he entered's. A pupil whose enrolment of his
 // row's school was cancelled (no stay holds him) enters the other school from none: his row
-// moves, the new enrolment begins on the day and names no school he came from.
+// moves, the new enrolment begins on the day and names the school he came from only when an
+// enrolment of his there, not cancelled, bills the month of the day.
 #include "donnees/affichage.h"
 #include "donnees/bureau.h"
 #include "donnees/champs.h"
@@ -129,14 +130,20 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
     }
 
     // Enrolled already in the group that year: an enrolment of his of a year over the same days
-    // that was not cancelled (the one he leaves, or one he left before).
+    // that was not cancelled (the one he leaves, or one he left before). Entering from no stay,
+    // the one of them that bills the month of the day is the one he comes from: that month stays
+    // its own, billed once.
     bool dans_le_groupe = quittee.has_value();
-    for (const Json& autre : s_.lignes.referencants("inscriptions", "eleve", false, id_eleve)) {
-        if (dans_le_groupe) break;
+    std::optional<Json> venu_de = quittee;
+    for (Json& autre : s_.lignes.referencants("inscriptions", "eleve", false, id_eleve)) {
+        if (quittee) break;
         if (texte_id(cle(autre, "statut")) == "annulee") continue;
         const auto an = s_.lignes.lire("annees-scolaires", texte_id(cle(autre, "annee_scolaire")));
-        dans_le_groupe = an && texte_id(cle(*an, "date_debut")) <= texte_id(cle(*annee, "date_fin")) &&
-                         texte_id(cle(*annee, "date_debut")) <= texte_id(cle(*an, "date_fin"));
+        if (!an || texte_id(cle(*an, "date_debut")) > texte_id(cle(*annee, "date_fin")) ||
+            texte_id(cle(*annee, "date_debut")) > texte_id(cle(*an, "date_fin")))
+            continue;
+        dans_le_groupe = true;
+        if (sejour::doit_le_mois(sejour::depuis(autre), le.month(), le.year())) venu_de = std::move(autre);
     }
 
     Json ligne = eleve;
@@ -224,13 +231,14 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
         {"montant_paye", 0},
         {"annee_scolaire", cle(*classe, "annee_scolaire")},
         {"ecole", vers}};
-    if (quittee)
-        entree["transfert_depuis"] = Json{{"jour", le.toString(Qt::ISODate).toStdString()},
-                                          {"ecole", depuis},
-                                          {"ecole_nom", ecole_quittee ? cle(*ecole_quittee, "nom") : Json("")},
-                                          {"classe", cle(*quittee, "classe")},
-                                          {"classe_nom", cle(*quittee, "classe_nom")},
-                                          {"inscription", cle(*quittee, "id")}};
+    if (venu_de) {
+        const std::string son_ecole = texte_id(cle(*venu_de, "ecole"));
+        const std::optional<Json> la = son_ecole == depuis ? ecole_quittee : s_.lignes.lire("ecoles", son_ecole);
+        entree["transfert_depuis"] =
+            Json{{"jour", le.toString(Qt::ISODate).toStdString()}, {"ecole", son_ecole},
+                 {"ecole_nom", la ? cle(*la, "nom") : Json("")},   {"classe", cle(*venu_de, "classe")},
+                 {"classe_nom", cle(*venu_de, "classe_nom")},      {"inscription", cle(*venu_de, "id")}};
+    }
     if (cle(eleve, "sorties").is_array()) entree["sorties"] = cle(eleve, "sorties");
 
     ecrire_le_mouvement(&avant_quittee, quittee ? &sortie : nullptr, nullptr, entree);

@@ -142,20 +142,20 @@ void suivre_l_inscription(Services& s, Json& inscription) {
         inscription["sorties"] = sorties;
         s.lignes.ecrire("inscriptions", inscription);
     }
-    // The enrolment he entered from this one bills the month of the move while this one stands; this
-    // one cancelled, he spent no day of that month in its school, and the month is the other's.
-    if (const Json& vers = cle(inscription, "transfert_vers"); vers.is_object())
-        if (std::optional<Json> entree = s.lignes.lire("inscriptions", texte_id(cle(vers, "inscription")));
-            entree && cle(*entree, "transfert_depuis").is_object()) {
-            const bool annulee = texte_id(cle(inscription, "statut")) == "annulee";
-            if ((cle(cle(*entree, "transfert_depuis"), "annulee") == true) != annulee) {
-                if (annulee)
-                    (*entree)["transfert_depuis"]["annulee"] = true;
-                else
-                    (*entree)["transfert_depuis"].erase("annulee");
-                s.lignes.ecrire("inscriptions", *entree);
-            }
-        }
+    // An enrolment he entered from this one leaves it the month of the move while this one stands;
+    // this one cancelled, he spent no day of that month in its school, and the month is the other's.
+    const std::string id = texte_id(cle(inscription, "id"));
+    const bool annulee = texte_id(cle(inscription, "statut")) == "annulee";
+    for (Json& entree : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(inscription, "eleve")))) {
+        const Json& venu = cle(entree, "transfert_depuis");
+        if (!venu.is_object() || texte_id(cle(venu, "inscription")) != id || (cle(venu, "annulee") == true) == annulee)
+            continue;
+        if (annulee)
+            entree["transfert_depuis"]["annulee"] = true;
+        else
+            entree["transfert_depuis"].erase("annulee");
+        s.lignes.ecrire("inscriptions", entree);
+    }
     // The class his row names holds him while the enrolment that puts him there stands; one he
     // left for another school of the group puts him nowhere now.
     if (texte_id(cle(*eleve, "classe")) != texte_id(cle(inscription, "classe")) ||

@@ -830,16 +830,17 @@ TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
     if (HasFailure()) ADD_FAILURE() << "graine en échec : " << GetParam() << " (MIREVO_GRAINES=" << GetParam() << ")";
 }
 
-// Five seeds in the label (3 cancels an enrolment left for another school and come back to since;
+// Six seeds in the label (3 cancels an enrolment left for another school and come back to since;
 // 17 has a pupil leave and come back after his cancellation, then enter another school and owe it
-// at its closure); MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
+// at its closure; 60 has one pay a school he left after his cancellation, enter it again, and
+// move on); MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
 std::vector<unsigned> graines() {
     std::vector<unsigned> r;
     if (const char* g = std::getenv("MIREVO_GRAINES"); g && *g) {
         std::istringstream l(g);
         for (unsigned x; l >> x;) r.push_back(x);
     }
-    if (r.empty()) r = {213, 4021, 77, 3, 17};
+    if (r.empty()) r = {213, 4021, 77, 3, 17, 60};
     return r;
 }
 
