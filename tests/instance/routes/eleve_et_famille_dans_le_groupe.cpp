@@ -824,6 +824,41 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
     }
 }
 
+// A history too rare for the seeds, walked step by step against the same model: a pupil moved
+// from Douala to Abidjan early in December, that enrolment cancelled, then entering Parakou from
+// no stay later in the month: December is Douala's alone; Douala's enrolment cancelled in turn,
+// December is Parakou's, where he spent its last days.
+struct GroupeRare : Groupe {};
+
+TEST_F(GroupeRare, LeMoisDeSonEntreeSansSejourResteALEcoleQuiLeFacture) {
+    if (HasFatalFailure()) return;
+    Modele m = au_debut();
+    m.enfants.push_back(inscrire(m, 0, "Awa", nullptr));
+    Enfant& e = m.enfants.back();
+    ASSERT_FALSE(e.id.isEmpty());
+    const auto annuler = [&](int k) {
+        const auto r = appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + e.inscriptions[k].id + "/",
+                               Json{{"statut", "annulee"}});
+        ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+        e.inscriptions[k].annulee = true;
+    };
+    aller(QDate(debut.year(), 12, 5));
+    changer(e, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    aller(QDate(debut.year(), 12, 10));
+    annuler(1);
+    ASSERT_FALSE(HasFatalFailure());
+    aller(QDate(debut.year(), 12, 20));
+    changer(e, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(e.inscriptions.size(), 3u);
+    verifier(m, "entré à Parakou le 20/12 sans séjour");
+    aller(QDate(debut.year() + 1, 1, 10));
+    annuler(0);
+    ASSERT_FALSE(HasFatalFailure());
+    verifier(m, "son inscription à Douala annulée le 10/01");
+}
+
 TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
     if (HasFatalFailure()) return;
     parcourir(GetParam());
