@@ -68,25 +68,53 @@ std::vector<Echeance> echeancier(Services& s, const Json& inscription, const Jso
     return lignes;
 }
 
-std::vector<Arriere> de_l_eleve(Services& s, const std::string& eleve) {
+Arriere de_l_inscription(Services& s, Json inscription, Json annee) {
+    Arriere a;
+    a.du = bureau::du_de_l_inscription(s, inscription);
+    for (const Json& v : s.lignes.referencants("encaissements", "inscription", false, bureau::champ(inscription, "id")))
+        if (bureau::texte(v, "statut") == "paye") a.paye += bureau::entier(v, "montant");
+    a.inscription = std::move(inscription);
+    a.annee = std::move(annee);
+    return a;
+}
+
+namespace {
+
+// The pupil's validated enrolments whose year `retenue` takes, with a debt or a credit (`credit_seul`:
+// a credit only), oldest year first, then oldest enrolment.
+template <class Retenue>
+std::vector<Arriere> retenues(Services& s, const std::string& eleve, Retenue retenue, bool credit_seul) {
     std::vector<Arriere> siens;
     for (Json& i : s.lignes.du_pupille("inscriptions", eleve)) {
         if (bureau::champ(i, "eleve") != eleve || bureau::texte(i, "statut") != "validee") continue;
         const auto an = s.lignes.lire("annees-scolaires", bureau::champ(i, "annee_scolaire"));
-        if (!an || valeurs::champ(*an, "cloturee") != true) continue;
-        Arriere a;
-        a.du = bureau::du_de_l_inscription(s, i);
-        for (const Json& v : s.lignes.referencants("encaissements", "inscription", false, bureau::champ(i, "id")))
-            if (bureau::texte(v, "statut") == "paye") a.paye += bureau::entier(v, "montant");
-        if (a.reste() == 0 && a.credit() == 0) continue;
-        a.inscription = std::move(i);
-        a.annee = *an;
+        if (!an || !retenue(i, *an)) continue;
+        Arriere a = de_l_inscription(s, std::move(i), *an);
+        if (a.credit() == 0 && (credit_seul || a.reste() == 0)) continue;
         siens.push_back(std::move(a));
     }
     std::stable_sort(siens.begin(), siens.end(), [](const Arriere& x, const Arriere& y) {
-        return bureau::texte(x.annee, "date_debut") < bureau::texte(y.annee, "date_debut");
+        return std::pair(bureau::texte(x.annee, "date_debut"), bureau::texte(x.inscription, "date_inscription")) <
+               std::pair(bureau::texte(y.annee, "date_debut"), bureau::texte(y.inscription, "date_inscription"));
     });
     return siens;
+}
+
+}  // namespace
+
+std::vector<Arriere> de_l_eleve(Services& s, const std::string& eleve) {
+    return retenues(
+        s, eleve, [](const Json&, const Json& an) { return valeurs::champ(an, "cloturee") == true; }, false);
+}
+
+std::vector<Arriere> laisses_en_avoir(Services& s, const std::string& eleve) {
+    return retenues(
+        s, eleve,
+        [](const Json& i, const Json& an) {
+            return valeurs::champ(an, "cloturee") != true && valeurs::champ(an, "est_active") == true &&
+                   sejour::depuis(i).quitte.isValid();
+        },
+        true);
 }
 
 std::optional<Json> versement_a_rendre(Services& s, const Arriere& a) {

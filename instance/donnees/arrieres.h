@@ -24,8 +24,17 @@ struct Arriere {
     long long credit() const { return std::max(0LL, paye - du); }
 };
 
+// An enrolment's figures in its year `annee`: its dues over the pupil's stay and its settled
+// payments, from which its debt and its credit.
+Arriere de_l_inscription(Services& s, Json inscription, Json annee);
+
 // The pupil's validated enrolments of closed years still owing or in credit, oldest year first.
 std::vector<Arriere> de_l_eleve(Services& s, const std::string& eleve);
+
+// The validated enrolments of the open year that the pupil left for another school of the group
+// (`transfert_vers`) and that still hold a credit: what his family paid there beyond his stay,
+// to be given back from there as a closed year's credit is, oldest first.
+std::vector<Arriere> laisses_en_avoir(Services& s, const std::string& eleve);
 
 // The payment a credit gives back whole: of the enrolment's settled payments no larger than its
 // credit, the latest paid (of one day, the last read); none when the credit covers none of them.

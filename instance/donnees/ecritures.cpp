@@ -16,9 +16,11 @@
 #include "regles/emploi/occurrences.h"
 #include "regles/inscriptions.h"
 #include "regles/modeles/mise_en_page.h"
+#include "regles/sejour.h"
 #include "serveur/routeur.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QSet>
 
 #include <algorithm>
@@ -658,20 +660,21 @@ bool Ecritures::remboursement_d_un_avoir(const Ressource& r, const std::string& 
     if (!inscription) return false;
     const std::optional<Json> an =
         cloture::annee_close(s_, *s_.schema.trouver("inscriptions"), *inscription, s_.resolveur());
-    if (!an) return false;
-    long long paye = 0;
-    for (const Json& v :
-         s_.lignes.referencants("encaissements", "inscription", false, texte_id(cle(*inscription, "id"))))
-        if (cle(v, "statut") == "paye" && cle(v, "montant").is_number_integer())
-            paye += cle(v, "montant").get<long long>();
-    const long long avoir = std::max(0LL, paye - bureau::du_de_l_inscription(s_, *inscription));
+    // An enrolment of the open year he left for another school of the group gives back, as a
+    // closed year's does, only a payment its credit covers whole; its write then goes the usual road.
+    const QDate quitte = sejour::depuis(*inscription).quitte;
+    if (!an && (!quitte.isValid() || texte_id(cle(*inscription, "statut")) != "validee")) return false;
+    const std::optional<Json> sien = s_.lignes.lire("annees-scolaires", texte_id(cle(*inscription, "annee_scolaire")));
+    const long long avoir = arrieres::de_l_inscription(s_, *inscription, sien.value_or(Json::object())).credit();
     const Json& montant = cle(*versement, "montant");
     if (!montant.is_number_integer() || montant.get<long long>() > avoir)
-        throw refus::simple(409, "L'année scolaire " + texte_id(cle(*an, "libelle")) + " est close : " +
+        throw refus::simple(409, (an ? "L'année scolaire " + texte_id(cle(*an, "libelle")) + " est close : "
+                                     : "Parti de cette école le " +
+                                           quitte.toString(QStringLiteral("dd/MM/yyyy")).toStdString() + " : ") +
                                      (avoir == 0 ? std::string("aucun avoir n'y reste à rendre.")
                                                  : "il n'y reste d'avoir que " + en_francs(avoir) +
                                                        " F, ce versement ne se rend pas en entier."));
-    return true;
+    return an.has_value();
 }
 
 void Ecritures::refuser_si_close(const Ressource& r, const Json& ligne, const cloture::Geste& geste) {

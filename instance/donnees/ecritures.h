@@ -58,7 +58,9 @@ private:
     // Whether `corps` gives back, wholly, a settled payment of a closed year's enrolment that its
     // credit covers (paid beyond what it owed): its state « rembourse » and nothing else, booked
     // today in the open exercise; refused (409, with its sentence) when that credit falls short.
-    // False when it is no such gesture.
+    // False when it is no such gesture. A refund of a payment of an open-year enrolment the pupil
+    // left for another school of the group is held to the same credit, then answers false: its
+    // write goes the open year's road.
     bool remboursement_d_un_avoir(const Ressource& r, const std::string& id, const Json& corps);
     void refuser_si_perime(const Json& ligne, const Json& corps);
     // After a write of `ligne` in `r`: the display fields of the rows that point to it are

@@ -102,6 +102,7 @@ void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
         ligne["eleves"] = ids;
     }
     if (texte_id(cle(ligne, "lien")).empty()) ligne["lien"] = "tuteur";
+    suivre_les_ecoles(s, ligne);
 
     // One telephone, one e-mail, one account.
     const std::string id = texte_id(cle(ligne, "id"));
@@ -126,6 +127,51 @@ void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
         if (!email.empty() && !champs.contains("email") &&
             en_minuscules(sans_blancs(texte_id(cle(autre, "email")))) == email)
             champs["email"] = liste("Cette adresse e-mail est déjà celle d'un autre compte parent.");
+    }
+}
+
+std::vector<std::string> ecoles_de_la_famille(Services& s, const Json& parent) {
+    std::vector<std::string> ecoles;
+    const auto ajouter = [&](const std::string& e) {
+        if (!e.empty() && std::find(ecoles.begin(), ecoles.end(), e) == ecoles.end()) ecoles.push_back(e);
+    };
+    ajouter(texte_id(cle(parent, "ecole")));
+    const Json& enfants = cle(parent, "enfants");
+    if (!enfants.is_array()) return ecoles;
+    std::vector<std::string> autres;
+    for (const Json& x : enfants) {
+        const std::string id = texte_id(x.is_object() ? cle(x, "id") : x);
+        if (id.empty()) continue;
+        if (const auto eleve = s.lignes.lire("eleves", id)) autres.push_back(texte_id(cle(*eleve, "ecole")));
+        for (const Json& i : s.lignes.du_pupille("inscriptions", id))
+            if (texte_id(cle(i, "eleve")) == id) autres.push_back(texte_id(cle(i, "ecole")));
+    }
+    std::sort(autres.begin(), autres.end());
+    for (const std::string& e : autres) ajouter(e);
+    return ecoles;
+}
+
+bool suivre_les_ecoles(Services& s, Json& parent) {
+    const std::vector<std::string> ecoles = ecoles_de_la_famille(s, parent);
+    if (ecoles.size() <= 1) {
+        if (!parent.is_object() || !parent.contains("ecoles")) return false;
+        parent.erase("ecoles");
+        return true;
+    }
+    Json liste_des_ecoles = Json::array();
+    for (const std::string& e : ecoles) liste_des_ecoles.push_back(e);
+    if (cle(parent, "ecoles") == liste_des_ecoles) return false;
+    parent["ecoles"] = std::move(liste_des_ecoles);
+    return true;
+}
+
+void suivre_l_enfant(Services& s, const std::string& eleve, const std::string& ecole) {
+    if (eleve.empty()) return;
+    for (Json& parent : s.lignes.referencants("parents", "enfants", true, eleve)) {
+        const Json& enfants = cle(parent, "enfants");
+        if (!enfants.is_array() || std::find(enfants.begin(), enfants.end(), Json(eleve)) == enfants.end()) continue;
+        if (!parent.contains("ecoles") && texte_id(cle(parent, "ecole")) == ecole) continue;
+        if (suivre_les_ecoles(s, parent)) s.lignes.ecrire("parents", parent);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "socle/json.h"
 
 #include <string>
+#include <vector>
 
 namespace instance::familles {
 
@@ -39,5 +40,21 @@ void juger_le_numero(Services& s, const Ressource& r, const Json& ligne, const J
 // country: every field a family or a colleague is called at (`tableur::champ_du_telephone`), a
 // parent's, a pupil's guardian's, a teacher's and a staff member's.
 void ranger(Services& s, const Ressource& r, Json& ligne);
+
+// The schools a family is of: its own, and every school one of its children is or was in (his
+// row's, and that of each of his enrolments, whatever its year or state: a child gone to another
+// school of the group keeps his family there too). Its own first, the others in order.
+std::vector<std::string> ecoles_de_la_famille(Services& s, const Json& parent);
+
+// The family row about to be written keeps under `ecoles` the schools it is of
+// (`ecoles_de_la_famille`) when they are more than its own; a family of its own school only
+// carries no such key. True when the row changed. Every copy lists the family in each of them.
+bool suivre_les_ecoles(Services& s, Json& parent);
+
+// After an enrolment of the pupil `eleve` in `ecole` was written (or taken away): each family
+// holding him follows, written again when its schools changed. A family of that school that
+// names no other keeps as it is, unread further: a pupil's enrolment in his family's school
+// changes nothing of it.
+void suivre_l_enfant(Services& s, const std::string& eleve, const std::string& ecole);
 
 }  // namespace instance::familles

@@ -12,6 +12,14 @@ namespace instance {
 
 namespace {
 
+// The condition, joined by OR to a school's, that takes in a row whose list `ecoles` names a
+// school `quelle` asks (« = ?3 », « IN (?3, ?4) »): the list read only in rows that hold one.
+std::string ecoles_nommees(const std::string& quelle) {
+    return " OR (instr(charge, '\"ecoles\"') > 0 AND EXISTS (SELECT 1 FROM json_each(charge, '$.ecoles') WHERE "
+           "value " +
+           quelle + "))";
+}
+
 std::optional<Json> decoder(std::string_view texte) {
     auto v = json::lire(texte);
     if (!v || !v->is_object()) return std::nullopt;
@@ -690,7 +698,9 @@ Lignes::Page Lignes::page(std::string_view ressource, const Filtre& filtre, std:
     Page p;
     std::string conditions = " WHERE ressource = ?1";
     if (filtre.depuis_us) conditions += " AND modifie_us >= ?2";
-    if (filtre.ecole) conditions += " AND (ecole = ?3 OR ecole IS NULL)";
+    if (filtre.ecole)
+        conditions += " AND (ecole = ?3 OR ecole IS NULL" +
+                      std::string(de_plusieurs_ecoles(ressource) ? ecoles_nommees("= ?3") : "") + ")";
     if (filtre.classes) {
         conditions += " AND json_extract(charge, '$.classe') IN (''";
         for (std::size_t i = 0; i < filtre.classes->size(); ++i) conditions += ", ?" + std::to_string(6 + i);
@@ -868,9 +878,11 @@ std::int64_t Lignes::compter(std::string_view ressource, std::int64_t apres, con
     if (ecoles) {
         sql += " AND (ecole IS NULL";
         if (!ecoles->empty()) {
-            sql += " OR ecole IN (";
-            for (std::size_t i = 0; i < ecoles->size(); ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 3);
-            sql += ")";
+            std::string parmi = "IN (";
+            for (std::size_t i = 0; i < ecoles->size(); ++i) parmi += (i ? ", ?" : "?") + std::to_string(i + 3);
+            parmi += ")";
+            sql += " OR ecole " + parmi;
+            if (de_plusieurs_ecoles(ressource)) sql += ecoles_nommees(parmi);
         }
         sql += ")";
     }

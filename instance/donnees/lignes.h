@@ -54,6 +54,11 @@ public:
     void poser_fichier(std::string_view ressource, std::string_view id, std::string_view cle, std::string_view base64);
     std::optional<std::string> fichier(std::string_view ressource, std::string_view id, std::string_view cle);
 
+    // Whether the rows of `ressource` may name, beside their school, the other schools they are of
+    // (a family whose children were in several schools of the group, under `ecoles`): a school's
+    // rows then take them in too, in pages, counts and batches.
+    static bool de_plusieurs_ecoles(std::string_view ressource) { return ressource == "parents"; }
+
     struct Filtre {
         std::optional<std::int64_t> depuis_us;  // rows changed at or after
         std::optional<std::string> ecole;       // rows of that school and rows of no school

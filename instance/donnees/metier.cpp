@@ -178,6 +178,7 @@ void adopter(Services& s, Json& parent, const Json& enfant) {
     if (std::find(enfants.begin(), enfants.end(), enfant) == enfants.end()) enfants.push_back(enfant);
     parent["eleves"] = enfants;
     parent["enfants"] = std::move(enfants);
+    familles::suivre_les_ecoles(s, parent);
     s.lignes.ecrire("parents", parent);
 }
 
@@ -240,6 +241,7 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
                 {"eleves", Json::array({cle(eleve, "id")})},
                 {"ecole", ecole}};
     affichage::completer(*s.schema.trouver("parents"), parent, resoudre);
+    familles::suivre_les_ecoles(s, parent);
     s.lignes.ecrire("parents", parent);
 }
 
@@ -257,6 +259,7 @@ void quitter_l_ancienne(Services& s, const std::string& ecole, const std::string
             if (e != enfant) enfants.push_back(e);
         parent["eleves"] = enfants;
         parent["enfants"] = std::move(enfants);
+        familles::suivre_les_ecoles(s, parent);
         s.lignes.ecrire("parents", parent);
     }
 }
@@ -502,23 +505,6 @@ void defauts_de_la_classe(Services& s, const Ressource& r, Json& ligne) {
         ligne["formule_moyenne"] = cle(*cycle, "formule_defaut");
 }
 
-void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre) {
-    if (r.nom == "encaissements") {
-        const std::string ecole = texte_id(cle(ligne, "ecole"));
-        const Json* e = resoudre("ecoles", "id", ecole);
-        s.carnets.numeroter(ligne, ecole, e ? texte_id(cle(*e, "sigle")) : std::string(), texte_id(cle(ligne, "id")));
-    } else if (r.nom == "eleves") {
-        matricule_libre(s, ligne);
-        matricule(s, ligne, resoudre);
-    } else if (r.nom == "enseignants") {
-        courriel_libre(s, ligne);
-    } else if (r.nom == "documents-delivres") {
-        document(s, compte, ligne);
-    } else if (r.nom == "ecritures") {
-        ecriture_manuelle(s, compte, ligne);
-    }
-}
-
 namespace {
 
 // The exercise a payment is booked in: its year's, or, when that year is closed (a debt of it paid
@@ -535,6 +521,27 @@ Json exercice_du_versement(Services& s, const Json& versement) {
 }
 
 }  // namespace
+
+void avant_creation(Services& s, const Compte& compte, const Ressource& r, Json& ligne, const Resolveur& resoudre) {
+    if (r.nom == "encaissements") {
+        const std::string ecole = texte_id(cle(ligne, "ecole"));
+        const Json* e = resoudre("ecoles", "id", ecole);
+        s.carnets.numeroter(ligne, ecole, e ? texte_id(cle(*e, "sigle")) : std::string(), texte_id(cle(ligne, "id")));
+        // A closed year's debt received in the open year is of both: of its enrolment's year, and
+        // of the year whose cash it enters (the workstation lists it under each).
+        if (const Json exercice = exercice_du_versement(s, ligne); exercice != cle(ligne, "annee_scolaire"))
+            ligne["annees_scolaires"] = Json::array({cle(ligne, "annee_scolaire"), exercice});
+    } else if (r.nom == "eleves") {
+        matricule_libre(s, ligne);
+        matricule(s, ligne, resoudre);
+    } else if (r.nom == "enseignants") {
+        courriel_libre(s, ligne);
+    } else if (r.nom == "documents-delivres") {
+        document(s, compte, ligne);
+    } else if (r.nom == "ecritures") {
+        ecriture_manuelle(s, compte, ligne);
+    }
+}
 
 void passer_au_journal(Services& s, const Json& versement, bool annulation, const Resolveur& resoudre) {
     const long long montant = cle(versement, "montant").is_number_integer()
@@ -677,6 +684,11 @@ long long eleves_presents(Services& s, const std::string& ecole) {
 void inscription_changee(Services& s, const Json* avant, const Json* apres) {
     const std::string ecole_avant = avant ? texte_id(cle(*avant, "ecole")) : std::string();
     const std::string ecole_apres = apres ? texte_id(cle(*apres, "ecole")) : std::string();
+    // His family is of every school he was in.
+    if (!avant || !apres || ecole_avant != ecole_apres) {
+        const Json& quelle = apres ? *apres : *avant;
+        familles::suivre_l_enfant(s, texte_id(cle(quelle, "eleve")), apres ? ecole_apres : ecole_avant);
+    }
     if (!avant && apres) {
         // A new enrolment adds its pupil when the same rule counts him, without counting the
         // school again: an import of thousands of pupils costs each of them the same.

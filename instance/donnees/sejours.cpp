@@ -6,6 +6,7 @@
 #include "donnees/heure_de_l_ecole.h"
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
+#include "regles/inscriptions.h"
 #include "regles/ordre_eleves.h"
 #include "serveur/routeur.h"
 #include "serveur/temps.h"
@@ -156,6 +157,8 @@ void suivre_l_inscription(Services& s, Json& inscription) {
             entree["transfert_depuis"].erase("annulee");
         s.lignes.ecrire("inscriptions", entree);
     }
+    tenir_ses_annees(s, inscription);
+    eleve = s.lignes.lire("eleves", texte_id(cle(inscription, "eleve")));
     // The class his row names holds him while the enrolment that puts him there stands; one he
     // left for another school of the group puts him nowhere now.
     if (texte_id(cle(*eleve, "classe")) != texte_id(cle(inscription, "classe")) ||
@@ -184,7 +187,38 @@ bool close(Services& s, const std::string& annee) {
 
 }  // namespace
 
+void tenir_ses_annees(Services& s, const Json& inscription) {
+    const std::string annee = texte_id(cle(inscription, "annee_scolaire")), id = texte_id(cle(inscription, "eleve"));
+    if (annee.empty() || id.empty() || close(s, annee)) return;
+    std::optional<Json> eleve = s.lignes.lire("eleves", id);
+    if (!eleve || texte_id(cle(*eleve, "ecole")) != texte_id(cle(inscription, "ecole")) ||
+        annee_de_la_ligne(s, *eleve) == annee)
+        return;
+    // His class of that year: the one of the enrolment that holds his place there.
+    std::optional<Json> tenante;
+    for (Json& i : s.lignes.referencants("inscriptions", "eleve", false, id))
+        if (texte_id(cle(i, "eleve")) == id && texte_id(cle(i, "annee_scolaire")) == annee &&
+            texte_id(cle(i, "ecole")) == texte_id(cle(*eleve, "ecole")) && inscriptions::tient_sa_place(i) &&
+            !texte_id(cle(i, "classe")).empty())
+            tenante = std::move(i);
+    Json par_annee = cle(*eleve, "par_annee").is_object() ? cle(*eleve, "par_annee") : Json::object();
+    if (tenante) {
+        const std::string classe = texte_id(cle(*tenante, "classe"));
+        const std::optional<Json> c = s.lignes.lire("classes", classe);
+        // The entry names its year: the workstation's copy lists him in it beside his own.
+        par_annee[annee] =
+            Json{{"classe", classe}, {"classe_nom", c ? cle(*c, "nom") : Json()}, {"annee_scolaire", annee}};
+    } else {
+        par_annee.erase(annee);
+    }
+    if (par_annee == cle(*eleve, "par_annee")) return;
+    (*eleve)["par_annee"] = std::move(par_annee);
+    if (const Ressource* r = s.schema.trouver("eleves")) affichage::completer(*r, *eleve, s.resolveur());
+    s.lignes.ecrire("eleves", *eleve);
+}
+
 void suivre_dans_l_annee(Services& s, const Json& inscription) {
+    tenir_ses_annees(s, inscription);
     if (texte_id(cle(inscription, "statut")) != "validee" || cle(inscription, "transfert_vers").is_object()) return;
     const std::string classe = texte_id(cle(inscription, "classe")),
                       annee = texte_id(cle(inscription, "annee_scolaire"));

@@ -32,6 +32,12 @@ void suivre_l_eleve(Services& s, const Json& eleve);
 // whether it stands (`transfert_depuis` `annulee`: the month of the move is then its own).
 void suivre_l_inscription(Services& s, Json& inscription);
 
+// After an enrolment of a year other than his row's (a year to come, or one still running beside
+// it) is written: his row's `par_annee` holds his class of that year, the entry naming the year
+// (`annee_scolaire`), while an enrolment of his holds his place there in the school his row is
+// in, and no longer once none does (a closed year keeps its entry), so that he is in the lists of
+// each year he is enrolled in.
+void tenir_ses_annees(Services& s, const Json& inscription);
 // A validated enrolment of a year while its pupil's row stands in a class of a closed year of the
 // same school: his row follows it (its class and its year), so that he is in that year's lists
 // and counts. Nothing when his row stands in a year still open or in another school.

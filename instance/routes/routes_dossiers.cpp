@@ -317,7 +317,8 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
         }
     }
 
-    // The payment a closed year's credit gives back whole, as the record names it; null: none.
+    // The payment a credit gives back whole (a closed year's, or one left in a school he left),
+    // as the record names it; null: none.
     const auto versement_a_rendre_json = [](Services& s_, const arrieres::Arriere& a) -> Json {
         const std::optional<Json> v = arrieres::versement_a_rendre(s_, a);
         if (!v) return nullptr;
@@ -359,6 +360,24 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                  {"echeance", echeance},
                  {"versement_a_rendre", versement_a_rendre_json(s, a)}});
     }
+
+    // What his family paid beyond his stay in a school of the group he left this open year: each
+    // such enrolment's credit and the payment it gives back whole, named by its school, given back
+    // from his record read there as a closed year's credit is.
+    Json avoirs_json = Json::array();
+    for (const arrieres::Arriere& a : arrieres::laisses_en_avoir(s, id))
+        avoirs_json.push_back(
+            Json{{"inscription", champ(a.inscription, "id")},
+                 {"ecole", champ(a.inscription, "ecole")},
+                 {"ecole_nom",
+                  texte(s.lignes.lire("ecoles", champ(a.inscription, "ecole")).value_or(Json::object()), "nom")},
+                 {"annee_scolaire", champ(a.annee, "id")},
+                 {"annee_libelle", texte(a.annee, "libelle")},
+                 {"classe_nom",
+                  texte(s.lignes.lire("classes", champ(a.inscription, "classe")).value_or(Json::object()), "nom")},
+                 {"quitte_le", texte(valeurs::champ(a.inscription, "transfert_vers"), "jour").substr(0, 10)},
+                 {"credit", a.credit()},
+                 {"versement_a_rendre", versement_a_rendre_json(s, a)}});
 
     // Absences: every line of the pupil, newest first; the unjustified hours (a day counts 6).
     std::vector<Json> absences;
@@ -454,6 +473,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                 // Paid beyond what he owes: his family's credit, shown rather than lost.
                 {"credit", credit},
                 {"arrieres", arrieres_json},
+                {"avoirs_laisses", avoirs_json},
                 {"resultats", resultats},
                 {"periodes", Json::array()},
                 {"absences", Json{{"heures", std::round(heures * 100) / 100}, {"lignes", absences_json}}},

@@ -8,6 +8,7 @@
 
 #include "catalogue/ressources.h"
 #include "donnees/arrieres.h"
+#include "donnees/familles.h"
 #include "donnees/lignes.h"
 #include "donnees/sejours.h"
 #include "routes/routes.h"
@@ -289,15 +290,14 @@ Json fiche_enseignant(Services& s, const Requete& requete) {
 Json fiche_parent(Services& s, const Requete& requete) {
     const bureau::Portee p = portee_de_la_liste(s, requete, "parents", "familles", "Parents");
     const std::string id = requete.segment("id");
-    // A family is read from its own school, and from every school one of its children was in.
+    // A family is read from each school it is of: its own, and every school one of its children was in.
     const std::optional<Json> sienne = s.lignes.lire("parents", id);
-    const auto un_enfant_y_fut = [&] {
-        for (const Json& x : valeurs::champ(*sienne, "enfants"))
-            for (const Json& i : s.lignes.du_pupille("inscriptions", texte_id(x)))
-                if (champ(i, "eleve") == texte_id(x) && parmi(p.ecoles, champ(i, "ecole"))) return true;
+    const auto de_la_portee = [&] {
+        for (const std::string& e : familles::ecoles_de_la_famille(s, *sienne))
+            if (parmi(p.ecoles, e)) return true;
         return false;
     };
-    const Json t = sienne && !parmi(p.ecoles, champ(*sienne, "ecole")) && un_enfant_y_fut()
+    const Json t = sienne && !parmi(p.ecoles, champ(*sienne, "ecole")) && de_la_portee()
                        ? *sienne
                        : ligne_du_perimetre(s, "parents", id, p.ecoles, " parent");
     const std::string devise = symbole(s);

@@ -41,14 +41,21 @@ std::vector<std::string> noms(std::string_view texte) {
     return resultat;
 }
 
-// The rows of a batch (a JSON array) that belong to one of `ecoles` or to no school.
+// The rows of a batch (a JSON array) that belong to one of `ecoles` or to no school (a row of
+// several schools, `Lignes::de_plusieurs_ecoles`, to each one its list `ecoles` names too).
 std::string dans_le_perimetre(const std::string& resultats, const std::vector<std::string>& ecoles) {
     const auto lignes = json::lire(resultats);
     if (!lignes || !lignes->is_array()) return resultats;
+    const auto dedans = [&](const std::string& e) {
+        return std::find(ecoles.begin(), ecoles.end(), e) != ecoles.end();
+    };
     Json gardees = Json::array();
     for (const Json& l : *lignes) {
         const std::string ecole = l.is_object() ? texte_id(l.value("ecole", Json())) : std::string();
-        if (ecole.empty() || std::find(ecoles.begin(), ecoles.end(), ecole) != ecoles.end()) gardees.push_back(l);
+        bool garder = ecole.empty() || dedans(ecole);
+        if (const Json& siennes = l.is_object() ? l.value("ecoles", Json()) : Json(); !garder && siennes.is_array())
+            for (const Json& e : siennes) garder = garder || (e.is_string() && dedans(e.get<std::string>()));
+        if (garder) gardees.push_back(l);
     }
     return json::compact(gardees);
 }

@@ -81,10 +81,18 @@ inline constexpr std::array<Position, 2> POSITIONS = {{
 // A row without a school or a year of its own may name several, which each resource table keeps
 // in two plain columns written with the row, so that no filter ever opens the row's JSON:
 // - the schools (COLONNE_ECOLES): the texts of `ecoles` (a list, or one text) when the row has
-//   that key, null when it has not (the row is then of every school);
+//   that key, null when it has not (the row is then of every school); a row of one school whose
+//   non-empty `ecoles` names others too (a family whose children were in several schools) keeps
+//   no school column: its own joins the list, and it is of each school listed;
 // - the years (COLONNE_ANNEES): the texts of a non-empty `annees_scolaires` list and the keys of
 //   a non-empty `par_annee` object (a pupil's class of each year: the only way a pupil row of a
 //   large school's server names its years), null when the row names none (it is of every year).
+//   A row with a year of its own lists only the years of its `par_annee` whose entry names that
+//   year as its `annee_scolaire` (a pupil enrolled into a year to come while his own runs: he is
+//   in both years' lists; an entry of his history names no year, and lists nothing); a row
+//   without `par_annee` lists the other years of an `annees_scolaires` list that names its own
+//   year too (a payment of a closed year's debt received in the open year is of both); a list
+//   without its own year lists nothing.
 // Each list is written as its texts each followed and preceded by LISTE_SEPARATEUR; FONCTION_DANS
 // (mirevo_dans(list, text...)) tells whether any of the texts is in it.
 inline constexpr std::string_view COLONNE_ECOLES = "l_ecoles";
@@ -100,6 +108,16 @@ inline constexpr std::string_view ECOLE_PAR_LA_LIGNE =
 inline constexpr std::string_view ANNEE_PAR_LA_COLONNE = "j_annee_scolaire IN ({marques})";
 inline constexpr std::string_view ANNEE_PAR_LA_LIGNE =
     "j_annee_scolaire IS NULL AND (l_annees IS NULL OR mirevo_dans(l_annees, {marques}))";
+// A third part for the resources without a years' side table: the rows of a year of their own
+// that list other years too (a closed year's debt received in the open one, its
+// `annees_scolaires` naming both), found by an index of those rows only (the years bound twice).
+inline constexpr std::string_view ANNEE_D_AUTRES_ANNEES =
+    "j_annee_scolaire IS NOT NULL AND l_annees IS NOT NULL AND j_annee_scolaire NOT IN ({marques}) AND "
+    "mirevo_dans(l_annees, {marques})";
+inline constexpr std::string_view LIGNES_D_AUTRES_ANNEES = "j_annee_scolaire IS NOT NULL AND l_annees IS NOT NULL";
+// The resources whose rows may be of a year of their own and of others (payments), which read
+// that third part and keep its index.
+inline constexpr std::array<std::string_view, 1> DE_PLUSIEURS_ANNEES = {"encaissements"};
 // The whole school condition (the school bound twice) and the whole year condition (the years
 // bound twice): the two parts joined.
 inline const std::string FILTRE_ECOLE =
@@ -110,9 +128,11 @@ inline const std::string FILTRE_ANNEE =
 std::string avec_marques(std::string_view modele, size_t n);
 // A row of these resources without a year column of its own has one row per year it names in
 // a side table named by this prefix and the table's name (WITHOUT ROWID, keyed by the row's rowid
-// and the year): (rid, n_compte, n_annee, n_ecole, l_ecoles), the year and the school by their
-// numbers in NUMEROS_ANNEES_ECOLES (0 standing for a row of every year, a null school for a row
-// without one), with a covering index on (n_compte, n_annee, n_ecole, l_ecoles). Triggers of the
+// and the year): (rid, n_compte, n_annee, n_ecole, l_ecoles, n_propre), the year and the school by
+// their numbers in NUMEROS_ANNEES_ECOLES (0 standing for a row of every year, a null school for a
+// row without one); a row with a year column has one for each other year of its list, its own
+// year's number in n_propre (null for the others), which a read of its own year leaves to the
+// column. A covering index on (n_compte, n_annee, n_ecole, l_ecoles, n_propre). Triggers of the
 // resource table keep it (with SQLite's own functions only, so that any writer keeps it), and a
 // base made before it gets it written from its rows at its first use. A year's count then reads
 // that index alone, comparing small numbers rather than identifiers.

@@ -75,6 +75,14 @@ std::vector<LignePreparee> preparer_lignes(std::string_view r, const Json* debut
         }
         if (champs.mise_a_jour && !valeurs::vide(*champs.mise_a_jour)) p.mise_a_jour = texte(*champs.mise_a_jour);
         p.ecoles = interne::liste_des_ecoles(champs);
+        // A row of one school that names others too (a family whose children were in several
+        // schools of the group) is of each of them: its own school joins its list, which the
+        // school filter then reads.
+        if (p.ecole && p.ecoles && p.ecoles->size() > 1) {
+            const std::string sienne = LISTE_SEPARATEUR + *p.ecole + LISTE_SEPARATEUR;
+            if (p.ecoles->find(sienne) == std::string::npos) *p.ecoles += *p.ecole + LISTE_SEPARATEUR;
+            p.ecole.reset();
+        }
         p.annees = interne::liste_des_annees(champs);
         p.par_sqlite = !ecrire_ligne(*l, p.charge);
         for (size_t k = 0; k < cles.size() && !p.par_sqlite; ++k) p.par_sqlite = par_sqlite(valeurs_cles[k]);

@@ -33,9 +33,12 @@ struct ChampsDeLigne {
     const Json* ecoles = nullptr;
     const Json* annees_scolaires = nullptr;
     const Json* par_annee = nullptr;
+    const Json* annee_scolaire = nullptr;
 };
 
-// The lists of COLONNE_ECOLES and COLONNE_ANNEES for a row whose values `champs` found.
+// The lists of COLONNE_ECOLES and COLONNE_ANNEES for a row whose values `champs` found. A row with
+// a year of its own lists only the years of its `par_annee` whose entry names that year as its
+// `annee_scolaire` (a year he is enrolled in beside his own; an entry of his history names none).
 std::optional<std::string> liste_des_ecoles(const ChampsDeLigne& champs);
 std::optional<std::string> liste_des_annees(const ChampsDeLigne& champs);
 // The same, from the row itself.

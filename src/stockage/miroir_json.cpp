@@ -166,6 +166,9 @@ ChampsDeLigne champs_de(const Json& ligne, const std::vector<std::string_view>& 
         case 9:
             if (cle == "par_annee" && !c.par_annee) c.par_annee = &valeur;
             break;
+        case 14:
+            if (cle == "annee_scolaire" && !c.annee_scolaire) c.annee_scolaire = &valeur;
+            break;
         case 16:
             if (cle == "annees_scolaires" && !c.annees_scolaires) c.annees_scolaires = &valeur;
             break;
@@ -213,6 +216,34 @@ std::optional<std::string> liste_des_ecoles(const ChampsDeLigne& champs) {
 std::optional<std::string> liste_des_annees(const ChampsDeLigne& champs) {
     std::string liste;
     bool nommees = false;
+    if (champs.annee_scolaire && !champs.annee_scolaire->is_null()) {
+        // A year of its own: the other years it is of name themselves in their entry, or, for a
+        // row without `par_annee`, in a list that names its own year too.
+        const Json& sienne = *champs.annee_scolaire;
+        if (!champs.par_annee && champs.annees_scolaires && champs.annees_scolaires->is_array() && sienne.is_string() &&
+            std::find(champs.annees_scolaires->begin(), champs.annees_scolaires->end(), sienne) !=
+                champs.annees_scolaires->end()) {
+            for (const Json& v : *champs.annees_scolaires) {
+                if (!v.is_string() || v == sienne) continue;
+                nommees = true;
+                ajouter_a_la_liste(liste, v.get_ref<const std::string&>());
+            }
+        }
+        if (!champs.par_annee || !champs.par_annee->is_object()) {
+            if (!nommees) return std::nullopt;
+            return liste;
+        }
+        for (const auto& [annee, entree] : champs.par_annee->get_ref<const Json::object_t&>()) {
+            if (!entree.is_object()) continue;
+            const auto sienne = entree.find("annee_scolaire");
+            if (sienne != entree.end() && sienne->is_string() && sienne->get_ref<const std::string&>() == annee) {
+                nommees = true;
+                ajouter_a_la_liste(liste, annee);
+            }
+        }
+        if (!nommees) return std::nullopt;
+        return liste;
+    }
     if (champs.annees_scolaires && champs.annees_scolaires->is_array() && !champs.annees_scolaires->empty()) {
         nommees = true;
         for (const Json& v : *champs.annees_scolaires) {

@@ -564,9 +564,10 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
     // the rows without a year column, of either kind of school.
     for (const Partie& pe : ecoles) ajouter(pe, periodes.front());
     if (periodes.size() > 1 && dans(utf8(ressource), AVEC_PAR_ANNEE)) {
-        // The rows without a year column, by the years' side table: each school part read from
-        // its covering index (year 0 for the rows of every year), the year and the school texts
-        // turned into their numbers once per statement.
+        // The rows without a year column, and the other years named by the rows with one, by the
+        // years' side table: each school part read from its covering index (year 0 for the rows
+        // of every year), the year and the school texts turned into their numbers once per
+        // statement.
         const std::string cote = std::string(PREFIXE_ANNEES) + utf8(nom_table(ressource));
         const std::string numeros(NUMEROS_ANNEES_ECOLES);
         const std::string numero_de = "(SELECT numero FROM " + numeros + " WHERE texte = ?)";
@@ -576,14 +577,21 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
             ecoles_cote[1].sql = " AND n_ecole IS NULL AND (l_ecoles IS NULL OR mirevo_dans(l_ecoles, ?))";
             ecoles_cote[0].parametres = ecoles_cote[1].parametres = {e};
         }
+        // An entry of a row whose own year column is one of the years viewed is left to the
+        // column's part: the row is read once.
+        const std::string hors_de_la_sienne = " AND (n_propre IS NULL OR n_propre NOT IN (SELECT numero FROM " +
+                                              numeros + " WHERE " + avec_marques("texte IN ({marques})", ans.size()) +
+                                              "))";
         for (const Partie& pe : ecoles_cote) {
             Partie p;
             const std::string ou = "n_compte = ? AND n_annee IN (SELECT 0 UNION ALL SELECT numero FROM " + numeros +
-                                   " WHERE " + avec_marques("texte IN ({marques})", ans.size()) + ")" + pe.sql;
+                                   " WHERE " + avec_marques("texte IN ({marques})", ans.size()) + ")" + pe.sql +
+                                   hors_de_la_sienne;
             p.sql = "n_compte = ? AND rowid IN (SELECT rid FROM " + cote + " WHERE " + ou + ")" + filtre_sql.sql;
             p.parametres = {numero, numero};
             p.parametres.insert(p.parametres.end(), ans.begin(), ans.end());
             p.parametres.insert(p.parametres.end(), pe.parametres.begin(), pe.parametres.end());
+            p.parametres.insert(p.parametres.end(), ans.begin(), ans.end());
             p.parametres.insert(p.parametres.end(), filtre_sql.parametres.begin(), filtre_sql.parametres.end());
             if (filtre_sql.sql.empty()) {
                 // Counted year by year from the index alone, every year first (`compter` counts a
@@ -592,9 +600,12 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
                     std::vector<Json> liste = {numero};
                     if (k > 0) liste.push_back(ans[k - 1]);
                     liste.insert(liste.end(), pe.parametres.begin(), pe.parametres.end());
+                    // Year 0 is only ever a row without a year of its own.
+                    if (k > 0) liste.insert(liste.end(), ans.begin(), ans.end());
                     p.par_annee.emplace_back(
                         "SELECT COUNT(*) FROM " + cote +
-                            " AS s WHERE n_compte = ? AND n_annee = " + (k > 0 ? numero_de : std::string("0")) + pe.sql,
+                            " AS s WHERE n_compte = ? AND n_annee = " + (k > 0 ? numero_de : std::string("0")) +
+                            pe.sql + (k > 0 ? hors_de_la_sienne : std::string()),
                         std::move(liste));
                 }
                 p.annees = ans;
@@ -605,6 +616,13 @@ Miroir::Conditions Miroir::conditions(const QString& ecole, const Json& filtre, 
         Partie toute_l_ecole;
         if (!ecole.isEmpty()) toute_l_ecole = {" AND " + FILTRE_ECOLE, {e, e}, {}, {}};
         ajouter(toute_l_ecole, periodes.back());
+        // The rows of a year of their own that are of a year viewed too, by their own index.
+        if (dans(utf8(ressource), DE_PLUSIEURS_ANNEES)) {
+            std::vector<Json> deux_fois = ans;
+            deux_fois.insert(deux_fois.end(), ans.begin(), ans.end());
+            ajouter(toute_l_ecole,
+                    Partie{" AND " + avec_marques(ANNEE_D_AUTRES_ANNEES, ans.size()), deux_fois, {}, {}});
+        }
     }
     return c;
 }

@@ -32,6 +32,7 @@ constexpr std::string_view STAT_CLE = "1000000 1000000 1";
 constexpr std::string_view STAT_ECOLE = "1000000 1000000 40";
 constexpr std::string_view STAT_ANNEE = "1000000 1000000 20";
 constexpr std::string_view STAT_CLE_JSON = "1000000 1000000 8";
+constexpr std::string_view STAT_AUTRES_ANNEES = "10 10 1";
 
 // The table that gives each year and school text a side table names its number (0 is no text:
 // a row of every year).
@@ -52,6 +53,7 @@ QString Miroir::table(const QString& ressource) {
         std::string colonnes;
         std::string_view stat;
         bool unique = false;
+        std::string_view ou = {};  // a partial index: the rows it holds
     };
     // The year's index also holds the school and the catalogue's sort key: a list screen's
     // filter and order are then read from it alone, without the rows.
@@ -65,6 +67,10 @@ QString Miroir::table(const QString& ressource) {
     std::vector<Index> index = {{t + "_cle", "id", STAT_CLE, true},
                                 {t + "_ecole", "ecole_id, " + std::string(COLONNE_ECOLES), STAT_ECOLE},
                                 {t + "_annee", annee, STAT_ANNEE}};
+    // The few rows of a year of their own that are of other years too.
+    if (std::find(DE_PLUSIEURS_ANNEES.begin(), DE_PLUSIEURS_ANNEES.end(), r) != DE_PLUSIEURS_ANNEES.end())
+        index.push_back(
+            {t + "_autres_annees", std::string(COLONNE_ANNEES), STAT_AUTRES_ANNEES, false, LIGNES_D_AUTRES_ANNEES});
     if (const IndexJson* ci = index_de(r)) {
         for (const auto cle : ci->cles) {
             if (!cle.empty()) index.push_back({t + "_" + std::string(cle), colonne_de(cle), STAT_CLE_JSON});
@@ -93,35 +99,46 @@ QString Miroir::table(const QString& ressource) {
     std::string remplir_annees;                                      // from every row of the table
     if (par_annee) {
         const std::string numeros(NUMEROS_ANNEES_ECOLES);
-        pieces_annees = {{annees_t, "CREATE TABLE " + annees_t +
-                                        " (rid INTEGER NOT NULL, n_compte INTEGER NOT NULL, n_annee INTEGER NOT NULL, "
-                                        "n_ecole INTEGER, l_ecoles TEXT, PRIMARY KEY (rid, n_annee)) WITHOUT ROWID"},
-                         {annees_t + "_lecture", "CREATE INDEX " + annees_t + "_lecture ON " + annees_t +
-                                                     " (n_compte, n_annee, n_ecole, l_ecoles)"}};
+        pieces_annees = {
+            {annees_t,
+             "CREATE TABLE " + annees_t +
+                 " (rid INTEGER NOT NULL, n_compte INTEGER NOT NULL, n_annee INTEGER NOT NULL, "
+                 "n_ecole INTEGER, l_ecoles TEXT, n_propre INTEGER, PRIMARY KEY (rid, n_annee)) WITHOUT ROWID"},
+            {annees_t + "_lecture", "CREATE INDEX " + annees_t + "_lecture ON " + annees_t +
+                                        " (n_compte, n_annee, n_ecole, l_ecoles, n_propre)"}};
         // The rows of one row `x` (new, or a row of the table): each year of its list (the list
         // made a JSON array by SQLite's own functions; a list it cannot read names no year), or 0
-        // when it names none; none when it has a year column of its own. The years and the school
-        // are written by their numbers, each text given one the first time it is met.
+        // when it names none. A row with a year column of its own has one for each other year of
+        // its list (a pupil enrolled into a year to come while his class's year runs), which
+        // names its own year (`n_propre`), so that a read of its own year finds it by the column
+        // once. The years and the school are written by their numbers, each text given one the
+        // first time it is met.
         const auto annees_de = [&](const std::string& x, const std::string& depuis) {
             const std::string tableau = "'[\"' || replace(replace(replace(trim(" + x +
                                         ".l_annees, char(31)), '\\', '\\\\'), '\"', '\\\"'), char(31), "
                                         "'\",\"') || '\"]'";
+            const std::string propre = "CAST(" + x + "." + std::string(COLONNE_ANNEE) + " AS TEXT)";
             const std::string chaque_annee = "json_each(CASE WHEN json_valid(" + tableau + ") THEN " + tableau +
-                                             " ELSE '[]' END) AS j WHERE " + x + "." + std::string(COLONNE_ANNEE) +
-                                             " IS NULL AND " + x + ".l_annees IS NOT NULL";
+                                             " ELSE '[]' END) AS j WHERE " + x + ".l_annees IS NOT NULL AND (" + x +
+                                             "." + std::string(COLONNE_ANNEE) + " IS NULL OR j.value IS NOT " + propre +
+                                             ")";
             const std::string sans_annee =
                 " WHERE " + x + "." + std::string(COLONNE_ANNEE) + " IS NULL AND " + x + ".l_annees IS NULL";
             const std::string seule = depuis.empty() ? std::string() : " FROM " + depuis.substr(0, depuis.size() - 2);
+            const std::string distincts = depuis.empty() ? "" : "DISTINCT ";
             const std::string numero_de = "(SELECT numero FROM " + numeros + " WHERE texte = ";
             const std::string colonnes =
-                " (rid, n_compte, n_annee, n_ecole, l_ecoles) SELECT " + x + ".rowid, " + x + ".n_compte, ";
+                " (rid, n_compte, n_annee, n_ecole, l_ecoles, n_propre) SELECT " + x + ".rowid, " + x + ".n_compte, ";
             const std::string fin = ", " + numero_de + x + ".ecole_id), " + x + ".l_ecoles";
             return "INSERT OR IGNORE INTO " + numeros + " (texte) SELECT j.value FROM " + depuis + chaque_annee +
-                   "; INSERT OR IGNORE INTO " + numeros + " (texte) SELECT " + (depuis.empty() ? "" : "DISTINCT ") + x +
-                   ".ecole_id" + seule + " WHERE " + x + ".ecole_id IS NOT NULL AND " + x + "." +
-                   std::string(COLONNE_ANNEE) + " IS NULL; " + "INSERT OR IGNORE INTO " + annees_t + colonnes +
-                   numero_de + "j.value)" + fin + " FROM " + depuis + chaque_annee + "; " + "INSERT OR IGNORE INTO " +
-                   annees_t + colonnes + "0" + fin + seule + sans_annee + ";";
+                   "; INSERT OR IGNORE INTO " + numeros + " (texte) SELECT " + distincts + x + ".ecole_id" + seule +
+                   " WHERE " + x + ".ecole_id IS NOT NULL AND (" + x + "." + std::string(COLONNE_ANNEE) +
+                   " IS NULL OR " + x + ".l_annees IS NOT NULL); " + "INSERT OR IGNORE INTO " + numeros +
+                   " (texte) SELECT " + distincts + propre + seule + " WHERE " + x + "." + std::string(COLONNE_ANNEE) +
+                   " IS NOT NULL AND " + x + ".l_annees IS NOT NULL; " + "INSERT OR IGNORE INTO " + annees_t +
+                   colonnes + numero_de + "j.value)" + fin + ", " + numero_de + propre + ") FROM " + depuis +
+                   chaque_annee + "; " + "INSERT OR IGNORE INTO " + annees_t + colonnes + "0" + fin + ", NULL" + seule +
+                   sans_annee + ";";
         };
         std::string changees;
         for (const std::string_view c :
@@ -181,7 +198,7 @@ QString Miroir::table(const QString& ressource) {
     };
     auto definition = [&](const Index& i) {
         return std::string(i.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + i.nom + " ON " + t + " (" + compte_n +
-               ", " + i.colonnes + ")";
+               ", " + i.colonnes + ")" + (i.ou.empty() ? std::string() : " WHERE " + std::string(i.ou));
     };
     // A table of an older base keyed by the account's text is copied into the present form, its
     // rows keeping their numbers (hence their order); a table with a position column keeps its
@@ -317,6 +334,8 @@ QString Miroir::table(const QString& ressource) {
                         connexion_.executer("DROP TRIGGER IF EXISTS " + nom_d);
                         connexion_.executer(sql);
                     }
+                    // The year lists of a base of another form were read by an earlier rule.
+                    if (!listes_a_ecrire) ecrire_les_listes(t);
                     connexion_.executer(remplir_annees);
                 }
             }
@@ -488,7 +507,7 @@ void Miroir::completer_les_textes(const std::string& table, const std::string& t
 bool Miroir::differer_les_index(const QString& ressource) {
     const std::string t = utf8(table(ressource));
     const std::string r = utf8(ressource);
-    std::vector<std::string> index = {t + "_ecole", t + "_annee"};
+    std::vector<std::string> index = {t + "_ecole", t + "_annee", t + "_autres_annees"};
     if (const IndexJson* ci = index_de(r)) {
         for (const auto cle : ci->cles) {
             if (!cle.empty()) index.push_back(t + "_" + std::string(cle));

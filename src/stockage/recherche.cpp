@@ -227,12 +227,22 @@ void candidats(const TextesLus& t, const QStringList& mots, const std::function<
     }
 }
 
+// The year condition of one pupil row read by its number: the mirror's, or any year of its list,
+// its own year column or not (the years bound three times).
+std::string filtre_annee_de_ses_annees() {
+    return "(" + miroir::FILTRE_ANNEE + " OR (" + std::string(miroir::COLONNE_ANNEES) + " IS NOT NULL AND " +
+           miroir::FONCTION_DANS + "(" + std::string(miroir::COLONNE_ANNEES) + ", {marques})))";
+}
+
 // One of them, when the account sees it in the school and the year viewed (the mirror's own
 // conditions).
-std::string ligne_vue(const std::string& table, bool ecole, qsizetype annees) {
+
+std::string ligne_vue(const std::string& table, bool ecole, qsizetype annees, bool par_annee) {
     std::string sql = "SELECT charge FROM main." + table + " WHERE rowid = ? AND n_compte = ?";
     if (ecole) sql += " AND " + miroir::FILTRE_ECOLE;
-    if (annees > 0) sql += " AND " + miroir::avec_marques(miroir::FILTRE_ANNEE, static_cast<size_t>(annees));
+    if (annees > 0)
+        sql += " AND " + miroir::avec_marques(par_annee ? filtre_annee_de_ses_annees() : miroir::FILTRE_ANNEE,
+                                              static_cast<size_t>(annees));
     return sql;
 }
 
@@ -462,14 +472,17 @@ QList<Resultat> chercher(miroir::Miroir& miroir, const QString& terme, const Por
         const std::string textes = utf8(miroir.textes(cible.ressource));
         const TextesLus& lus =
             textes_lus(base, *connexion_de(base.natif()), textes, miroir.version_des_textes(cible.ressource));
-        base::Requete vue = base.preparer(ligne_vue(table, !portee.ecole.isEmpty(), annees.size()));
+        // A pupil is of each year his `par_annee` names.
+        const bool par_annee = std::find(miroir::AVEC_PAR_ANNEE.begin(), miroir::AVEC_PAR_ANNEE.end(),
+                                         utf8(cible.ressource)) != miroir::AVEC_PAR_ANNEE.end();
+        base::Requete vue = base.preparer(ligne_vue(table, !portee.ecole.isEmpty(), annees.size(), par_annee));
         int i = 1;
         vue.lier(++i, numero);
         if (!portee.ecole.isEmpty()) {
             vue.lier(++i, portee.ecole);
             vue.lier(++i, portee.ecole);
         }
-        for (int fois = 0; fois < 2 && !annees.isEmpty(); ++fois)
+        for (int fois = 0; fois < (par_annee ? 3 : 2) && !annees.isEmpty(); ++fois)
             for (const QString& a : annees) vue.lier(++i, a);
         int trouves = 0;
         candidats(lus, recolte.mots(), [&](long long rid) {

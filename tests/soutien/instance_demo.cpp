@@ -214,16 +214,21 @@ InstanceDemo::Reponse InstanceDemo::appeler(const QString& methode, const QStrin
     return rep;
 }
 
-Json InstanceDemo::connexion() const {
-    const Reponse r =
-        appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
-                Json{{"username", json::utf8(options_.identifiant)}, {"password", json::utf8(options_.mot_de_passe)}});
+Json InstanceDemo::connexion() const { return connexion(options_.identifiant, options_.mot_de_passe); }
+
+Json InstanceDemo::connexion(const QString& identifiant, const QString& mot_de_passe) const {
+    const Reponse r = appeler(QStringLiteral("POST"), QStringLiteral("/auth/token/"),
+                              Json{{"username", json::utf8(identifiant)}, {"password", json::utf8(mot_de_passe)}});
     if (r.statut != 200 || !r.json.is_object() || !r.json.contains("access"))
         throw Erreur(QStringLiteral("Connexion à l'instance de démonstration refusée (statut %1).").arg(r.statut));
     return r.json;
 }
 
 QString InstanceDemo::jeton() const { return json::chaine(connexion()["access"]); }
+
+QString InstanceDemo::jeton(const QString& identifiant, const QString& mot_de_passe) const {
+    return json::chaine(connexion(identifiant, mot_de_passe)["access"]);
+}
 
 void InstanceDemo::piloter(const QString& chemin, const Json& corps) const {
     auto c = client(port_);

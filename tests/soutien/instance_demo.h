@@ -62,8 +62,11 @@ public:
                     const QString& jeton = {}) const;
     // Signs in with the demonstration account: {access, refresh}. Throws Erreur on failure.
     Json connexion() const;
-    // The access token of a new sign-in.
+    // The same with another account of the instance.
+    Json connexion(const QString& identifiant, const QString& mot_de_passe) const;
+    // The access token of a new sign-in (of the demonstration account, or of another one).
     QString jeton() const;
+    QString jeton(const QString& identifiant, const QString& mot_de_passe) const;
     // The first 1,000 rows of a resource as the demonstration account reads them.
     std::vector<Json> lignes(const QString& ressource) const;
 

@@ -145,6 +145,9 @@ public:
     std::vector<QPushButton*> boutons_des_arrieres;
     // « Rendre l'avoir », one for each closed year whose credit covers a whole payment to give back.
     std::vector<QPushButton*> boutons_des_avoirs;
+    // « Rendre l'avoir », one for each school he left this year whose credit covers a whole payment
+    // to give back, on that school's scope or the whole perimeter.
+    std::vector<QPushButton*> boutons_des_avoirs_laisses;
 
     // A table's row links: a resource name and its defaults, or none for a row leading nowhere.
     using Lien = std::optional<std::pair<QString, QVariantMap>>;
@@ -179,6 +182,8 @@ private:
     widgets::Carte* _carte_echeancier(const Json& fiche_);
     // What closed years still have of the family's money (their debt, their credit); none: null.
     widgets::Carte* _carte_des_arrieres(const Json& fiche_);
+    // What his family paid beyond his stay in the schools he left this year (their credit); none: null.
+    widgets::Carte* _carte_des_avoirs_laisses(const Json& fiche_);
     series::Donnees _echeancier_du_miroir(const Json& fiche_) const;
     void _graphique_de_l_echeancier(widgets::Carte* carte, const series::Donnees& donnees);
     std::vector<cartes::Indicateur> _indicateurs(const Json& fiche_) const;
@@ -216,9 +221,10 @@ private:
     // The payment form for `inscription`, filled with its first instalment still owed (one of
     // `echeancier`'s rows, or an arrear's `echeance`).
     void _encaisser_sur(const QString& inscription, const Json& echeancier, const Json& echeance);
-    // Gives back, once confirmed, the payment `versement` (an arrear's `versement_a_rendre`) that the
-    // credit of the closed year `annee` covers whole; then reads the record again (refused too).
-    void _rendre_l_avoir(const Json& versement, const QString& annee);
+    // Gives back, once confirmed, the payment `versement` (an arrear's or a school left's
+    // `versement_a_rendre`) that the credit `de_quoi` names (« de l'année 2025-2026 », « laissé à
+    // … ») covers whole; then reads the record again (refused too).
+    void _rendre_l_avoir(const Json& versement, const QString& de_quoi);
 };
 
 // The object under `cle` of a record part, an empty object when it is absent or no object (shared

@@ -276,7 +276,7 @@ void FicheEleve::_encaisser_sur(const QString& id, const Json& echeancier, const
     Q_EMIT encaisser(QStringLiteral("encaissements"), defauts);
 }
 
-void FicheEleve::_rendre_l_avoir(const Json& versement, const QString& annee) {
+void FicheEleve::_rendre_l_avoir(const Json& versement, const QString& de_quoi) {
     const QString id = _texte(valeurs::champ(versement, "id"));
     if (id.isEmpty()) return;
     QString quoi = QStringLiteral("le versement");
@@ -286,7 +286,7 @@ void FicheEleve::_rendre_l_avoir(const Json& versement, const QString& annee) {
     if (le.isValid()) quoi += QStringLiteral(" du ") + le.toString(QStringLiteral("dd/MM/yyyy"));
     const QString montant = _montant(valeurs::champ(versement, "montant"));
     const QString question = QStringLiteral("Rendre à la famille ") + quoi + QStringLiteral(", ") + montant +
-                             QStringLiteral(", que couvre l'avoir de l'année ") + annee +
+                             QStringLiteral(", que couvre l'avoir ") + de_quoi +
                              QStringLiteral(" ? Il sera remboursé ce jour, porté à l'exercice ouvert.");
     if (!modale::confirmer(this, QStringLiteral("Rendre l'avoir ?"), question, QStringLiteral("Rendre l'avoir")))
         return;

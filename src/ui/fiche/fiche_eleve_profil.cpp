@@ -94,6 +94,7 @@ void FicheEleve::_dessiner_le_profil(const Json& fiche_, const Json& eleve, cons
     droite->setSpacing(18);
     droite->addWidget(_carte_echeancier(fiche_));
     if (widgets::Carte* arrieres = _carte_des_arrieres(fiche_)) droite->addWidget(arrieres);
+    if (widgets::Carte* avoirs = _carte_des_avoirs_laisses(fiche_)) droite->addWidget(avoirs);
     // The figures flow in as many columns as the record's width holds.
     auto* chiffres = new widgets::GrilleDeCartes;
     QList<QWidget*> cartes_;
@@ -241,9 +242,47 @@ widgets::Carte* FicheEleve::_carte_des_arrieres(const Json& fiche_) {
             bouton->setToolTip(QStringLiteral("Rembourse ce jour un versement que l'avoir couvre en entier"));
             const QString annee = _texte(valeurs::champ(a, "annee_libelle"));
             connect(bouton, &QPushButton::clicked, this,
-                    [this, versement, annee] { _rendre_l_avoir(versement, annee); });
+                    [this, versement, annee] { _rendre_l_avoir(versement, QStringLiteral("de l'année ") + annee); });
             rangee->addWidget(bouton);
             boutons_des_avoirs.push_back(bouton);
+        }
+        carte->ajouter_rangee(rangee);
+    }
+    return carte;
+}
+
+widgets::Carte* FicheEleve::_carte_des_avoirs_laisses(const Json& fiche_) {
+    boutons_des_avoirs_laisses.clear();
+    const Json& avoirs = valeurs::champ(fiche_, "avoirs_laisses");
+    if (!avoirs.is_array() || avoirs.empty()) return nullptr;
+    auto* carte = new widgets::Carte(QStringLiteral("Écoles quittées"));
+    // Given back from the whole perimeter or from the school that holds it, under that school.
+    const QString regardee = client ? client->ecole : QString();
+    for (const Json& a : avoirs) {
+        auto* rangee = new QHBoxLayout;
+        rangee->setSpacing(12);
+        const QString ecole = _texte(valeurs::champ(a, "ecole_nom"));
+        QString quoi = ecole;
+        if (const QString classe = _texte(valeurs::champ(a, "classe_nom")); !classe.isEmpty())
+            quoi += QStringLiteral(" \u00B7 ") + classe;
+        if (const QDate le = QDate::fromString(_texte(valeurs::champ(a, "quitte_le")), Qt::ISODate); le.isValid())
+            quoi += QStringLiteral(" \u00B7 quittée le ") + le.toString(QStringLiteral("dd/MM/yyyy"));
+        auto* libelle = new QLabel(quoi);
+        libelle->setTextFormat(Qt::PlainText);
+        libelle->setWordWrap(true);
+        rangee->addWidget(libelle, 1);
+        const Json& credit = valeurs::champ(a, "credit");
+        rangee->addWidget(
+            new widgets::Pastille(QStringLiteral("Avoir (trop-perçu) ") + _montant(credit), QStringLiteral("accent")));
+        const Json versement = valeurs::champ(a, "versement_a_rendre");
+        const bool d_ici = regardee.isEmpty() || regardee == _texte(valeurs::champ(a, "ecole"));
+        if (d_ici && !valeurs::vide(credit) && versement.is_object() && _peut({"compta_saisie"})) {
+            auto* bouton = new QPushButton(QStringLiteral("Rendre l'avoir"));
+            bouton->setToolTip(QStringLiteral("Rembourse ce jour un versement que l'avoir couvre en entier"));
+            connect(bouton, &QPushButton::clicked, this,
+                    [this, versement, ecole] { _rendre_l_avoir(versement, QStringLiteral("laissé à ") + ecole); });
+            rangee->addWidget(bouton);
+            boutons_des_avoirs_laisses.push_back(bouton);
         }
         carte->ajouter_rangee(rangee);
     }

@@ -4,25 +4,31 @@
 // own monthly fee and registration fee), three siblings of one family and a pupil of another,
 // enrolled on the year's first day, then random steps on random days (the instance's clock moved
 // on): a change of school, a change and back on one day, a departure and a return, a month paid
-// late or ahead, the registration fee paid, an enrolment cancelled (the one that holds a pupil, or
-// one he left for another school of the group), and, his enrolment cancelled, a pupil who leaves,
-// comes back, pays what his other enrolments ask or enters another school of the group; late, at
-// most once, a school's year closed and, in the next year, part of a debt of the closed year
-// received. The test keeps its own model of the year, which the API never feeds: each pupil is
-// held, at the end of each day, by one enrolment of one school (a change and back on one day
-// leaves the enrolment he had; a cancelled enrolment holds him on no day); each month is billed
-// once, by the enrolment that holds him on the first day of the month he is in the group, at that
-// school's fee (the month he left a cancelled enrolment in is billed by the school he went to); a
-// cancelled enrolment owes nothing and what it was paid is to be given back; a school's credit
-// pays no other's debt. After every step, every reading of the table of figures
-// is checked against the model: each pupil's record (the enrolment it stands on, what is left,
-// the credit, the schedule's dues by enrolment, a closed year's arrears by enrolment), each family
-// on the whole perimeter and on each school's scope (« Versé cette année », « Reste à payer »,
-// « Avoir (trop-perçu) », « À rembourser », a closed year's « Arriérés » and « Avoir »), each
-// school's « Direction », « Écoles », « Mes classes » and « Finances », and today's cash after a
-// closed year's debt is received. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays others.
+// late or ahead, the rest of his year paid ahead, the registration fee paid, a credit left in a
+// school he moved from given back from his record read there, an enrolment cancelled (the one
+// that holds a pupil, or one he left for another school of the group), and, his enrolment
+// cancelled, a pupil who leaves, comes back, pays what his other enrolments ask or enters another
+// school of the group; late, at most once, a school's year closed and, in the next year, part of a
+// debt of the closed year received. The test keeps its own model of the year, which the API never
+// feeds: each pupil is held, at the end of each day, by one enrolment of one school (a change and
+// back on one day leaves the enrolment he had; a cancelled enrolment holds him on no day); each
+// month is billed once, by the enrolment that holds him on the first day of the month he is in the
+// group, at that school's fee (the month he left a cancelled enrolment in is billed by the school
+// he went to); a cancelled enrolment owes nothing and what it was paid is to be given back; a
+// school's credit pays no other's debt. After every step, every reading of the table of figures is
+// checked against the model: each pupil's record (the enrolment it stands on, what is left, the
+// credit, the schedule's dues by enrolment, the credits left in the schools he moved from, a
+// closed year's arrears by enrolment), each family on the whole perimeter and on each school's
+// scope (« Versé cette année », « Reste à payer », « Avoir (trop-perçu) », « À rembourser », a
+// closed year's « Arriérés » and « Avoir »), each school's « Direction », « Écoles », « Mes
+// classes » and « Finances », and today's cash after a closed year's debt is received. A failing
+// seed is printed; MIREVO_GRAINES="7 8 9" replays others.
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
+#include "soutien/lignes_de_l_instance.h"
+#include "soutien/soutien.h"
+
+#include "stockage/miroir.h"
 
 #include "socle/erreurs.h"
 #include "socle/valeurs.h"
@@ -79,6 +85,13 @@ struct Tenue {
 struct Absence {
     QDate depart, retour;  // retour null: not back
 };
+struct Versement {
+    QString id;
+    int inscription = 0;
+    QDate jour, mois;  // mois null: the registration fee
+    long long montant = 0;
+    bool rendu = false;
+};
 struct Enfant {
     QString id, prenom;
     int famille = 0;
@@ -88,6 +101,7 @@ struct Enfant {
     std::map<int, long long> payes;                         // enrolment -> paid
     std::map<std::pair<int, QDate>, long long> payes_mois;  // (enrolment, month's first day) -> paid naming it
     std::set<int> frais_payes;                              // the enrolments whose registration fee was paid
+    std::vector<Versement> versements;                      // his settled payments in the walk, in their order
 
     bool absent_le(const QDate& d) const {
         for (const Absence& a : absences)
@@ -306,6 +320,57 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         ASSERT_EQ(r.statut, 201) << v.dump() << " " << r.corps.toStdString();
         e.payes[k] += montant;
         if (mois.isValid()) e.payes_mois[{k, mois}] += montant;
+        e.versements.push_back(Versement{texte(r.json, "id"), k, aujourdhui(), mois, montant});
+    }
+
+    // The enrolments he left for another school of the group (none of them cancelled, none of
+    // the closed school `clos`) that hold a credit, by the model.
+    static std::map<QString, long long> laisses_en_avoir(const Modele& m, const Enfant& e, int clos) {
+        std::map<QString, long long> r;
+        for (std::size_t k = 0; k < e.inscriptions.size(); ++k)
+            if (static_cast<int>(k) != e.courante() && !e.inscriptions[k].annulee && e.inscriptions[k].ecole != clos)
+                if (const long long c = m.credit(e, static_cast<int>(k)); c > 0) r[e.inscriptions[k].id] = c;
+        return r;
+    }
+
+    // A credit he left in a school he moved from given back from his record read there: the payment
+    // its record names is the model's (of his payments there no larger than the credit, the latest
+    // paid; none told apart when two share that day), refunded. "" when there is none to give back.
+    std::string rendre_un_avoir(Modele& m, Enfant& e) {
+        for (const auto& [id, credit] : laisses_en_avoir(m, e, -1)) {
+            int k = 0;
+            while (e.inscriptions[k].id != id) ++k;
+            Versement* v = nullptr;
+            for (Versement& x : e.versements)
+                if (x.inscription == k && !x.rendu && x.montant <= credit && (!v || x.jour >= v->jour)) v = &x;
+            const bool ex_aequo =
+                v && std::count_if(e.versements.begin(), e.versements.end(), [&](const Versement& x) {
+                         return x.inscription == k && !x.rendu && x.montant <= credit && x.jour == v->jour;
+                     }) > 1;
+            const Ecole& la = ecoles[e.inscriptions[k].ecole];
+            const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/?ecole=") + la.ecole);
+            Json lu;
+            for (const Json& a : valeurs::champ(f, "avoirs_laisses"))
+                if (texte(a, "inscription") == id) lu = valeurs::champ(a, "versement_a_rendre");
+            if (!v) {
+                EXPECT_TRUE(lu.is_null()) << lu.dump();
+                continue;
+            }
+            if (ex_aequo) continue;
+            EXPECT_EQ(texte(lu, "id"), v->id);
+            const auto r = appeler("PATCH", QStringLiteral("/ressources/encaissements/") + v->id + QStringLiteral("/"),
+                                   Json{{"statut", "rembourse"}});
+            EXPECT_EQ(r.statut, 200) << r.corps.toStdString();
+            if (r.statut != 200) return "";
+            v->rendu = true;
+            e.payes[k] -= v->montant;
+            if (v->mois.isValid())
+                e.payes_mois[{k, v->mois}] -= v->montant;
+            else
+                e.frais_payes.erase(k);
+            return std::to_string(v->montant) + " laissés à " + la.nom.toStdString();
+        }
+        return "";
     }
 
     // Every reading of the table against the model; `clos` the school whose year is closed (its
@@ -357,6 +422,11 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             for (const Json& l : valeurs::champ(f, "echeancier"))
                 au_dossier[texte(l, "inscription")] += entier(l, "montant_du");
             EXPECT_EQ(au_dossier, dus);
+            // What he left in credit in the schools he moved from, named on his record.
+            std::map<QString, long long> laisses;
+            for (const Json& a : valeurs::champ(f, "avoirs_laisses"))
+                laisses[texte(a, "inscription")] = entier(a, "credit");
+            EXPECT_EQ(laisses, laisses_en_avoir(m, e, clos)) << "avoirs laissés";
             // The record opens from every school he was in.
             for (const Inscrit& i : e.inscriptions) {
                 EXPECT_EQ(appeler("GET", QStringLiteral("/eleves/") + e.id + QStringLiteral("/?ecole=") +
@@ -659,12 +729,28 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 e.absences.push_back(Absence{jour, QDate()});
                 fait = "part";
+            } else if (geste >= 6 && std::any_of(m.enfants.begin(), m.enfants.end(), [&](Enfant& x) {
+                           // The first pupil with a credit left to give back, him or another.
+                           fait = rendre_un_avoir(m, x);
+                           if (!fait.empty()) fait = "— l'avoir de " + x.prenom.toStdString() + " rendu : " + fait;
+                           return !fait.empty();
+                       })) {
             } else if (const int f = Modele::frais_a_payer(e); geste == 5 && f >= 0) {
                 // The registration fee his first enrolment standing asks.
                 payer(e, f, "inscription", QDate(), e.inscriptions[static_cast<std::size_t>(f)].frais);
                 e.frais_payes.insert(f);
                 fait =
                     "paie ses frais à " + ecoles[e.inscriptions[static_cast<std::size_t>(f)].ecole].nom.toStdString();
+            } else if ((geste == 5 || geste == 6) && e.tenant(jour) >= 0) {
+                // The rest of his year paid ahead where he is: every month it bills not wholly paid.
+                const int k = e.tenant(jour);
+                for (const QDate& mo : m.mois())
+                    if (Modele::facture(e, mo) == k)
+                        if (const long long manque = m.mensualite(e, k, mo) - e.payes_mois[{k, mo}]; manque > 0) {
+                            payer(e, k, "mensualite", mo, manque);
+                            if (HasFatalFailure()) return;
+                        }
+                fait = "paie d'avance le reste de son année à " + ecoles[e.inscriptions[k].ecole].nom.toStdString();
             } else {
                 // A month billed and not wholly paid naming it: late, due, or ahead.
                 std::vector<std::pair<int, QDate>> ouverts;
@@ -857,6 +943,224 @@ TEST_F(GroupeRare, LeMoisDeSonEntreeSansSejourResteALEcoleQuiLeFacture) {
     annuler(0);
     ASSERT_FALSE(HasFatalFailure());
     verifier(m, "son inscription à Douala annulée le 10/01");
+}
+
+// Awa paid her fees and September to November in Douala, then moved to Abidjan on 01/11: Douala
+// holds a credit (its dues over her stay less her payments there, from the model). Her record, read
+// on Douala's scope, names that enrolment's credit and the payment it gives back whole (of her
+// payments there no larger than it, the latest paid, found here in the record's payment rows); the
+// refund marks that payment refunded, and every reading of the model (her record, her family on
+// each scope, each school's « Finances ») follows it; Douala's cash of the day lists it refunded and
+// its journal books the refund today. A second refund her credit no longer covers is refused.
+struct GroupeQuitte : Groupe {};
+
+TEST_F(GroupeQuitte, LAvoirLaisseALEcoleQuitteeSeRendDepuisSaFiche) {
+    if (HasFatalFailure()) return;
+    Modele m = au_debut();
+    m.enfants.push_back(inscrire(m, 0, "Awa", "+237 6 77 12 34 56"));
+    Enfant& e = m.enfants.back();
+    ASSERT_FALSE(e.id.isEmpty());
+    familles.push_back(
+        texte(valeurs::champ(lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/")), "tuteur"), "id"));
+    ASSERT_FALSE(familles.back().isEmpty());
+    const Ecole& douala = ecoles[0];
+    aller(debut.addDays(1));
+    payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
+    e.frais_payes.insert(0);
+    for (int k = 0; k < 3; ++k) {
+        aller(debut.addDays(5 + 12 * k));
+        payer(e, 0, "mensualite", debut.addMonths(k), douala.mensualites[0]);
+    }
+    if (HasFatalFailure()) return;
+    aller(debut.addMonths(2));
+    changer(e, 1);
+    if (HasFatalFailure()) return;
+    const long long avoir = m.credit(e, 0);
+    ASSERT_GT(avoir, 0) << "Douala holds a credit";
+    verifier(m, "parti à Abidjan");
+
+    const QString chemin = QStringLiteral("/eleves/") + e.id + QStringLiteral("/?ecole=") + douala.ecole;
+    const auto laisses = [&] {
+        std::map<QString, std::pair<long long, QString>> lus;  // enrolment -> (credit, payment to give back)
+        const Json f = lire(chemin);
+        for (const Json& a : valeurs::champ(f, "avoirs_laisses"))
+            lus[texte(a, "inscription")] = {entier(a, "credit"), texte(valeurs::champ(a, "versement_a_rendre"), "id")};
+        return lus;
+    };
+    // The payment the credit gives back whole: of her settled payments there no larger than it, the
+    // latest paid.
+    Json attendu;
+    const Json avant = lire(chemin);
+    for (const Json& v : valeurs::champ(valeurs::champ(avant, "scolarite"), "versements"))
+        if (texte(v, "inscription") == e.inscriptions[0].id && texte(v, "statut") == QStringLiteral("paye") &&
+            entier(v, "montant") <= avoir &&
+            (attendu.is_null() || texte(v, "date_paiement") > texte(attendu, "date_paiement")))
+            attendu = v;
+    ASSERT_TRUE(attendu.is_object());
+    const QString rendu = texte(attendu, "id");
+    EXPECT_EQ(laisses(), (std::map<QString, std::pair<long long, QString>>{{e.inscriptions[0].id, {avoir, rendu}}}));
+
+    const auto r = appeler("PATCH", QStringLiteral("/ressources/encaissements/") + rendu + QStringLiteral("/"),
+                           Json{{"statut", "rembourse"}});
+    ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+    e.payes[0] -= entier(attendu, "montant");
+    verifier(m, "avoir rendu");
+    EXPECT_EQ(texte(lire(QStringLiteral("/ressources/encaissements/") + rendu + QStringLiteral("/")), "statut"),
+              QStringLiteral("rembourse"));
+    std::map<QString, std::pair<long long, QString>> restants;
+    if (m.credit(e, 0) > 0) restants[e.inscriptions[0].id] = {m.credit(e, 0), QString()};
+    auto lus = laisses();
+    for (auto& [i, l] : lus) l.second.clear();
+    EXPECT_EQ(lus, restants);
+    // Today's cash of Douala lists it refunded; its journal books the refund today.
+    bool dans_la_caisse = false;
+    const Json caisse = lire(QStringLiteral("/encaissements/?ecole=") + douala.ecole);
+    for (const Json& v : valeurs::champ(caisse, "encaissements"))
+        dans_la_caisse =
+            dans_la_caisse || (texte(v, "id") == rendu && texte(v, "statut") == QStringLiteral("rembourse"));
+    EXPECT_TRUE(dans_la_caisse);
+    long long rendu_ce_jour = 0;
+    for (const Json& ecriture : soutien::toutes_les_lignes(*instance, QStringLiteral("ecritures")))
+        if (texte(ecriture, "encaissement") == rendu &&
+            texte(ecriture, "date") == QString::fromStdString(iso(aujourdhui())))
+            for (const Json& l : valeurs::champ(ecriture, "lignes"))
+                rendu_ce_jour += static_cast<long long>(valeurs::reel(valeurs::champ(l, "credit")).value_or(0.0));
+    EXPECT_EQ(rendu_ce_jour, entier(attendu, "montant")) << "le remboursement au journal du jour";
+
+    // Another of her payments there, which no credit covers any more: refused, nothing changes.
+    const Json apres = lire(chemin);
+    for (const Json& v : valeurs::champ(valeurs::champ(apres, "scolarite"), "versements"))
+        if (texte(v, "inscription") == e.inscriptions[0].id && texte(v, "statut") == QStringLiteral("paye") &&
+            entier(v, "montant") > m.credit(e, 0)) {
+            const auto refus =
+                appeler("PATCH", QStringLiteral("/ressources/encaissements/") + texte(v, "id") + QStringLiteral("/"),
+                        Json{{"statut", "rembourse"}});
+            EXPECT_EQ(refus.statut, 409) << refus.corps.toStdString();
+            break;
+        }
+    verifier(m, "second remboursement refusé");
+}
+
+// A pupil enrolled into a year still to come while his year runs: his row stays in his class of
+// today, and names his class of each year he holds a standing enrolment in (`par_annee`),
+// whichever road enrolled him (« Inscriptions › Nouveau », the year transition), following a
+// change of that enrolment's class and dropping the year once it is cancelled. What each row
+// should name is computed here from the API's enrolment rows, and a copy fed with the API's pupil
+// rows lists him in each of those years.
+TEST_F(GroupeClos, LInscritDUneAnneeAVenirEstDansSesListesPendantLaSienne) {
+    if (HasFatalFailure()) return;
+    Modele m = au_debut();
+    const Ecole& douala = ecoles[0];
+    std::vector<Enfant> enfants;
+    for (const char* prenom : {"Awa", "Brice", "Carine", "Daouda"}) {
+        enfants.push_back(inscrire(m, 0, prenom, nullptr));
+        ASSERT_FALSE(enfants.back().id.isEmpty());
+    }
+    const Enfant &awa = enfants[0], &brice = enfants[1], &carine = enfants[2];
+    aller(debut.addMonths(3));
+    const auto suivante = ouvrir_la_suivante(douala, false);
+    ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
+    const QString annee = texte(suivante.json, "id");
+    const Json premiere = lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/"));
+    std::vector<QString> cm2;
+    for (const char* nom : {"CM2 Bonamoussadi", "CM2 Akwa"}) {
+        const auto classe = appeler("POST", QStringLiteral("/ressources/classes/"),
+                                    Json{{"nom", nom},
+                                         {"niveau", valeurs::champ(premiere, "niveau")},
+                                         {"capacite", 40},
+                                         {"tarif_mensuel", 16000},
+                                         {"frais_inscription", 10000},
+                                         {"annee_scolaire", j(annee)},
+                                         {"ecole", j(douala.ecole)}});
+        ASSERT_EQ(classe.statut, 201) << classe.corps.toStdString();
+        cm2.push_back(texte(classe.json, "id"));
+    }
+    const auto inscrire_en = [&](const Enfant& e, const QString& classe) {
+        const auto r = appeler("POST", QStringLiteral("/ressources/inscriptions/"),
+                               Json{{"eleve", j(e.id)},
+                                    {"classe", j(classe)},
+                                    {"date_inscription", iso(fin.addDays(1))},
+                                    {"statut", "validee"},
+                                    {"ecole", j(douala.ecole)}});
+        EXPECT_EQ(r.statut, 201) << r.corps.toStdString();
+        return texte(r.json, "id");
+    };
+    // Carine by « Inscriptions › Nouveau »; Awa too, then cancelled; Brice into one class, then
+    // moved to the other; the fourth by the year transition.
+    inscrire_en(carine, cm2[0]);
+    const QString d_awa = inscrire_en(awa, cm2[1]);
+    const QString de_brice = inscrire_en(brice, cm2[0]);
+    if (HasFailure()) return;
+    EXPECT_EQ(appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + d_awa + QStringLiteral("/"),
+                      Json{{"statut", "annulee"}})
+                  .statut,
+              200);
+    EXPECT_EQ(appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + de_brice + QStringLiteral("/"),
+                      Json{{"classe", j(cm2[1])}})
+                  .statut,
+              200);
+    const auto passage = appeler("POST", QStringLiteral("/passage-annee/"),
+                                 Json{{"ecole", j(douala.ecole)},
+                                      {"source", j(douala.annee)},
+                                      {"cible", j(annee)},
+                                      {"lignes", Json::array({Json{{"inscription", j(enfants[3].inscriptions[0].id)},
+                                                                   {"classe", j(cm2[0])},
+                                                                   {"resultat", "admis"}}})}});
+    EXPECT_EQ(passage.statut, 200) << passage.corps.toStdString();
+    EXPECT_EQ(entier(passage.json, "crees"), 1) << passage.corps.toStdString();
+    if (HasFailure()) return;
+
+    // What the enrolment rows say: year -> pupil -> his class there.
+    std::map<QString, std::map<QString, QString>> attendus;
+    std::set<QString> miens;
+    for (const Enfant& e : enfants) miens.insert(e.id);
+    const Json page = lire(QStringLiteral("/ressources/inscriptions/?taille=1000"));
+    for (const Json& i : valeurs::champ(page, "results"))
+        if (miens.count(texte(i, "eleve")) && texte(i, "statut") != QStringLiteral("annulee") &&
+            !valeurs::champ(i, "transfert_vers").is_object())
+            attendus[texte(i, "annee_scolaire")][texte(i, "eleve")] = texte(i, "classe");
+    ASSERT_EQ(attendus[annee].size(), 3u);  // Carine, Brice, the fourth
+    ASSERT_EQ(attendus[douala.annee].size(), 4u);
+
+    // Each row stays in his class of today, and names his class of each year he is enrolled in,
+    // the entry of another year than his row's naming that year.
+    std::vector<Json> lignes;
+    for (const Enfant& e : enfants) {
+        SCOPED_TRACE(e.prenom.toStdString());
+        lignes.push_back(lire(QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/")));
+        const Json& l = lignes.back();
+        EXPECT_EQ(texte(l, "classe"), douala.classes[0]);
+        EXPECT_EQ(texte(l, "annee_scolaire"), douala.annee);
+        std::map<QString, QString> siennes, nommees;
+        for (const auto& [an, eleves] : attendus)
+            if (eleves.count(e.id)) siennes[an] = eleves.at(e.id);
+        const Json& par_annee = valeurs::champ(l, "par_annee");
+        if (par_annee.is_object())
+            for (const auto& [an, entree] : par_annee.items()) {
+                const QString cet_an = QString::fromStdString(an);
+                nommees[cet_an] = texte(entree, "classe");
+                if (cet_an != douala.annee) EXPECT_EQ(texte(entree, "annee_scolaire"), cet_an);
+            }
+        EXPECT_EQ(nommees, siennes);
+    }
+    // A copy fed with those rows lists each year's pupils with that year's class, counted alike,
+    // and each pupil once when both years are viewed together.
+    soutien::DossierTemporaire dossier;
+    miroir::Miroir copie(dossier.chemin(), QStringLiteral("compte"));
+    const QString eleves = QStringLiteral("eleves");
+    copie.poser(eleves, lignes);
+    for (const auto& [an, les_siens] : attendus) {
+        SCOPED_TRACE(an.toStdString());
+        std::map<QString, QString> lus;
+        for (const Json& l : copie.lister(eleves, douala.ecole, Json(), QStringLiteral("nom"), std::nullopt, {an}))
+            lus[texte(l, "id")] = texte(l, "classe");
+        EXPECT_EQ(lus, les_siens);
+        EXPECT_EQ(copie.compter(eleves, douala.ecole, Json(), {an}), static_cast<long long>(les_siens.size()));
+    }
+    const QStringList les_deux = {douala.annee, annee};
+    EXPECT_EQ(copie.lister(eleves, douala.ecole, Json(), QString(), std::nullopt, les_deux).size(), enfants.size());
+    EXPECT_EQ(copie.compter(eleves, douala.ecole, Json(), les_deux), static_cast<long long>(enfants.size()));
+    copie.fermer();
 }
 
 TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -92,6 +93,78 @@ TEST(AnneesDesEleves, LeCompteEtLaListeDUneAnneeSuiventChaqueEcriture) {
     base::Requete q = m.connexion().preparer("SELECT COUNT(*) FROM annees_r_eleves");
     ASSERT_TRUE(q.pas());
     EXPECT_GT(q.entier(0), 0);
+}
+
+// A pupil row with a year of its own (his class's) is also of each other year whose `par_annee`
+// entry names that year (a pupil enrolled into a year to come while his runs): listed and counted
+// there, once when several of the years viewed are his, and no longer once the entry is gone; an
+// entry of his history, naming no year, lists him nowhere else. A base whose side table is of an
+// earlier form gets it written again at its first use, its year lists read again.
+TEST(AnneesDesEleves, UneLigneDeSonAnneeEstAussiDesAutresAnneesDeSonParAnnee) {
+    soutien::DossierTemporaire dossier;
+    // Each entry of another year than its own names it, but those of `passees` (his history).
+    const auto a_soi = [](const std::string& id, const std::string& ecole, const char* sienne,
+                          std::initializer_list<const char*> annees, std::set<std::string> passees = {}) {
+        Json j = eleve(id, ecole, annees);
+        j["annee_scolaire"] = sienne;
+        for (auto& [annee, entree] : j["par_annee"].items())
+            if (annee != sienne && !passees.count(annee)) entree["annee_scolaire"] = annee;
+        return j;
+    };
+    // Each case, and the views it is of.
+    struct Cas {
+        Json ligne;
+        std::set<std::string> vues;  // among "VUE" (A1, A1b), "A0", "A1b", "A2"
+    };
+    const std::vector<Cas> cas = {
+        {a_soi("q1", "E1", "A0", {"A0", "A1"}), {"VUE", "A0"}},          // enrolled into A1 while A0 runs
+        {a_soi("q2", "E1", "A1", {"A1"}), {"VUE"}},                      // his own year alone
+        {a_soi("q3", "E1", "A1", {"A0", "A1b"}), {"VUE", "A0", "A1b"}},  // his own year and another, viewed together
+        {a_soi("q4", "E2", "A0", {"A1"}), {}},                           // another school
+        {a_soi("q5", "E1", "A0", {"A0"}), {"A0"}},                       // last year only
+        {a_soi("q6", "E1", "A0", {"A0", "A2"}), {"A0", "A2"}},           // a year not viewed
+        {a_soi("q7", "E1", "A0", {"A1", "A1b"}), {"VUE", "A0", "A1b"}},  // two of the viewed year's identifiers
+        {a_soi("q8", "E1", "A1", {"A0", "A1"}, {"A0"}), {"VUE"}},        // last year his history only
+    };
+    const std::map<std::string, QStringList> vues = {
+        {"VUE", VUE}, {"A0", {QStringLiteral("A0")}}, {"A1b", {QStringLiteral("A1b")}}, {"A2", {QStringLiteral("A2")}}};
+    const auto verifier = [&](miroir::Miroir& m, const std::vector<Cas>& tous) {
+        for (const auto& [nom, annees] : vues) {
+            SCOPED_TRACE(nom);
+            std::set<std::string> attendus;
+            for (const Cas& c : tous)
+                if (c.vues.count(nom)) attendus.insert(c.ligne.at("id").get<std::string>());
+            EXPECT_EQ(ids(m.lister(ELEVES, E1, Json(), QStringLiteral("nom"), std::nullopt, annees)), attendus);
+            EXPECT_EQ(m.lister(ELEVES, E1, Json(), QString(), std::nullopt, annees).size(), attendus.size());
+            EXPECT_EQ(m.compter(ELEVES, E1, Json(), annees), static_cast<long long>(attendus.size()));
+            EXPECT_EQ(m.compter(ELEVES, E1, Json{{"nom", "Nom q1"}}, annees), attendus.count("q1") ? 1 : 0);
+        }
+    };
+    std::vector<Cas> tous = cas;
+    {
+        miroir::Miroir m(dossier.chemin(), QStringLiteral("compte"));
+        std::vector<Json> lignes;
+        for (const Cas& c : tous) lignes.push_back(c.ligne);
+        m.poser(ELEVES, lignes);
+        verifier(m, tous);
+        // Viewed in A1, q1 shows his class of that year.
+        for (const Json& l : m.lister(ELEVES, E1, Json(), QString(), std::nullopt, {QStringLiteral("A1")}))
+            if (l.at("id") == "q1") EXPECT_EQ(l.value("classe", ""), "c-A1");
+        // His enrolment of A1 gone: A1 no longer names him.
+        tous[0] = {a_soi("q1", "E1", "A0", {"A0"}), {"A0"}};
+        m.poser(ELEVES, std::vector<Json>{tous[0].ligne});
+        verifier(m, tous);
+        // A side table of the earlier form (no column for the row's own year), its lists read by
+        // the earlier rule (every year of `par_annee`, q8's history among them).
+        m.connexion().executer("UPDATE r_eleves SET l_annees = char(31) || 'A0' || char(31) || 'A1' || char(31) "
+                               "WHERE id = 'q8'");
+        m.connexion().executer(
+            "DROP TABLE annees_r_eleves; CREATE TABLE annees_r_eleves (rid INTEGER NOT NULL, n_compte INTEGER NOT "
+            "NULL, n_annee INTEGER NOT NULL, n_ecole INTEGER, l_ecoles TEXT, PRIMARY KEY (rid, n_annee)) WITHOUT "
+            "ROWID");
+    }
+    miroir::Miroir m(dossier.chemin(), QStringLiteral("compte"));
+    verifier(m, tous);
 }
 
 // The count of a year reads as many entries as the year has pupils: the pupils of the school's

@@ -40,15 +40,34 @@ TEST_F(MiroirRequetes, FiltreDeLEcole) {
                    {{"id", "autres"}, {"ecoles", {"s2"}}},
                    {{"id", "aucune"}, {"ecoles", Json::array()}},
                    {{"id", "nulle"}, {"ecoles", nullptr}},
+                   // A row of its school naming others too (a family whose children were in
+                   // several schools): of each of them, its own included, listed or not.
+                   {{"id", "famille"}, {"ecole", "s2"}, {"ecoles", {"s1", "s3"}}},
+                   {{"id", "famille_s2"}, {"ecole", "s2"}, {"ecoles", {"s2", "s3"}}},
+                   // Its school with an empty list: of its school.
+                   {{"id", "seule"}, {"ecole", "s2"}, {"ecoles", Json::array()}},
                });
     Miroir autre(d.chemin(), QStringLiteral("autre"));
     autre.poser(r, std::vector<Json>{{{"id", "etranger"}, {"ecole", "s1"}}});
 
-    EXPECT_EQ(ids(m.lister(r, QStringLiteral("s1"))),
-              QStringList({QStringLiteral("a"), QStringLiteral("commun"), QStringLiteral("partage")}));
-    EXPECT_EQ(m.compter(r, QStringLiteral("s1")), 3);
-    EXPECT_EQ(ids(m.lister(r)).size(), 7);
-    EXPECT_EQ(m.compter(r), 7);
+    struct Cas {
+        const char* ecole;
+        QStringList ids;
+    };
+    const auto l = [](std::initializer_list<const char*> t) {
+        QStringList r;
+        for (const char* x : t) r << QString::fromLatin1(x);
+        return r;
+    };
+    for (const Cas& c : {Cas{"s1", l({"a", "commun", "partage", "famille"})},
+                         Cas{"s2", l({"b", "commun", "autres", "famille", "famille_s2", "seule"})},
+                         Cas{"s3", l({"commun", "partage", "famille", "famille_s2"})}}) {
+        SCOPED_TRACE(c.ecole);
+        EXPECT_EQ(ids(m.lister(r, QString::fromLatin1(c.ecole))), c.ids);
+        EXPECT_EQ(m.compter(r, QString::fromLatin1(c.ecole)), c.ids.size());
+    }
+    EXPECT_EQ(ids(m.lister(r)).size(), 10);
+    EXPECT_EQ(m.compter(r), 10);
 }
 
 TEST_F(MiroirRequetes, FiltreDeLAnnee) {
@@ -74,6 +93,40 @@ TEST_F(MiroirRequetes, FiltreDeLAnnee) {
     // No year, an empty list or empty identifiers: every row.
     EXPECT_EQ(m.compter(r, {}, Json(), {QString(), QString()}), 8);
     EXPECT_EQ(m.compter(r), 8);
+}
+
+// A row of a year of its own whose `annees_scolaires` names that year and another (a closed
+// year's debt received in the open year) is of both, read and counted once when both are viewed;
+// a list that leaves out its own year lists nothing (its own year wins).
+TEST_F(MiroirRequetes, UneLigneDeSonAnneeEtDUneAutre) {
+    const QString r = QStringLiteral("encaissements");
+    m.poser(r, std::vector<Json>{
+                   {{"id", "de_2025"}, {"annee_scolaire", "2025"}, {"montant", 100}},
+                   {{"id", "dette_2024_recue_en_2025"},
+                    {"annee_scolaire", "2024"},
+                    {"annees_scolaires", {"2024", "2025"}},
+                    {"montant", 30}},
+                   {{"id", "prioritaire"}, {"annee_scolaire", "2024"}, {"annees_scolaires", {"2025"}}, {"montant", 7}},
+                   {{"id", "de_2023"}, {"annee_scolaire", "2023"}, {"montant", 1}},
+               });
+    struct Cas {
+        QStringList annees, ids;
+    };
+    const auto l = [](std::initializer_list<const char*> t) {
+        QStringList r;
+        for (const char* x : t) r << QString::fromLatin1(x);
+        return r;
+    };
+    for (const Cas& c : {Cas{l({"2025"}), l({"de_2025", "dette_2024_recue_en_2025"})},
+                         Cas{l({"2024"}), l({"dette_2024_recue_en_2025", "prioritaire"})},
+                         Cas{l({"2024", "2025"}), l({"de_2025", "dette_2024_recue_en_2025", "prioritaire"})},
+                         Cas{l({"2023"}), l({"de_2023"})}}) {
+        SCOPED_TRACE(c.annees.join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(ids(m.lister(r, {}, Json(), {}, std::nullopt, c.annees)), c.ids);
+        EXPECT_EQ(m.compter(r, {}, Json(), c.annees), c.ids.size());
+        EXPECT_EQ(ids(m.lister(r, {}, Json(), QStringLiteral("-montant"), std::nullopt, c.annees)).size(),
+                  c.ids.size());
+    }
 }
 
 TEST_F(MiroirRequetes, FiltreSurLesClesDuJson) {

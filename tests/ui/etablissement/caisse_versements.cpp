@@ -21,19 +21,6 @@ using namespace caisse;
 
 namespace {
 
-// The home opened from the panel, its figure « Encaissé ce mois » once shown. With `attendu`, the
-// home is read again by F5, as a person does, until it shows that figure (or for 20 s).
-std::optional<long long> encaisse_ce_mois(espace::Espace& e, std::optional<long long> attendu = std::nullopt) {
-    if (!ouvrir_du_volet(e, QStringLiteral("Accueil"))) return std::nullopt;
-    if (attendu) essai_commandes::taper(clavier() ? clavier() : &e, Qt::Key_F5);
-    std::optional<long long> chiffre;
-    attendre([&] {
-        chiffre = chiffre_de_la_carte(e, QStringLiteral("Encaissé ce mois"));
-        return chiffre.has_value() && (!attendu || *chiffre == *attendu);
-    });
-    return chiffre;
-}
-
 long long entier_de(const Json& v) { return valeurs::entier_ou(v, -1); }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // says on its pill what is left over both her enrolments (each enrolment's months, billed once
 // each, less its payments, computed here from the API's rows), and its schedule lists the lines
 // of both schools; Binta's record's « Encaisser » offers her once. Their family's record, on the
-// whole perimeter and on the school's scope, sums both children's enrolments of the scope.
+// whole perimeter, on the school's scope and on the scope of the school Awa left, sums both
+// children's enrolments of the scope.
 // Kadi, enrolled in the other school from its year's first day with nothing paid and moved to the
 // school viewed today, opened from his family on the scope of the school he left: read-only
 // there, his debt there taken from his record.
@@ -18,10 +19,14 @@
 
 #include "soutien/chiffres.h"
 #include "soutien/ecole_autre_argent.h"
+#include "soutien/espace_ouvert.h"
 #include "soutien/gestes_bureau.h"
+#include "soutien/gestes_page.h"
+#include "soutien/jour_des_essais.h"
 #include "soutien/lignes_de_l_instance.h"
 #include "soutien/sejour_attendu.h"
 #include "soutien/selecteur_clavier.h"
+#include "ui/enseignant/accueil.h"
 #include "ui/fiche/fiche_decrite.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/widgets.h"
@@ -414,7 +419,8 @@ Figures figures_de(QWidget* fiche) {
 }
 
 // The family of Awa and Binta, its record opened from « Familles » by a double click, on the whole
-// perimeter and then on the viewed school's scope taken in the school chooser from the keyboard:
+// perimeter, then on the viewed school's scope taken in the school chooser from the keyboard, then
+// on the scope of the school Awa left:
 // « Versé cette année », « Reste à payer » and « Avoir (trop-perçu) » are the sums over both
 // children's enrolments of the scope, each enrolment's due and credit apart (the other school's
 // credit pays none of this school's debt, and is not this school's), computed here from the
@@ -478,6 +484,17 @@ TEST(FamilleDansLeGroupeEcrans, LaFamilleLitSesEnfantsSurChaquePortee) {
     {
         SCOPED_TRACE("l'école regardée");
         lire_la_famille(ici);
+    }
+    if (HasFatalFailure()) return;
+    // The school Awa left: her family, of the school viewed, is of that one too (a child of it was
+    // there), listed in its « Familles » and read for that school's share.
+    const int autre = e.selecteur->findData(essai.autre);
+    ASSERT_GT(autre, 0);
+    soutien::prendre(e.selecteur, autre, &e);
+    ASSERT_TRUE(attendre([&] { return p.client->ecole == essai.autre; }));
+    {
+        SCOPED_TRACE("l'école qu'Awa a quittée");
+        lire_la_famille(attendues(essai.autre));
     }
 }
 
@@ -596,6 +613,84 @@ TEST(FamilleDansLeGroupeEcrans, LeFormulaireDeLAnneeOuverteOffreLaDetteDeCeluiQu
     EXPECT_FALSE(bakary.front().first.contains(QStringLiteral("Arriérés"))) << bakary.front().first.toStdString();
 }
 
+// Bakary's closed year's debt received today from his record of the open year (« Encaisser
+// l'arriéré », saved in cash) on the school set up for it: the payment enters the open year's cash.
+// Its « Encaissements » lists it beside the closed year's, and the home's « Encaissé ce mois »
+// counts it: every payment of the school received this month, as the API's rows say.
+TEST(FamilleDansLeGroupeEcrans, LaDetteDeLAnneeCloseRecueAujourdhuiEntreDansLaCaisseDeLAnneeOuverte) {
+    Poste p(preparer_la_sortante);
+    if (HasFatalFailure()) return;
+    espace::Espace& e = *p.e;
+    e.resize(1366, 768);
+    const int rang = e.selecteur->findData(sortante.ecole);
+    ASSERT_GT(rang, 0);
+    soutien::prendre(e.selecteur, rang, &e);
+    ASSERT_TRUE(attendre([&] { return p.client->ecole == sortante.ecole; }));
+    QString close_de_bakary;
+    for (const Json& l : soutien::toutes_les_lignes(p.instance, QStringLiteral("inscriptions")))
+        if (texte(l, "eleve") == sortante.bakary && texte(l, "annee_scolaire") == sortante.close)
+            close_de_bakary = texte(l, "id");
+    ASSERT_FALSE(close_de_bakary.isEmpty());
+
+    ressource::EcranRessource* eleves = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Élèves"));
+    ASSERT_NE(eleves, nullptr);
+    ASSERT_TRUE(attendre([&] {
+        for (const Json& l : eleves->lignes)
+            if (valeurs::texte_de(l, "id") == sortante.bakary) return true;
+        return false;
+    }));
+    auto* f = qobject_cast<fiche::FicheEleve*>(ouvrir_la_ligne(e, *eleves, sortante.bakary));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(attendre(
+        [&] { return !f->boutons_des_arrieres.empty() && f->boutons_des_arrieres.front()->isVisible(); }, 30000));
+    inscriptions_essai::cliquer(f->boutons_des_arrieres.front());
+    FormulaireRessource* form = nullptr;
+    ASSERT_TRUE(attendre([&] {
+        form = formulaire_montre(e);
+        return form && form->ressource.nom == QLatin1String("encaissements");
+    }));
+    ASSERT_TRUE(caisse::taper_especes(form));
+    QPointer<FormulaireRessource> garde(form);
+    inscriptions_essai::cliquer(form->bouton_enregistrer);
+    ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); }))
+        << (garde ? garde->bandeau->texte().toStdString() : std::string());
+
+    // The payment on the server, and what the school received this month by its rows.
+    const QDate aujourdhui = soutien::aujourdhui_a_l_ecole();
+    QString recu;
+    long long ce_mois = 0;
+    ASSERT_TRUE(attendre(
+        [&] {
+            recu.clear();
+            ce_mois = 0;
+            for (const Json& v : soutien::toutes_les_lignes(p.instance, QStringLiteral("encaissements"))) {
+                if (texte(v, "inscription") == close_de_bakary && jour_de(v, "date_paiement") == aujourdhui)
+                    recu = texte(v, "id");
+                const QDate le = jour_de(v, "date_paiement");
+                if (texte(v, "ecole") == sortante.ecole && texte(v, "statut") == QStringLiteral("paye") &&
+                    le.year() == aujourdhui.year() && le.month() == aujourdhui.month())
+                    ce_mois += entier(v, "montant");
+            }
+            return !recu.isEmpty();
+        },
+        30000));
+    ASSERT_GT(ce_mois, 0);
+
+    // « Encaissements » of the open year, as the year chooser shows it: the payment is there.
+    ressource::EcranRessource* encaissements = parcours::liste_par_le_rail(e, QStringLiteral("r:encaissements"));
+    ASSERT_NE(encaissements, nullptr);
+    EXPECT_TRUE(attendre(
+        [&] {
+            QTest::keyClick(e.ecran_courant(), Qt::Key_F5);
+            for (const Json& l : encaissements->lignes)
+                if (valeurs::texte_de(l, "id") == recu) return true;
+            return false;
+        },
+        30000))
+        << encaissements->lignes.size() << " lignes";
+    EXPECT_EQ(caisse::encaisse_ce_mois(e, ce_mois), ce_mois);
+}
+
 // Kadi, of a family of the other school, enrolled there from its year's first day, nothing paid,
 // moved today to a class of the school viewed: his enrolment there owes its fees (or its first
 // month) and holds him no more.
@@ -653,19 +748,19 @@ void faire_partir(soutien::InstanceDemo& i) {
     ASSERT_GT(parti.premier_du, 0);
 }
 
-// Kadi's family opened from « Familles » by a double click, its « Enfants » tab clicked, Kadi's
-// row double-clicked: his record, over the family's.
-fiche::FicheEleve* ouvrir_kadi(espace::Espace& e) {
+// The family `famille` opened from « Familles » by a double click, its « Enfants » tab clicked, the
+// row of the child `prenom` double-clicked: his record, over the family's.
+fiche::FicheEleve* ouvrir_l_enfant(espace::Espace& e, const QString& id_famille, const QString& prenom) {
     ressource::EcranRessource* familles = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Familles"));
     if (!familles || !attendre(
                          [&] {
                              for (const Json& l : familles->lignes)
-                                 if (valeurs::texte_de(l, "id") == parti.famille) return true;
+                                 if (valeurs::texte_de(l, "id") == id_famille) return true;
                              return false;
                          },
                          30000))
         return nullptr;
-    auto* famille = qobject_cast<fiche_decrite::FicheDecrite*>(ouvrir_la_ligne(e, *familles, parti.famille));
+    auto* famille = qobject_cast<fiche_decrite::FicheDecrite*>(ouvrir_la_ligne(e, *familles, id_famille));
     if (!famille || !attendre([&] { return famille->onglets->count() > 1; }, 30000)) return nullptr;
     QTabBar* barre = famille->onglets->tabBar();
     for (int k = 0; k < famille->onglets->count(); ++k)
@@ -676,7 +771,7 @@ fiche::FicheEleve* ouvrir_kadi(espace::Espace& e) {
     if (!attendre([&] {
             for (QTableWidget* t : famille->findChildren<QTableWidget*>())
                 for (int r = 0; t->isVisible() && r < t->rowCount(); ++r)
-                    if (t->item(r, 0) && t->item(r, 0)->text().contains(QStringLiteral("Kadi"))) {
+                    if (t->item(r, 0) && t->item(r, 0)->text().contains(prenom)) {
                         enfants = t;
                         rang = r;
                     }
@@ -693,6 +788,8 @@ fiche::FicheEleve* ouvrir_kadi(espace::Espace& e) {
         30000);
     return f;
 }
+
+fiche::FicheEleve* ouvrir_kadi(espace::Espace& e) { return ouvrir_l_enfant(e, parti.famille, QStringLiteral("Kadi")); }
 
 // From a fresh sign-in, on the demo's schools and on two set up unlike them: Kadi's record opened
 // from his family on the whole perimeter offers « Modifier »; on the scope of the school he left,
@@ -765,6 +862,334 @@ TEST(FamilleDansLeGroupeEcrans, LaFicheSOuvreEnLectureDeLEcoleQuitteeEtYEncaisse
         EXPECT_EQ(texte(siens.front(), "ecole"), essai.autre);
         EXPECT_EQ(entier(siens.front(), "montant"), parti.premier_du);
         EXPECT_EQ(texte(siens.front(), "statut"), QStringLiteral("paye"));
+    }
+}
+
+// Lamine, with a family of his own, enrolled in the other school from its year's first day, his
+// fees and every month of his there up to the next one paid (the last one today, the others
+// yesterday), then moved today to a class of the school viewed: his enrolment there holds a credit.
+struct EnAvoir {
+    QString lamine, famille, la_bas;
+};
+EnAvoir en_avoir;
+
+void partir_en_avoir(soutien::InstanceDemo& i) {
+    en_avoir = EnAvoir{};
+    const QDate aujourdhui = i.horloge().date();
+    Json annee;
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == texte(essai.classe_autre, "annee_scolaire")) annee = a;
+    const QDate debut = jour_de(annee, "date_debut");
+    ASSERT_TRUE(debut.isValid() && debut < aujourdhui) << "the other school's year begins before today";
+    const auto r = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
+                             Json{{"prenom", "Lamine"},
+                                  {"nom", "Avoiressai"},
+                                  {"sexe", "M"},
+                                  {"date_naissance", "2013-08-19"},
+                                  {"classe", essai.classe_autre["id"]},
+                                  {"annee_scolaire", essai.classe_autre["annee_scolaire"]},
+                                  {"date_inscription", debut.toString(Qt::ISODate).toStdString()},
+                                  {"ecole", essai.classe_autre["ecole"]},
+                                  {"tuteur_nom", "Fanta Avoiressai"},
+                                  {"tuteur_telephone", "+223 76 45 77 02"}},
+                             i.jeton());
+    ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+    en_avoir.lamine = texte(r.json, "id");
+    en_avoir.famille = texte(
+        valeurs::champ(i.appeler(QStringLiteral("GET"),
+                                 QStringLiteral("/eleves/") + en_avoir.lamine + QStringLiteral("/"), nullptr, i.jeton())
+                           .json,
+                       "tuteur"),
+        "id");
+    ASSERT_FALSE(en_avoir.famille.isEmpty());
+    for (const Json& l : soutien::toutes_les_lignes(i, QStringLiteral("inscriptions")))
+        if (texte(l, "eleve") == en_avoir.lamine && texte(l, "statut") == QStringLiteral("validee"))
+            en_avoir.la_bas = texte(l, "id");
+    ASSERT_FALSE(en_avoir.la_bas.isEmpty());
+    const auto payer = [&](const QDate& le, const Json& quoi) {
+        Json v{{"inscription", json::utf8(en_avoir.la_bas)},
+               {"mode_paiement", "especes"},
+               {"date_paiement", le.toString(Qt::ISODate).toStdString()},
+               {"ecole", json::utf8(essai.autre)}};
+        v.update(quoi);
+        ecrire(i, "POST", QStringLiteral("/ressources/encaissements/"), v, 201);
+    };
+    const QDate hier = aujourdhui.addDays(-1);
+    if (const long long frais = entier(essai.classe_autre, "frais_inscription"); frais > 0)
+        payer(hier, Json{{"type_paiement", "inscription"}, {"montant", frais}, {"annee", debut.year()}});
+    const QDate dernier(aujourdhui.addMonths(1).year(), aujourdhui.addMonths(1).month(), 1);
+    for (QDate m(debut.year(), debut.month(), 1); m <= dernier; m = m.addMonths(1))
+        payer(m == dernier ? aujourdhui : hier, Json{{"type_paiement", "mensualite"},
+                                                     {"montant", entier(essai.classe_autre, "tarif_mensuel")},
+                                                     {"mois", m.month()},
+                                                     {"annee", m.year()}});
+    ecrire(i, "PATCH", QStringLiteral("/ressources/eleves/") + en_avoir.lamine + QStringLiteral("/"),
+           Json{{"ecole", json::utf8(essai.ecole)}, {"classe", essai.classe["id"]}}, 200);
+}
+
+// From a fresh sign-in, on the demo's schools and on two set up unlike them: on the scope of the
+// school Lamine left, taken in the school chooser from the keyboard, his record opened from his
+// family names the credit his enrolment there holds (its dues over his stay less its payments,
+// computed here from the API's rows) and offers « Rendre l'avoir »; clicked and confirmed, the
+// payment it covers whole (of his payments there no larger than it, the latest paid) is refunded on
+// the server; the record read again has no credit left to give back there, his family on that
+// scope reads « Versé cette année », « Reste à payer » and « Avoir (trop-perçu) » as the rows now
+// count them, and the school's « Finances » reads its « Trop-perçu » less the refund and « À
+// rembourser » unchanged.
+TEST(FamilleDansLeGroupeEcrans, SurLEcoleQuitteeSaFicheRendLAvoirQuiYEstReste) {
+    for (const auto& [nom, avant] : {std::pair{"la démo", &preparer}, std::pair{"ailleurs", &preparer_ailleurs}}) {
+        SCOPED_TRACE(nom);
+        void (*const ecoles)(soutien::InstanceDemo&) = avant;
+        Poste p([ecoles](soutien::InstanceDemo& i) {
+            ecoles(i);
+            if (!::testing::Test::HasFatalFailure()) partir_en_avoir(i);
+        });
+        if (HasFatalFailure()) return;
+        espace::Espace& e = *p.e;
+        e.resize(1366, 768);
+        // What his enrolment there holds beyond his stay, from the rows.
+        const auto avoir_la_bas = [&] {
+            long long a = 0;
+            for (const Part& x : parts_de(p.instance, en_avoir.lamine))
+                if (x.ecole == essai.autre) a += std::max(0LL, x.paye - x.du);
+            return a;
+        };
+        const long long avoir = avoir_la_bas();
+        ASSERT_GT(avoir, 0);
+        Json rendu;
+        for (const Json& v : soutien::toutes_les_lignes(p.instance, QStringLiteral("encaissements")))
+            if (texte(v, "inscription") == en_avoir.la_bas && texte(v, "statut") == QStringLiteral("paye") &&
+                entier(v, "montant") <= avoir &&
+                (rendu.is_null() || texte(v, "date_paiement") > texte(rendu, "date_paiement")))
+                rendu = v;
+        ASSERT_TRUE(rendu.is_object());
+        const auto finances = [&] {
+            return p.instance
+                .appeler(QStringLiteral("GET"), QStringLiteral("/finances/?ecole=") + essai.autre, nullptr,
+                         p.instance.jeton())
+                .json;
+        };
+        const Json avant_le_geste = finances();
+
+        const int rang = e.selecteur->findData(essai.autre);
+        ASSERT_GT(rang, 0);
+        soutien::prendre(e.selecteur, rang, &e);
+        ASSERT_TRUE(attendre([&] { return p.client->ecole == essai.autre; }));
+        fiche::FicheEleve* f = ouvrir_l_enfant(e, en_avoir.famille, QStringLiteral("Lamine"));
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(attendre([&] {
+            return f->boutons_des_avoirs_laisses.size() == 1 && f->boutons_des_avoirs_laisses.front()->isVisible();
+        }));
+        EXPECT_EQ(f->bandeau->texte(), fiche::LU_D_UNE_ECOLE_QUITTEE);
+        const Json& laisses = valeurs::champ(f->fiche, "avoirs_laisses");
+        ASSERT_EQ(laisses.size(), 1u) << f->fiche.dump().substr(0, 2000);
+        EXPECT_EQ(entier(laisses[0], "credit"), avoir);
+        EXPECT_EQ(texte(valeurs::champ(laisses[0], "versement_a_rendre"), "id"), texte(rendu, "id"));
+
+        QStringList questions;
+        {
+            modale::GuichetTemporaire guichet(soutien::repondre_par(QStringLiteral("Rendre l'avoir"), &questions));
+            inscriptions_essai::cliquer(f->boutons_des_avoirs_laisses.front());
+        }
+        const QString question = questions.join(QLatin1Char(' '));
+        EXPECT_TRUE(question.contains(soutien::argent::texte(rendu, "numero_recu"))) << question.toStdString();
+        ASSERT_TRUE(attendre(
+            [&] {
+                for (const Json& v : soutien::toutes_les_lignes(p.instance, QStringLiteral("encaissements")))
+                    if (texte(v, "id") == texte(rendu, "id")) return texte(v, "statut") == QStringLiteral("rembourse");
+                return false;
+            },
+            30000))
+            << f->bandeau->texte().toStdString();
+        // Read again: what is left of the credit there, with no payment it still covers whole.
+        const long long reste_d_avoir = avoir_la_bas();
+        EXPECT_EQ(reste_d_avoir, avoir - entier(rendu, "montant"));
+        ASSERT_TRUE(attendre([&] {
+            long long lu = 0;
+            for (const Json& a : valeurs::champ(f->fiche, "avoirs_laisses")) lu += entier(a, "credit");
+            return lu == reste_d_avoir && f->boutons_des_avoirs_laisses.size() == (reste_d_avoir > 0 ? 1u : 0u);
+        })) << json::compact(valeurs::champ(f->fiche, "avoirs_laisses"));
+        // Escape closes his record, then his family's record read before the refund.
+        QPointer<fiche::FicheEleve> garde(f);
+        QTest::keyClick(f, Qt::Key_Escape);
+        ASSERT_TRUE(attendre([&] { return !garde || garde->est_finie(); }));
+        ASSERT_TRUE(attendre([&] { return qobject_cast<fiche_decrite::FicheDecrite*>(e.ecran_courant()) != nullptr; }));
+        QTest::keyClick(e.ecran_courant(), Qt::Key_Escape);
+        ASSERT_TRUE(attendre([&] { return qobject_cast<ressource::EcranRessource*>(e.ecran_courant()) != nullptr; }));
+
+        // His family on that scope.
+        Figures attendu{0, 0, 0};
+        for (const Part& x : parts_de(p.instance, en_avoir.lamine))
+            if (x.ecole == essai.autre) {
+                attendu.verse += x.paye;
+                attendu.reste += std::max(0LL, x.du - x.paye);
+                attendu.avoir += std::max(0LL, x.paye - x.du);
+            }
+        ressource::EcranRessource* familles = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Familles"));
+        ASSERT_NE(familles, nullptr);
+        ASSERT_TRUE(attendre(
+            [&] {
+                for (const Json& l : familles->lignes)
+                    if (valeurs::texte_de(l, "id") == en_avoir.famille) return true;
+                return false;
+            },
+            30000));
+        ASSERT_NE(ouvrir_la_ligne(e, *familles, en_avoir.famille), nullptr);
+        Figures lu;
+        EXPECT_TRUE(attendre(
+            [&] {
+                lu = figures_de(e.ecran_courant());
+                return lu == attendu;
+            },
+            30000))
+            << "lu : " << lu << " ; attendu : " << attendu;
+
+        // The school's « Finances »: its credit less the refund, nothing more to give back.
+        QWidget* ecran = soutien::ouvrir_du_menu(e, QStringLiteral("finances"));
+        ASSERT_NE(ecran, nullptr);
+        const auto carte = [&](const QString& etiquette) {
+            for (const widgets::CarteChiffre* c : ecran->findChildren<widgets::CarteChiffre*>())
+                if (c->etiquette->text() == etiquette.toUpper()) return nombre_ecrit(c->valeur->text());
+            return -1LL;
+        };
+        EXPECT_TRUE(attendre([&] {
+            return carte(QStringLiteral("Trop-perçu")) == entier(avant_le_geste, "credit") - entier(rendu, "montant");
+        }));
+        EXPECT_EQ(carte(QStringLiteral("À rembourser")), entier(avant_le_geste, "a_rembourser"));
+        EXPECT_EQ(entier(finances(), "credit"), entier(avant_le_geste, "credit") - entier(rendu, "montant"));
+    }
+}
+
+// The year after the viewed school's open one, still to come, with a class of its own; Binta
+// enrolled into it while her year runs (as « Inscriptions › Nouveau » sends it), on the schools set
+// up unlike the demo.
+struct AVenir {
+    QString ouverte, libelle;  // the labels of the open year and of the one to come
+};
+AVenir a_venir;
+
+void preparer_l_annee_a_venir(soutien::InstanceDemo& i) {
+    a_venir = AVenir{};
+    preparer_ailleurs(i);
+    if (::testing::Test::HasFatalFailure()) return;
+    Json ouverte;
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == texte(essai.classe, "annee_scolaire")) ouverte = a;
+    const QDate fin = jour_de(ouverte, "date_fin");
+    ASSERT_TRUE(fin.isValid());
+    a_venir.ouverte = texte(ouverte, "libelle");
+    a_venir.libelle = QString::number(fin.year()) + QLatin1Char('-') + QString::number(fin.year() + 1);
+    const QString jeton = i.jeton();
+    const auto an = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/annees-scolaires/"),
+                              Json{{"ecole", json::utf8(essai.ecole)},
+                                   {"libelle", json::utf8(a_venir.libelle)},
+                                   {"date_debut", fin.addMonths(2).toString(Qt::ISODate).toStdString()},
+                                   {"date_fin", fin.addYears(1).toString(Qt::ISODate).toStdString()},
+                                   {"est_active", false}},
+                              jeton);
+    ASSERT_EQ(an.statut, 201) << an.corps.toStdString();
+    const auto classe = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/classes/"),
+                                  Json{{"nom", "3e Wouri"},
+                                       {"niveau", valeurs::champ(essai.classe, "niveau")},
+                                       {"capacite", 30},
+                                       {"tarif_mensuel", 17500},
+                                       {"frais_inscription", 12500},
+                                       {"annee_scolaire", valeurs::champ(an.json, "id")},
+                                       {"ecole", json::utf8(essai.ecole)}},
+                                  jeton);
+    ASSERT_EQ(classe.statut, 201) << classe.corps.toStdString();
+    ecrire(i, "POST", QStringLiteral("/ressources/inscriptions/"),
+           Json{{"eleve", json::utf8(essai.binta)},
+                {"classe", valeurs::champ(classe.json, "id")},
+                {"date_inscription", fin.addMonths(2).toString(Qt::ISODate).toStdString()},
+                {"statut", "validee"},
+                {"ecole", json::utf8(essai.ecole)}},
+           201);
+}
+
+// Binta, enrolled into the year to come while her year runs, on a fresh sign-in: the viewed
+// school taken in the school chooser and each year in the year chooser from the keyboard, its
+// « Élèves » lists her in both years, with that year's class, beside the pupils of each year, and
+// the home's « Élèves » counts her in both; the lists and counts expected are computed here from
+// the API's rows (the pupil rows of the school, each in the year of his class of today and in the
+// year of each enrolment of his there that holds its place).
+TEST(FamilleDansLeGroupeEcrans, LInscriteDeLAnneeAVenirEstDansSesListesEtSesComptes) {
+    Poste p(preparer_l_annee_a_venir);
+    if (HasFatalFailure()) return;
+    espace::Espace& e = *p.e;
+    e.resize(1366, 768);
+    std::map<QString, QString> libelle_de, annee_de_la_classe;
+    for (const Json& a : soutien::toutes_les_lignes(p.instance, QStringLiteral("annees-scolaires")))
+        libelle_de[texte(a, "id")] = texte(a, "libelle");
+    for (const Json& c : soutien::toutes_les_lignes(p.instance, QStringLiteral("classes")))
+        annee_de_la_classe[texte(c, "id")] = texte(c, "annee_scolaire");
+    std::map<QString, Json> eleves_ici;
+    for (const Json& l : soutien::toutes_les_lignes(p.instance, QStringLiteral("eleves")))
+        if (texte(l, "ecole") == essai.ecole) eleves_ici[texte(l, "id")] = l;
+    const std::vector<Json> inscriptions = soutien::toutes_les_lignes(p.instance, QStringLiteral("inscriptions"));
+    // Pupil -> his class of the year of that label.
+    const auto attendus = [&](const QString& libelle) {
+        std::map<QString, QString> r;
+        for (const auto& [id, l] : eleves_ici)
+            if (libelle_de[annee_de_la_classe[texte(l, "classe")]] == libelle) r[id] = texte(l, "classe");
+        for (const Json& i : inscriptions)
+            if (eleves_ici.count(texte(i, "eleve")) && texte(i, "ecole") == essai.ecole &&
+                texte(i, "statut") != QStringLiteral("annulee") && !valeurs::champ(i, "transfert_vers").is_object() &&
+                libelle_de[texte(i, "annee_scolaire")] == libelle && !r.count(texte(i, "eleve")))
+                r[texte(i, "eleve")] = texte(i, "classe");
+        return r;
+    };
+    // Those of them in the school today.
+    const auto compte = [&](const std::map<QString, QString>& lesquels) {
+        long long n = 0;
+        for (const auto& [id, classe] : lesquels)
+            n += valeurs::champ(eleves_ici[id], "is_active") != false &&
+                 valeurs::champ(eleves_ici[id], "sans_inscription") != true;
+        return n;
+    };
+    const std::map<QString, QString> cette_annee = attendus(a_venir.ouverte), l_an_prochain = attendus(a_venir.libelle);
+    ASSERT_TRUE(cette_annee.count(essai.binta) && l_an_prochain.count(essai.binta));
+    ASSERT_NE(cette_annee.at(essai.binta), l_an_prochain.at(essai.binta));
+    ASSERT_TRUE(cette_annee.count(essai.awa) && !l_an_prochain.count(essai.awa));
+
+    ASSERT_NE(e.selecteur, nullptr);
+    const int rang = e.selecteur->findData(essai.ecole);
+    ASSERT_GT(rang, 0);
+    soutien::prendre(e.selecteur, rang, &e);
+    ASSERT_TRUE(attendre([&] { return p.client->ecole == essai.ecole; }));
+    for (const QString& libelle : {a_venir.libelle, a_venir.ouverte}) {
+        SCOPED_TRACE(libelle.toStdString());
+        const std::map<QString, QString> voulus = attendus(libelle);
+        ressource::EcranRessource* liste = inscriptions_essai::ouvrir_la_liste(e, QStringLiteral("Élèves"));
+        ASSERT_NE(liste, nullptr);
+        ASSERT_NE(e.selecteur_annee, nullptr);
+        const int an = e.selecteur_annee->findData(libelle);
+        ASSERT_GE(an, 0);
+        soutien::prendre(e.selecteur_annee, an, &e);
+        std::map<QString, QString> lus;
+        EXPECT_TRUE(attendre(
+            [&] {
+                lus.clear();
+                for (const Json& l : liste->lignes) lus[valeurs::texte_de(l, "id")] = valeurs::texte_de(l, "classe");
+                return lus == voulus;
+            },
+            30000))
+            << lus.size() << " lus, " << voulus.size() << " voulus";
+        ASSERT_TRUE(parcours::ouvrir_le_code(e, QStringLiteral("accueil")));
+        auto* accueil = qobject_cast<accueil::EcranAccueil*>(e.ecran_courant());
+        ASSERT_NE(accueil, nullptr);
+        QString lu;
+        EXPECT_TRUE(attendre(
+            [&] {
+                lu.clear();
+                for (QWidget* w : accueil->bord->cartes)
+                    if (auto* c = qobject_cast<widgets::CarteChiffre*>(w);
+                        c && c->etiquette->text() == QStringLiteral("ÉLÈVES"))
+                        lu = c->valeur->text();
+                return !lu.isEmpty() && nombre_ecrit(lu) == compte(voulus);
+            },
+            30000))
+            << "lu : " << lu.toStdString() << " ; attendu : " << compte(voulus);
     }
 }
 
