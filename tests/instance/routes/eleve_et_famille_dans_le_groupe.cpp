@@ -1169,17 +1169,17 @@ TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
     if (HasFailure()) ADD_FAILURE() << "graine en échec : " << GetParam() << " (MIREVO_GRAINES=" << GetParam() << ")";
 }
 
-// Six seeds in the label (3 cancels an enrolment left for another school and come back to since;
-// 17 has a pupil leave and come back after his cancellation, then enter another school and owe it
-// at its closure; 60 has one pay a school he left after his cancellation, enter it again, and
-// move on); MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
+// Six seeds in the label (12 cancels an enrolment its pupil left in the month he entered it,
+// its fee paid; 17 has a pupil leave and come back after his cancellation, then enter another
+// school and owe it at its closure; 18 has one pay a school he left after his cancellation and
+// enter it again); MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
 std::vector<unsigned> graines() {
     std::vector<unsigned> r;
     if (const char* g = std::getenv("MIREVO_GRAINES"); g && *g) {
         std::istringstream l(g);
         for (unsigned x; l >> x;) r.push_back(x);
     }
-    if (r.empty()) r = {213, 4021, 77, 3, 17, 60};
+    if (r.empty()) r = {213, 4021, 77, 17, 12, 18};
     return r;
 }
 
