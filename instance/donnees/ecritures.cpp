@@ -112,10 +112,11 @@ void juger_l_inscription(Services& s, const Ressource& r, const Json& ligne) {
     if (r.nom != "inscriptions") return;
     const std::string eleve = texte_id(cle(ligne, "eleve"));
     if (eleve.empty()) return;
-    // His class is one of his own school's.
+    // His class is one of his own school's; an enrolment he left for another school of the group
+    // is of the school he was in then (it is cancelled there, its class never moves).
     const auto fiche_de = s.lignes.lire("eleves", eleve);
     if (const auto c = s.lignes.lire("classes", texte_id(cle(ligne, "classe")));
-        c && fiche_de && !texte_id(cle(*fiche_de, "ecole")).empty() &&
+        c && fiche_de && !texte_id(cle(*fiche_de, "ecole")).empty() && !cle(ligne, "transfert_vers").is_object() &&
         texte_id(cle(*c, "ecole")) != texte_id(cle(*fiche_de, "ecole")))
         throw refus::champs(Json{{"classe", liste("La classe « " + texte_id(cle(*c, "nom")) +
                                                   " » n'est pas de l'école de l'élève : on l'inscrit dans une "

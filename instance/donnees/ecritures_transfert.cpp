@@ -4,7 +4,11 @@
 // `transfert_vers`, the one he enters of type « Transfert interne » marked `transfert_depuis`, and
 // the stay rule (`regles/sejour`) reads both marks: lists, counts, cards and dues of each school
 // hold him on his days there only. The month of the move is billed once, by the school he leaves
-// when he spent a day of it there, else by the one he enters (the stay rule says why).
+// when he spent a day of it there, else by the one he enters (the stay rule says why); the
+// enrolment he left cancelled since, it is the one he entered's. A pupil whose enrolment of his
+// row's school was cancelled (no stay holds him) enters the other school from none: his row
+// moves, the new enrolment begins on the day and names the school he came from only when an
+// enrolment of his there, not cancelled, bills the month of the day.
 #include "donnees/affichage.h"
 #include "donnees/bureau.h"
 #include "donnees/champs.h"
@@ -59,11 +63,14 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
 
     // He leaves from a stay that stands today, never from a departure; the day is that of the school he leaves.
     const QDate aujourdhui = jour(bureau::aujourdhui(s_, depuis));
-    if (const auto parti = sejour::parti_depuis(sejour::de_l_eleve(eleve), aujourdhui))
+    if (const auto parti = sejour::parti_le(eleve, aujourdhui))
         throw refus::simple(409, sejour::parti_sans_changer_d_ecole(QString::fromStdString(nom), *parti).toStdString(),
                             Json{{"classe", liste("Cet élève n'est plus dans son école.")}});
     const std::optional<Json> quittee = sejours::inscription_en_cours(s_, eleve);
-    if (!quittee || texte_id(cle(*quittee, "ecole")) != depuis)
+    // The enrolment that put him in his row's class cancelled, he was never there and no stay
+    // holds him: he enters the other school from none, his stay there begun on the day.
+    const bool sans_sejour = !quittee && cle(eleve, "sans_inscription") == true;
+    if (!sans_sejour && (!quittee || texte_id(cle(*quittee, "ecole")) != depuis))
         throw refus::champs(
             Json{{"classe", liste(nom +
                                   " n'a pas d'inscription en cours dans son école : on l'y inscrit avant qu'il en "
@@ -72,7 +79,7 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
 
     // The closed year's wall first, on both: out of a closed year, into a closed year.
     const Ressource& inscriptions = *s_.schema.trouver("inscriptions");
-    refuser_si_close(inscriptions, *quittee, cloture::Geste{"Changer d'école", &corps});
+    if (quittee) refuser_si_close(inscriptions, *quittee, cloture::Geste{"Changer d'école", &corps});
     refuser_si_close(inscriptions,
                      Json{{"eleve", id_eleve},
                           {"classe", id_classe},
@@ -92,7 +99,7 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
     if (le > aujourdhui)
         throw refus::champs(Json{{champ_date, liste("Un changement d'école se note le jour venu : cette date est "
                                                     "après aujourd'hui.")}});
-    sejour::Sejour la_bas = sejour::depuis(*quittee);
+    sejour::Sejour la_bas = quittee ? sejour::depuis(*quittee) : sejour::Sejour{};
     la_bas.sorties = sejour::sorties_de(eleve);
     if (const QDate premier = sejour::premier_depart_possible(la_bas); premier.isValid() && le < premier)
         throw refus::champs(
@@ -108,7 +115,8 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
 
     // No other standing enrolment of his in that year across the group.
     for (const Json& autre : s_.lignes.referencants("inscriptions", "eleve", false, id_eleve)) {
-        if (texte_id(cle(autre, "id")) == texte_id(cle(*quittee, "id")) || !inscriptions::tient_sa_place(autre))
+        if ((quittee && texte_id(cle(autre, "id")) == texte_id(cle(*quittee, "id"))) ||
+            !inscriptions::tient_sa_place(autre))
             continue;
         const auto an = s_.lignes.lire("annees-scolaires", texte_id(cle(autre, "annee_scolaire")));
         if (!an || texte_id(cle(*an, "date_debut")) > texte_id(cle(*annee, "date_fin")) ||
@@ -119,6 +127,23 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
                                                           QString::fromStdString(texte_id(cle(autre, "classe_nom"))));
         throw refus::simple(400, phrase.toStdString(),
                             Json{{"eleve", liste(inscriptions::DEJA_INSCRIT_CHAMP.toStdString())}});
+    }
+
+    // Enrolled already in the group that year: an enrolment of his of a year over the same days
+    // that was not cancelled (the one he leaves, or one he left before). Entering from no stay,
+    // the one of them that bills the month of the day is the one he comes from: that month stays
+    // its own, billed once.
+    bool dans_le_groupe = quittee.has_value();
+    std::optional<Json> venu_de = quittee;
+    for (Json& autre : s_.lignes.referencants("inscriptions", "eleve", false, id_eleve)) {
+        if (quittee) break;
+        if (texte_id(cle(autre, "statut")) == "annulee") continue;
+        const auto an = s_.lignes.lire("annees-scolaires", texte_id(cle(autre, "annee_scolaire")));
+        if (!an || texte_id(cle(*an, "date_debut")) > texte_id(cle(*annee, "date_fin")) ||
+            texte_id(cle(*annee, "date_debut")) > texte_id(cle(*an, "date_fin")))
+            continue;
+        dans_le_groupe = true;
+        if (sejour::doit_le_mois(sejour::depuis(autre), le.month(), le.year())) venu_de = std::move(autre);
     }
 
     Json ligne = eleve;
@@ -133,12 +158,14 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
     // The move written in one transaction: the enrolment he leaves and the one he enters, each
     // after what it was (none: a new one), then his row, carried to his rows, and both classes
     // counted again.
-    const auto ecrire_le_mouvement = [&](const Json* avant_quittee, Json& quittee_ecrite, const Json* avant_entree,
+    const auto ecrire_le_mouvement = [&](const Json* avant_quittee, Json* quittee_ecrite, const Json* avant_entree,
                                          Json& entree) {
         Base::Transaction t(s_.base);
-        affichage::completer(inscriptions, quittee_ecrite, resoudre);
-        s_.lignes.ecrire("inscriptions", quittee_ecrite);
-        metier::inscription_changee(s_, avant_quittee, &quittee_ecrite);
+        if (quittee_ecrite) {
+            affichage::completer(inscriptions, *quittee_ecrite, resoudre);
+            s_.lignes.ecrire("inscriptions", *quittee_ecrite);
+            metier::inscription_changee(s_, avant_quittee, quittee_ecrite);
+        }
         affichage::completer(inscriptions, entree, resoudre);
         s_.lignes.ecrire("inscriptions", entree);
         metier::inscription_changee(s_, avant_entree, &entree);
@@ -154,7 +181,7 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
     // stands again as if he had never gone, and the one of that day, where he spent no day, did
     // not take place. One enrolment of the year counts, once.
     const std::string ce_jour = le.toString(Qt::ISODate).toStdString();
-    if (const Json& venu = cle(*quittee, "transfert_depuis");
+    if (const Json venu = quittee ? cle(*quittee, "transfert_depuis") : Json();
         venu.is_object() && texte_id(cle(*quittee, "date_inscription")).substr(0, 10) == ce_jour)
         if (std::optional<Json> reprise = s_.lignes.lire("inscriptions", texte_id(cle(venu, "inscription")));
             reprise && texte_id(cle(*reprise, "classe")) == id_classe &&
@@ -164,13 +191,13 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
             reprise->erase("transfert_vers");
             Json nulle = *quittee;
             nulle["statut"] = "annulee";
-            ecrire_le_mouvement(&avant_quittee, nulle, &avant_reprise, *reprise);
+            ecrire_le_mouvement(&avant_quittee, &nulle, &avant_reprise, *reprise);
             return s_.lignes.lire("inscriptions", texte_id(cle(*reprise, "id")));
         }
 
     // The enrolment he leaves, ended on that day; the one he enters, begun on it.
-    const Json avant_quittee = *quittee;
-    Json sortie = *quittee;
+    const Json avant_quittee = quittee.value_or(Json::object());
+    Json sortie = avant_quittee;
     const std::string id_nouvelle =
         texte_id(cle(corps, "id")).empty() ? nouvel_identifiant() : texte_id(cle(corps, "id"));
     sortie["transfert_vers"] = Json{{"jour", le.toString(Qt::ISODate).toStdString()},
@@ -185,13 +212,16 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
         return par_inscription && v.is_number_integer() ? v.get<long long>() : defaut;
     };
     const Json& tarif = cle(*classe, "tarif_mensuel");
-    // Within the group he is enrolled already: no second registration fee unless one is given.
+    // Within the group he is enrolled already: no second registration fee unless one is given;
+    // every enrolment of his that year cancelled, he is not, and the class's fee is his.
+    const Json& frais = cle(*classe, "frais_inscription");
+    const long long ses_frais = !dans_le_groupe && frais.is_number_integer() ? frais.get<long long>() : 0;
     Json entree{
         {"id", id_nouvelle},
         {"eleve", id_eleve},
         {"classe", id_classe},
         {"type_inscription", "transfert_interne"},
-        {"frais_inscription", entier("frais_inscription", 0)},
+        {"frais_inscription", entier("frais_inscription", ses_frais)},
         {"montant_scolarite", entier("montant_scolarite", (tarif.is_number_integer() ? tarif.get<long long>() : 0) *
                                                               static_cast<long long>(mois.empty() ? 9 : mois.size()))},
         {"remise", entier("remise", 0)},
@@ -200,16 +230,18 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
         {"statut", "validee"},
         {"montant_paye", 0},
         {"annee_scolaire", cle(*classe, "annee_scolaire")},
-        {"ecole", vers},
-        {"transfert_depuis", Json{{"jour", le.toString(Qt::ISODate).toStdString()},
-                                  {"ecole", depuis},
-                                  {"ecole_nom", ecole_quittee ? cle(*ecole_quittee, "nom") : Json("")},
-                                  {"classe", cle(*quittee, "classe")},
-                                  {"classe_nom", cle(*quittee, "classe_nom")},
-                                  {"inscription", cle(*quittee, "id")}}}};
+        {"ecole", vers}};
+    if (venu_de) {
+        const std::string son_ecole = texte_id(cle(*venu_de, "ecole"));
+        const std::optional<Json> la = son_ecole == depuis ? ecole_quittee : s_.lignes.lire("ecoles", son_ecole);
+        entree["transfert_depuis"] =
+            Json{{"jour", le.toString(Qt::ISODate).toStdString()}, {"ecole", son_ecole},
+                 {"ecole_nom", la ? cle(*la, "nom") : Json("")},   {"classe", cle(*venu_de, "classe")},
+                 {"classe_nom", cle(*venu_de, "classe_nom")},      {"inscription", cle(*venu_de, "id")}};
+    }
     if (cle(eleve, "sorties").is_array()) entree["sorties"] = cle(eleve, "sorties");
 
-    ecrire_le_mouvement(&avant_quittee, sortie, nullptr, entree);
+    ecrire_le_mouvement(&avant_quittee, quittee ? &sortie : nullptr, nullptr, entree);
     return s_.lignes.lire("inscriptions", id_nouvelle);
 }
 

@@ -143,10 +143,27 @@ void suivre_l_inscription(Services& s, Json& inscription) {
         inscription["sorties"] = sorties;
         s.lignes.ecrire("inscriptions", inscription);
     }
+    // An enrolment he entered from this one leaves it the month of the move while this one stands;
+    // this one cancelled, he spent no day of that month in its school, and the month is the other's.
+    const std::string id = texte_id(cle(inscription, "id"));
+    const bool annulee = texte_id(cle(inscription, "statut")) == "annulee";
+    for (Json& entree : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(inscription, "eleve")))) {
+        const Json& venu = cle(entree, "transfert_depuis");
+        if (!venu.is_object() || texte_id(cle(venu, "inscription")) != id || (cle(venu, "annulee") == true) == annulee)
+            continue;
+        if (annulee)
+            entree["transfert_depuis"]["annulee"] = true;
+        else
+            entree["transfert_depuis"].erase("annulee");
+        s.lignes.ecrire("inscriptions", entree);
+    }
     tenir_ses_annees(s, inscription);
     eleve = s.lignes.lire("eleves", texte_id(cle(inscription, "eleve")));
-    // The class his row names holds him while the enrolment that puts him there stands.
-    if (texte_id(cle(*eleve, "classe")) != texte_id(cle(inscription, "classe"))) return;
+    // The class his row names holds him while the enrolment that puts him there stands; one he
+    // left for another school of the group puts him nowhere now.
+    if (texte_id(cle(*eleve, "classe")) != texte_id(cle(inscription, "classe")) ||
+        cle(inscription, "transfert_vers").is_object())
+        return;
     const bool hors = texte_id(cle(inscription, "statut")) == "annulee";
     if ((cle(*eleve, "sans_inscription") == true) == hors) return;
     (*eleve)["sans_inscription"] = hors;

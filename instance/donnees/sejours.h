@@ -27,8 +27,9 @@ void etat_de_l_eleve(Services& s, const Json* avant, Json& ligne, const Json* cl
 void suivre_l_eleve(Services& s, const Json& eleve);
 
 // After an enrolment is written: a cancelled enrolment takes its pupil out of the class his row
-// names (`sans_inscription`), a validated one again puts him back; the enrolment carries his
-// departures.
+// names (`sans_inscription`), a validated one again puts him back (one he left for another school
+// of the group, neither); the enrolment carries his departures; the one he entered from it says
+// whether it stands (`transfert_depuis` `annulee`: the month of the move is then its own).
 void suivre_l_inscription(Services& s, Json& inscription);
 
 // After an enrolment of a year other than his row's (a year to come, or one still running beside

@@ -112,6 +112,12 @@ QString classe_le(const Json& inscription, const QDate& jour) {
 
 bool eleve_present(const Json& eleve, const QDate& jour) { return present(de_l_eleve(eleve), jour); }
 
+std::optional<QDate> parti_le(const Json& eleve, const QDate& jour) {
+    Sejour s = de_l_eleve(eleve);
+    s.annule = false;
+    return parti_depuis(s, jour);
+}
+
 Sejour depuis(const Json& inscription) {
     Sejour s;
     s.annule = valeurs::texte_ou_vide(inscription, "statut") == QLatin1String("annulee");
@@ -126,7 +132,8 @@ Sejour depuis(const Json& inscription) {
         }
     std::sort(s.paliers.begin(), s.paliers.end(), [](const Palier& a, const Palier& b) { return a.jour < b.jour; });
     s.quitte = jour_de(valeurs::champ(inscription, "transfert_vers"), "jour");
-    s.venu_du_groupe = valeurs::champ(inscription, "transfert_depuis").is_object();
+    const Json& venu = valeurs::champ(inscription, "transfert_depuis");
+    s.venu_du_groupe = venu.is_object() && valeurs::champ(venu, "annulee") != true;
     return s;
 }
 

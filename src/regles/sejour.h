@@ -43,7 +43,8 @@ struct Sejour {
     QDate quitte;
     // Come from another school of the group on his entry day: the month of the move is billed
     // once, by the school he left when he spent a day of it there (its due day had come while he
-    // was in it, and his family had the month's fee asked there), else by this one.
+    // was in it, and his family had the month's fee asked there), else by this one. The enrolment
+    // he left cancelled since (`transfert_depuis` `annulee`), he was never there: this one's.
     bool venu_du_groupe = false;
 };
 
@@ -59,6 +60,9 @@ Sejour de_l_eleve(const Json& eleve);
 // The class an enrolment held its pupil in on `jour`: its `classe`, or, before a change of class
 // (`paliers`, each with its day `jour` and the class left `de`), the class he was in then.
 QString classe_le(const Json& inscription, const QDate& jour);
+// The departure the pupil of that row is away on at `jour` (its first day out), the enrolment that
+// put him in his class cancelled or not; none when he is not away.
+std::optional<QDate> parti_le(const Json& eleve, const QDate& jour);
 // Whether the pupil of that row is in the school on `jour`.
 bool eleve_present(const Json& eleve, const QDate& jour);
 Json en_json(const std::vector<Sortie>& sorties);

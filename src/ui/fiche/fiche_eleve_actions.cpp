@@ -157,7 +157,7 @@ QString FicheEleve::_pourquoi_pas_de_changement_d_ecole() const {
     // A pupil out of the school is out today (a departure is never dated after today): the
     // departure he is away on is his last one.
     if (valeurs::champ(eleve, "is_active") != false) return QString();
-    const std::optional<QDate> parti = sejour::parti_depuis(sejour::de_l_eleve(eleve), QDate(9999, 12, 31));
+    const std::optional<QDate> parti = sejour::parti_le(eleve, QDate(9999, 12, 31));
     if (!parti) return QString();
     return sejour::parti_sans_changer_d_ecole(_texte(valeurs::champ(eleve, "nom_complet")), *parti);
 }

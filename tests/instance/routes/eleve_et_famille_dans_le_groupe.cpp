@@ -5,21 +5,24 @@
 // enrolled on the year's first day, then random steps on random days (the instance's clock moved
 // on): a change of school, a change and back on one day, a departure and a return, a month paid
 // late or ahead, the rest of his year paid ahead, the registration fee paid, a credit left in a
-// school he moved from given back from his record read there, the enrolment that holds a pupil
-// cancelled; late, at most once, a school's year closed and, in the next year, part of a debt of
-// the closed year received. The test keeps its own model of the year, which the API never feeds:
-// each pupil is held, at the end of each day, by one enrolment of one school (a change and back on
-// one day leaves the enrolment he had; a cancelled enrolment holds him on no day); each month is
-// billed once, by the enrolment that holds him on the first day of the month he is in the group,
-// at that school's fee; a cancelled enrolment owes nothing and what it was paid is to be given
-// back; a school's credit pays no other's debt. After every step, every reading of the table of
-// figures is checked against the model: each pupil's record (the enrolment it stands on, what is
-// left, the credit, the schedule's dues by enrolment, the credits left in the schools he moved
-// from, a closed year's arrears by enrolment), each family on the whole perimeter and on each
-// school's scope (« Versé cette année », « Reste à payer », « Avoir (trop-perçu) », « À
-// rembourser », a closed year's « Arriérés » and « Avoir »), each school's « Direction »,
-// « Écoles », « Mes classes » and « Finances », and today's cash after a closed year's debt is
-// received. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays others.
+// school he moved from given back from his record read there, an enrolment cancelled (the one
+// that holds a pupil, or one he left for another school of the group), and, his enrolment
+// cancelled, a pupil who leaves, comes back, pays what his other enrolments ask or enters another
+// school of the group; late, at most once, a school's year closed and, in the next year, part of a
+// debt of the closed year received. The test keeps its own model of the year, which the API never
+// feeds: each pupil is held, at the end of each day, by one enrolment of one school (a change and
+// back on one day leaves the enrolment he had; a cancelled enrolment holds him on no day); each
+// month is billed once, by the enrolment that holds him on the first day of the month he is in the
+// group, at that school's fee (the month he left a cancelled enrolment in is billed by the school
+// he went to); a cancelled enrolment owes nothing and what it was paid is to be given back; a
+// school's credit pays no other's debt. After every step, every reading of the table of figures is
+// checked against the model: each pupil's record (the enrolment it stands on, what is left, the
+// credit, the schedule's dues by enrolment, the credits left in the schools he moved from, a
+// closed year's arrears by enrolment), each family on the whole perimeter and on each school's
+// scope (« Versé cette année », « Reste à payer », « Avoir (trop-perçu) », « À rembourser », a
+// closed year's « Arriérés » and « Avoir »), each school's « Direction », « Écoles », « Mes
+// classes » and « Finances », and today's cash after a closed year's debt is received. A failing
+// seed is printed; MIREVO_GRAINES="7 8 9" replays others.
 #include "soutien/fabrique_ecole.h"
 #include "soutien/instance_a_l_horloge.h"
 #include "soutien/lignes_de_l_instance.h"
@@ -97,8 +100,8 @@ struct Enfant {
     std::vector<Absence> absences;
     std::map<int, long long> payes;                         // enrolment -> paid
     std::map<std::pair<int, QDate>, long long> payes_mois;  // (enrolment, month's first day) -> paid naming it
-    bool frais_payes = false;
-    std::vector<Versement> versements;  // his settled payments in the walk, in their order
+    std::set<int> frais_payes;                              // the enrolments whose registration fee was paid
+    std::vector<Versement> versements;                      // his settled payments in the walk, in their order
 
     bool absent_le(const QDate& d) const {
         for (const Absence& a : absences)
@@ -149,6 +152,14 @@ struct Modele {
         for (const auto& [jour, c] : i.classes)
             if (QDate(jour.year(), jour.month(), 1) <= mois) classe = c;
         return (*ecoles)[i.ecole].mensualites[classe];
+    }
+    // His first enrolment not cancelled whose registration fee is not paid (-1: none).
+    static int frais_a_payer(const Enfant& e) {
+        for (std::size_t k = 0; k < e.inscriptions.size(); ++k)
+            if (!e.inscriptions[k].annulee && e.inscriptions[k].frais > 0 &&
+                !e.frais_payes.contains(static_cast<int>(k)))
+                return static_cast<int>(k);
+        return -1;
     }
     long long du(const Enfant& e, int k) const {
         if (e.inscriptions[k].annulee) return 0;
@@ -270,6 +281,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         // Back the same day to the class of the enrolment he had left that day: it holds him again,
         // and the one of the day's school is a stay that did not take place.
         if (e.tenues.size() >= 2 && e.tenues.back().de == jour &&
+            !e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].annulee &&
             e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].ecole == k &&
             e.inscriptions[e.tenues[e.tenues.size() - 2].inscription].classe() == 0) {
             e.inscriptions[e.tenues.back().inscription].annulee = true;
@@ -283,7 +295,11 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             if (!connues.contains(texte(i, "id")) && texte(i, "statut") == QStringLiteral("validee"))
                 nouvelle = texte(i, "id");
         ASSERT_FALSE(nouvelle.isEmpty());
-        e.inscriptions.push_back(Inscrit{nouvelle, k, 0, {{jour, 0}}});
+        // Enrolled already in the group that year, no second registration fee; every enrolment of
+        // his cancelled, the class's fee.
+        const bool dans_le_groupe =
+            std::any_of(e.inscriptions.begin(), e.inscriptions.end(), [](const Inscrit& i) { return !i.annulee; });
+        e.inscriptions.push_back(Inscrit{nouvelle, k, dans_le_groupe ? 0 : ecoles[k].frais, {{jour, 0}}});
         e.tenues.push_back(Tenue{jour, static_cast<int>(e.inscriptions.size()) - 1});
     }
 
@@ -351,7 +367,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             if (v->mois.isValid())
                 e.payes_mois[{k, v->mois}] -= v->montant;
             else
-                e.frais_payes = false;
+                e.frais_payes.erase(k);
             return std::to_string(v->montant) + " laissés à " + la.nom.toStdString();
         }
         return "";
@@ -374,6 +390,10 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             EXPECT_EQ(texte(ligne, "ecole"), la_sienne.ecole);
             EXPECT_EQ(texte(ligne, "classe"), la_sienne.classes[e.inscriptions[e.courante()].classe()]);
             EXPECT_EQ(texte(ligne, "annee_scolaire"), la_sienne.annee);
+            // Out of his class while the enrolment of his row is cancelled (the workstation's home
+            // counts his row out by it), in it otherwise.
+            EXPECT_EQ(valeurs::champ(ligne, "sans_inscription") == true, e.inscriptions[e.courante()].annulee)
+                << "sans_inscription";
             // His record sums his enrolments standing in the open years (a cancelled one is a stay
             // that did not take place); none there, his latest one of the closed year. The closed
             // year's debt and credit are read enrolment by enrolment beside it.
@@ -561,7 +581,8 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
             for (std::size_t k = 0; k < e.inscriptions.size(); ++k) {
                 const Inscrit& i = e.inscriptions[k];
                 if (i.annulee || i.ecole != clos || m.reste(e, static_cast<int>(k)) == 0) continue;
-                if (k == 0 && !e.frais_payes && i.frais > 0) dettes.push_back({&e, 0, QDate(), i.frais});
+                if (!e.frais_payes.contains(static_cast<int>(k)) && i.frais > 0)
+                    dettes.push_back({&e, static_cast<int>(k), QDate(), i.frais});
                 for (const QDate& mo : m.mois())
                     if (Modele::facture(e, mo) == static_cast<int>(k))
                         if (const long long manque =
@@ -585,7 +606,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         if (d.mois.isValid())
             d.e->payes_mois[{d.k, d.mois}] += montant;
         else
-            d.e->frais_payes = true;
+            d.e->frais_payes.insert(d.k);
         const QString recu = texte(r.json, "id");
         bool dans_la_caisse = false;
         const Json caisse = lire(QStringLiteral("/encaissements/?ecole=") + ec.ecole);
@@ -632,34 +653,42 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         if (HasFailure()) return;
 
         std::ostringstream journal;
-        bool une_annulee = false;
+        int annulees = 0;  // two at most in a history
         for (int pas = 0; pas < 16 && aujourdhui() < fin.addDays(-30); ++pas) {
             aller(aujourdhui().addDays(3 + tirer(24)));
             const QDate jour = aujourdhui();
             Enfant& e = m.enfants[static_cast<std::size_t>(tirer(static_cast<int>(m.enfants.size())))];
-            // A pupil whose enrolment was cancelled stays as it left him.
-            if (e.inscriptions[e.courante()].annulee) continue;
+            // The enrolment of the school his row is in cancelled, no stay holds him: he may still
+            // leave and come back, pay what his other enrolments ask, or enter another school of
+            // the group.
+            const bool sans_sejour = e.inscriptions[e.courante()].annulee;
+            const int sa_ligne = e.inscriptions[e.courante()].ecole;
             const int ici = e.tenant(jour) >= 0 ? e.inscriptions[e.tenant(jour)].ecole : -1;
             const int geste = tirer(10);
             std::string fait;
-            if (ici < 0) {
+            if (e.absent_le(jour)) {
                 // Away: back today.
                 const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
                                        Json{{"is_active", true}});
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 e.absences.back().retour = jour;
                 fait = "revient";
-            } else if (geste < 2) {
+            } else if (sans_sejour && geste < 4) {
+                // From no stay to another school of the group: a stay begins there today.
+                const int vers = (sa_ligne + 1 + tirer(2)) % 3;
+                changer(e, vers);
+                fait = "entre, sans inscription qui tienne, à " + ecoles[vers].nom.toStdString();
+            } else if (!sans_sejour && geste < 2) {
                 const int vers = (ici + 1 + tirer(2)) % 3;
                 changer(e, vers);
                 fait = "change pour " + ecoles[vers].nom.toStdString();
-            } else if (geste < 4) {
+            } else if (!sans_sejour && geste < 4) {
                 const int vers = (ici + 1 + tirer(2)) % 3;
                 changer(e, vers);
                 if (HasFatalFailure()) return;
                 changer(e, ici);
                 fait = "change pour " + ecoles[vers].nom.toStdString() + " et revient le jour même";
-            } else if (geste == 9 && ecoles[ici].classes.size() > 1) {
+            } else if (!sans_sejour && geste == 9 && ecoles[ici].classes.size() > 1) {
                 // A change of class within his school.
                 Inscrit& i = e.inscriptions[e.tenant(jour)];
                 const int vers = (i.classe() + 1) % static_cast<int>(ecoles[ici].classes.size());
@@ -668,16 +697,32 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 i.classes.emplace_back(jour, vers);
                 fait = "passe en classe " + std::to_string(vers);
-            } else if (geste == 8 && !une_annulee) {
-                // The enrolment that holds him cancelled: he was never there.
-                Inscrit& i = e.inscriptions[e.tenant(jour)];
+            } else if (geste == 8 && annulees < 2) {
+                // An enrolment of his cancelled, he was never there: the one that holds him, or one
+                // he left for another school of the group (what it billed and what it was paid go
+                // with it; the month he left it in is the next school's if he was there that month).
+                // One he left is drawn first, two times in three.
+                std::vector<int> quittees;
+                for (int k = 0; k < static_cast<int>(e.inscriptions.size()); ++k)
+                    if (k != e.courante() && !e.inscriptions[static_cast<std::size_t>(k)].annulee)
+                        quittees.push_back(k);
+                int k = ici >= 0 ? e.tenant(jour) : -1;
+                if (!quittees.empty() && (k < 0 || tirer(3) != 0))
+                    k = quittees[static_cast<std::size_t>(tirer(static_cast<int>(quittees.size())))];
+                if (k < 0) continue;
+                Inscrit& i = e.inscriptions[static_cast<std::size_t>(k)];
                 const auto r =
                     appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + i.id + QStringLiteral("/"),
                             Json{{"statut", "annulee"}});
                 ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
                 i.annulee = true;
-                une_annulee = true;
-                fait = "voit son inscription à " + ecoles[ici].nom.toStdString() + " annulée";
+                ++annulees;
+                QDate quittee;  // the day he left it: the day the next enrolment holds him from
+                for (std::size_t t = 0; t + 1 < e.tenues.size(); ++t)
+                    if (e.tenues[t].inscription == k) quittee = e.tenues[t + 1].de;
+                fait = k == e.courante() ? "voit son inscription à " + ecoles[i.ecole].nom.toStdString() + " annulée"
+                                         : "voit annulée son inscription à " + ecoles[i.ecole].nom.toStdString() +
+                                               ", quittée le " + iso(quittee);
             } else if (geste == 4) {
                 const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
                                        Json{{"is_active", false}});
@@ -690,10 +735,12 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                            if (!fait.empty()) fait = "— l'avoir de " + x.prenom.toStdString() + " rendu : " + fait;
                            return !fait.empty();
                        })) {
-            } else if (geste == 5 && !e.frais_payes) {
-                payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
-                e.frais_payes = true;
-                fait = "paie ses frais";
+            } else if (const int f = Modele::frais_a_payer(e); geste == 5 && f >= 0) {
+                // The registration fee his first enrolment standing asks.
+                payer(e, f, "inscription", QDate(), e.inscriptions[static_cast<std::size_t>(f)].frais);
+                e.frais_payes.insert(f);
+                fait =
+                    "paie ses frais à " + ecoles[e.inscriptions[static_cast<std::size_t>(f)].ecole].nom.toStdString();
             } else if ((geste == 5 || geste == 6) && e.tenant(jour) >= 0) {
                 // The rest of his year paid ahead where he is: every month it bills not wholly paid.
                 const int k = e.tenant(jour);
@@ -863,6 +910,41 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
     }
 }
 
+// A history too rare for the seeds, walked step by step against the same model: a pupil moved
+// from Douala to Abidjan early in December, that enrolment cancelled, then entering Parakou from
+// no stay later in the month: December is Douala's alone; Douala's enrolment cancelled in turn,
+// December is Parakou's, where he spent its last days.
+struct GroupeRare : Groupe {};
+
+TEST_F(GroupeRare, LeMoisDeSonEntreeSansSejourResteALEcoleQuiLeFacture) {
+    if (HasFatalFailure()) return;
+    Modele m = au_debut();
+    m.enfants.push_back(inscrire(m, 0, "Awa", nullptr));
+    Enfant& e = m.enfants.back();
+    ASSERT_FALSE(e.id.isEmpty());
+    const auto annuler = [&](int k) {
+        const auto r = appeler("PATCH", QStringLiteral("/ressources/inscriptions/") + e.inscriptions[k].id + "/",
+                               Json{{"statut", "annulee"}});
+        ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
+        e.inscriptions[k].annulee = true;
+    };
+    aller(QDate(debut.year(), 12, 5));
+    changer(e, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    aller(QDate(debut.year(), 12, 10));
+    annuler(1);
+    ASSERT_FALSE(HasFatalFailure());
+    aller(QDate(debut.year(), 12, 20));
+    changer(e, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(e.inscriptions.size(), 3u);
+    verifier(m, "entré à Parakou le 20/12 sans séjour");
+    aller(QDate(debut.year() + 1, 1, 10));
+    annuler(0);
+    ASSERT_FALSE(HasFatalFailure());
+    verifier(m, "son inscription à Douala annulée le 10/01");
+}
+
 // Awa paid her fees and September to November in Douala, then moved to Abidjan on 01/11: Douala
 // holds a credit (its dues over her stay less her payments there, from the model). Her record, read
 // on Douala's scope, names that enrolment's credit and the payment it gives back whole (of her
@@ -884,7 +966,7 @@ TEST_F(GroupeQuitte, LAvoirLaisseALEcoleQuitteeSeRendDepuisSaFiche) {
     const Ecole& douala = ecoles[0];
     aller(debut.addDays(1));
     payer(e, 0, "inscription", QDate(), e.inscriptions[0].frais);
-    e.frais_payes = true;
+    e.frais_payes.insert(0);
     for (int k = 0; k < 3; ++k) {
         aller(debut.addDays(5 + 12 * k));
         payer(e, 0, "mensualite", debut.addMonths(k), douala.mensualites[0]);
@@ -1087,14 +1169,17 @@ TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
     if (HasFailure()) ADD_FAILURE() << "graine en échec : " << GetParam() << " (MIREVO_GRAINES=" << GetParam() << ")";
 }
 
-// Three seeds in the label; MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
+// Six seeds in the label (12 cancels an enrolment its pupil left in the month he entered it,
+// its fee paid; 17 has a pupil leave and come back after his cancellation, then enter another
+// school and owe it at its closure; 18 has one pay a school he left after his cancellation and
+// enter it again); MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
 std::vector<unsigned> graines() {
     std::vector<unsigned> r;
     if (const char* g = std::getenv("MIREVO_GRAINES"); g && *g) {
         std::istringstream l(g);
         for (unsigned x; l >> x;) r.push_back(x);
     }
-    if (r.empty()) r = {213, 4021, 77};
+    if (r.empty()) r = {213, 4021, 77, 17, 12, 18};
     return r;
 }
 
