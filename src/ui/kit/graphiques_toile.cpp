@@ -85,9 +85,17 @@ void placer_la_legende_de_l_anneau(QChart* graphique, QLegend* legende, int W, i
         plus_large = std::max(plus_large, l);
         en_ligne += l + AUTOUR_D_UNE_ENTREE;
     }
-    // The chart's own margins, kept before the list first widens the bottom one.
-    if (!graphique->property("marges").isValid()) graphique->setProperty("marges", QVariant::fromValue(graphique->margins()));
-    const QMargins marges = graphique->property("marges").value<QMargins>();
+    // The list's height: a line per name, and room enough that its layout (which starts a new
+    // column where the next entry's bottom would pass its height less twice its bottom margin)
+    // keeps every name in one column.
+    qreal gauche = 0, haut = 0, droite = 0, bas = 0;
+    legende->getContentsMargins(&gauche, &haut, &droite, &bas);
+    const double ligne = std::ceil(mesure.height()) + 8.0;
+    const int hauteur = static_cast<int>(std::ceil(static_cast<double>(noms.size()) * ligne + 2.0 * (haut + bas))) + 24;
+    // The chart's own margins: those it has while the legend is attached; while listed, less the
+    // room the list takes below (its height and 4 pixels).
+    QMargins marges = graphique->margins();
+    if (!legende->isAttachedToChart()) marges.setBottom(marges.bottom() - hauteur - 4);
     const double interieur = W - marges.left() - marges.right() - 2.0 * MARGE_INTERIEURE;
     // The room the legend needs beside the ring, estimated from its longest name's length, and
     // what its longest name takes there, measured.
@@ -103,16 +111,10 @@ void placer_la_legende_de_l_anneau(QChart* graphique, QLegend* legende, int W, i
     }
     // The list: a column of names under the ring (a detached legend aligned left lays its entries
     // top to bottom, a new column only past its height), as wide as the view.
-    // (its layout starts a new column where the next entry's bottom would pass its height less
-    // twice its bottom margin: the room given holds every entry above that line)
-    qreal gauche = 0, haut = 0, droite = 0, bas = 0;
-    legende->getContentsMargins(&gauche, &haut, &droite, &bas);
-    const double ligne = std::ceil(mesure.height()) + 8.0;
-    const double hauteur = static_cast<double>(noms.size()) * ligne + 2.0 * (haut + bas) + 24.0;
     if (legende->isAttachedToChart()) legende->detachFromChart();
     legende->setAlignment(Qt::AlignLeft);
     QMargins voulues = marges;
-    voulues.setBottom(marges.bottom() + static_cast<int>(std::ceil(hauteur)) + 4);
+    voulues.setBottom(marges.bottom() + hauteur + 4);
     if (graphique->margins() != voulues) graphique->setMargins(voulues);
     const QRectF cadre(MARGE_INTERIEURE, H - marges.bottom() - MARGE_INTERIEURE - hauteur,
                        std::max(0.0, W - 2.0 * MARGE_INTERIEURE), hauteur);

@@ -8,8 +8,10 @@
 // body shows and inside the window.
 #include "ui/ressource/inscriptions_banc.h"
 
-#include "soutien/legende_entiere.h"
 #include "soutien/espace_ouvert.h"
+#include "soutien/legende_entiere.h"
+#include "ui/etablissement/direction.h"
+#include "ui/etablissement/finances.h"
 #include "ui/kit/graphiques.h"
 
 #include <QChart>
@@ -36,15 +38,14 @@ QString titre_de(const graphiques::Toile* t) { return graphiques::_desechappe(t-
 // Tab pressed where the keyboard is until the ring has it (at most 300 times): the body scrolls
 // to it.
 bool atteindre_au_clavier(espace::Espace& e, graphiques::Toile* t) {
-    for (int i = 0; i < 300 && QApplication::focusWidget() != t; ++i)
-        inscriptions_essai::touche(e, Qt::Key_Tab);
+    for (int i = 0; i < 300 && QApplication::focusWidget() != t; ++i) inscriptions_essai::touche(e, Qt::Key_Tab);
     return QApplication::focusWidget() == t;
 }
 
 // Each ring of the screen `code`, opened from its menu, reached by Tab and read whole; `titres`
 // the rings that must be among them.
-void lire_les_anneaux(espace::Espace& e, const QString& code, const QStringList& titres) {
-    QWidget* ecran = soutien::ouvrir_du_menu(e, code, 60000);
+template <class Ecran> void lire_les_anneaux(espace::Espace& e, const QString& code, const QStringList& titres) {
+    QWidget* ecran = soutien::ouvrir_du_menu<Ecran>(e, code, 60000);
     ASSERT_NE(ecran, nullptr) << code.toStdString();
     ASSERT_TRUE(e.volet->isVisible()) << "the menu column stays open beside the screen";
     QList<graphiques::Toile*> vus;
@@ -81,9 +82,11 @@ TEST(AnneauxAuPetitEcran, ChaqueNomDeLaLegendeSeLitEntier) {
         QApplication::processEvents();
         if (!e.volet->isVisible()) inscriptions_essai::cliquer(e.bouton_repli);
         ASSERT_TRUE(attendre([&] { return e.volet->isVisible() && e.size() == taille; }));
-        lire_les_anneaux(e, QStringLiteral("direction"), {QStringLiteral("Par catégorie")});
+        lire_les_anneaux<ui::etablissement::EcranDirection>(e, QStringLiteral("direction"),
+                                                            {QStringLiteral("Par catégorie")});
         if (HasFatalFailure()) return;
-        lire_les_anneaux(e, QStringLiteral("finances"), {QStringLiteral("Sur l'attendu de l'année")});
+        lire_les_anneaux<ui::etablissement::EcranFinances>(e, QStringLiteral("finances"),
+                                                           {QStringLiteral("Sur l'attendu de l'année")});
         if (HasFatalFailure()) return;
     }
 }
