@@ -89,7 +89,9 @@ EcranMetier::EcranMetier(const QString& titre, api::client::ClientApi* client_, 
     });
 }
 
-EcranMetier::~EcranMetier() = default;
+// The screen no longer follows the keyboard once it goes: its children leave after this body and
+// may hand the focus on meanwhile.
+EcranMetier::~EcranMetier() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
 
 Demande EcranMetier::demande() const {
     if (!client) return {};
