@@ -61,8 +61,10 @@ void EcranDirection::_disposer_les_rangees() {
     const QMargins marges = corps->contentsMargins();
     const int largeur = corps->parentWidget()->width() - marges.left() - marges.right();
     if (largeur <= 0) return;
+    // The cards of a row share its width evenly: side by side, the most demanding one must hold in
+    // its share.
     for (QHBoxLayout* rangee : {graphiques_haut, graphiques_bas, graphiques_suite}) {
-        int besoin = 0;
+        int plus_exigeante = 0;
         int cartes_ = 0;
         for (int i = 0; i < rangee->count(); ++i) {
             QWidget* carte = rangee->itemAt(i)->widget();
@@ -72,10 +74,10 @@ void EcranDirection::_disposer_les_rangees() {
                 const QMargins bord = carte->contentsMargins() + carte->layout()->contentsMargins();
                 voulue = std::max(voulue, toile->largeur_pour_tout_nommer() + bord.left() + bord.right());
             }
-            besoin += voulue;
+            plus_exigeante = std::max(plus_exigeante, voulue);
             ++cartes_;
         }
-        besoin += std::max(0, cartes_ - 1) * rangee->spacing();
+        const int besoin = cartes_ * plus_exigeante + std::max(0, cartes_ - 1) * rangee->spacing();
         const QBoxLayout::Direction sens = besoin > largeur ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
         if (rangee->direction() != sens) rangee->setDirection(sens);
     }

@@ -225,19 +225,19 @@ QWidget* FicheDecrite::_bloc(const Json& bloc) {
     if (type == "champs") return _carte_de_champs(_texte(valeurs::champ(bloc, "titre")), liste(bloc, "champs"));
     if (type == "tableau") return _tableau(bloc);
     if (type != "chiffres") return nullptr;
-    auto* rangee = new QWidget;
-    auto* h = new QHBoxLayout(rangee);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(18);
-    int n = 0;
+    // The kit's grid of figure cards: side by side, sharing the tab's width, while they hold there
+    // at their least width; else on the fewest balanced rows, so that no card runs past the edge.
+    auto* rangee = new widgets::GrilleDeCartes;
+    QList<QWidget*> cartes_;
     for (const Json& chiffre : liste(bloc, "chiffres")) {
-        if (n++ >= MAX_CHIFFRES) break;
+        if (cartes_.size() >= MAX_CHIFFRES) break;
         const QString valeur = _texte(valeurs::champ(chiffre, "valeur"));
         const QString mot = _texte(valeurs::champ(chiffre, "ton"));
-        h->addWidget(cartes::carte_chiffre(cartes::Indicateur(
+        cartes_ << cartes::carte_chiffre(cartes::Indicateur(
             _texte(valeurs::champ(chiffre, "libelle")), valeur.isEmpty() ? QStringLiteral("\u2014") : valeur,
-            TONS().value(mot, mot), _texte(valeurs::champ(chiffre, "precision")))));
+            TONS().value(mot, mot), _texte(valeurs::champ(chiffre, "precision"))));
     }
+    rangee->poser(cartes_);
     return rangee;
 }
 

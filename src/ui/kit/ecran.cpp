@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -77,9 +78,20 @@ EcranMetier::EcranMetier(const QString& titre, api::client::ClientApi* client_, 
     surimpression::poser_sur(bandeau, entete);
     defilement->viewport()->installEventFilter(this);
     contenu->installEventFilter(this);
+    // The control that takes the keyboard comes into view whole, wherever the focus came from (the
+    // scroll area itself follows only a Tab pressed inside it, and only to the control's focus
+    // mark); one taller than the body is left where it is.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* maintenant) {
+        if (!maintenant || !contenu->isAncestorOf(maintenant)) return;
+        const QRect r(maintenant->mapTo(contenu, QPoint(0, 0)), maintenant->size());
+        if (r.height() > defilement->viewport()->height()) return;
+        defilement->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
+    });
 }
 
-EcranMetier::~EcranMetier() = default;
+// The screen no longer follows the keyboard once it goes: its children leave after this body and
+// may hand the focus on meanwhile.
+EcranMetier::~EcranMetier() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
 
 Demande EcranMetier::demande() const {
     if (!client) return {};

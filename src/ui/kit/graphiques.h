@@ -158,6 +158,10 @@ public:
     // The upper boundary of a curve chart's area (owned by the area series), none without area.
     QLineSeries* haut_de_l_aire = nullptr;
 
+    // The view's whole rectangle as the place of its focus: a scrolling body that follows the
+    // keyboard brings a chart reached by Tab into view whole, not only its top edge.
+    QVariant inputMethodQuery(Qt::InputMethodQuery requete) const override;
+
 Q_SIGNALS:
     void clic(const QString& categorie, const QString& serie);
 

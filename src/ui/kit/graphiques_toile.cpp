@@ -60,6 +60,67 @@ QStringList noms_visibles(QLegend* legende) {
     return noms;
 }
 
+// What a legend entry takes beside its name: the swatch and its margins.
+constexpr double AUTOUR_D_UNE_ENTREE = 24.0;
+// What a side legend takes beside its longest entry's name, and the inner margin of a chart.
+constexpr double AUTOUR_D_UNE_LEGENDE = 40.0;
+constexpr double MARGE_INTERIEURE = 9.0;
+// The share of the chart's width QtCharts gives a legend at its side.
+constexpr double PART_DU_COTE = 0.4;
+// The room the ring keeps beside a legend at its side.
+constexpr double PLACE_DE_L_ANNEAU = 200.0;
+
+// The ring's legend where its names read whole: beside the ring when the longest holds in the
+// share of the width QtCharts gives a side legend and the ring keeps its room; under it in one
+// line when they all hold there; else listed under the ring, one name a line, the ring made
+// smaller to leave them the room (QtCharts lays an attached legend below a chart on one line
+// only, each name cut to share it). The names are measured in the legend's own type.
+void placer_la_legende_de_l_anneau(QChart* graphique, QLegend* legende, int W, int H) {
+    const QStringList noms = noms_visibles(legende);
+    const QFontMetricsF mesure(legende->font());
+    double plus_large = 0.0;
+    double en_ligne = 0.0;
+    for (const QString& n : noms) {
+        const double l = mesure.horizontalAdvance(_desechappe(n));
+        plus_large = std::max(plus_large, l);
+        en_ligne += l + AUTOUR_D_UNE_ENTREE;
+    }
+    // The list's height: a line per name, and room enough that its layout (which starts a new
+    // column where the next entry's bottom would pass its height less twice its bottom margin)
+    // keeps every name in one column.
+    qreal gauche = 0, haut = 0, droite = 0, bas = 0;
+    legende->getContentsMargins(&gauche, &haut, &droite, &bas);
+    const double ligne = std::ceil(mesure.height()) + 8.0;
+    const int hauteur = static_cast<int>(std::ceil(static_cast<double>(noms.size()) * ligne + 2.0 * (haut + bas))) + 24;
+    // The chart's own margins: those it has while the legend is attached; while listed, less the
+    // room the list takes below (its height and 4 pixels).
+    QMargins marges = graphique->margins();
+    if (!legende->isAttachedToChart()) marges.setBottom(marges.bottom() - hauteur - 4);
+    const double interieur = W - marges.left() - marges.right() - 2.0 * MARGE_INTERIEURE;
+    // The room the legend needs beside the ring, estimated from its longest name's length, and
+    // what its longest name takes there, measured.
+    const double besoin = static_cast<double>(plus_long(noms)) * 5.8 + 40.0;
+    Qt::Alignment place = Qt::AlignRight;
+    if (plus_large + AUTOUR_D_UNE_LEGENDE > PART_DU_COTE * interieur || W - besoin < PLACE_DE_L_ANNEAU)
+        place = noms.isEmpty() || en_ligne + 2.0 * MARGE_INTERIEURE <= interieur ? Qt::AlignBottom : Qt::AlignLeft;
+    if (place != Qt::AlignLeft) {
+        if (!legende->isAttachedToChart()) legende->attachToChart();
+        if (graphique->margins() != marges) graphique->setMargins(marges);
+        legende->setAlignment(place);
+        return;
+    }
+    // The list: a column of names under the ring (a detached legend aligned left lays its entries
+    // top to bottom, a new column only past its height), as wide as the view.
+    if (legende->isAttachedToChart()) legende->detachFromChart();
+    legende->setAlignment(Qt::AlignLeft);
+    QMargins voulues = marges;
+    voulues.setBottom(marges.bottom() + hauteur + 4);
+    if (graphique->margins() != voulues) graphique->setMargins(voulues);
+    const QRectF cadre(MARGE_INTERIEURE, H - marges.bottom() - MARGE_INTERIEURE - hauteur,
+                       std::max(0.0, W - 2.0 * MARGE_INTERIEURE), hauteur);
+    if (legende->geometry() != cadre) legende->setGeometry(cadre);
+}
+
 }  // namespace
 
 // ---- Chart view ----
@@ -103,6 +164,11 @@ void Toile::cliquer(const QString& categorie, const QString& serie) {
 void Toile::survoler(bool etat) {
     if (!cliquable_) return;
     viewport()->setCursor(etat ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+QVariant Toile::inputMethodQuery(Qt::InputMethodQuery requete) const {
+    if (requete == Qt::ImCursorRectangle) return rect();
+    return QChartView::inputMethodQuery(requete);
 }
 
 void Toile::resizeEvent(QResizeEvent* evenement) {
@@ -182,14 +248,13 @@ void Toile::_ajuster() {
     const int W = width();
     double largeur = std::max(1, W - 80);
 
-    // 1. The legend: the ring's beside the ring when 200 pixels stay for it; the other flexible
-    // ones on top as long as their names fit in one line.
+    // 1. The legend: the ring's where its names read whole; the other flexible ones on top as
+    // long as their names fit in one line.
     QLegend* legende = graphique->legend();
     if (legende && legende->isVisible()) {
         const QVariant souple = legende->property("souple");
         if (souple.typeId() == QMetaType::QString && souple.toString() == QLatin1String("anneau")) {
-            const double besoin = static_cast<double>(plus_long(noms_visibles(legende))) * 5.8 + 40.0;
-            legende->setAlignment(W - besoin >= 200.0 ? Qt::AlignRight : Qt::AlignBottom);
+            placer_la_legende_de_l_anneau(graphique, legende, W, height());
         } else if (souple.typeId() == QMetaType::Bool && souple.toBool()) {
             const QStringList noms = noms_visibles(legende);
             if (!noms.isEmpty()) {

@@ -5,6 +5,8 @@
 // axis along the width given the tick count its room allows, lying labels cut on the right.
 #include "commun.h"
 
+#include "soutien/legende_entiere.h"
+
 #include <QBarSeries>
 #include <QBarSet>
 #include <QHorizontalBarSeries>
@@ -115,8 +117,9 @@ std::unique_ptr<QChartView> legendee(const QStringList& noms, const QVariant& so
 TEST(AjustementGraphiques, la_legende_se_place_par_la_place) {
     polices();
     {
-        // A ring's legend of 8 characters needs 8 × 5.8 + 40 = 86.4 pixels beside 200.
-        auto vue = legendee({"Acomptes", "Solde"}, QStringLiteral("anneau"), 287);
+        // A ring's legend of 8 characters needs 8 × 5.8 + 40 = 86.4 pixels beside 200 (narrow
+        // letters: the name holds in the two fifths of the chart QtCharts gives a side legend).
+        auto vue = legendee({"illicite", "Solde"}, QStringLiteral("anneau"), 287);
         EXPECT_EQ(vue->chart()->legend()->alignment(), Qt::AlignRight);
         largeur(vue.get(), 286);
         EXPECT_EQ(vue->chart()->legend()->alignment(), Qt::AlignBottom);
@@ -143,6 +146,44 @@ TEST(AjustementGraphiques, la_legende_se_place_par_la_place) {
         largeur(vue.get(), 150);
         EXPECT_EQ(vue->chart()->legend()->alignment(), Qt::AlignBottom);
     }
+}
+
+// A ring of long names from the widest card to the narrowest: at the right while they hold there,
+// under the ring in one line while they hold there, else listed under it; each drawn whole.
+TEST(AjustementGraphiques, la_legende_de_l_anneau_dit_chaque_nom_entier) {
+    polices();
+    const Serie parts{{QStringLiteral("Fournitures"), 45.0},
+                      {QStringLiteral("Électricité et eau"), 42.0},
+                      {QStringLiteral("Entretien et réparations"), 13.0}};
+    auto vue = montree(disque(parts, QStringLiteral("Par catégorie")), 900);
+    QLegend* legende = vue->chart()->legend();
+    EXPECT_EQ(legende->alignment(), Qt::AlignRight);
+    EXPECT_TRUE(legende->isAttachedToChart());
+    EXPECT_EQ(soutien::noms_coupes(vue.get()).toStdString(), "");
+    const QMargins marges = vue->chart()->margins();
+    bool liste = false;
+    for (const int w : {700, 560, 450, 380, 320, 260, 230, 900}) {
+        SCOPED_TRACE(w);
+        largeur(vue.get(), w);
+        EXPECT_EQ(soutien::noms_coupes(vue.get()).toStdString(), "");
+        // Listed, the legend stands below the ring: the plot ends above it.
+        if (!legende->isAttachedToChart()) {
+            liste = true;
+            EXPECT_LE(vue->chart()->plotArea().bottom(), legende->geometry().top());
+        }
+    }
+    EXPECT_TRUE(liste) << "the narrowest cards list the names";
+    // Wide again: at the right, attached, the chart's margins its own again.
+    EXPECT_EQ(legende->alignment(), Qt::AlignRight);
+    EXPECT_TRUE(legende->isAttachedToChart());
+    EXPECT_EQ(vue->chart()->margins(), marges);
+    // Six parts in a narrow card: one column, every name under the ring.
+    const Serie six{{QStringLiteral("Cantine"), 30.0},   {QStringLiteral("Transport"), 20.0},
+                    {QStringLiteral("Uniformes"), 15.0}, {QStringLiteral("Fournitures"), 15.0},
+                    {QStringLiteral("Sorties"), 10.0},   {QStringLiteral("Bibliothèque"), 10.0}};
+    auto etroite = montree(disque(six, QStringLiteral("Par poste")), 260, 320);
+    EXPECT_FALSE(etroite->chart()->legend()->isAttachedToChart());
+    EXPECT_EQ(soutien::noms_coupes(etroite.get()).toStdString(), "");
 }
 
 // Lying bars of percentages: the value axis along the width, capped; the categories along the height.
