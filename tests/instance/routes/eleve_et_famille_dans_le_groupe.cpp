@@ -238,6 +238,22 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
         }
     }
 
+    // A class `nom` of the year `annee` of the school, of its first class's level (16 000 a month,
+    // 10 000 of fees): its id (empty when refused).
+    QString classe_de(const Ecole& ecole, const QString& annee, const char* nom) const {
+        const Json premiere = lire(QStringLiteral("/ressources/classes/") + ecole.classes[0] + QStringLiteral("/"));
+        const auto classe = appeler("POST", QStringLiteral("/ressources/classes/"),
+                                    Json{{"nom", nom},
+                                         {"niveau", valeurs::champ(premiere, "niveau")},
+                                         {"capacite", 40},
+                                         {"tarif_mensuel", 16000},
+                                         {"frais_inscription", 10000},
+                                         {"annee_scolaire", j(annee)},
+                                         {"ecole", j(ecole.ecole)}});
+        EXPECT_EQ(classe.statut, 201) << classe.corps.toStdString();
+        return classe.statut == 201 ? texte(classe.json, "id") : QString();
+    }
+
     // His enrolments as his record lists them.
     std::vector<Json> siennes(const QString& eleve) const {
         const Json f = lire(QStringLiteral("/eleves/") + eleve + QStringLiteral("/"));
@@ -856,17 +872,8 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
     const auto suivante = ouvrir_la_suivante(douala, false);
     ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
     const QString annee = texte(suivante.json, "id");
-    const Json premiere = lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/"));
-    const auto classe = appeler("POST", QStringLiteral("/ressources/classes/"),
-                                Json{{"nom", "CM2 Bonamoussadi"},
-                                     {"niveau", valeurs::champ(premiere, "niveau")},
-                                     {"capacite", 40},
-                                     {"tarif_mensuel", 16000},
-                                     {"frais_inscription", 10000},
-                                     {"annee_scolaire", j(annee)},
-                                     {"ecole", j(douala.ecole)}});
-    ASSERT_EQ(classe.statut, 201) << classe.corps.toStdString();
-    const QString cm2 = texte(classe.json, "id");
+    const QString cm2 = classe_de(douala, annee, "CM2 Bonamoussadi");
+    ASSERT_FALSE(cm2.isEmpty());
     std::map<QString, QString> nouvelles;  // pupil -> his enrolment of the next year
     const auto inscrire_en_cm2 = [&](const Enfant& e) {
         const auto r = appeler("POST", QStringLiteral("/ressources/inscriptions/"),
@@ -1061,19 +1068,10 @@ TEST_F(GroupeClos, LInscritDUneAnneeAVenirEstDansSesListesPendantLaSienne) {
     const auto suivante = ouvrir_la_suivante(douala, false);
     ASSERT_EQ(suivante.statut, 201) << suivante.corps.toStdString();
     const QString annee = texte(suivante.json, "id");
-    const Json premiere = lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/"));
     std::vector<QString> cm2;
     for (const char* nom : {"CM2 Bonamoussadi", "CM2 Akwa"}) {
-        const auto classe = appeler("POST", QStringLiteral("/ressources/classes/"),
-                                    Json{{"nom", nom},
-                                         {"niveau", valeurs::champ(premiere, "niveau")},
-                                         {"capacite", 40},
-                                         {"tarif_mensuel", 16000},
-                                         {"frais_inscription", 10000},
-                                         {"annee_scolaire", j(annee)},
-                                         {"ecole", j(douala.ecole)}});
-        ASSERT_EQ(classe.statut, 201) << classe.corps.toStdString();
-        cm2.push_back(texte(classe.json, "id"));
+        cm2.push_back(classe_de(douala, annee, nom));
+        ASSERT_FALSE(cm2.back().isEmpty());
     }
     const auto inscrire_en = [&](const Enfant& e, const QString& classe) {
         const auto r = appeler("POST", QStringLiteral("/ressources/inscriptions/"),
@@ -1139,7 +1137,9 @@ TEST_F(GroupeClos, LInscritDUneAnneeAVenirEstDansSesListesPendantLaSienne) {
             for (const auto& [an, entree] : par_annee.items()) {
                 const QString cet_an = QString::fromStdString(an);
                 nommees[cet_an] = texte(entree, "classe");
-                if (cet_an != douala.annee) EXPECT_EQ(texte(entree, "annee_scolaire"), cet_an);
+                if (cet_an != douala.annee) {
+                    EXPECT_EQ(texte(entree, "annee_scolaire"), cet_an);
+                }
             }
         EXPECT_EQ(nommees, siennes);
     }

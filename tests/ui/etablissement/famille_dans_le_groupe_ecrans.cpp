@@ -691,6 +691,39 @@ TEST(FamilleDansLeGroupeEcrans, LaDetteDeLAnneeCloseRecueAujourdhuiEntreDansLaCa
     EXPECT_EQ(caisse::encaisse_ce_mois(e, ce_mois), ce_mois);
 }
 
+// A pupil enrolled in the other school's class from its year's first day (before today), under a
+// guardian of his own: his id, his family's, that year and its first day.
+struct Nouveau {
+    const char *prenom, *nom, *naissance, *tuteur, *telephone;
+};
+void inscrire_la_bas_a_la_rentree(soutien::InstanceDemo& i, const Nouveau& n, QString& eleve, QString& famille,
+                                  Json& annee, QDate& debut) {
+    const QDate aujourdhui = i.horloge().date();
+    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
+        if (texte(a, "id") == texte(essai.classe_autre, "annee_scolaire")) annee = a;
+    debut = jour_de(annee, "date_debut");
+    ASSERT_TRUE(debut.isValid() && debut < aujourdhui) << "the other school's year begins before today";
+    const auto r = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
+                             Json{{"prenom", n.prenom},
+                                  {"nom", n.nom},
+                                  {"sexe", "M"},
+                                  {"date_naissance", n.naissance},
+                                  {"classe", essai.classe_autre["id"]},
+                                  {"annee_scolaire", essai.classe_autre["annee_scolaire"]},
+                                  {"date_inscription", debut.toString(Qt::ISODate).toStdString()},
+                                  {"ecole", essai.classe_autre["ecole"]},
+                                  {"tuteur_nom", n.tuteur},
+                                  {"tuteur_telephone", n.telephone}},
+                             i.jeton());
+    ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
+    eleve = texte(r.json, "id");
+    famille =
+        texte(valeurs::champ(
+                  i.appeler(QStringLiteral("GET"), QStringLiteral("/eleves/") + eleve + "/", nullptr, i.jeton()).json,
+                  "tuteur"),
+              "id");
+}
+
 // Kadi, of a family of the other school, enrolled there from its year's first day, nothing paid,
 // moved today to a class of the school viewed: his enrolment there owes its fees (or its first
 // month) and holds him no more.
@@ -702,32 +735,11 @@ Parti parti;
 
 void faire_partir(soutien::InstanceDemo& i) {
     parti = Parti{};
-    const QDate aujourdhui = i.horloge().date();
     Json annee;
-    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
-        if (texte(a, "id") == texte(essai.classe_autre, "annee_scolaire")) annee = a;
-    const QDate debut = jour_de(annee, "date_debut");
-    ASSERT_TRUE(debut.isValid() && debut < aujourdhui) << "the other school's year begins before today";
-    const auto r = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
-                             Json{{"prenom", "Kadi"},
-                                  {"nom", "Departessai"},
-                                  {"sexe", "M"},
-                                  {"date_naissance", "2013-05-07"},
-                                  {"classe", essai.classe_autre["id"]},
-                                  {"annee_scolaire", essai.classe_autre["annee_scolaire"]},
-                                  {"date_inscription", debut.toString(Qt::ISODate).toStdString()},
-                                  {"ecole", essai.classe_autre["ecole"]},
-                                  {"tuteur_nom", "Salif Departessai"},
-                                  {"tuteur_telephone", "+223 76 45 90 11"}},
-                             i.jeton());
-    ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
-    parti.kadi = texte(r.json, "id");
-    parti.famille = texte(
-        valeurs::champ(i.appeler(QStringLiteral("GET"), QStringLiteral("/eleves/") + parti.kadi + QStringLiteral("/"),
-                                 nullptr, i.jeton())
-                           .json,
-                       "tuteur"),
-        "id");
+    QDate debut;
+    inscrire_la_bas_a_la_rentree(i, {"Kadi", "Departessai", "2013-05-07", "Salif Departessai", "+223 76 45 90 11"},
+                                 parti.kadi, parti.famille, annee, debut);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_FALSE(parti.famille.isEmpty());
     ecrire(i, "PATCH", QStringLiteral("/ressources/eleves/") + parti.kadi + QStringLiteral("/"),
            Json{{"ecole", json::utf8(essai.ecole)}, {"classe", essai.classe["id"]}}, 200);
@@ -877,30 +889,10 @@ void partir_en_avoir(soutien::InstanceDemo& i) {
     en_avoir = EnAvoir{};
     const QDate aujourdhui = i.horloge().date();
     Json annee;
-    for (const Json& a : soutien::toutes_les_lignes(i, QStringLiteral("annees-scolaires")))
-        if (texte(a, "id") == texte(essai.classe_autre, "annee_scolaire")) annee = a;
-    const QDate debut = jour_de(annee, "date_debut");
-    ASSERT_TRUE(debut.isValid() && debut < aujourdhui) << "the other school's year begins before today";
-    const auto r = i.appeler(QStringLiteral("POST"), QStringLiteral("/ressources/eleves/"),
-                             Json{{"prenom", "Lamine"},
-                                  {"nom", "Avoiressai"},
-                                  {"sexe", "M"},
-                                  {"date_naissance", "2013-08-19"},
-                                  {"classe", essai.classe_autre["id"]},
-                                  {"annee_scolaire", essai.classe_autre["annee_scolaire"]},
-                                  {"date_inscription", debut.toString(Qt::ISODate).toStdString()},
-                                  {"ecole", essai.classe_autre["ecole"]},
-                                  {"tuteur_nom", "Fanta Avoiressai"},
-                                  {"tuteur_telephone", "+223 76 45 77 02"}},
-                             i.jeton());
-    ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
-    en_avoir.lamine = texte(r.json, "id");
-    en_avoir.famille = texte(
-        valeurs::champ(i.appeler(QStringLiteral("GET"),
-                                 QStringLiteral("/eleves/") + en_avoir.lamine + QStringLiteral("/"), nullptr, i.jeton())
-                           .json,
-                       "tuteur"),
-        "id");
+    QDate debut;
+    inscrire_la_bas_a_la_rentree(i, {"Lamine", "Avoiressai", "2013-08-19", "Fanta Avoiressai", "+223 76 45 77 02"},
+                                 en_avoir.lamine, en_avoir.famille, annee, debut);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_FALSE(en_avoir.famille.isEmpty());
     for (const Json& l : soutien::toutes_les_lignes(i, QStringLiteral("inscriptions")))
         if (texte(l, "eleve") == en_avoir.lamine && texte(l, "statut") == QStringLiteral("validee"))
