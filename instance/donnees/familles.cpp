@@ -169,8 +169,6 @@ void suivre_l_enfant(Services& s, const std::string& eleve, const std::string& e
     if (eleve.empty()) return;
     // The pupil's families by their index of children, never by reading every family.
     for (Json& parent : s.lignes.du_pupille("parents", eleve)) {
-        const Json& enfants = cle(parent, "enfants");
-        if (!enfants.is_array() || std::find(enfants.begin(), enfants.end(), Json(eleve)) == enfants.end()) continue;
         if (!parent.contains("ecoles") && texte_id(cle(parent, "ecole")) == ecole) continue;
         if (suivre_les_ecoles(s, parent)) s.lignes.ecrire("parents", parent);
     }

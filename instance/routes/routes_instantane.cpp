@@ -41,9 +41,11 @@ std::vector<std::string> noms(std::string_view texte) {
     return resultat;
 }
 
-// The rows of a batch (a JSON array) that belong to one of `ecoles` or to no school (a row of
-// several schools, `Lignes::de_plusieurs_ecoles`, to each one its list `ecoles` names too).
-std::string dans_le_perimetre(const std::string& resultats, const std::vector<std::string>& ecoles) {
+// The rows of a batch (a JSON array) that belong to one of `ecoles` or to no school; a row of a
+// resource of several schools (`Lignes::de_plusieurs_ecoles`, as the plan counts them) to each one
+// its list `ecoles` names too.
+std::string dans_le_perimetre(const std::string& resultats, const std::vector<std::string>& ecoles,
+                              bool de_plusieurs_ecoles) {
     const auto lignes = json::lire(resultats);
     if (!lignes || !lignes->is_array()) return resultats;
     const auto dedans = [&](const std::string& e) {
@@ -53,7 +55,8 @@ std::string dans_le_perimetre(const std::string& resultats, const std::vector<st
     for (const Json& l : *lignes) {
         const std::string ecole = l.is_object() ? texte_id(l.value("ecole", Json())) : std::string();
         bool garder = ecole.empty() || dedans(ecole);
-        if (const Json& siennes = l.is_object() ? l.value("ecoles", Json()) : Json(); !garder && siennes.is_array())
+        if (const Json& siennes = l.is_object() ? l.value("ecoles", Json()) : Json();
+            !garder && de_plusieurs_ecoles && siennes.is_array())
             for (const Json& e : siennes) garder = garder || (e.is_string() && dedans(e.get<std::string>()));
         if (garder) gardees.push_back(l);
     }
@@ -144,7 +147,9 @@ Reponse instantane(Services& s, const Requete& requete) {
                     }
                     if (lot.nombre == 0) break;
                     curseur = lot.dernier;
-                    if (perimetre) lot.resultats = dans_le_perimetre(lot.resultats, *perimetre);
+                    if (perimetre)
+                        lot.resultats =
+                            dans_le_perimetre(lot.resultats, *perimetre, Lignes::de_plusieurs_ecoles(e.nom));
                     std::string ligne;
                     ligne.reserve(lot.resultats.size() + nom.size() + 64);
                     ligne += "{\"ressource\":";
