@@ -58,18 +58,21 @@ Json en_json(const QStringList& textes) {
 
 // ---- Telephone numbers ----
 
-QString _numero(const QString& valeur) {
-    const QString d = chiffres(valeur);
-    return d.size() >= 8 ? d.right(8) : d;
+QString _numero(const QString& valeur, const QString& pays) {
+    const QString international = tableur::cle_de_numero(valeur, pays);
+    return international.isEmpty() ? chiffres(valeur) : international;
 }
 
-QString _numero(const Json& valeur) {
-    if (valeur.is_string()) return _numero(json::chaine(valeur));
-    if (valeur.is_number_integer()) return _numero(_cle_id(valeur));
+QString _numero(const Json& valeur, const QString& pays) {
+    if (valeur.is_string()) return _numero(json::chaine(valeur), pays);
+    if (valeur.is_number_integer()) return _numero(_cle_id(valeur), pays);
     return {};
 }
 
-bool meme_numero(const QString& a, const QString& b) {
+bool meme_numero(const QString& a, const QString& b, const QString& pays) {
+    // Two numbers the library reads are one when they are one number in international form.
+    const QString ia = tableur::cle_de_numero(a, pays), ib = tableur::cle_de_numero(b, pays);
+    if (!ia.isEmpty() && !ib.isEmpty()) return ia == ib;
     QString da = chiffres(a), db = chiffres(b);
     // "00" opens an international number, as "+" does.
     for (QString* d : {&da, &db}) {
@@ -122,8 +125,9 @@ void MoteurParents::preparer() {
     par_telephone_.clear();
     par_email_.clear();
     par_nom_.clear();
+    const QString pays = connu.pays_de_l_ecole(annee);
     for (const Json& p : connu.lister(u("parents"), false)) {
-        const QString telephone = _numero(valeurs::texte_de(p, "telephone"));
+        const QString telephone = _numero(valeurs::texte_de(p, "telephone"), pays);
         const QString email = valeurs::texte_de(p, "email").toLower();
         if (!telephone.isEmpty()) par_telephone_[telephone].push_back(p);
         if (!email.isEmpty()) par_email_[email] = p;
@@ -173,17 +177,18 @@ void MoteurParents::juger(LigneLue& ligne) {
 
     // A number the library finds valid neither for the school's country nor by its own code is
     // refused, as the server refuses it: the line is written once it is corrected or emptied.
-    const QString faux = tableur::numero_non_valable(u("Téléphone"), telephone, connu.pays_de_l_ecole(annee));
+    const QString pays = connu.pays_de_l_ecole(annee);
+    const QString faux = tableur::numero_non_valable(u("Téléphone"), telephone, pays);
     if (!faux.isEmpty()) {
         ligne.erreur(faux + u(" Corrigez-le ou videz la cellule."));
         return;
     }
     // The same parent on an earlier line: by a number that is surely the same, then by e-mail.
-    const QString cle_telephone = faux.isEmpty() ? _numero(telephone) : QString();
+    const QString cle_telephone = faux.isEmpty() ? _numero(telephone, pays) : QString();
     std::optional<int> premiere;
     if (const auto it = vus_telephone_.find(cle_telephone); !cle_telephone.isEmpty() && it != vus_telephone_.end()) {
         for (const Vu& vu : it->second) {
-            if (meme_numero(telephone, vu.telephone)) {
+            if (meme_numero(telephone, vu.telephone, pays)) {
                 premiere = vu.numero;
                 break;
             }
@@ -208,7 +213,7 @@ void MoteurParents::juger(LigneLue& ligne) {
     std::optional<Json> proche;
     if (const auto it = par_telephone_.find(cle_telephone); !cle_telephone.isEmpty() && it != par_telephone_.end()) {
         for (auto p = it->second.rbegin(); p != it->second.rend(); ++p) {
-            if (meme_numero(telephone, valeurs::texte_de(*p, "telephone"))) {
+            if (meme_numero(telephone, valeurs::texte_de(*p, "telephone"), pays)) {
                 compte = *p;
                 break;
             }

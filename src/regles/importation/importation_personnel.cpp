@@ -30,8 +30,9 @@ void MoteurPersonnes::preparer() {
     par_telephone.clear();
     par_email.clear();
     par_nom.clear();
+    pays_ = connu.pays_de_l_ecole(annee);
     for (const Json& personne : connu.lister(descripteur().ressource, false)) {
-        const QString telephone = _numero(valeurs::texte_ou_vide(personne, "telephone"));
+        const QString telephone = _numero(valeurs::texte_ou_vide(personne, "telephone"), pays_);
         if (!telephone.isEmpty()) par_telephone[telephone].push_back(&personne);
         const QString email = valeurs::texte_ou_vide(personne, "email").toLower();
         if (!email.isEmpty()) par_email.insert(email, &personne);
@@ -44,7 +45,7 @@ void MoteurPersonnes::preparer() {
 
 void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     const QString telephone = _texte_lu(ligne, u("telephone"));
-    const QString cle_telephone = _numero(telephone);
+    const QString cle_telephone = _numero(telephone, pays_);
     const QString email = _texte_lu(ligne, u("email")).toLower();
 
     // The same contact higher up in the file: a telephone only when surely the same number.
@@ -52,7 +53,7 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     if (const auto vu = vus_telephone.constFind(cle_telephone);
         !cle_telephone.isEmpty() && vu != vus_telephone.constEnd()) {
         for (const auto& [numero, autre] : *vu) {
-            if (meme_numero(telephone, autre)) {
+            if (meme_numero(telephone, autre, pays_)) {
                 deja = {numero, u("téléphone")};
                 break;
             }
@@ -74,7 +75,7 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     if (const auto it = par_telephone.constFind(cle_telephone);
         !cle_telephone.isEmpty() && it != par_telephone.constEnd()) {
         for (auto r = it->rbegin(); r != it->rend() && !personne; ++r) {
-            if (meme_numero(telephone, valeurs::texte_ou_vide(**r, "telephone"))) personne = *r;
+            if (meme_numero(telephone, valeurs::texte_ou_vide(**r, "telephone"), pays_)) personne = *r;
         }
         proche = it->back();
     }
