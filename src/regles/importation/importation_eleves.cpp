@@ -112,7 +112,7 @@ void MoteurEleves::preparer() {
     pays_ = connu.pays_de_l_ecole(annee);
     for (const Json& eleve : connu.lister(u("eleves"), false)) {
         const QString tuteur = tableur::cle_du_nom_entier(valeurs::texte_ou_vide(eleve, "tuteur_nom"), pays_);
-        const QString telephone = _numero(valeurs::texte_ou_vide(eleve, "tuteur_telephone"), pays_);
+        const QString telephone = numero_entier(valeurs::texte_ou_vide(eleve, "tuteur_telephone"), pays_);
         if (!tuteur.isEmpty() && !telephone.isEmpty()) par_tuteur[tuteur + QChar(0x1f) + telephone].push_back(&eleve);
         const QString matricule = valeurs::texte_ou_vide(eleve, "matricule");
         if (!matricule.isEmpty()) par_matricule.insert(matricule.toUpper(), &eleve);
@@ -134,9 +134,9 @@ void MoteurEleves::preparer() {
 
 bool MoteurEleves::meme_tuteur(const LigneLue& ligne, const QString& tuteur, const QString& telephone) const {
     const QString sien = tableur::cle_du_nom_entier(_texte_lu(ligne, u("tuteur_nom")), pays_);
-    const QString son_numero = _numero(_texte_lu(ligne, u("tuteur_telephone")), pays_);
+    const QString son_numero = numero_entier(_texte_lu(ligne, u("tuteur_telephone")), pays_);
     const QString autre = tableur::cle_du_nom_entier(tuteur, pays_);
-    const QString autre_numero = _numero(telephone, pays_);
+    const QString autre_numero = numero_entier(telephone, pays_);
     if (sien.isEmpty() || autre.isEmpty() || sien == autre) return true;
     return !son_numero.isEmpty() && son_numero == autre_numero;
 }
@@ -330,8 +330,8 @@ QList<Ecriture> MoteurEleves::au_nouveau_numero(const LigneLue& ligne, const Jso
     // (a child the file lists follows by his own line).
     if (!ligne.cible) return {};
     const QString nouveau = json::chaine(valeurs::champ(corps_, "tuteur_telephone"));
-    const QString cle_nouveau = _numero(nouveau, pays_);
-    const QString ancien = _numero(valeurs::texte_ou_vide(*ligne.cible, "tuteur_telephone"), pays_);
+    const QString cle_nouveau = numero_entier(nouveau, pays_);
+    const QString ancien = numero_entier(valeurs::texte_ou_vide(*ligne.cible, "tuteur_telephone"), pays_);
     const QString tuteur = tableur::cle_du_nom_entier(json::chaine(valeurs::champ(corps_, "tuteur_nom")), pays_);
     if (cle_nouveau.isEmpty() || ancien.isEmpty() || ancien == cle_nouveau || tuteur.isEmpty() ||
         tuteur != tableur::cle_du_nom_entier(valeurs::texte_ou_vide(*ligne.cible, "tuteur_nom"), pays_))

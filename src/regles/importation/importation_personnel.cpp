@@ -32,7 +32,7 @@ void MoteurPersonnes::preparer() {
     par_nom.clear();
     pays_ = connu.pays_de_l_ecole(annee);
     for (const Json& personne : connu.lister(descripteur().ressource, false)) {
-        const QString telephone = _numero(valeurs::texte_ou_vide(personne, "telephone"), pays_);
+        const QString telephone = _numero(valeurs::texte_ou_vide(personne, "telephone"));
         if (!telephone.isEmpty()) par_telephone[telephone].push_back(&personne);
         const QString email = valeurs::texte_ou_vide(personne, "email").toLower();
         if (!email.isEmpty()) par_email.insert(email, &personne);
@@ -45,7 +45,7 @@ void MoteurPersonnes::preparer() {
 
 void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     const QString telephone = _texte_lu(ligne, u("telephone"));
-    const QString cle_telephone = _numero(telephone, pays_);
+    const QString cle_telephone = _numero(telephone);
     const QString email = _texte_lu(ligne, u("email")).toLower();
 
     // The same contact higher up in the file: a telephone only when surely the same number.
@@ -77,7 +77,7 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
         for (auto r = it->rbegin(); r != it->rend() && !personne; ++r) {
             if (meme_numero(telephone, valeurs::texte_ou_vide(**r, "telephone"), pays_)) personne = *r;
         }
-        proche = it->back();
+        if (numero_douteux(telephone, valeurs::texte_ou_vide(*it->back(), "telephone"), pays_)) proche = it->back();
     }
     if (const auto it = par_email.constFind(email); !personne && !email.isEmpty() && it != par_email.constEnd())
         personne = *it;

@@ -38,9 +38,9 @@ public:
 protected:
     using Moteur::Moteur;
 
-    // Pointers into the rows `connu` keeps for the whole import. A telephone's key (its whole
-    // number in international form, read in the school's country `pays_`) gathers every row (or
-    // earlier line) at that number; only a number surely the same is the person.
+    // Pointers into the rows `connu` keeps for the whole import. A telephone's key gathers every
+    // row (or earlier line) whose number ends alike; only a number surely the same, read whole in
+    // the school's country `pays_`, is the person.
     QString pays_;
     QHash<QString, std::vector<const Json*>> par_telephone;
     QHash<QString, const Json*> par_email;

@@ -132,10 +132,10 @@ TEST(NomsDuCongoEtDuTchad, LesNumerosQuiFinissentPareil) {
     const QString kin = u("RD Congo");
     for (const char* n : {"089 234 5678", "099 234 5678", "+228 92 34 56 78", "+235 66 23 45 67"})
         EXPECT_TRUE(tableur::lire_numero(u(n), kin).valide) << n;
-    EXPECT_EQ(importation::_numero(u("089 234 5678"), kin), u("243892345678"));
-    EXPECT_EQ(importation::_numero(u("+243 89 234 5678"), kin), u("243892345678"));
-    EXPECT_EQ(importation::_numero(u("+228 92 34 56 78"), kin), u("22892345678"));
-    EXPECT_EQ(importation::_numero(u("pas de numéro"), kin), QString());
+    EXPECT_EQ(importation::numero_entier(u("089 234 5678"), kin), u("243892345678"));
+    EXPECT_EQ(importation::numero_entier(u("+243 89 234 5678"), kin), u("243892345678"));
+    EXPECT_EQ(importation::numero_entier(u("+228 92 34 56 78"), kin), u("22892345678"));
+    EXPECT_EQ(importation::numero_entier(u("pas de numéro"), kin), QString());
     struct Paire {
         const char *pays, *a, *b;
         bool meme;
@@ -154,6 +154,7 @@ TEST(NomsDuCongoEtDuTchad, LesNumerosQuiFinissentPareil) {
         SCOPED_TRACE(std::string(p.pays) + " : " + p.a + " / " + p.b);
         EXPECT_EQ(importation::meme_numero(u(p.a), u(p.b), u(p.pays)), p.meme);
         EXPECT_EQ(importation::meme_numero(u(p.b), u(p.a), u(p.pays)), p.meme);
-        EXPECT_EQ(importation::_numero(u(p.a), u(p.pays)) == importation::_numero(u(p.b), u(p.pays)), p.meme);
+        EXPECT_EQ(importation::numero_entier(u(p.a), u(p.pays)) == importation::numero_entier(u(p.b), u(p.pays)),
+                  p.meme);
     }
 }
