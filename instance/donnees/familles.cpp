@@ -111,10 +111,12 @@ void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
         corps.contains("email") ? en_minuscules(sans_blancs(texte_id(cle(ligne, "email")))) : std::string();
     if (telephone.empty() && email.empty()) return;
     const QString numero = QString::fromStdString(telephone);
+    // Numbers are compared whole in international form, read in the school's country.
+    const QString pays = QString::fromStdString(pays_de_l_ecole(s, texte_id(cle(ligne, "ecole"))));
     // What the account already held is not held against it.
     if (const auto avant = s.lignes.lire("parents", id)) {
         if (!telephone.empty() &&
-            importation::meme_numero(numero, QString::fromStdString(texte_id(cle(*avant, "telephone")))))
+            importation::meme_numero(numero, QString::fromStdString(texte_id(cle(*avant, "telephone"))), pays))
             telephone.clear();
         if (!email.empty() && en_minuscules(sans_blancs(texte_id(cle(*avant, "email")))) == email) email.clear();
     }
@@ -122,7 +124,7 @@ void accorder(Services& s, Json& ligne, const Json& corps, Json& champs) {
     for (const Json& autre : s.lignes.toutes("parents")) {
         if (texte_id(cle(autre, "id")) == id) continue;
         if (!telephone.empty() && !champs.contains("telephone") &&
-            importation::meme_numero(numero, QString::fromStdString(texte_id(cle(autre, "telephone")))))
+            importation::meme_numero(numero, QString::fromStdString(texte_id(cle(autre, "telephone"))), pays))
             champs["telephone"] = liste("Ce numéro est déjà celui d'un autre compte parent.");
         if (!email.empty() && !champs.contains("email") &&
             en_minuscules(sans_blancs(texte_id(cle(autre, "email")))) == email)

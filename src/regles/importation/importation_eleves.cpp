@@ -1,6 +1,7 @@
 // The pupil import engine: its offer and columns, the indexes of the mirror's pupils and
 // enrolments, the judgement and recognition of a line, and its writes.
 #include "regles/importation/importation_eleves.h"
+#include "regles/importation/importation_parents.h"
 #include "regles/tableur/tableur_cles.h"
 #include "regles/tableur/tableur_telephones.h"
 #include "socle/litteral.h"
@@ -107,7 +108,12 @@ void MoteurEleves::preparer() {
     par_matricule.clear();
     par_nom.clear();
     par_identite.clear();
+    par_tuteur.clear();
+    pays_ = connu.pays_de_l_ecole(annee);
     for (const Json& eleve : connu.lister(u("eleves"), false)) {
+        const QString tuteur = tableur::cle_du_nom_entier(valeurs::texte_ou_vide(eleve, "tuteur_nom"), pays_);
+        const QString telephone = numero_entier(valeurs::texte_ou_vide(eleve, "tuteur_telephone"), pays_);
+        if (!tuteur.isEmpty() && !telephone.isEmpty()) par_tuteur[tuteur + QChar(0x1f) + telephone].push_back(&eleve);
         const QString matricule = valeurs::texte_ou_vide(eleve, "matricule");
         if (!matricule.isEmpty()) par_matricule.insert(matricule.toUpper(), &eleve);
         const QString nom = plie_de(eleve, "nom");
@@ -122,6 +128,17 @@ void MoteurEleves::preparer() {
         inscriptions[valeurs::texte_de(inscription, "eleve")].push_back(&inscription);
     vus_matricule.clear();
     vus_identite.clear();
+    dans_le_fichier.clear();
+    renumerotes.clear();
+}
+
+bool MoteurEleves::meme_tuteur(const LigneLue& ligne, const QString& tuteur, const QString& telephone) const {
+    const QString sien = tableur::cle_du_nom_entier(_texte_lu(ligne, u("tuteur_nom")), pays_);
+    const QString son_numero = numero_entier(_texte_lu(ligne, u("tuteur_telephone")), pays_);
+    const QString autre = tableur::cle_du_nom_entier(tuteur, pays_);
+    const QString autre_numero = numero_entier(telephone, pays_);
+    if (sien.isEmpty() || autre.isEmpty() || sien == autre) return true;
+    return !son_numero.isEmpty() && son_numero == autre_numero;
 }
 
 // ---- Judging a line ----
@@ -169,6 +186,7 @@ void MoteurEleves::juger(LigneLue& ligne) {
     ligne.plan["annee"] = json::utf8(an);
     ligne.plan["date_inscription"] = date_d_inscription(ligne, an);
     reconnaitre(ligne);
+    if (ligne.cible) dans_le_fichier.insert(_cle_id(valeurs::champ(*ligne.cible, "id")));
 }
 
 void MoteurEleves::reconnaitre(LigneLue& ligne) {
@@ -197,25 +215,43 @@ void MoteurEleves::reconnaitre(LigneLue& ligne) {
     }
 
     if (!nom.isEmpty() && !prenom.isEmpty() && date) {
+        // Two lines of one whole name and birth day are one child only when their guardians may be
+        // one: homonyms of other families are two pupils.
         const QString cle = identite(nom, prenom, date->toString(Qt::ISODate));
-        if (const auto vu = vus_identite.constFind(cle); vu != vus_identite.constEnd()) {
+        const QString tuteur = _texte_lu(ligne, u("tuteur_nom"));
+        const QString telephone = _texte_lu(ligne, u("tuteur_telephone"));
+        std::vector<Vu>& vus = vus_identite[cle];
+        for (const Vu& vu : vus) {
+            if (!meme_tuteur(ligne, vu.tuteur, vu.telephone)) continue;
             if (ligne.statut != ERREUR) {
                 ligne.statut = DOUBLON;
                 ligne.probable = true;
-                ligne.cible_ligne = *vu;
-                ligne.doublon = u("Même nom et même date de naissance que la ligne ") + QString::number(*vu) + u(".");
+                ligne.cible_ligne = vu.numero;
+                ligne.doublon =
+                    u("Même nom et même date de naissance que la ligne ") + QString::number(vu.numero) + u(".");
             }
             return;
         }
-        vus_identite.insert(cle, ligne.numero);
+        vus.push_back({ligne.numero, tuteur, telephone});
         const auto it = par_identite.constFind(cle);
         if (it == par_identite.constEnd()) return;
-        if (it->size() == 1) {
-            doublon(ligne, *it->front(),
-                    u("Doublon probable : même nom et même date de naissance que ") + decrire(*it->front()) + u("."),
+        // One pupil of that name and day is the line's, whoever his guardian now is (a second list
+        // may name another); among several, the one whose guardian may be the line's.
+        std::vector<const Json*> memes = *it;
+        if (memes.size() > 1) {
+            std::vector<const Json*> siens;
+            for (const Json* eleve : memes)
+                if (meme_tuteur(ligne, valeurs::texte_ou_vide(*eleve, "tuteur_nom"),
+                                valeurs::texte_ou_vide(*eleve, "tuteur_telephone")))
+                    siens.push_back(eleve);
+            if (siens.size() == 1) memes = siens;
+        }
+        if (memes.size() == 1) {
+            doublon(ligne, *memes.front(),
+                    u("Doublon probable : même nom et même date de naissance que ") + decrire(*memes.front()) + u("."),
                     true);
         } else {
-            ligne.erreur(ligne.libelle + u(" existe déjà ") + QString::number(it->size()) +
+            ligne.erreur(ligne.libelle + u(" existe déjà ") + QString::number(memes.size()) +
                          u(" fois avec cette date de naissance : donnez son matricule."));
         }
         return;
@@ -288,6 +324,35 @@ Json MoteurEleves::corps(const LigneLue& ligne) const {
     return c;
 }
 
+QList<Ecriture> MoteurEleves::au_nouveau_numero(const LigneLue& ligne, const Json& corps_) {
+    // The same guardian at a new number: his family's account takes it with this pupil's row, and
+    // the rows of his other children still at the former number follow, listed in the file or not
+    // (a child the file lists follows by his own line).
+    if (!ligne.cible) return {};
+    const QString nouveau = json::chaine(valeurs::champ(corps_, "tuteur_telephone"));
+    const QString cle_nouveau = numero_entier(nouveau, pays_);
+    const QString ancien = numero_entier(valeurs::texte_ou_vide(*ligne.cible, "tuteur_telephone"), pays_);
+    const QString tuteur = tableur::cle_du_nom_entier(json::chaine(valeurs::champ(corps_, "tuteur_nom")), pays_);
+    if (cle_nouveau.isEmpty() || ancien.isEmpty() || ancien == cle_nouveau || tuteur.isEmpty() ||
+        tuteur != tableur::cle_du_nom_entier(valeurs::texte_ou_vide(*ligne.cible, "tuteur_nom"), pays_))
+        return {};
+    QList<Ecriture> sortie;
+    for (const Json* frere : par_tuteur.value(tuteur + QChar(0x1f) + ancien)) {
+        const QString id = _cle_id(valeurs::champ(*frere, "id"));
+        if (id.isEmpty() || dans_le_fichier.contains(id) || renumerotes.contains(id)) continue;
+        renumerotes.insert(id);
+        Ecriture e;
+        e.ressource = u("eleves");
+        e.methode = u("PATCH");
+        e.objet = id;
+        e.libelle = u("Élèves : ") + valeurs::texte_de(*frere, "nom_complet");
+        e.corps = Json{{"tuteur_telephone", json::utf8(nouveau)}};
+        e.affichage = Json{{"tuteur_telephone", json::utf8(nouveau)}};
+        sortie << e;
+    }
+    return sortie;
+}
+
 Json MoteurEleves::affichage(const LigneLue& ligne) const {
     const QString sexe = _texte_lu(ligne, u("sexe"));
     Json a = Json::object();
@@ -313,7 +378,7 @@ QList<Ecriture> MoteurEleves::ecritures(LigneLue& ligne, const QString& action) 
         e.methode = u("PATCH");
         e.corps = _sans_vides(c);
         e.objet = objet;
-        return {e};
+        return QList<Ecriture>{e} + au_nouveau_numero(ligne, c);
     }
     // A line run again (its write was to send again) keeps the identifier it drew: the server
     // replays a creation by its identifier, so nothing is created twice.

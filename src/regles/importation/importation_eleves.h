@@ -52,6 +52,9 @@ public:
     virtual Json corps(const LigneLue& ligne) const;
     // What the mirror shows of the pupil before the server answers.
     virtual Json affichage(const LigneLue& ligne) const;
+    // The writes that carry the new number a line gives its guardian (`corps_` its body) to the
+    // rows of his other children at the former number.
+    QList<Ecriture> au_nouveau_numero(const LigneLue& ligne, const Json& corps_);
 
 protected:
     MoteurEleves(const Descripteur& descripteur, Connu& connu, const QString& annee, const Droits& droits,
@@ -64,7 +67,21 @@ protected:
     QHash<QString, std::vector<const Json*>> par_identite;  // "nom\x1fprenom\x1fdate"
     QHash<QString, std::vector<const Json*>> inscriptions;
     QHash<QString, int> vus_matricule;
-    QHash<QString, int> vus_identite;
+    // The lines higher up in the file by their identity, with their guardian.
+    struct Vu {
+        int numero = 0;
+        QString tuteur, telephone;
+    };
+    QHash<QString, std::vector<Vu>> vus_identite;
+    // The mirror's pupils by their guardian (his key, then his number's key), the pupils the file's
+    // lines are, and the pupils whose row already follows their guardian's new number.
+    QHash<QString, std::vector<const Json*>> par_tuteur;
+    QSet<QString> dans_le_fichier;
+    QSet<QString> renumerotes;
+    // Whether the line's guardian and the pupil's may be one: not when both are named, by other
+    // names and at other numbers.
+    bool meme_tuteur(const LigneLue& ligne, const QString& tuteur, const QString& telephone) const;
+    QString pays_;
 };
 
 class MoteurEtudiants : public MoteurEleves {

@@ -94,20 +94,26 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
     QList<std::pair<int, const tableur::Colonne*>> lues;
     bool prenom_d_abord = false;
     // A guardian's name in one cell: given names first, as the template asks, unless its header
-    // puts the surname first (« Nom et prénom du tuteur »).
+    // puts the surname first (« Nom et prénom du tuteur »); where the country's register writes
+    // the given name last, its order unless the header gives one.
     bool tuteur_prenom_d_abord = true;
+    bool ordre_du_nom = false, ordre_du_tuteur = false;
     for (auto it = association.constBegin(); it != association.constEnd(); ++it) {
         if (!offertes.contains(it.value())) continue;
         const tableur::Colonne* colonne = type_import().colonne(it.value());
         if (!colonne) continue;
         lues.append({it.key(), colonne});
-        if (it.value() == u("nom_complet") && it.key() >= 0 && it.key() < tableau.entetes.size() &&
-            tableur::prenom_d_abord(tableau.entetes.at(it.key())))
-            prenom_d_abord = true;
-        if (it.value() == u("tuteur_nom") && it.key() >= 0 && it.key() < tableau.entetes.size() &&
-            tableur::nom_d_abord(tableau.entetes.at(it.key())) &&
-            !tableur::prenom_d_abord(tableau.entetes.at(it.key())))
-            tuteur_prenom_d_abord = false;
+        const QString entete =
+            it.key() >= 0 && it.key() < tableau.entetes.size() ? tableau.entetes.at(it.key()) : QString();
+        const bool prenom_devant = tableur::prenom_d_abord(entete), nom_devant = tableur::nom_d_abord(entete);
+        if (it.value() == u("nom_complet")) {
+            prenom_d_abord = prenom_devant;
+            ordre_du_nom = prenom_devant || nom_devant;
+        }
+        if (it.value() == u("tuteur_nom")) {
+            if (nom_devant && !prenom_devant) tuteur_prenom_d_abord = false;
+            ordre_du_tuteur = prenom_devant || nom_devant;
+        }
     }
     preparer();
     const int total = static_cast<int>(tableau.lignes.size());
@@ -120,7 +126,8 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
     lecture.exemple_ignore = tableau.exemple_ignore;
     lecture.remarques = tableau.remarques;
     lecture.lignes.reserve(total);
-    const QString NOM = u("nom"), PRENOM = u("prenom"), NOM_COMPLET = u("nom_complet"), TUTEUR = u("tuteur_nom");
+    const QString NOM = u("nom"), PRENOM = u("prenom"), NOM_COMPLET = u("nom_complet"), TUTEUR = u("tuteur_nom"),
+                  POST_NOM = u("post_nom");
     for (int rang = 0; rang < total; ++rang) {
         const auto& [numero, valeurs] = tableau.lignes.at(rang);
         LigneLue ligne;
@@ -141,15 +148,23 @@ Lecture Moteur::analyser(const tableur::Tableau& tableau, const Association& ass
         const auto nom = ligne.donnees.value(NOM);
         const auto prenom = ligne.donnees.value(PRENOM);
         if (!vide(complet) && (vide(nom) || vide(prenom))) {
-            const auto [prenom_lu, nom_lu] = tableur::separer_nom_complet(texte_lu(complet), prenom_d_abord, pays);
+            const auto [prenom_lu, nom_lu] =
+                tableur::separer_nom_complet(texte_lu(complet), prenom_d_abord, pays, ordre_du_nom);
             ligne.donnees.insert(PRENOM, vide(prenom) ? tableur::ValeurLue(prenom_lu) : *prenom);
             ligne.donnees.insert(NOM, vide(nom) ? tableur::ValeurLue(nom_lu) : *nom);
+        }
+        // The post-name stays with the surname, behind it: « Kabasele Mbuyi ».
+        if (const auto post_nom = ligne.donnees.value(POST_NOM); !vide(post_nom)) {
+            const QString devant = texte_lu(ligne.donnees.value(NOM));
+            const QString entier =
+                devant.isEmpty() ? texte_lu(post_nom) : devant + QLatin1Char(' ') + texte_lu(post_nom);
+            ligne.donnees.insert(NOM, tableur::ValeurLue(tableur::nom_propre(tableur::Valeur(entier))));
         }
         // The guardian's name split here, from the text as typed, and written so that the server's
         // rule reads it the same way: « Aminata THIAW ».
         if (const auto tuteur = ligne.donnees.value(TUTEUR); !vide(tuteur)) {
             const auto [prenom_lu, nom_lu] =
-                tableur::separer_nom_complet(texte_lu(tuteur), tuteur_prenom_d_abord, pays);
+                tableur::separer_nom_complet(texte_lu(tuteur), tuteur_prenom_d_abord, pays, ordre_du_tuteur);
             ligne.donnees.insert(TUTEUR, tableur::ValeurLue(tableur::nom_a_transmettre(prenom_lu, nom_lu)));
         }
         QStringList libelle;

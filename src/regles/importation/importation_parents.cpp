@@ -69,7 +69,26 @@ QString _numero(const Json& valeur) {
     return {};
 }
 
-bool meme_numero(const QString& a, const QString& b) {
+QString numero_entier(const QString& valeur, const QString& pays) {
+    const QString international = tableur::cle_de_numero(valeur, pays);
+    return international.isEmpty() ? chiffres(valeur) : international;
+}
+
+bool numero_douteux(const QString& a, const QString& b, const QString& pays) {
+    return tableur::cle_de_numero(a, pays).isEmpty() || tableur::cle_de_numero(b, pays).isEmpty();
+}
+
+bool meme_numero(const QString& a, const QString& b, const QString& pays) {
+    // Two numbers the library reads are one when they are one number in international form.
+    const QString ia = tableur::cle_de_numero(a, pays), ib = tableur::cle_de_numero(b, pays);
+    if (!ia.isEmpty() && !ib.isEmpty()) return ia == ib;
+    // A number written with its country's code that the library does not read is not one it reads
+    // (that one's international form is read): « +228 66 23 45 67 » is not Chad's « 66 23 45 67 ».
+    const auto international = [](const QString& t) {
+        const QString n = t.trimmed();
+        return n.startsWith(QLatin1Char('+')) || n.startsWith(QLatin1String("(+")) || n.startsWith(QLatin1String("00"));
+    };
+    if ((!ia.isEmpty() && international(b)) || (!ib.isEmpty() && international(a))) return false;
     QString da = chiffres(a), db = chiffres(b);
     // "00" opens an international number, as "+" does.
     for (QString* d : {&da, &db}) {
@@ -122,6 +141,7 @@ void MoteurParents::preparer() {
     par_telephone_.clear();
     par_email_.clear();
     par_nom_.clear();
+    const QString pays = connu.pays_de_l_ecole(annee);
     for (const Json& p : connu.lister(u("parents"), false)) {
         const QString telephone = _numero(valeurs::texte_de(p, "telephone"));
         const QString email = valeurs::texte_de(p, "email").toLower();
@@ -173,7 +193,8 @@ void MoteurParents::juger(LigneLue& ligne) {
 
     // A number the library finds valid neither for the school's country nor by its own code is
     // refused, as the server refuses it: the line is written once it is corrected or emptied.
-    const QString faux = tableur::numero_non_valable(u("Téléphone"), telephone, connu.pays_de_l_ecole(annee));
+    const QString pays = connu.pays_de_l_ecole(annee);
+    const QString faux = tableur::numero_non_valable(u("Téléphone"), telephone, pays);
     if (!faux.isEmpty()) {
         ligne.erreur(faux + u(" Corrigez-le ou videz la cellule."));
         return;
@@ -183,7 +204,7 @@ void MoteurParents::juger(LigneLue& ligne) {
     std::optional<int> premiere;
     if (const auto it = vus_telephone_.find(cle_telephone); !cle_telephone.isEmpty() && it != vus_telephone_.end()) {
         for (const Vu& vu : it->second) {
-            if (meme_numero(telephone, vu.telephone)) {
+            if (meme_numero(telephone, vu.telephone, pays)) {
                 premiere = vu.numero;
                 break;
             }
@@ -203,17 +224,19 @@ void MoteurParents::juger(LigneLue& ligne) {
     if (!email.isEmpty()) vus_email_.emplace(email, ligne.numero);
 
     // An account of the mirror: the telephone's, when it is surely the same number, then the
-    // e-mail's; a number that only ends like an account's is a probable duplicate.
+    // e-mail's; a number that only ends like an account's, where the library cannot read one of
+    // them, is a probable duplicate.
     std::optional<Json> compte;
     std::optional<Json> proche;
     if (const auto it = par_telephone_.find(cle_telephone); !cle_telephone.isEmpty() && it != par_telephone_.end()) {
         for (auto p = it->second.rbegin(); p != it->second.rend(); ++p) {
-            if (meme_numero(telephone, valeurs::texte_de(*p, "telephone"))) {
+            if (meme_numero(telephone, valeurs::texte_de(*p, "telephone"), pays)) {
                 compte = *p;
                 break;
             }
         }
-        if (!compte) proche = it->second.back();
+        if (!compte && numero_douteux(telephone, valeurs::texte_de(it->second.back(), "telephone"), pays))
+            proche = it->second.back();
     }
     if (!compte && !email.isEmpty()) {
         if (const auto it = par_email_.find(email); it != par_email_.end()) compte = it->second;

@@ -12,14 +12,23 @@
 
 namespace importation {
 
-// The contact key of a telephone number: its digits, the last 8 when there are more; "" when the
-// value holds no digit (never a contact).
+// The index key of a telephone number: its digits, the last 8 when there are more; "" when the
+// value holds no digit (never a contact). Numbers of one key are only candidates: `meme_numero`
+// says which of them is the same number.
 QString _numero(const QString& valeur);
 QString _numero(const Json& valeur);
-// Whether two numbers are surely one line: the same digits, or one of them the other with a
-// country code in front, a leading trunk 0 (and a "00" international prefix) aside. Two numbers
-// that only end alike (same `_numero`) are not.
-bool meme_numero(const QString& a, const QString& b);
+// A telephone number whole in a school of `pays`: its digits in international form
+// (`tableur::cle_de_numero`: « 089 234 5678 » in Kinshasa gives « 243892345678 »), or its digits
+// as typed when the library reads no number in them.
+QString numero_entier(const QString& valeur, const QString& pays);
+// Whether two numbers are surely one line in a school of `pays`: when the library reads both, the
+// same number in international form; else the same digits, or one of them the other with a country
+// code in front, a leading trunk 0 (and a "00" international prefix) aside. Two numbers that only
+// end alike are not, nor two numbers of two countries.
+bool meme_numero(const QString& a, const QString& b, const QString& pays = {});
+// Whether two numbers that end alike but are not one may still be one person's: only when the
+// library cannot read one of them (two numbers it reads are two numbers, of one country or two).
+bool numero_douteux(const QString& a, const QString& b, const QString& pays);
 // The verdict on a line whose telephone only ends like that of `proche`, a record the mirror
 // holds: probably a duplicate of it, with the sentence that says why.
 void _doublon_au_telephone_proche(LigneLue& ligne, const Json& proche);

@@ -30,6 +30,7 @@ void MoteurPersonnes::preparer() {
     par_telephone.clear();
     par_email.clear();
     par_nom.clear();
+    pays_ = connu.pays_de_l_ecole(annee);
     for (const Json& personne : connu.lister(descripteur().ressource, false)) {
         const QString telephone = _numero(valeurs::texte_ou_vide(personne, "telephone"));
         if (!telephone.isEmpty()) par_telephone[telephone].push_back(&personne);
@@ -52,7 +53,7 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     if (const auto vu = vus_telephone.constFind(cle_telephone);
         !cle_telephone.isEmpty() && vu != vus_telephone.constEnd()) {
         for (const auto& [numero, autre] : *vu) {
-            if (meme_numero(telephone, autre)) {
+            if (meme_numero(telephone, autre, pays_)) {
                 deja = {numero, u("téléphone")};
                 break;
             }
@@ -74,9 +75,9 @@ void MoteurPersonnes::reconnaitre(LigneLue& ligne) {
     if (const auto it = par_telephone.constFind(cle_telephone);
         !cle_telephone.isEmpty() && it != par_telephone.constEnd()) {
         for (auto r = it->rbegin(); r != it->rend() && !personne; ++r) {
-            if (meme_numero(telephone, valeurs::texte_ou_vide(**r, "telephone"))) personne = *r;
+            if (meme_numero(telephone, valeurs::texte_ou_vide(**r, "telephone"), pays_)) personne = *r;
         }
-        proche = it->back();
+        if (numero_douteux(telephone, valeurs::texte_ou_vide(*it->back(), "telephone"), pays_)) proche = it->back();
     }
     if (const auto it = par_email.constFind(email); !personne && !email.isEmpty() && it != par_email.constEnd())
         personne = *it;

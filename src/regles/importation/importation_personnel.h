@@ -39,7 +39,9 @@ protected:
     using Moteur::Moteur;
 
     // Pointers into the rows `connu` keeps for the whole import. A telephone's key gathers every
-    // row (or earlier line) whose number ends alike; only a number surely the same is the person.
+    // row (or earlier line) whose number ends alike; only a number surely the same, read whole in
+    // the school's country `pays_`, is the person.
+    QString pays_;
     QHash<QString, std::vector<const Json*>> par_telephone;
     QHash<QString, const Json*> par_email;
     QHash<QString, std::vector<const Json*>> par_nom;

@@ -206,7 +206,10 @@ const QList<MotsDuPays>& MOTS_DES_PAYS() {
         {"NE",
          {u("mallam"), u("malam"), u("malan"), u("hajiya"), u("hadjiya"), u("alh")},
          {u("hadjara"), u("adjaratou"), u("hadiza"), u("hadjo")}},
-        {"TD", {u("mallam"), u("malam"), u("hajiya"), u("alh")}, {u("hadjara"), u("adjaratou"), u("hadiza")}},
+        // « Hadjé » (« Hadje », « Hadjè ») is the title of a woman back from the pilgrimage in Chad.
+        {"TD",
+         {u("mallam"), u("malam"), u("hajiya"), u("alh"), u("hadje"), u("hadjie"), u("hadjiya"), u("alhadje")},
+         {u("hadjara"), u("adjaratou"), u("hadiza")}},
         {"CM", {u("mallam"), u("malam"), u("hajiya"), u("alh")}, {u("hadjara"), u("adjaratou"), u("hadiza")}},
         {"GN", {u("alh")}, {u("hadjara"), u("adjaratou")}},
     };
@@ -239,12 +242,13 @@ qsizetype honorifique(const QStringList& liste, qsizetype i, const MotsDuPays* m
     if (mots_pays && mots_pays->prenoms.contains(mot)) return 0;
     if ((mot == QLatin1String("el") || mot == QLatin1String("al")) && i + 1 < liste.size()) {
         const QString second = cle(Valeur(liste[i + 1]));
-        for (const char* h : {"hadj", "hadji", "hadja", "haj", "haji"})
+        for (const char* h : {"hadj", "hadji", "hadja", "haj", "haji", "hadje"})
             if (second == QLatin1String(h)) return 2;
     }
-    if (mot == QLatin1String("el hadj") || mot == QLatin1String("el hadji") || mot == QLatin1String("el hadja") ||
-        mot == QLatin1String("al hadji"))
-        return 1;
+    // Written in one word with a hyphen (« Al-Hadj », « El-Hadji »): one key of two words.
+    for (const char* h : {"el hadj", "el hadji", "el hadja", "el haj", "el haji", "el hadje", "al hadj", "al hadji",
+                          "al hadja", "al haj", "al haji", "al hadje"})
+        if (mot == QLatin1String(h)) return 1;
     if (HONORIFIQUES().contains(mot) || (mots_pays && mots_pays->honorifiques.contains(mot))) return 1;
     en_tete = i == 0 && TITRES_EN_TETE().contains(mot);
     return en_tete ? 1 : 0;
@@ -267,7 +271,8 @@ bool en_capitales(const QString& mot) {
 
 bool _alliance(const QString& mot) {
     const QString k = cle(Valeur(mot));
-    for (const char* a : {"epouse", "ep", "epse", "nee", "veuve", "vve"})
+    // « wa » (« son of », « daughter of ») ties a Congolese name to the father's: « Ilunga wa Ilunga ».
+    for (const char* a : {"epouse", "ep", "epse", "nee", "veuve", "vve", "wa"})
         if (k == QLatin1String(a)) return true;
     return false;
 }
@@ -294,19 +299,29 @@ QStringList _sans_honorifiques(const QStringList& mots_, const QString& pays) {
 namespace {
 
 // A name's words parted from its surname's ties: « épouse X », « ép. X », « Epse X », « née X »,
-// « veuve X », « Vve X » wherever they stand (after the surname, after the given names, in the
-// middle), each tie with the name after it, in the order written.
+// « veuve X », « Vve X », « wa X » wherever they stand (after the surname, after the given names, in
+// the middle), each tie with the whole name after it, in the order written: the words in capitals
+// that follow it when the name after it is in capitals (« épse KALONJI MUTOMBO »), else one word,
+// or, where the register writes the given names last (`jusqu_a` the index of the first word they
+// may be), every word before them.
 struct SansAlliances {
     QStringList mots;
     QStringList alliances;
 };
 
-SansAlliances sans_alliances(const QStringList& liste) {
+SansAlliances sans_alliances(const QStringList& liste, qsizetype jusqu_a = -1) {
     SansAlliances r;
     for (qsizetype i = 0; i < liste.size(); ++i) {
         if (i + 1 < liste.size() && _alliance(liste[i]) && !_alliance(liste[i + 1])) {
             r.alliances << liste[i] << liste[i + 1];
-            ++i;
+            const bool capitales = en_capitales(liste[i + 1]);
+            qsizetype j = i + 2;
+            for (; j < liste.size() && !_alliance(liste[j]); ++j) {
+                const bool suit = capitales ? en_capitales(liste[j]) : j < jusqu_a;
+                if (!suit) break;
+                r.alliances << liste[j];
+            }
+            i = j - 1;
             continue;
         }
         r.mots << liste[i];
@@ -315,7 +330,10 @@ SansAlliances sans_alliances(const QStringList& liste) {
 }
 
 // The given names and the surname of words without ties.
-std::pair<QStringList, QStringList> prenoms_et_nom(const QStringList& liste, bool prenom_d_abord_) {
+// Where the register writes the whole name (`nom_entier`: surname and post-name, then the given
+// name), the given name is the one word at the end the order asks for and the other words are the
+// surname; elsewhere the surname is that one word and the other words the given names.
+std::pair<QStringList, QStringList> prenoms_et_nom(const QStringList& liste, bool prenom_d_abord_, bool nom_entier) {
     if (liste.size() <= 1) return {{}, liste};
     // A word in capitals is the surname wherever it stands (a given name's first piece in capitals
     // stays a given name): when some word of the name is not in capitals.
@@ -337,6 +355,13 @@ std::pair<QStringList, QStringList> prenoms_et_nom(const QStringList& liste, boo
             unites.append(QStringList{liste[i]});
     }
     const auto lie = [](const QStringList& u_) { return u_.size() > 1 || debut_de_prenom(u_.first()); };
+    if (nom_entier && unites.size() > 1) {
+        const qsizetype rang = prenom_d_abord_ ? 0 : unites.size() - 1;
+        QStringList nom;
+        for (qsizetype i = 0; i < unites.size(); ++i)
+            if (i != rang) nom << unites[i];
+        return {unites[rang], nom};
+    }
     qsizetype rang = prenom_d_abord_ ? unites.size() - 1 : 0;
     if (lie(unites[rang])) rang = unites.size() - 1 - rang;
     if (unites.size() == 1 || lie(unites[rang])) {
@@ -351,12 +376,20 @@ std::pair<QStringList, QStringList> prenoms_et_nom(const QStringList& liste, boo
 
 }  // namespace
 
-std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_, const QString& pays) {
-    const SansAlliances lu = sans_alliances(_sans_honorifiques(mots(texte(valeur)), pays));
+bool nom_entier_du_pays(const QString& pays) { return region_du_pays(pays) == QLatin1String("CD"); }
+
+std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord_, const QString& pays,
+                                                bool ordre_de_l_entete) {
+    // Where the register writes surname, post-name and given name in that order, that order holds
+    // unless a header says otherwise.
+    const bool nom_entier = nom_entier_du_pays(pays);
+    const bool prenom_devant = nom_entier && !ordre_de_l_entete ? false : prenom_d_abord_;
+    const QStringList liste = _sans_honorifiques(mots(texte(valeur)), pays);
+    const SansAlliances lu = sans_alliances(liste, nom_entier && !prenom_devant ? liste.size() - 1 : -1);
     if (lu.mots.isEmpty() && lu.alliances.isEmpty()) return {};
     // The ties and the names they bring belong with the surname, behind it, never with the given
     // names: the surname is found among the other words.
-    const auto [prenoms, nom] = prenoms_et_nom(lu.mots, prenom_d_abord_);
+    const auto [prenoms, nom] = prenoms_et_nom(lu.mots, prenom_devant, nom_entier);
     return {nom_propre(prenoms.join(QLatin1Char(' '))), nom_propre((nom + lu.alliances).join(QLatin1Char(' ')))};
 }
 
@@ -365,7 +398,15 @@ QString cle_de_personne(const QString& prenom, const QString& nom, const QString
     // « veuve »… is no part of the key, nor any title or honorific, however few words are left
     // (« Mallam Aboubakar » and « Aboubakar » at one number are one guardian).
     const MotsDuPays* mots_pays = mots_du_pays(region_du_pays(pays));
-    QStringList liste = sans_alliances(_sans_honorifiques(mots(prenom + QLatin1Char(' ') + nom), pays)).mots;
+    // A tie inside the surname brings every word after it in the surname (« Ngalula épse Kalonji
+    // Mutombo »): the split puts the ties behind the own surname.
+    QStringList propre = mots(nom.simplified());
+    for (qsizetype i = 1; i + 1 < propre.size(); ++i)
+        if (_alliance(propre[i])) {
+            propre = propre.mid(0, i);
+            break;
+        }
+    QStringList liste = sans_alliances(_sans_honorifiques(mots(prenom.simplified()) + propre, pays)).mots;
     for (qsizetype i = 0; i < liste.size() && liste.size() > 1;) {
         bool en_tete = false;
         const qsizetype n = honorifique(liste, i, mots_pays, en_tete);
@@ -382,6 +423,11 @@ QString cle_de_personne(const QString& prenom, const QString& nom, const QString
     return cles.join(QLatin1Char(' '));
 }
 
+QString cle_du_nom_entier(const QString& nom_complet, const QString& pays) {
+    const auto [prenom, nom] = separer_nom_complet(Valeur(nom_complet), true, pays);
+    return cle_de_personne(prenom, nom, pays);
+}
+
 QString nom_a_transmettre(const QString& prenom, const QString& nom) {
     const QString haut = nom.toUpper();
     return prenom.isEmpty() ? haut : prenom + QLatin1Char(' ') + haut;
@@ -392,7 +438,8 @@ bool nom_d_abord(const QString& entete) {
     for (const char* debut : {"nom et prenom", "nom prenom", "noms et prenom", "nom et prenoms", "nom s et prenom",
                               "nom s prenom", "last name first name", "surname"})
         if (k.startsWith(QLatin1String(debut))) return true;
-    return false;
+    // « Noms » alone: the whole name as the register writes it, surname first.
+    return k == QLatin1String("noms") || k.startsWith(QLatin1String("noms "));
 }
 
 bool prenom_d_abord(const QString& entete) {

@@ -38,14 +38,21 @@ QString nom_propre(const Valeur& valeur);
 // épouse Ouattara »); among the other words, those in capitals are the surname wherever they
 // stand; without capitals, the order given (`prenom_d_abord`) decides, a given name's first piece
 // (« Serigne », « Sokhna », « Mame »…) staying with the given name it opens and never taken for
-// the surname. Each part's case is cleaned after the split (`nom_propre`).
+// the surname. Each part's case is cleaned after the split (`nom_propre`). Where the register
+// writes a person's whole name, surname, post-name and given name (the RD Congo: « Kabasele Mbuyi
+// Trésor », « Ilunga wa Ilunga Patrice »), the given name is the one word at the end the order
+// asks for, the other words the surname: the given name last, unless `ordre_de_l_entete` says the
+// order given is a header's (« Prénom et nom »).
 std::pair<QString, QString> separer_nom_complet(const Valeur& valeur, bool prenom_d_abord = false,
-                                                const QString& pays = {});
+                                                const QString& pays = {}, bool ordre_de_l_entete = false);
+// Whether the register of the school's country writes a whole name as surname, post-name and
+// given name (the RD Congo), the post-name kept with the surname.
+bool nom_entier_du_pays(const QString& pays);
 // The words of a name without its titles and honorifics in a school of `pays` (one word at
 // least is kept).
 QStringList _sans_honorifiques(const QStringList& mots, const QString& pays = {});
 // Whether the word ties a surname to another (« épouse », « ép. », « Epse », « née », « veuve »,
-// « Vve »).
+// « Vve », « wa »).
 bool _alliance(const QString& mot);
 // The key that one person's name gives however it is ordered, cased, titled or accented in a
 // school of `pays`: his given names and his own surname, without titles and honorifics (however
@@ -53,6 +60,8 @@ bool _alliance(const QString& mot);
 // given names' first pieces, keyed, sorted. Two lines of one guardian, written with and without
 // « Adja », « Serigne », « Mallam » or « épouse X », give one key.
 QString cle_de_personne(const QString& prenom, const QString& nom, const QString& pays = {});
+// The key of a person named in one cell (a pupil's `tuteur_nom`), split as the API splits it.
+QString cle_du_nom_entier(const QString& nom_complet, const QString& pays = {});
 // A name split by `separer_nom_complet` written back in one text that the rule splits the same
 // way: the given names, then the surname in capitals (« Aminata THIAW »).
 QString nom_a_transmettre(const QString& prenom, const QString& nom);

@@ -175,8 +175,9 @@ const QMap<QString, QStringList>& REMPLACANTES() {
 QStringList noms_entiers(const QStringList& qui) {
     QStringList s;
     for (const QString& de : qui)
-        for (const char* forme : {"prenom et nom", "prenoms et nom", "prenom nom", "prenoms nom", "nom et prenom",
-                                  "nom et prenoms", "noms et prenoms", "nom prenom", "nom prenoms", "nom complet"})
+        for (const char* forme :
+             {"prenom et nom", "prenoms et nom", "prenom nom", "prenoms nom", "nom et prenom", "nom et prenoms",
+              "noms et prenoms", "nom prenom", "nom prenoms", "nom complet", "noms"})
             s << QLatin1String(forme) + QLatin1Char(' ') + de << de + QLatin1Char(' ') + QLatin1String(forme);
     return s;
 }
@@ -184,7 +185,7 @@ QStringList noms_entiers(const QStringList& qui) {
 QList<Colonne> _personne(const QString& unite) {
     Colonne complet = c("nom_complet", "Nom et prénom", "texte", false,
                         {"nom et prenom", "nom et prenoms", "noms et prenoms", "prenom et nom", "prenoms et nom",
-                         "nom prenom", "nom prenoms", "prenom nom", "nom complet", "full name", "name"},
+                         "nom prenom", "nom prenoms", "prenom nom", "nom complet", "full name", "name", "noms"},
                         u("Le nom et le prénom dans une seule cellule : le mot en MAJUSCULES est le nom ; sinon "
                           "l'ordre de l'en-tête décide."));
     complet.synonymes << unite << u("nom de l ") + unite + u("s") << u("identite");
@@ -200,7 +201,14 @@ QList<Colonne> _personne(const QString& unite) {
     Colonne prenom = c("prenom", "Prénom", "nom", true, {"prenoms", "first name", "firstname", "given name"},
                        u("Le ou les prénoms."), u("Nafina"));
     prenom.synonymes << u("prenom de l ") + unite << u("prenom ") + unite << u("prénom(s)");
-    return {complet, nom, prenom};
+    // The Congolese post-name, kept behind the surname (« Kabasele » and « Mbuyi » give « Kabasele
+    // Mbuyi »).
+    Colonne post_nom =
+        c("post_nom", "Post-nom", "nom", false, {"postnom", "post nom", "post noms", "postnoms"},
+          u("Le post-nom, gardé avec le nom de famille (KABASELE et MBUYI → Kabasele Mbuyi)."), u("Mbuyi"));
+    post_nom.synonymes << u("post nom de l ") + unite << u("post nom ") + unite;
+    post_nom.au_modele = false;
+    return {complet, nom, post_nom, prenom};
 }
 
 const Colonne& _SEXE() {

@@ -225,16 +225,15 @@ TEST_F(Parents, compte_deja_tenu_et_homonyme) {
 
 TEST_F(Parents, numeros_qui_finissent_seulement_pareil) {
     MoteurParents moteur(ecole.connu);
-    // Côte d'Ivoire numbers have ten digits: the last eight of two families may agree.
+    // Côte d'Ivoire numbers have ten digits: the last eight of two families may agree, and two
+    // numbers the library reads that only end alike are two families (a parent is his whole number).
     importation::Lecture l = analyser(moteur, {rangee("Yao", "Koffi", "+225 01 12 34 56 78", "", "MAT-002"),
                                                rangee("Kouassi", "Ama", "+225 05 11 22 33 44", "", "MAT-001"),
                                                rangee("Kouadio", "Jean", "+225 01 11 22 33 44", "", "MAT-005"),
                                                rangee("Kouassi", "Ama", "05 11 22 33 44", "", "MAT-003"),
                                                rangee("Sow", "Mariam", "0712345678", "", "MAT-004")});
     EXPECT_EQ(verdicts(l),
-              (QStringList{u("2 doublon probable ignorer : Doublon probable : le téléphone de Mariam Sow (+225 07 12 "
-                             "34 56 78) finit par les mêmes 8 chiffres."),
-                           u("3 creer : "), u("4 creer : "),
+              (QStringList{u("2 creer : "), u("3 creer : "), u("4 creer : "),
                            u("5 fusion : Même parent que la ligne 3 : ses enfants lui sont rattachés."),
                            u("6 doublon mettre_a_jour : Mariam Sow a déjà un compte (même téléphone ou e-mail) : 1 "
                              "enfant(s) à lui rattacher.")}));

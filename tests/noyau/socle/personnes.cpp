@@ -66,13 +66,11 @@ TEST(MoteurPersonnes, ReconnaitParContactDansLeFichierPuisDansLeMiroirAvantLeNom
     EXPECT_EQ(second.cible_ligne, 4);
     EXPECT_EQ(second.doublon, u("Doublon probable : même nom que la ligne 4."));
     EXPECT_EQ(lecture.lignes[6].statut, importation::CREER) << lecture.lignes[6].doublon.toStdString();
-    // A number that only ends alike is not surely the same person: probable in the mirror, and
-    // no error against an earlier line.
+    // A number of another country that only ends alike is another person: neither the mirror's
+    // nor an earlier line's.
     const LigneLue& kadi = lecture.lignes[7];
-    EXPECT_EQ(kadi.statut, importation::DOUBLON);
-    EXPECT_TRUE(kadi.probable);
-    EXPECT_EQ(kadi.doublon,
-              u("Doublon probable : le téléphone de Fanta Coulibaly (76 55 44 33) finit par les mêmes 8 chiffres."));
+    EXPECT_EQ(kadi.statut, importation::CREER) << kadi.message().toStdString();
+    EXPECT_FALSE(kadi.probable);
     EXPECT_EQ(lecture.lignes[8].statut, importation::CREER) << lecture.lignes[8].message().toStdString();
 }
 
