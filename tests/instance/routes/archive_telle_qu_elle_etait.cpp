@@ -7,8 +7,10 @@
 // by `POST /ressources/inscriptions/` and by « Passage d'année » after it; the next year is made
 // active and walked (a change of class, a departure, enrolments into the year after), then closed
 // too. After each step every reading of the first year is what it was.
+#include "socle/erreurs.h"
 #include "socle/json.h"
 #include "socle/valeurs.h"
+#include "soutien/annees_apres_l_archive.h"
 #include "soutien/ecole_autre.h"
 #include "soutien/essai_sur_instance.h"
 
@@ -58,16 +60,6 @@ protected:
     static void SetUpTestSuite() {
         instance_ = new InstanceDemo;
         e_ = &soutien::creer_ecole_autre(*instance_);
-    }
-    Json poster(const QString& chemin, const Json& corps) {
-        const auto r = appeler(QStringLiteral("POST"), chemin, corps);
-        EXPECT_TRUE(r.statut == 200 || r.statut == 201) << s(chemin) << " " << r.corps.toStdString();
-        return r.json;
-    }
-    Json changer(const QString& chemin, const Json& corps) {
-        const auto r = appeler(QStringLiteral("PATCH"), chemin, corps);
-        EXPECT_EQ(r.statut, 200) << s(chemin) << " " << r.corps.toStdString();
-        return r.json;
     }
     Json lire(const QString& chemin) {
         const auto r = appeler(QStringLiteral("GET"), chemin);
@@ -173,75 +165,11 @@ TEST_F(ArchiveTelleQuElleEtait, l_annee_close_se_lit_comme_a_son_dernier_jour) {
         EXPECT_EQ(lue.direction_classes, gardee.direction_classes);
     };
 
-    // The next two years, with their classes.
-    const auto an = [&](const char* libelle, const char* debut, const char* fin_) {
-        return t(poster(QStringLiteral("/ressources/annees-scolaires/"),
-                        Json{{"ecole", s(e_->ecole)}, {"libelle", libelle}, {"date_debut", debut}, {"date_fin", fin_}}),
-                 "id");
-    };
-    const auto classe = [&](const QString& de, const char* nom) {
-        return t(poster(QStringLiteral("/ressources/classes/"), Json{{"nom", nom},
-                                                                     {"niveau", s(e_->niveau_coefficients)},
-                                                                     {"annee_scolaire", s(de)},
-                                                                     {"ecole", s(e_->ecole)},
-                                                                     {"tarif_mensuel", 12000},
-                                                                     {"frais_inscription", 3000}}),
-                 "id");
-    };
-    const QString suivante = an("2027", "2027-01-01", "2027-12-31");
-    const QString apres = an("2028", "2028-01-01", "2028-12-31");
-    const QString suite_a = classe(suivante, "Kalaban suite A"), suite_b = classe(suivante, "Kalaban suite B");
-    const QString troisieme = classe(apres, "Kalaban troisième");
-
-    // « Passage d'année » of the class on 100 before the closure.
-    // (after the closure its lines carry no decision: the closed year's enrolments take none).
-    const auto passer = [&](const QString& de, const QString& vers, const char* resultat) {
-        Json lignes = Json::array();
-        for (const QString& eleve : e_->eleves.at(de))
-            if (e_->inscriptions.count(eleve))
-                lignes.push_back(
-                    Json{{"inscription", s(e_->inscriptions.at(eleve))}, {"classe", s(vers)}, {"resultat", resultat}});
-        const Json fait = poster(QStringLiteral("/passage-annee/?ecole=") + e_->ecole,
-                                 Json{{"source", s(annee)}, {"cible", s(suivante)}, {"lignes", lignes}});
-        EXPECT_EQ(valeurs::entier(valeurs::champ(fait, "crees")).value_or(-1), static_cast<long long>(lignes.size()))
-            << json::compact(fait);
-    };
-    passer(e_->classe_100, suite_a, "admis");
-    pareille("le passage d'année avant la clôture");
-
-    poster(QStringLiteral("/ressources/annees-scolaires/%1/cloturer/").arg(annee), Json::object());
-    pareille("la clôture");
-
-    // The class on 20 carried by enrolments, the fees' class by « Passage d'année », after it.
-    const auto inscrire = [&](const QString& eleve, const QString& vers, const QString& de) {
-        return t(poster(QStringLiteral("/ressources/inscriptions/"), Json{{"eleve", s(eleve)},
-                                                                          {"classe", s(vers)},
-                                                                          {"annee_scolaire", s(de)},
-                                                                          {"ecole", s(e_->ecole)},
-                                                                          {"statut", "validee"},
-                                                                          {"frais_inscription", 3000},
-                                                                          {"montant_scolarite", 144000}}),
-                 "id");
-    };
-    std::map<QString, QString> en_2027;
-    for (const QString& eleve : e_->eleves.at(e_->classe_20)) en_2027[eleve] = inscrire(eleve, suite_b, suivante);
-    pareille("les inscriptions dans l'année suivante");
-    passer(e_->classe_frais, suite_b, "");
-    pareille("le passage d'année après la clôture");
-
-    // The next year lived: made active, a pupil moved to another class, one gone, two enrolled
-    // into the year after; then closed.
-    changer(QStringLiteral("/ressources/annees-scolaires/%1/").arg(suivante), Json{{"est_active", true}});
-    pareille("l'année suivante active");
-    const QString deplace = e_->eleves.at(e_->classe_20).front();
-    changer(QStringLiteral("/ressources/inscriptions/%1/").arg(en_2027.at(deplace)), Json{{"classe", s(suite_a)}});
-    const QString parti = e_->eleves.at(e_->classe_20).back();
-    changer(QStringLiteral("/ressources/eleves/%1/").arg(parti), Json{{"is_active", false}});
-    pareille("un changement de classe et un départ dans l'année suivante");
-    for (const QString& eleve : {e_->eleves.at(e_->classe_100).front(), deplace}) inscrire(eleve, troisieme, apres);
-    pareille("des inscriptions dans l'année d'après");
-    poster(QStringLiteral("/ressources/annees-scolaires/%1/cloturer/").arg(suivante), Json::object());
-    pareille("la clôture de l'année suivante");
+    try {
+        soutien::vivre_les_annees_apres(*instance_, *e_, pareille);
+    } catch (const Erreur& erreur) {
+        FAIL() << erreur.what();
+    }
 }
 
 }  // namespace
