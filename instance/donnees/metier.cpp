@@ -710,7 +710,12 @@ void recompter_la_classe(Services& s, const std::string& classe) {
     if (classe.empty()) return;
     auto ligne = s.lignes.lire("classes", classe);
     if (!ligne) return;
-    const long long effectif = s.lignes.nombre("eleves", "lien", classe);
+    // A class of a closed year holds what it held on the year's last day, by the stay rule: its
+    // pupils carried into the next year since (their rows stand in a class of it now) still count.
+    const std::string fin = sejours::fin_d_une_annee_close(s, texte_id(cle(*ligne, "annee_scolaire")));
+    const long long effectif = fin.empty()
+                                   ? s.lignes.nombre("eleves", "lien", classe)
+                                   : static_cast<long long>(sejours::eleves_de_la_classe_le(s, classe, fin).size());
     if (cle(*ligne, "effectif") == Json(effectif)) return;
     (*ligne)["effectif"] = effectif;
     s.lignes.ecrire("classes", *ligne);

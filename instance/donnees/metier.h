@@ -58,7 +58,8 @@ void compter_les_eleves_du_jour(Services& s, const std::string& ecole);
 void inscription_changee(Services& s, const Json* avant, const Json* apres);
 
 // A class's head count (`effectif`) written again from the count kept with the writes of its
-// pupils' rows, not by reading them.
+// pupils' rows, not by reading them; a class of a closed year, from the stay rule on the year's
+// last day (what the transition or a carry-over moved since changes nothing of it).
 void recompter_la_classe(Services& s, const std::string& classe);
 
 // The holidays and the cycles read once, for the days or classes a loop asks about in turn.

@@ -187,6 +187,13 @@ bool close(Services& s, const std::string& annee) {
 
 }  // namespace
 
+std::string fin_d_une_annee_close(Services& s, const std::string& annee) {
+    const std::optional<Json> a = annee.empty() ? std::nullopt : s.lignes.lire("annees-scolaires", annee);
+    if (!a || cle(*a, "cloturee") != true) return {};
+    const std::string fin = texte_id(cle(*a, "date_fin")).substr(0, 10);
+    return fin.size() == 10 ? fin : std::string();
+}
+
 void tenir_ses_annees(Services& s, const Json& inscription) {
     const std::string annee = texte_id(cle(inscription, "annee_scolaire")), id = texte_id(cle(inscription, "eleve"));
     if (annee.empty() || id.empty() || close(s, annee)) return;
@@ -228,6 +235,21 @@ void suivre_dans_l_annee(Services& s, const Json& inscription) {
     const std::string sienne = annee_de_la_ligne(s, *eleve);
     if (sienne == annee || !close(s, sienne)) return;
     const std::string quittee = texte_id(cle(*eleve, "classe"));
+    // The closed year he leaves keeps his class of its last day, its entry naming the year, so
+    // that its lists, its search and his record of it still find him there.
+    std::string la_sienne = quittee;
+    if (const std::string fin = fin_d_une_annee_close(s, sienne); !fin.empty())
+        for (const Json& i : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(*eleve, "id"))))
+            if (texte_id(cle(i, "annee_scolaire")) == sienne && texte_id(cle(i, "statut")) != "annulee" &&
+                present(i, fin)) {
+                const std::string c = sejour::classe_le(i, jour(fin)).toStdString();
+                if (!c.empty()) la_sienne = c;
+            }
+    if (!la_sienne.empty()) {
+        const std::optional<Json> c = s.lignes.lire("classes", la_sienne);
+        (*eleve)["par_annee"][sienne] =
+            Json{{"classe", la_sienne}, {"classe_nom", c ? cle(*c, "nom") : Json()}, {"annee_scolaire", sienne}};
+    }
     (*eleve)["classe"] = classe;
     (*eleve)["annee_scolaire"] = annee;
     (*eleve)["sans_inscription"] = false;
@@ -339,7 +361,12 @@ std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, co
                                                                  const std::string& le, bool avant_son_entree) {
     const std::optional<Json> sa_ligne = s.lignes.lire("classes", classe);
     const std::string aujourdhui = bureau::aujourdhui(s, sa_ligne ? texte_id(cle(*sa_ligne, "ecole")) : std::string());
-    const std::string j = le.empty() ? aujourdhui : le.substr(0, 10);
+    std::string j = le.empty() ? aujourdhui : le.substr(0, 10);
+    // A class of a closed year is read as it stood on the year's last day.
+    if (le.empty() && sa_ligne)
+        if (const std::string fin = fin_d_une_annee_close(s, texte_id(cle(*sa_ligne, "annee_scolaire")));
+            !fin.empty() && fin < j)
+            j = fin;
     const QDate d = jour(j);
     std::vector<Json> candidates = s.lignes.referencants("inscriptions", "classe", false, classe);
     // A day gone by: the enrolments of the class's year moved out of it since are read too.

@@ -47,6 +47,10 @@ void suivre_dans_l_annee(Services& s, const Json& inscription);
 // the latest begun).
 void suivre_apres_la_cloture(Services& s, const std::string& annee);
 
+// The last day ("YYYY-MM-DD") of the school year `annee` once it is closed; empty while it is
+// open (or unknown). What a closed year's classes held is read on that day.
+std::string fin_d_une_annee_close(Services& s, const std::string& annee);
+
 // An enrolment moved to another class today (either road): from this month its pupil owes the new
 // class's monthly fee; the change, its day and both fees, kept on the enrolment (`paliers`).
 void changer_de_classe(Services& s, Json& inscription, const std::string& ancienne);

@@ -857,7 +857,8 @@ TEST_F(GroupeClos, LaDetteDeLAnneeCloseSeLitEtSeRecoitAujourdhui) {
 // is closed: his row's class and year are those of the new enrolment (the lists and counts of the
 // next year read his row), whether he was enrolled before the closure (the next year still to
 // come) or after it (the form sends no year: the class gives it). A pupil of the closed year with
-// no enrolment of the next one stays there, and each class counts the rows it holds.
+// no enrolment of the next one stays there; the next year's class counts the rows it holds, the
+// closed year's class what it held on its last day.
 TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
     if (HasFatalFailure()) return;
     Modele m = au_debut();
@@ -904,11 +905,13 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
     EXPECT_EQ(sa_ligne(awa), la);
     EXPECT_EQ(sa_ligne(carine), la);
     EXPECT_EQ(sa_ligne(brice), ici);
-    // Each class counts the rows it holds, and each pupil's record stands on his enrolment of the
-    // year his row names.
+    // The open year's class counts the rows it holds, the closed year's what it held on its last
+    // day (the three of them), and each pupil's record stands on his enrolment of the year his row
+    // names.
     EXPECT_EQ(entier(lire(QStringLiteral("/ressources/classes/") + cm2 + QStringLiteral("/")), "effectif"), 2);
     EXPECT_EQ(
-        entier(lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/")), "effectif"), 1);
+        entier(lire(QStringLiteral("/ressources/classes/") + douala.classes[0] + QStringLiteral("/")), "effectif"),
+        static_cast<long long>(enfants.size()));
     for (const Enfant& e : enfants) {
         const Json f = lire(QStringLiteral("/eleves/") + e.id + QStringLiteral("/"));
         EXPECT_EQ(texte(valeurs::champ(f, "inscription"), "id"),
