@@ -112,6 +112,47 @@ QString classe_le(const Json& inscription, const QDate& jour) {
 
 bool eleve_present(const Json& eleve, const QDate& jour) { return present(de_l_eleve(eleve), jour); }
 
+bool dans_la_classe(const Json& inscription, const QString& classe, const QDate& jour, bool avant_son_entree) {
+    Sejour s = depuis(inscription);
+    if (s.annule) return false;
+    if (!jour.isValid()) return classe_le(inscription, jour) == classe;
+    if (avant_son_entree && !valeurs::champ(inscription, "transfert_depuis").is_object()) {
+        // Come after that day: the class he entered.
+        const QDate le_jour = s.entree.isValid() && s.entree > jour ? s.entree : jour;
+        s.entree = QDate();
+        return classe_le(inscription, le_jour) == classe && present(s, jour);
+    }
+    return classe_le(inscription, jour) == classe && present(s, jour);
+}
+
+namespace {
+
+// Whether the enrolment named that class on some day: its own, or one it left by a change of class.
+bool passe_par(const Json& inscription, const QString& classe) {
+    if (valeurs::texte_ou_vide(inscription, "classe") == classe) return true;
+    const Json& p = valeurs::champ(inscription, "paliers");
+    if (p.is_array())
+        for (const Json& x : p)
+            if (valeurs::texte_ou_vide(x, "de") == classe) return true;
+    return false;
+}
+
+}  // namespace
+
+bool note_tenue(const std::vector<Json>& inscriptions, const Json& eleve, const QString& classe, const QDate& jour) {
+    if (!jour.isValid()) return true;
+    Sejour sien;
+    sien.sorties = sorties_de(eleve);
+    if (parti_depuis(sien, jour)) return false;
+    bool nommee = false;
+    for (const Json& i : inscriptions) {
+        if (!passe_par(i, classe)) continue;
+        nommee = true;
+        if (dans_la_classe(i, classe, jour, true)) return true;
+    }
+    return !nommee;
+}
+
 std::optional<QDate> parti_le(const Json& eleve, const QDate& jour) {
     Sejour s = de_l_eleve(eleve);
     s.annule = false;
