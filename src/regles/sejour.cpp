@@ -5,6 +5,7 @@
 #include "socle/valeurs.h"
 
 #include <algorithm>
+#include <map>
 
 namespace sejour {
 
@@ -235,6 +236,33 @@ std::vector<long long> dus_des_mois(const Sejour& s, const std::vector<std::pair
         for (const Palier& p : s.paliers)
             if (QDate(p.jour.year(), p.jour.month(), 1) <= premier) r[k] = std::max(0LL, p.mensualite);
         if (!doit_le_mois(s, m, a)) r[k] = 0;
+    }
+    return r;
+}
+
+std::vector<Json> notes_tenues(const std::vector<Json>& notes, const std::vector<Json>& evaluations,
+                               const std::vector<Json>& eleves, const std::vector<Json>& inscriptions) {
+    std::map<QString, std::pair<QString, QDate>> papiers;  // evaluation -> (its class, its day)
+    for (const Json& e : evaluations)
+        papiers.emplace(valeurs::texte_ou_vide(e, "id"),
+                        std::pair{valeurs::texte_ou_vide(e, "classe"), jour_de(e, "date")});
+    std::map<QString, const Json*> lignes;
+    for (const Json& e : eleves) lignes.emplace(valeurs::texte_ou_vide(e, "id"), &e);
+    std::map<QString, std::vector<Json>> siennes;
+    for (const Json& i : inscriptions) siennes[valeurs::texte_ou_vide(i, "eleve")].push_back(i);
+    static const std::vector<Json> aucune;
+    std::vector<Json> r;
+    for (const Json& n : notes) {
+        const auto p = papiers.find(valeurs::texte_ou_vide(n, "evaluation"));
+        const QString eleve = valeurs::texte_ou_vide(n, "eleve");
+        const auto l = lignes.find(eleve);
+        const auto s = siennes.find(eleve);
+        // His row gone with him to another school, his enrolments of this one still tell his stay.
+        if (p != papiers.end() && (l != lignes.end() || s != siennes.end()) &&
+            !note_tenue(s == siennes.end() ? aucune : s->second, l == lignes.end() ? Json::object() : *l->second,
+                        p->second.first, p->second.second))
+            continue;
+        r.push_back(n);
     }
     return r;
 }

@@ -77,6 +77,12 @@ bool dans_la_classe(const Json& inscription, const QString& classe, const QDate&
 // named that class (known by his row alone) is held by his row. A day that does not read holds
 // the mark. A mark typed in the class while his stay was elsewhere is kept, never counted.
 bool note_tenue(const std::vector<Json>& inscriptions, const Json& eleve, const QString& classe, const QDate& jour);
+// The marks of `notes` that weigh by that rule, each read with its evaluation's class and day, its
+// pupil's row (`eleves`) and his enrolments (`inscriptions`): the rows of a local copy. A mark whose
+// evaluation the rows do not hold, or whose pupil they know neither by his row nor by an
+// enrolment, is kept.
+std::vector<Json> notes_tenues(const std::vector<Json>& notes, const std::vector<Json>& evaluations,
+                               const std::vector<Json>& eleves, const std::vector<Json>& inscriptions);
 Json en_json(const std::vector<Sortie>& sorties);
 
 // Whether he is in the school on `jour`: entered on or before it, not cancelled, and not between
