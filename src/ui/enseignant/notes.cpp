@@ -638,11 +638,6 @@ QList<LigneSaisie> PanneauSaisie::lignes() const {
     return r;
 }
 
-bool PanneauSaisie::_hors_sejour(int rang) const {
-    const QTableWidgetItem* premiere = rang >= 0 && rang < grille->rowCount() ? grille->item(rang, 0) : nullptr;
-    return premiere && premiere->data(ROLE_HORS_SEJOUR).toBool();
-}
-
 void PanneauSaisie::_compter() {
     _minuteur_histogramme->start();
     compte->setText(ligne_de_compte(lignes()));

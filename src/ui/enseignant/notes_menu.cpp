@@ -75,6 +75,11 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position
     return menu;
 }
 
+bool PanneauSaisie::_hors_sejour(int rang) const {
+    const QTableWidgetItem* premiere = rang >= 0 && rang < grille->rowCount() ? grille->item(rang, 0) : nullptr;
+    return premiere && premiere->data(ROLE_HORS_SEJOUR).toBool();
+}
+
 void PanneauSaisie::basculer_l_absence(int rang) {
     QTableWidgetItem* absent = rang >= 0 && rang < grille->rowCount() ? grille->item(rang, COL_ABSENT) : nullptr;
     if (!absent || !_modifiable() || _hors_sejour(rang)) return;
