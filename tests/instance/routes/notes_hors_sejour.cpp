@@ -64,6 +64,7 @@ struct Saisie {
 struct Papier {
     QString id;
     int ecole = 0;
+    int sur = 20;  // its scale
     QDate jour;
     std::map<QString, Saisie> saisies;  // pupil -> what was typed last
 };
@@ -220,7 +221,8 @@ struct NotesHorsSejour : soutien::InstanceALHorloge, ::testing::WithParamInterfa
     }
 
     // The grid of the paper typed: a mark (or absent) for each pupil it lists in its class.
-    void taper(Papier& p, std::mt19937& hasard, int sur) {
+    void taper(Papier& p, std::mt19937& hasard) {
+        const int sur = p.sur;
         const QString chemin = QStringLiteral("/evaluations/") + p.id + QStringLiteral("/notes/");
         Json lignes_envoyees = Json::array();
         std::map<QString, Saisie> tapees;
@@ -260,7 +262,8 @@ struct NotesHorsSejour : soutien::InstanceALHorloge, ::testing::WithParamInterfa
                                     {"coefficient", std::to_string(coefficient)}});
         ASSERT_EQ(r.statut / 100, 2) << r.corps.toStdString();
         p.id = texte(r.json, "id");
-        taper(p, hasard, sur);
+        p.sur = sur;
+        taper(p, hasard);
         journal << "  " << iso(aujourdhui()) << " : papier " << type << " sur " << sur << " (coef " << coefficient
                 << ") du " << iso(p.jour) << " à " << ecoles[k].nom.toStdString() << "\n";
         papiers.push_back(std::move(p));
@@ -497,11 +500,7 @@ struct NotesHorsSejour : soutien::InstanceALHorloge, ::testing::WithParamInterfa
                 // An older paper's grid typed again, and a line for a pupil out of its class that
                 // day refused, what was kept unchanged.
                 Papier& p = papiers[std::uniform_int_distribution<std::size_t>(0, papiers.size() - 1)(hasard)];
-                const int sur = valeurs::entier_ou(
-                    valeurs::champ(lire(QStringLiteral("/ressources/evaluations/") + p.id + QStringLiteral("/")),
-                                   "bareme"),
-                    20);
-                taper(p, hasard, sur);
+                taper(p, hasard);
                 journal << "  " << iso(jour) << " : papier du " << iso(p.jour) << " tapé de nouveau\n";
                 const Json g = lire(QStringLiteral("/evaluations/") + p.id + QStringLiteral("/notes/"));
                 for (const Json& l : valeurs::champ(g, "lignes"))
