@@ -374,16 +374,8 @@ std::vector<std::pair<Json, std::string>> eleves_de_la_classe_le(Services& s, co
     std::vector<std::pair<Json, std::string>> r;
     std::set<std::string> vus;
     const QString la_classe = QString::fromStdString(classe);
-    const auto tenue = [&](const Json& i) {
-        if (!avant_son_entree || cle(i, "transfert_depuis").is_object())
-            return sejour::classe_le(i, d) == la_classe && present(i, j);
-        // Come after that day: the class he entered.
-        const QDate entree = sejour::depuis(i).entree;
-        const QDate le_jour = entree.isValid() && d.isValid() && entree > d ? entree : d;
-        return sejour::classe_le(i, le_jour) == la_classe && present(i, j, true);
-    };
     for (const Json& i : candidates)
-        if (texte_id(cle(i, "statut")) != "annulee" && tenue(i) && vus.insert(texte_id(cle(i, "id"))).second)
+        if (sejour::dans_la_classe(i, la_classe, d, avant_son_entree) && vus.insert(texte_id(cle(i, "id"))).second)
             if (std::optional<Json> e = s.lignes.lire("eleves", texte_id(cle(i, "eleve"))))
                 r.emplace_back(std::move(*e), texte_id(cle(i, "id")));
     std::stable_sort(r.begin(), r.end(),
@@ -439,14 +431,26 @@ void juger_le_versement(Services& s, const Json& versement) {
     throw refus::simple(409, phrase, Json{{"mois", Json::array({phrase})}});
 }
 
-bool note_tenue(Services& s, const std::string& eleve, const std::string& j) {
-    const QDate d = jour(j.substr(0, 10));
+bool NotesTenues::operator()(const std::string& eleve, const Json& evaluation) {
+    const std::string j = texte_id(cle(evaluation, "date"));
+    const QDate d = jour(j.substr(0, std::min<std::size_t>(10, j.size())));
     if (!d.isValid()) return true;
-    const std::optional<Json> e = s.lignes.lire("eleves", eleve);
-    if (!e) return true;
-    sejour::Sejour sj;
-    sj.sorties = sejour::sorties_de(*e);
-    return !sejour::parti_depuis(sj, d);
+    auto it = siens_.find(eleve);
+    if (it == siens_.end()) {
+        Sien lu;
+        lu.ligne = s_.lignes.lire("eleves", eleve);
+        if (lu.ligne)
+            for (Json& i : s_.lignes.referencants("inscriptions", "eleve", false, eleve))
+                if (texte_id(cle(i, "eleve")) == eleve) lu.inscriptions.push_back(std::move(i));
+        it = siens_.emplace(eleve, std::move(lu)).first;
+    }
+    if (!it->second.ligne) return true;
+    return sejour::note_tenue(it->second.inscriptions, *it->second.ligne,
+                              QString::fromStdString(texte_id(cle(evaluation, "classe"))), d);
+}
+
+bool note_tenue(Services& s, const std::string& eleve, const Json& evaluation) {
+    return NotesTenues(s)(eleve, evaluation);
 }
 
 std::map<std::string, long long> effectifs_le(Services& s, const std::string& j) {

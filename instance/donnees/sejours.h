@@ -88,10 +88,26 @@ void refuser_apres_depart(Services& s, const std::string& eleve, const std::stri
 // outside its pupil's stay (after his departure, before his arrival), with a sentence naming it.
 void juger_le_versement(Services& s, const Json& versement);
 
-// Whether a mark of the pupil given on `jour` (an evaluation's day, "YYYY-MM-DD...") is one the
-// school holds: he was not away that day. A departure dated back before an evaluation hides its
-// mark from the grid, and it weighs on no average nor card; a day that does not read hides nothing.
-bool note_tenue(Services& s, const std::string& eleve, const std::string& jour);
+// Whether a mark of the pupil on `evaluation` (its class, its day `date`) is one the school holds,
+// by the core's rule (`sejour::note_tenue`): he was in its class that day. A departure dated back
+// before the evaluation, or a move to another class or school recorded later and dated before it,
+// keeps the mark off every average and card (the grid shows it as out of his stay); a day that
+// does not read hides nothing.
+bool note_tenue(Services& s, const std::string& eleve, const Json& evaluation);
+// The same rule over many marks, each pupil's row and enrolments read once.
+class NotesTenues {
+public:
+    explicit NotesTenues(Services& s) : s_(s) {}
+    bool operator()(const std::string& eleve, const Json& evaluation);
+
+private:
+    struct Sien {
+        std::optional<Json> ligne;
+        std::vector<Json> inscriptions;
+    };
+    Services& s_;
+    std::map<std::string, Sien> siens_;
+};
 
 // The pupils each class holds on `jour` ("YYYY-MM-DD") by the stay rule, each pupil once (gone to
 // another school of the group, out, or moved to another class by then: not his former class's):

@@ -239,10 +239,10 @@ moyenne_generale::Classement classement_de(Services& s, const Json& classe, cons
     for (const Json& e : eleves_de_la_classe(s, classe, terme ? sejours::jour_du_terme(s, *terme) : std::string()))
         siens.insert(texte(e, "id"));
     std::vector<Json> evaluations, notes;
-    // A mark weighs only where its grid shows it: not one given on a day its pupil was away.
-    const auto tenue = [&](const Json& n, const Json& e) {
-        return sejours::note_tenue(s, texte(n, "eleve"), texte(e, "date"));
-    };
+    // A mark weighs only where his stay covers its day: not one given on a day its pupil was away,
+    // nor in a class he was not in that day (a move recorded later and dated before it).
+    sejours::NotesTenues tenues(s);
+    const auto tenue = [&](const Json& n, const Json& e) { return tenues(texte(n, "eleve"), e); };
     for (Json& e : ou(s, "evaluations", "classe", id)) {
         if (!retenue(e)) continue;
         for (Json& n : ou(s, "notes", "evaluation", texte(e, "id")))

@@ -134,11 +134,12 @@ Json evaluation_json(Services& s, const Json& e, const Trimestres& t) {
     const std::string id = champ(e, "id");
     const Json* p = periode_de(t, champ(e, "periode"));
     const bool figee = t.close || (p && verrouillee(t, *p));
-    // The marks its grid shows: every one given once locked, else those of pupils in the school
-    // on its day.
+    // The marks its grid counts: every one given once locked, else those the stay rule holds (his
+    // stay covers its day in its class).
     long long saisies = 0;
+    sejours::NotesTenues tenues(s);
     for (const Json& n : s.lignes.referencants("notes", "evaluation", false, id))
-        if (valeur_de(n) && (figee || sejours::note_tenue(s, champ(n, "eleve"), texte(e, "date")))) ++saisies;
+        if (valeur_de(n) && (figee || tenues(champ(n, "eleve"), e))) ++saisies;
     const std::string statut = texte(e, "statut").empty() ? "brouillon" : texte(e, "statut");
     const std::string type = texte(e, "type_eval").empty() ? "devoir" : texte(e, "type_eval");
     const std::string bareme = valeurs::texte_ou_vide(valeurs::champ(e, "bareme")).toStdString();
@@ -351,7 +352,7 @@ Json grille(Services& s, const Json& e, const Json& classe) {
     }
     Json lignes = Json::array();
     std::set<std::string> vus;
-    const auto ligne_de = [&](const Json& eleve) {
+    const auto ligne_de = [&](const Json& eleve, bool hors_sejour = false) {
         const auto n = notes.find(champ(eleve, "id"));
         const Json* note = n == notes.end() ? nullptr : &n->second;
         const Json& valeur = note ? valeurs::champ(*note, "valeur") : Json();
@@ -361,19 +362,32 @@ Json grille(Services& s, const Json& e, const Json& classe) {
                               {"matricule", texte(eleve, "matricule")},
                               {"valeur", valeur.is_null() ? Json() : Json(valeurs::texte(valeur).toStdString())},
                               {"absent", note && vrai(*note, "absent")},
-                              {"appreciation", note ? texte(*note, "appreciation") : std::string()}});
+                              {"appreciation", note ? texte(*note, "appreciation") : std::string()},
+                              {"hors_sejour", hors_sejour}});
     };
     const std::string le = texte(e, "date").substr(0, std::min<std::size_t>(10, texte(e, "date").size()));
     // The pupils in the class on the evaluation's day, moved since or not.
     for (const auto& [eleve, inscription] : sejours::eleves_de_la_classe_le(s, champ(classe, "id"), le))
         ligne_de(eleve);
-    // A locked grid is a record of the marks given: those of pupils who moved or left since are
-    // still its lines, after the class's.
+    // A mark typed for a pupil whose stay was elsewhere that day (a move recorded later and dated
+    // before it, a departure dated back) is kept: its line follows the class's, out of his stay,
+    // counted nowhere. A locked grid is a record of the marks given: those of pupils who moved or
+    // left since are still its lines.
     const Json* p = periode_de(t, champ(e, "periode"));
-    if (p && verrouillee(t, *p))
-        for (const auto& [eleve, note] : notes)
-            if (!vus.count(eleve))
-                if (const std::optional<Json> el = s.lignes.lire("eleves", eleve)) ligne_de(*el);
+    const bool figee = p && verrouillee(t, *p);
+    sejours::NotesTenues tenues(s);
+    std::vector<std::pair<Json, bool>> ailleurs;
+    for (const auto& [eleve, note] : notes) {
+        if (vus.count(eleve)) continue;
+        const bool tenue = tenues(eleve, e);
+        // Out of the grid's class, a row that says nothing is no mark typed.
+        if (!figee && (tenue || (!valeur_de(note) && !vrai(note, "absent") && texte(note, "appreciation").empty())))
+            continue;
+        if (std::optional<Json> el = s.lignes.lire("eleves", eleve)) ailleurs.emplace_back(std::move(*el), !tenue);
+    }
+    std::stable_sort(ailleurs.begin(), ailleurs.end(),
+                     [](const auto& a, const auto& b) { return ordre_eleves::avant(a.first, b.first); });
+    for (const auto& [eleve, hors] : ailleurs) ligne_de(eleve, hors);
     return Json{{"evaluation", evaluation_json(s, e, t)}, {"lignes", lignes}};
 }
 

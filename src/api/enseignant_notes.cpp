@@ -244,7 +244,8 @@ LigneSaisie LigneSaisie::depuis(const Json& source) {
             .matricule = _texte(source, "matricule"),
             .valeur = _texte(source, "valeur"),
             .absent = drapeau(source, "absent"),
-            .appreciation = _texte(source, "appreciation")};
+            .appreciation = _texte(source, "appreciation"),
+            .hors_sejour = drapeau(source, "hors_sejour")};
 }
 
 Json LigneSaisie::corps() const {
@@ -304,6 +305,7 @@ Json LigneSaisie::ecrite() const {
     l["valeur"] = json::utf8(valeur);
     l["absent"] = absent;
     l["appreciation"] = json::utf8(appreciation);
+    if (hors_sejour) l["hors_sejour"] = true;
     return l;
 }
 

@@ -108,6 +108,9 @@ struct LigneSaisie {
     QString valeur{};  // the mark as text, never a number; "" is no mark
     bool absent = false;
     QString appreciation{};
+    // A mark typed in the class while his stay was elsewhere that day (a move recorded later and
+    // dated before it): kept and shown, counted nowhere, not typed over ("hors_sejour").
+    bool hors_sejour = false;
     static LigneSaisie depuis(const Json& source);
     // What the server takes: "eleve", "valeur" (null when absent or blank, else the text as it
     // is), "absent", "appreciation".
@@ -115,7 +118,8 @@ struct LigneSaisie {
     // The same, with under "avant" the state it replaces (`remplacee`'s "valeur", "absent" and
     // "appreciation" as `corps` writes them): the server writes it only over that state.
     Json corps(const LigneSaisie& remplacee) const;
-    // The six fields under their own names: the stored form that `depuis` reads back.
+    // The six fields under their own names (and `hors_sejour` when set): the stored form that
+    // `depuis` reads back.
     Json ecrite() const;
     // Whether both lines say the same of the pupil: the same absence, the same appreciation and,
     // unless absent, the same mark (blank is none; « 12.5 » is « 12.50 »).

@@ -5,6 +5,7 @@
 #include "socle/valeurs.h"
 
 #include <algorithm>
+#include <map>
 
 namespace sejour {
 
@@ -112,6 +113,47 @@ QString classe_le(const Json& inscription, const QDate& jour) {
 
 bool eleve_present(const Json& eleve, const QDate& jour) { return present(de_l_eleve(eleve), jour); }
 
+bool dans_la_classe(const Json& inscription, const QString& classe, const QDate& jour, bool avant_son_entree) {
+    Sejour s = depuis(inscription);
+    if (s.annule) return false;
+    if (!jour.isValid()) return classe_le(inscription, jour) == classe;
+    if (avant_son_entree && !valeurs::champ(inscription, "transfert_depuis").is_object()) {
+        // Come after that day: the class he entered.
+        const QDate le_jour = s.entree.isValid() && s.entree > jour ? s.entree : jour;
+        s.entree = QDate();
+        return classe_le(inscription, le_jour) == classe && present(s, jour);
+    }
+    return classe_le(inscription, jour) == classe && present(s, jour);
+}
+
+namespace {
+
+// Whether the enrolment named that class on some day: its own, or one it left by a change of class.
+bool passe_par(const Json& inscription, const QString& classe) {
+    if (valeurs::texte_ou_vide(inscription, "classe") == classe) return true;
+    const Json& p = valeurs::champ(inscription, "paliers");
+    if (p.is_array())
+        for (const Json& x : p)
+            if (valeurs::texte_ou_vide(x, "de") == classe) return true;
+    return false;
+}
+
+}  // namespace
+
+bool note_tenue(const std::vector<Json>& inscriptions, const Json& eleve, const QString& classe, const QDate& jour) {
+    if (!jour.isValid()) return true;
+    Sejour sien;
+    sien.sorties = sorties_de(eleve);
+    if (parti_depuis(sien, jour)) return false;
+    bool nommee = false;
+    for (const Json& i : inscriptions) {
+        if (!passe_par(i, classe)) continue;
+        nommee = true;
+        if (dans_la_classe(i, classe, jour, true)) return true;
+    }
+    return !nommee;
+}
+
 std::optional<QDate> parti_le(const Json& eleve, const QDate& jour) {
     Sejour s = de_l_eleve(eleve);
     s.annule = false;
@@ -194,6 +236,33 @@ std::vector<long long> dus_des_mois(const Sejour& s, const std::vector<std::pair
         for (const Palier& p : s.paliers)
             if (QDate(p.jour.year(), p.jour.month(), 1) <= premier) r[k] = std::max(0LL, p.mensualite);
         if (!doit_le_mois(s, m, a)) r[k] = 0;
+    }
+    return r;
+}
+
+std::vector<Json> notes_tenues(const std::vector<Json>& notes, const std::vector<Json>& evaluations,
+                               const std::vector<Json>& eleves, const std::vector<Json>& inscriptions) {
+    std::map<QString, std::pair<QString, QDate>> papiers;  // evaluation -> (its class, its day)
+    for (const Json& e : evaluations)
+        papiers.emplace(valeurs::texte_ou_vide(e, "id"),
+                        std::pair{valeurs::texte_ou_vide(e, "classe"), jour_de(e, "date")});
+    std::map<QString, const Json*> lignes;
+    for (const Json& e : eleves) lignes.emplace(valeurs::texte_ou_vide(e, "id"), &e);
+    std::map<QString, std::vector<Json>> siennes;
+    for (const Json& i : inscriptions) siennes[valeurs::texte_ou_vide(i, "eleve")].push_back(i);
+    static const std::vector<Json> aucune;
+    std::vector<Json> r;
+    for (const Json& n : notes) {
+        const auto p = papiers.find(valeurs::texte_ou_vide(n, "evaluation"));
+        const QString eleve = valeurs::texte_ou_vide(n, "eleve");
+        const auto l = lignes.find(eleve);
+        const auto s = siennes.find(eleve);
+        // His row gone with him to another school, his enrolments of this one still tell his stay.
+        if (p != papiers.end() && (l != lignes.end() || s != siennes.end()) &&
+            !note_tenue(s == siennes.end() ? aucune : s->second, l == lignes.end() ? Json::object() : *l->second,
+                        p->second.first, p->second.second))
+            continue;
+        r.push_back(n);
     }
     return r;
 }

@@ -65,6 +65,24 @@ QString classe_le(const Json& inscription, const QDate& jour);
 std::optional<QDate> parti_le(const Json& eleve, const QDate& jour);
 // Whether the pupil of that row is in the school on `jour`.
 bool eleve_present(const Json& eleve, const QDate& jour);
+// Whether that enrolment held its pupil in the class `classe` on `jour`: not cancelled, in the
+// school that day and in that class that day (moved to another class or school since or not).
+// `avant_son_entree`: a day before his entry counts in the class he entered, unless he came from
+// another school of the group (he was there that day). A null day: whether it stands.
+bool dans_la_classe(const Json& inscription, const QString& classe, const QDate& jour, bool avant_son_entree = false);
+// Whether a mark of the pupil given in the class `classe` on `jour` (its evaluation's) weighs:
+// his row not away that day (`eleve`: his departures, said there first), and one of his enrolments
+// (`inscriptions`, of any school of the group) held him in that class that day, a day before he
+// came into the group counting in the class he entered. A pupil none of whose enrolments ever
+// named that class (known by his row alone) is held by his row. A day that does not read holds
+// the mark. A mark typed in the class while his stay was elsewhere is kept, never counted.
+bool note_tenue(const std::vector<Json>& inscriptions, const Json& eleve, const QString& classe, const QDate& jour);
+// The marks of `notes` that weigh by that rule, each read with its evaluation's class and day, its
+// pupil's row (`eleves`) and his enrolments (`inscriptions`): the rows of a local copy. A mark whose
+// evaluation the rows do not hold, or whose pupil they know neither by his row nor by an
+// enrolment, is kept.
+std::vector<Json> notes_tenues(const std::vector<Json>& notes, const std::vector<Json>& evaluations,
+                               const std::vector<Json>& eleves, const std::vector<Json>& inscriptions);
 Json en_json(const std::vector<Sortie>& sorties);
 
 // Whether he is in the school on `jour`: entered on or before it, not cancelled, and not between

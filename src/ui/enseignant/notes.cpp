@@ -202,16 +202,18 @@ QString identifiant_operation(const QString& evaluation) { return QStringLiteral
 QString bareme_court(double bareme) { return QString::number(bareme, 'g', 6); }
 
 QString ligne_de_compte(const QList<LigneSaisie>& lignes) {
-    long long saisies = 0, absents = 0;
+    long long saisies = 0, absents = 0, hors = 0;
     for (const LigneSaisie& l : lignes) {
-        if (l.absent)
+        if (l.hors_sejour)
+            ++hors;
+        else if (l.absent)
             ++absents;
         else if (!l.valeur.isEmpty())
             ++saisies;
     }
     const QString s = saisies > 1 ? QStringLiteral("s") : QString();
     QString t = QString::number(saisies) + QStringLiteral(" note") + s + QStringLiteral(" saisie") + s +
-                QStringLiteral(" sur ") + QString::number(lignes.size());
+                QStringLiteral(" sur ") + QString::number(lignes.size() - hors);
     if (absents > 0)
         t += QStringLiteral(" · ") + QString::number(absents) + QStringLiteral(" absent") +
              (absents > 1 ? QStringLiteral("s") : QString());
@@ -233,7 +235,7 @@ QList<std::pair<QString, QString>> verifier(const QList<LigneSaisie>& lignes, do
         refus.append({eleve, phrase});
     };
     for (const LigneSaisie& l : lignes) {
-        if (l.absent) continue;
+        if (l.absent || l.hors_sejour) continue;
         QString t = valeurs::sans_blancs(l.valeur);
         if (t.isEmpty()) continue;
         t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -543,7 +545,17 @@ void PanneauSaisie::_dessiner_la_grille(bool en_ligne, bool en_attente) {
             grille->item(r, c)->setFlags(ecrivable ? lecture | Qt::ItemIsEditable : lecture);
         for (int c = 0; c < COLONNES_GRILLE.size(); ++c) {
             grille->item(r, c)->setData(ROLE_ELEVE, l.eleve);
+            grille->item(r, c)->setData(ROLE_HORS_SEJOUR, l.hors_sejour);
             grille->item(r, c)->setToolTip(QString());
+        }
+        // A mark typed while his stay was elsewhere: shown as typed, read only, said out of his stay.
+        if (l.hors_sejour) {
+            absent->setData(Qt::CheckStateRole, QVariant());
+            absent->setText(HORS_SEJOUR);
+            for (int c = 0; c < COLONNES_GRILLE.size(); ++c) {
+                grille->item(r, c)->setFlags(lecture);
+                grille->item(r, c)->setToolTip(HORS_SEJOUR_PHRASE);
+            }
         }
     }
     _remplissage = false;
@@ -602,6 +614,11 @@ QList<LigneSaisie> PanneauSaisie::lignes() const {
         return i ? i->text() : QString();
     };
     for (int rang = 0; rang < grille->rowCount(); ++rang) {
+        // A line out of his stay is not typed over: it reads as the server gave it.
+        if (_hors_sejour(rang) && tableau && rang < tableau->lignes.size()) {
+            r.append(tableau->lignes.at(rang));
+            continue;
+        }
         LigneSaisie l;
         const QTableWidgetItem* premiere = grille->item(rang, 0);
         l.eleve = premiere ? premiere->data(ROLE_ELEVE).toString() : QString();
@@ -631,7 +648,7 @@ void PanneauSaisie::_dessiner_l_histogramme() {
     if (!tableau || grille->rowCount() == 0) return;
     QStringList valeurs;
     for (const LigneSaisie& l : lignes())
-        if (!l.absent) valeurs << l.valeur;
+        if (!l.absent && !l.hors_sejour) valeurs << l.valeur;
     const series::Donnees d = series::histogramme_d_une_evaluation(valeurs, tableau->evaluation.bareme);
     if (d.vide()) return;
     auto* carte = new widgets::Carte(REPARTITION + bareme_court(tableau->evaluation.bareme) + QStringLiteral(")"));

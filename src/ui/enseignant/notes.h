@@ -79,6 +79,14 @@ inline constexpr int ROLE_ELEVE = Qt::UserRole + 61;
 // The mark cell's text as the server gave it ("12.5"): read back as it is while the cell still
 // shows it.
 inline constexpr int ROLE_SERVIE = Qt::UserRole + 62;
+// Every cell of a line out of the pupil's stay carries true under this role.
+inline constexpr int ROLE_HORS_SEJOUR = Qt::UserRole + 63;
+// What the absence cell of a line out of the pupil's stay says, and the sentence under its cells:
+// a mark typed in the class on a day his stay was elsewhere (a move recorded later and dated
+// before the paper), kept and shown, counted nowhere.
+inline const QString HORS_SEJOUR = QStringLiteral("Hors séjour");
+inline const QString HORS_SEJOUR_PHRASE =
+    QStringLiteral("Cet élève n'était pas dans la classe ce jour-là : sa note est gardée, elle ne compte pas.");
 
 // The evaluation types, (code, label), in the order offered.
 const QList<std::pair<QString, QString>>& TYPES();
@@ -118,7 +126,8 @@ QString rien_n_est_envoye();
 
 // The scale in its shortest general form ("20", "12.5").
 QString bareme_court(double bareme);
-// « 25 notes saisies sur 28 · 1 absent »: marks entered (present pupils only), lines, absents.
+// « 25 notes saisies sur 28 · 1 absent »: marks entered (present pupils only), lines, absents;
+// the lines out of their pupil's stay are not the class's and are not counted.
 QString ligne_de_compte(const QList<api::enseignant::LigneSaisie>& lignes);
 
 inline const QString INTITULE_REQUIS = QStringLiteral("L'intitulé est requis.");
@@ -255,6 +264,8 @@ private:
 
     // A loaded grid whose evaluation the server still takes marks for.
     bool _modifiable() const;
+    // Whether the grid's line `rang` is out of its pupil's stay (read only, counted nowhere).
+    bool _hors_sejour(int rang) const;
     // The grid on show no longer says it waits for the network once its write left the queue.
     void _reprendre_l_attente();
     // Gives the evaluation list the width its columns need (titles, types and dates whole), as far

@@ -38,7 +38,7 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position
             QString(), _modifiable() && bouton_enregistrer->isEnabled());
         menu->separer();
     }
-    if (_modifiable()) {
+    if (_modifiable() && !_hors_sejour(rang)) {
         const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
         const bool coche = absent && absent->checkState() == Qt::Checked;
         menu->geste(coche ? QStringLiteral("Marquer présent") : QStringLiteral("Marquer absent"),
@@ -75,15 +75,20 @@ widgets::MenuContextuel* PanneauSaisie::menu_de_la_grille(const QPoint& position
     return menu;
 }
 
+bool PanneauSaisie::_hors_sejour(int rang) const {
+    const QTableWidgetItem* premiere = rang >= 0 && rang < grille->rowCount() ? grille->item(rang, 0) : nullptr;
+    return premiere && premiere->data(ROLE_HORS_SEJOUR).toBool();
+}
+
 void PanneauSaisie::basculer_l_absence(int rang) {
     QTableWidgetItem* absent = rang >= 0 && rang < grille->rowCount() ? grille->item(rang, COL_ABSENT) : nullptr;
-    if (!absent || !_modifiable()) return;
+    if (!absent || !_modifiable() || _hors_sejour(rang)) return;
     absent->setCheckState(absent->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 bool PanneauSaisie::effacer(int rang, int colonne) {
     if (!_modifiable() || (colonne != COL_NOTE && colonne != COL_APPRECIATION) || rang < 0 ||
-        rang >= grille->rowCount())
+        rang >= grille->rowCount() || _hors_sejour(rang))
         return false;
     QTableWidgetItem* i = grille->item(rang, colonne);
     if (!i) return false;
@@ -95,7 +100,7 @@ void PanneauSaisie::remplir(int colonne, const QString& valeur, bool seulement_v
     if (!_modifiable()) return;
     for (int rang = 0; rang < grille->rowCount(); ++rang) {
         QTableWidgetItem* i = grille->item(rang, colonne);
-        if (!i) continue;
+        if (!i || _hors_sejour(rang)) continue;
         if (colonne == COL_NOTE) {
             const QTableWidgetItem* absent = grille->item(rang, COL_ABSENT);
             if (absent && absent->checkState() == Qt::Checked) continue;

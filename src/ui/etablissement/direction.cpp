@@ -261,9 +261,12 @@ void EcranDirection::_dessiner_les_graphiques(const ecran::Demande& demande) {
         if (!seances.vide())
             poser(QStringLiteral("Séances"), graphiques::disque(seances.couples(), semaine, nullptr, {}, seances.tons));
     }
+    // A mark weighs only where its pupil's stay covers its day, as on the server.
     const auto [periode, moyennes] = series::moyennes_de_la_derniere_periode(
-        lister(QStringLiteral("notes")), lister(QStringLiteral("evaluations")), lister(QStringLiteral("periodes")),
-        jour, lister(QStringLiteral("bulletins")));
+        sejour::notes_tenues(lister(QStringLiteral("notes")), lister(QStringLiteral("evaluations")),
+                             lister(QStringLiteral("eleves")), lister(QStringLiteral("inscriptions"))),
+        lister(QStringLiteral("evaluations")), lister(QStringLiteral("periodes")), jour,
+        lister(QStringLiteral("bulletins")));
     if (!moyennes.vide())
         poser(QStringLiteral("Moyennes par classe"),
               graphiques::repartition(moyennes.couples(), periode, nullptr, QStringLiteral(" /20")));

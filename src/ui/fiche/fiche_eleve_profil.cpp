@@ -366,18 +366,21 @@ void FicheEleve::_dessiner_les_moyennes() {
     const Json& propre = objet_de(fiche, "eleve");
     const QString ecole = _texte(valeurs::champ(propre.empty() ? ligne : propre, "ecole"));
     const std::vector<Json> evaluations = miroir->lister(QStringLiteral("evaluations"), ecole);
-    // A mark given on a day he was away (a departure dated back before it) is on no grid and
-    // weighs nowhere, as on the server.
-    sejour::Sejour sien;
-    sien.sorties = sejour::sorties_de(propre.empty() ? ligne : propre);
-    if (!sien.sorties.empty()) {
-        QHash<QString, QDate> jour_de;
+    // A mark weighs only where his stay covers its day, as on the server: not one given on a day
+    // he was away (a departure dated back before it), nor one typed in a class his stay had left
+    // by then (a move recorded later and dated before the paper), by his enrolments the copy holds.
+    {
+        const std::vector<Json> siennes = miroir->lister(QStringLiteral("inscriptions"), QString(),
+                                                         Json{{"eleve", miroir::meme_texte(json::utf8(identifiant))}});
+        QHash<QString, std::pair<QString, QDate>> papier;  // evaluation -> (its class, its day)
         for (const Json& e : evaluations)
-            jour_de.insert(_texte(valeurs::champ(e, "id")),
-                           QDate::fromString(_texte(valeurs::champ(e, "date")).left(10), Qt::ISODate));
+            papier.insert(_texte(valeurs::champ(e, "id")),
+                          {_texte(valeurs::champ(e, "classe")),
+                           QDate::fromString(_texte(valeurs::champ(e, "date")).left(10), Qt::ISODate)});
+        const Json& sa_ligne = propre.empty() ? ligne : propre;
         std::erase_if(notes, [&](const Json& n) {
-            const QDate jour = jour_de.value(_texte(valeurs::champ(n, "evaluation")));
-            return jour.isValid() && sejour::parti_depuis(sien, jour).has_value();
+            const auto it = papier.constFind(_texte(valeurs::champ(n, "evaluation")));
+            return it != papier.constEnd() && !sejour::note_tenue(siennes, sa_ligne, it->first, it->second);
         });
     }
     // The class's formula and the levels' coefficients from the mirror: the record's own rule.
