@@ -226,23 +226,28 @@ struct UnJourUneEcole : soutien::InstanceALHorloge, ::testing::WithParamInterfac
         }
     }
 
-    void partir(Enfant& e, const QDate& le) {
+    // His departure dated `le`, written by either key of his state: `is_active` (what « Désactiver »
+    // sends) or its word `etat`.
+    void partir(Enfant& e, const QDate& le, bool par_l_etat = false) {
         const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
-                               Json{{"is_active", false}, {"date_depart", iso(le)}});
+                               par_l_etat ? Json{{"etat", "inactif"}, {"date_depart", iso(le)}}
+                                          : Json{{"is_active", false}, {"date_depart", iso(le)}});
         ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
         e.absences.push_back(Absence{le, {}});
         for (QDate d = le.addDays(-1); d <= aujourdhui(); d = d.addDays(1)) a_revoir.insert(d);
-        journal << iso(aujourdhui()) << " " << e.prenom.toStdString() << " part le " << iso(le) << "\n";
+        journal << iso(aujourdhui()) << " " << e.prenom.toStdString() << " part le " << iso(le)
+                << (par_l_etat ? " (etat)" : "") << "\n";
     }
 
-    void revenir(Enfant& e) {
+    void revenir(Enfant& e, bool par_l_etat = false) {
         const auto r = appeler("PATCH", QStringLiteral("/ressources/eleves/") + e.id + QStringLiteral("/"),
-                               Json{{"is_active", true}});
+                               par_l_etat ? Json{{"etat", "actif"}} : Json{{"is_active", true}});
         ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
         e.absences.back().retour = aujourdhui();
         a_revoir.insert(aujourdhui().addDays(-1));
         a_revoir.insert(aujourdhui());
-        journal << iso(aujourdhui()) << " " << e.prenom.toStdString() << " revient\n";
+        journal << iso(aujourdhui()) << " " << e.prenom.toStdString() << " revient" << (par_l_etat ? " (etat)" : "")
+                << "\n";
     }
 
     // The month `premier` paid whole to the enrolment that bills it, naming its school.
@@ -440,7 +445,7 @@ struct UnJourUneEcole : soutien::InstanceALHorloge, ::testing::WithParamInterfac
             };
             const int geste = tirer(10);
             if (e.parti()) {
-                revenir(e);
+                revenir(e, tirer(2) == 0);
                 // Back, and that same day into another school of the group.
                 if (!HasFatalFailure() && geste < 5) changer(e, ailleurs, geste < 2, jour);
             } else if (geste < 2) {
@@ -461,7 +466,8 @@ struct UnJourUneEcole : soutien::InstanceALHorloge, ::testing::WithParamInterfac
                 annuler(e, possibles[static_cast<std::size_t>(tirer(static_cast<int>(possibles.size())))]);
                 ++annulations;
             } else if (geste < 7) {
-                partir(e, jour_passe());
+                const QDate le = jour_passe();
+                partir(e, le, tirer(2) == 0);
             } else {
                 std::vector<QDate> dus;
                 for (const QDate& m : mois())
