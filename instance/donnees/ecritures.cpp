@@ -962,7 +962,9 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         recompter(texte_id(cle(ligne, "classe")));
     }
     if (r.nom == "inscriptions") {
-        sejours::suivre_l_inscription(s_, ligne);
+        // A cancelled move: his row back in the school he left, carried to his rows.
+        if (const std::optional<Json> revenu = sejours::suivre_l_inscription(s_, ligne))
+            propager(*s_.schema.trouver("eleves"), *revenu);
         metier::inscription_changee(s_, &avant, &ligne);
         recompter_l_eleve(ligne);
     }

@@ -235,9 +235,13 @@ std::optional<Json> Ecritures::changer_d_ecole(const Compte& compte, const std::
         const std::string son_ecole = texte_id(cle(*venu_de, "ecole"));
         const std::optional<Json> la = son_ecole == depuis ? ecole_quittee : s_.lignes.lire("ecoles", son_ecole);
         entree["transfert_depuis"] =
-            Json{{"jour", le.toString(Qt::ISODate).toStdString()}, {"ecole", son_ecole},
-                 {"ecole_nom", la ? cle(*la, "nom") : Json("")},   {"classe", cle(*venu_de, "classe")},
-                 {"classe_nom", cle(*venu_de, "classe_nom")},      {"inscription", cle(*venu_de, "id")}};
+            Json{{"jour", le.toString(Qt::ISODate).toStdString()},
+                 {"ecole", son_ecole},
+                 {"ecole_nom", la ? cle(*la, "nom") : Json("")},
+                 {"classe", cle(*venu_de, "classe")},
+                 {"classe_nom", cle(*venu_de, "classe_nom")},
+                 {"inscription", cle(*venu_de, "id")},
+                 {"entree", sejour::dans_le_groupe_depuis(*venu_de).toString(Qt::ISODate).toStdString()}};
     }
     if (cle(eleve, "sorties").is_array()) entree["sorties"] = cle(eleve, "sorties");
 

@@ -12,6 +12,7 @@
 #include "regles/importation/importation_parents.h"
 #include "regles/tableur/tableur_cles.h"
 #include "regles/tableur/tableur_telephones.h"
+#include "regles/tableur/tableur_valeurs.h"
 #include "serveur/routeur.h"
 #include "serveur/temps.h"
 
@@ -182,26 +183,41 @@ void adopter(Services& s, Json& parent, const Json& enfant) {
     s.lignes.ecrire("parents", parent);
 }
 
-// The school's family account of that guardian: his name (in any order) at that telephone, the
-// numbers compared by their digits in international form (a row stored in a former grouping of
-// the same number is his as well).
+// The family account of that guardian across the group: his name (in any order) at that
+// telephone, the numbers compared by their digits in international form (a row stored in a former
+// grouping of the same number, or in the grouping of another school's country, is his as well).
+// One of the pupil's school first, else one of another school of the group: one guardian is one
+// family wherever his children are enrolled.
 std::optional<Json> famille_de(Services& s, const std::string& ecole, const QString& cle_nom,
                                const std::string& telephone, const std::string& pays) {
     const QString numero = QString::fromStdString(telephone);
     const QString p = QString::fromStdString(pays);
     const QString chiffres = tableur::cle_de_numero(numero, p);
-    // Found by the index of the telephone rather than by reading every parent of the school at
-    // each new pupil: the stored number in the school's one form, then its former groupings.
+    // Found by the index of the telephone rather than by reading every parent at each new pupil:
+    // the stored number in the school's one form, in the form of the number's own country (the
+    // one another school of the group stores it in), then their former groupings.
     QStringList formes{numero};
+    if (const tableur::NumeroLu lu = tableur::lire_numero(numero, p); lu.valide) {
+        formes << lu.international << tableur::telephone_range(numero, tableur::nom_du_pays(lu.region));
+        formes << tableur::formes_anciennes(lu.international, tableur::nom_du_pays(lu.region));
+    }
     formes << tableur::formes_anciennes(numero, p);
+    formes.removeDuplicates();
+    std::optional<Json> ailleurs;
     for (const QString& forme : formes)
         for (Json& parent : s.lignes.referencants("parents", "telephone", false, forme.toStdString())) {
             const QString sien = QString::fromStdString(texte_id(cle(parent, "telephone")));
             const bool meme = chiffres.isEmpty() ? sien == numero : tableur::cle_de_numero(sien, p) == chiffres;
-            if (texte_id(cle(parent, "ecole")) == ecole && meme && cle_du_parent(parent, pays) == cle_nom)
-                return std::move(parent);
+            if (!meme) continue;
+            const std::string la_sienne = texte_id(cle(parent, "ecole"));
+            if (la_sienne == ecole) {
+                if (cle_du_parent(parent, pays) == cle_nom) return std::move(parent);
+            } else if (!ailleurs && (cle_du_parent(parent, pays) == cle_nom ||
+                                     cle_du_parent(parent, familles::pays_de_l_ecole(s, la_sienne)) == cle_nom)) {
+                ailleurs = std::move(parent);
+            }
         }
-    return std::nullopt;
+    return ailleurs;
 }
 
 // A number the library finds valid neither for the school's country nor by its own code: it joins
@@ -245,13 +261,14 @@ void famille(Services& s, const Json& eleve, const Resolveur& resoudre) {
     s.lignes.ecrire("parents", parent);
 }
 
-// The child no longer in the family accounts of the school that hold him under the guardian named
+// The child no longer in the family accounts of the group that hold him under the guardian named
 // before (`ancienne_cle`), but the one his guardian's family is now (`sauf`): one guardian, one
 // family.
-void quitter_l_ancienne(Services& s, const std::string& ecole, const std::string& pays, const QString& ancienne_cle,
-                        const Json& enfant, const std::string& sauf = {}) {
+void quitter_l_ancienne(Services& s, const std::string& pays, const QString& ancienne_cle, const Json& enfant,
+                        const std::string& sauf = {}) {
     for (Json& parent : s.lignes.referencants("parents", "enfants", true, texte_id(enfant))) {
-        if (texte_id(cle(parent, "ecole")) != ecole || cle_du_parent(parent, pays) != ancienne_cle ||
+        if ((cle_du_parent(parent, pays) != ancienne_cle &&
+             cle_du_parent(parent, familles::pays_de_l_ecole(s, texte_id(cle(parent, "ecole")))) != ancienne_cle) ||
             !tient(parent, enfant) || (!sauf.empty() && texte_id(cle(parent, "id")) == sauf))
             continue;
         Json enfants = Json::array();
@@ -321,12 +338,12 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
     const Json& enfant = cle(apres, "id");
     if (numero_non_valable(telephone, pays)) return;
     // Another guardian named: the child leaves the family of the one named before.
-    if (!ancienne_cle.isEmpty() && cle_nom != ancienne_cle) quitter_l_ancienne(s, ecole, pays, ancienne_cle, enfant);
+    if (!ancienne_cle.isEmpty() && cle_nom != ancienne_cle) quitter_l_ancienne(s, pays, ancienne_cle, enfant);
     // Already the family of that name at that number: it holds the child, and takes the quarter;
     // another account of that guardian (at his former number) no longer does.
     if (auto parent = famille_de(s, ecole, cle_nom, telephone, pays)) {
         if (!tient(*parent, enfant)) adopter(s, *parent, enfant);
-        quitter_l_ancienne(s, ecole, pays, cle_nom, enfant, texte_id(cle(*parent, "id")));
+        quitter_l_ancienne(s, pays, cle_nom, enfant, texte_id(cle(*parent, "id")));
         porter_le_quartier(s, *parent, apres);
         return;
     }
@@ -344,9 +361,7 @@ void tuteur_change(Services& s, const Json& avant, const Json& apres, const Reso
         if (!tape.empty() && tape != ancien)
             for (Json& p : s.lignes.referencants("parents", "telephone", false, tape))
                 candidats.push_back(std::move(p));
-        const auto sien = [&](const Json& p) {
-            return texte_id(cle(p, "ecole")) == ecole && cle_du_parent(p, pays) == cle_nom && tient(p, enfant);
-        };
+        const auto sien = [&](const Json& p) { return cle_du_parent(p, pays) == cle_nom && tient(p, enfant); };
         if (std::none_of(candidats.begin(), candidats.end(), sien))
             candidats = s.lignes.referencants("parents", "enfants", true, texte_id(enfant));
         for (Json& parent : candidats) {

@@ -134,9 +134,96 @@ void suivre_l_eleve(Services& s, const Json& eleve) {
     }
 }
 
-void suivre_l_inscription(Services& s, Json& inscription) {
+namespace {
+
+// The keys of `transfert_depuis` that name the enrolment he came from.
+void venu_de(Json& depuis, const Json& quittee, Services& s) {
+    const std::optional<Json> ecole = s.lignes.lire("ecoles", texte_id(cle(quittee, "ecole")));
+    depuis["ecole"] = cle(quittee, "ecole");
+    depuis["ecole_nom"] = ecole ? cle(*ecole, "nom") : Json("");
+    depuis["classe"] = cle(quittee, "classe");
+    depuis["classe_nom"] = cle(quittee, "classe_nom");
+    depuis["inscription"] = cle(quittee, "id");
+    depuis["entree"] = sejour::dans_le_groupe_depuis(quittee).toString(Qt::ISODate).toStdString();
+    depuis.erase("annulee");
+}
+
+// The enrolments he entered from this one say whether it stands (`transfert_depuis` `annulee`)
+// and from which day he was in the group before them (`entree`), and so on down the moves he made
+// since.
+void tenir_les_suivantes(Services& s, const Json& inscription, int profondeur = 0) {
+    if (profondeur > 32) return;
+    const std::string id = texte_id(cle(inscription, "id"));
+    const bool annulee = texte_id(cle(inscription, "statut")) == "annulee";
+    const std::string depuis = sejour::dans_le_groupe_depuis(inscription).toString(Qt::ISODate).toStdString();
+    for (Json& entree : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(inscription, "eleve")))) {
+        const Json& venu = cle(entree, "transfert_depuis");
+        if (!venu.is_object() || texte_id(cle(venu, "inscription")) != id ||
+            ((cle(venu, "annulee") == true) == annulee && texte_id(cle(venu, "entree")) == depuis))
+            continue;
+        if (annulee)
+            entree["transfert_depuis"]["annulee"] = true;
+        else
+            entree["transfert_depuis"].erase("annulee");
+        entree["transfert_depuis"]["entree"] = depuis;
+        s.lignes.ecrire("inscriptions", entree);
+        tenir_les_suivantes(s, entree, profondeur + 1);
+    }
+}
+
+// A cancelled enrolment he had entered from another school of the group: the move did not take
+// place, and the stay it ended goes on. The enrolment he left (standing) takes this one's end:
+// the move he made from this one, now from it, or none (his row back in its class). Nothing when
+// he came from a cancelled enrolment or from none. His row when it moved back.
+std::optional<Json> reprendre_le_sejour_quitte(Services& s, const Json& annulee) {
+    const Json& venu = cle(annulee, "transfert_depuis");
+    const std::string id = texte_id(cle(annulee, "id"));
+    if (texte_id(cle(annulee, "statut")) != "annulee" || !venu.is_object() || cle(venu, "annulee") == true)
+        return std::nullopt;
+    std::optional<Json> quittee = s.lignes.lire("inscriptions", texte_id(cle(venu, "inscription")));
+    if (!quittee || texte_id(cle(*quittee, "statut")) == "annulee" ||
+        texte_id(cle(cle(*quittee, "transfert_vers"), "inscription")) != id)
+        return std::nullopt;
+    const Json avant = *quittee;
+    const Json& suite = cle(annulee, "transfert_vers");
+    if (suite.is_object()) {
+        (*quittee)["transfert_vers"] = suite;
+        // The school he went to next, he went to from the stay that goes on.
+        if (std::optional<Json> ensuite = s.lignes.lire("inscriptions", texte_id(cle(suite, "inscription")));
+            ensuite && texte_id(cle(cle(*ensuite, "transfert_depuis"), "inscription")) == id) {
+            const Json avant_ensuite = *ensuite;
+            venu_de((*ensuite)["transfert_depuis"], *quittee, s);
+            s.lignes.ecrire("inscriptions", *ensuite);
+            metier::inscription_changee(s, &avant_ensuite, &*ensuite);
+            tenir_les_suivantes(s, *ensuite);
+        }
+    } else {
+        quittee->erase("transfert_vers");
+    }
+    s.lignes.ecrire("inscriptions", *quittee);
+    metier::inscription_changee(s, &avant, &*quittee);
+    std::optional<Json> eleve = s.lignes.lire("eleves", texte_id(cle(annulee, "eleve")));
+    if (!eleve || suite.is_object() || texte_id(cle(*eleve, "ecole")) != texte_id(cle(annulee, "ecole")) ||
+        texte_id(cle(*eleve, "classe")) != texte_id(cle(annulee, "classe")))
+        return std::nullopt;
+    // His row back where the stay goes on: its school, class and year.
+    (*eleve)["ecole"] = cle(*quittee, "ecole");
+    (*eleve)["classe"] = cle(*quittee, "classe");
+    (*eleve)["annee_scolaire"] = cle(*quittee, "annee_scolaire");
+    (*eleve)["sans_inscription"] = false;
+    if (const Ressource* r = s.schema.trouver("eleves")) affichage::completer(*r, *eleve, s.resolveur());
+    s.lignes.ecrire("eleves", *eleve);
+    metier::recompter_la_classe(s, texte_id(cle(annulee, "classe")));
+    metier::recompter_la_classe(s, texte_id(cle(*quittee, "classe")));
+    return eleve;
+}
+
+}  // namespace
+
+std::optional<Json> suivre_l_inscription(Services& s, Json& inscription) {
     std::optional<Json> eleve = s.lignes.lire("eleves", texte_id(cle(inscription, "eleve")));
-    if (!eleve) return;
+    if (!eleve) return std::nullopt;
+    std::optional<Json> revenu = reprendre_le_sejour_quitte(s, inscription);
     // The enrolment carries the pupil's departures.
     const Json sorties = cle(*eleve, "sorties").is_array() ? cle(*eleve, "sorties") : Json::array();
     if (cle(inscription, "sorties") != sorties && !(sorties.empty() && !inscription.contains("sorties"))) {
@@ -145,29 +232,21 @@ void suivre_l_inscription(Services& s, Json& inscription) {
     }
     // An enrolment he entered from this one leaves it the month of the move while this one stands;
     // this one cancelled, he spent no day of that month in its school, and the month is the other's.
-    const std::string id = texte_id(cle(inscription, "id"));
-    const bool annulee = texte_id(cle(inscription, "statut")) == "annulee";
-    for (Json& entree : s.lignes.referencants("inscriptions", "eleve", false, texte_id(cle(inscription, "eleve")))) {
-        const Json& venu = cle(entree, "transfert_depuis");
-        if (!venu.is_object() || texte_id(cle(venu, "inscription")) != id || (cle(venu, "annulee") == true) == annulee)
-            continue;
-        if (annulee)
-            entree["transfert_depuis"]["annulee"] = true;
-        else
-            entree["transfert_depuis"].erase("annulee");
-        s.lignes.ecrire("inscriptions", entree);
-    }
+    // It also tells from which day he was in the group before it, which the month of the move is
+    // read by.
+    tenir_les_suivantes(s, inscription);
     tenir_ses_annees(s, inscription);
     eleve = s.lignes.lire("eleves", texte_id(cle(inscription, "eleve")));
     // The class his row names holds him while the enrolment that puts him there stands; one he
     // left for another school of the group puts him nowhere now.
     if (texte_id(cle(*eleve, "classe")) != texte_id(cle(inscription, "classe")) ||
         cle(inscription, "transfert_vers").is_object())
-        return;
+        return revenu;
     const bool hors = texte_id(cle(inscription, "statut")) == "annulee";
-    if ((cle(*eleve, "sans_inscription") == true) == hors) return;
+    if ((cle(*eleve, "sans_inscription") == true) == hors) return revenu;
     (*eleve)["sans_inscription"] = hors;
     s.lignes.ecrire("eleves", *eleve);
+    return revenu;
 }
 
 namespace {

@@ -29,8 +29,12 @@ void suivre_l_eleve(Services& s, const Json& eleve);
 // After an enrolment is written: a cancelled enrolment takes its pupil out of the class his row
 // names (`sans_inscription`), a validated one again puts him back (one he left for another school
 // of the group, neither); the enrolment carries his departures; the one he entered from it says
-// whether it stands (`transfert_depuis` `annulee`: the month of the move is then its own).
-void suivre_l_inscription(Services& s, Json& inscription);
+// whether it stands (`transfert_depuis` `annulee`: the month of the move is then its own) and
+// the first day of its stay. A cancelled enrolment he had entered from a standing one of another
+// school of the group undoes the move: the stay he left goes on (his row back in its class when
+// he is still on the cancelled one, the one he went to next entered from it), so that each day
+// he is in one class of the group. His row when it moved back.
+std::optional<Json> suivre_l_inscription(Services& s, Json& inscription);
 
 // After an enrolment of a year other than his row's (a year to come, or one still running beside
 // it) is written: his row's `par_annee` holds his class of that year, the entry naming the year

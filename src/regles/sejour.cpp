@@ -176,7 +176,14 @@ Sejour depuis(const Json& inscription) {
     s.quitte = jour_de(valeurs::champ(inscription, "transfert_vers"), "jour");
     const Json& venu = valeurs::champ(inscription, "transfert_depuis");
     s.venu_du_groupe = venu.is_object() && valeurs::champ(venu, "annulee") != true;
+    if (s.venu_du_groupe) s.entree_d_avant = jour_de(venu, "entree");
     return s;
+}
+
+QDate dans_le_groupe_depuis(const Json& inscription) {
+    const Json& venu = valeurs::champ(inscription, "transfert_depuis");
+    if (venu.is_object() && valeurs::champ(venu, "annulee") != true) return jour_de(venu, "entree");
+    return jour_de(inscription, "date_inscription");
 }
 
 bool present(const Sejour& s, const QDate& jour) {
@@ -197,11 +204,22 @@ bool doit_le_mois(const Sejour& s, int mois, int annee) {
     const QDate premier(annee, mois, 1);
     if (!premier.isValid()) return false;
     const QDate apres = premier.addMonths(1);
-    // The month he came in from another school of the group after its first day is that school's.
-    if (s.venu_du_groupe && s.entree.isValid() && s.entree > premier && s.entree < apres) return false;
-    for (const auto& [de, a] : presences(s))
-        if ((!de.isValid() || de < apres) && (!a.isValid() || a > premier)) return true;
-    return false;
+    const auto touche = [&](const Sejour& sj) {
+        for (const auto& [de, a] : presences(sj))
+            if ((!de.isValid() || de < apres) && (!a.isValid() || a > premier)) return true;
+        return false;
+    };
+    // The month he came in from another school of the group after its first day is that school's
+    // when he spent a day of it there: his stay there, from its first day to the move, less his
+    // departures.
+    if (s.venu_du_groupe && s.entree.isValid() && s.entree > premier && s.entree < apres) {
+        Sejour la_bas;
+        la_bas.entree = s.entree_d_avant;
+        la_bas.sorties = s.sorties;
+        la_bas.quitte = s.entree;
+        if (touche(la_bas)) return false;
+    }
+    return touche(s);
 }
 
 QDate echeance_du_mois(const Sejour& s, int mois, int annee, int jour_d_echeance) {

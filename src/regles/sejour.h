@@ -9,7 +9,8 @@
 // departures, each {"depart", "retour"}, written by the instance on his enrolments when his state
 // changes), `paliers` (each {"jour", "mensualite"}: the monthly fee from a change of class) and,
 // for a change of school within the group, `transfert_vers` on the enrolment he leaves and
-// `transfert_depuis` on the one he enters (each {"jour", ...}: the day of the move).
+// `transfert_depuis` on the one he enters (each {"jour", ...}: the day of the move; the latter
+// with `entree`, the first day of the stay he came from).
 #pragma once
 
 #include "socle/json.h"
@@ -43,13 +44,24 @@ struct Sejour {
     QDate quitte;
     // Come from another school of the group on his entry day: the month of the move is billed
     // once, by the school he left when he spent a day of it there (its due day had come while he
-    // was in it, and his family had the month's fee asked there), else by this one. The enrolment
-    // he left cancelled since (`transfert_depuis` `annulee`), he was never there: this one's.
+    // was in it, and his family had the month's fee asked there), else by this one (he entered
+    // that school, or came back to it, on the very day he moved on: no day of the month there).
+    // The enrolment he left cancelled since (`transfert_depuis` `annulee`), he was never there:
+    // this one's.
     bool venu_du_groupe = false;
+    // The first day of the stays he came from, one after the other in the group up to this one
+    // (`transfert_depuis` `entree`, `dans_le_groupe_depuis` of the enrolment he left); null: not
+    // known, begun before the month of the move. His departures are his own, read on every stay.
+    QDate entree_d_avant;
 };
 
 // The stay of an enrolment row (keys above). An unreadable date is left out.
 Sejour depuis(const Json& inscription);
+// The first day of his time in the group that an enrolment row ends with: its own entry, or, come
+// from another school of the group (the enrolment he left standing), the first day of the stay he
+// came from (`transfert_depuis` `entree`; null: not known). The one he enters next from it
+// carries that day as its `transfert_depuis` `entree`.
+QDate dans_le_groupe_depuis(const Json& inscription);
 // The departures of a pupil row (`sorties`), as they are copied on his enrolments.
 std::vector<Sortie> sorties_de(const Json& lignes);
 // The stay a pupil row tells, for readings that hold his row and not his enrolment (a local

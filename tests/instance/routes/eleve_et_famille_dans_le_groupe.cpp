@@ -168,6 +168,16 @@ struct Modele {
             if (facture(e, m) == k) d += mensualite(e, k, m);
         return d;
     }
+    // The enrolment `k` cancelled: entered from a standing one, the move did not take place and
+    // the stay he left goes on (its enrolment holds him until his next move, his row back on it
+    // when none came after).
+    static void annuler_le_mouvement(Enfant& e, int k) {
+        for (std::size_t t = 1; t < e.tenues.size(); ++t)
+            if (e.tenues[t].inscription == k && !e.inscriptions[e.tenues[t - 1].inscription].annulee) {
+                e.tenues.erase(e.tenues.begin() + static_cast<std::ptrdiff_t>(t));
+                return;
+            }
+    }
     long long paye(const Enfant& e, int k) const {
         const auto it = e.payes.find(k);
         return it == e.payes.end() ? 0 : it->second;
@@ -736,6 +746,7 @@ struct Groupe : soutien::InstanceALHorloge, ::testing::WithParamInterface<unsign
                 QDate quittee;  // the day he left it: the day the next enrolment holds him from
                 for (std::size_t t = 0; t + 1 < e.tenues.size(); ++t)
                     if (e.tenues[t].inscription == k) quittee = e.tenues[t + 1].de;
+                Modele::annuler_le_mouvement(e, k);
                 fait = k == e.courante() ? "voit son inscription à " + ecoles[i.ecole].nom.toStdString() + " annulée"
                                          : "voit annulée son inscription à " + ecoles[i.ecole].nom.toStdString() +
                                                ", quittée le " + iso(quittee);
@@ -921,12 +932,12 @@ TEST_F(GroupeClos, LInscritDeLAnneeSuivanteEnEstApresLaCloture) {
 }
 
 // A history too rare for the seeds, walked step by step against the same model: a pupil moved
-// from Douala to Abidjan early in December, that enrolment cancelled, then entering Parakou from
-// no stay later in the month: December is Douala's alone; Douala's enrolment cancelled in turn,
-// December is Parakou's, where he spent its last days.
+// from Douala to Abidjan early in December, that enrolment cancelled (the move did not take place:
+// he is in Douala again), then moving to Parakou later in the month: December is Douala's alone;
+// Douala's enrolment cancelled in turn, December is Parakou's, where he spent its last days.
 struct GroupeRare : Groupe {};
 
-TEST_F(GroupeRare, LeMoisDeSonEntreeSansSejourResteALEcoleQuiLeFacture) {
+TEST_F(GroupeRare, LeMoisDUnMouvementAnnuleResteALEcoleQuiLeFacture) {
     if (HasFatalFailure()) return;
     Modele m = au_debut();
     m.enfants.push_back(inscrire(m, 0, "Awa", nullptr));
@@ -937,6 +948,7 @@ TEST_F(GroupeRare, LeMoisDeSonEntreeSansSejourResteALEcoleQuiLeFacture) {
                                Json{{"statut", "annulee"}});
         ASSERT_EQ(r.statut, 200) << r.corps.toStdString();
         e.inscriptions[k].annulee = true;
+        Modele::annuler_le_mouvement(e, k);
     };
     aller(QDate(debut.year(), 12, 5));
     changer(e, 1);
@@ -948,7 +960,7 @@ TEST_F(GroupeRare, LeMoisDeSonEntreeSansSejourResteALEcoleQuiLeFacture) {
     changer(e, 2);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(e.inscriptions.size(), 3u);
-    verifier(m, "entré à Parakou le 20/12 sans séjour");
+    verifier(m, "son passage à Abidjan annulé, passé de Douala à Parakou le 20/12");
     aller(QDate(debut.year() + 1, 1, 10));
     annuler(0);
     ASSERT_FALSE(HasFatalFailure());
