@@ -51,6 +51,9 @@ void Ecritures::juger_le_versement_recu(const Ressource& r, Json& ligne, Json& c
             if (const std::optional<Json> a = s_.lignes.lire("annees-scolaires", donnee))
                 permise =
                     texte_id(cle(*a, "ecole")) == ecole && cle(*a, "est_active") == true && cle(*a, "cloturee") != true;
+        // Booked under its enrolment's year, as every payment of it: the day's journal entry says
+        // the exercise that received it.
+        if (permise) ligne["annee_scolaire"] = cle(*sienne, "id");
         if (!permise)
             champs["annee_scolaire"] =
                 liste("Ce paiement est de l'année scolaire de son inscription (" + libelle +

@@ -96,6 +96,22 @@ protected:
         const long long scolarite = n(i, "montant_scolarite");
         return n(i, "frais_inscription") + scolarite - std::clamp(n(i, "remise"), 0LL, scolarite);
     }
+    // What « Impayés » of the open year says a closed year of the school is still owed.
+    long long du_des_arrieres(const QString& ecole, const QString& annee) {
+        const Json impayes = lire(QStringLiteral("/impayes/?ecole=%1").arg(ecole));
+        for (const Json& a : valeurs::champ(impayes, "arrieres"))
+            if (t(a, "annee_scolaire") == annee) return n(a, "total_du");
+        return 0;
+    }
+    // The same, counted from the rows: each validated enrolment of the year that was there all
+    // year (the fixture's are), its dues less its settled payments, never below nought.
+    long long du_clos(const QString& annee) {
+        long long du = 0;
+        for (const Json& i : toutes(QStringLiteral("inscriptions")))
+            if (t(i, "annee_scolaire") == annee && t(i, "statut") == QStringLiteral("validee"))
+                du += std::max(0LL, du_de(i) - paye(t(i, "id")));
+        return du;
+    }
     QString aujourdhui() { return instance_->horloge().toUTC().date().toString(Qt::ISODate); }
     // A refusal at the field `cle`, with a sentence.
     static void refuse_au_champ(const InstanceDemo::Reponse& r, const char* cle, const std::string& quoi) {
@@ -255,7 +271,10 @@ TEST_F(ArgentDeLInscription, la_dette_d_une_annee_close_se_recoit_pour_ce_qu_ell
         EXPECT_EQ(n(v, "mois"), 5);
         EXPECT_EQ(n(v, "annee"), 2026);
         EXPECT_EQ(t(v, "ecole"), g.lome.ecole);
+        EXPECT_EQ(t(v, "annee_scolaire"), g.lome.annee_close) << "le versement est de l'année de sa dette";
         une_fois(g.afi, id, reste - 20000);
+        // « Impayés » of the open year counts it at once among the closed year's debts.
+        EXPECT_EQ(du_des_arrieres(g.lome.ecole, g.lome.annee_close), du_clos(g.lome.annee_close));
         for (const Json& e : toutes(QStringLiteral("ecritures")))
             if (t(e, "encaissement") == t(v, "id")) EXPECT_EQ(t(e, "annee_scolaire"), g.lome.annee) << json::compact(e);
         const auto annule =
