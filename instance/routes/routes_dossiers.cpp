@@ -339,12 +339,16 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour, const Compte
     // received today from here, or its credit, to give back; each names its year.
     Json arrieres_json = Json::array();
     for (const arrieres::Arriere& a : arrieres::de_l_eleve(s, id)) {
-        // A debt or credit is read once: the one the schedule stands on (his last closed year,
-        // when he holds no enrolment of an open year) is not named again as arrears.
+        // A pupil with no enrolment of an open year (gone at the year's end) keeps his closed
+        // year's debt or credit here too, received or given back from his record; the schedule
+        // then stands on that enrolment, and says so (`dans_l_echeancier`): its figures are read
+        // once, there.
         if (!de_la_portee(a.inscription) || std::any_of(dues.begin(), dues.end(), [&](const Json* d) {
-                return champ(a.inscription, "id") == champ(*d, "id");
+                return ouverte(*d) && champ(a.inscription, "id") == champ(*d, "id");
             }))
             continue;
+        const bool dans_l_echeancier = std::any_of(
+            dues.begin(), dues.end(), [&](const Json* d) { return champ(a.inscription, "id") == champ(*d, "id"); });
         Json echeance = nullptr;
         for (const Echeance& ech : echeancier(s, a.inscription, a.annee))
             if (ech.du > ech.verse) {
@@ -366,6 +370,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour, const Compte
                  {"reste_a_payer", a.reste()},
                  {"credit", a.credit()},
                  {"echeance", echeance},
+                 {"dans_l_echeancier", dans_l_echeancier},
                  {"versement_a_rendre", versement_a_rendre_json(s, a)}});
     }
 

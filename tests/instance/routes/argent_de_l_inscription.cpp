@@ -7,7 +7,8 @@
 // - another school's `ecole` or year, a month or a registration year of another school year, are
 //   refused at their field and write nothing; numbers sent as text are those numbers;
 // - a closed year's debt received in the open exercise keeps the month it names and is cancelled;
-// - a closed year's debt is read once on the record of a pupil with no open-year enrolment;
+// - a closed year's debt is read once on the record of a pupil with no open-year enrolment (the
+//   arrear the schedule stands on says so);
 // - an enrolment's amounts sent as [] or {} are refused, sent as "" or null read its class's fees
 //   again; its date is never cleared; every field of the instance's own schema refuses a list or
 //   an object, and a yes-or-no is never cleared;
@@ -221,8 +222,13 @@ TEST_F(ArgentDeLInscription, la_dette_d_une_annee_close_se_recoit_pour_ce_qu_ell
             lu += n(fiche, "reste_a_payer");
             ++fois;
         }
+        // An arrear that says its enrolment is the schedule's is read there, not again.
         for (const Json& a : valeurs::champ(fiche, "arrieres"))
             if (t(a, "inscription") == inscription) {
+                if (valeurs::champ(a, "dans_l_echeancier") == true) {
+                    EXPECT_TRUE(au_calendrier) << json::compact(fiche);
+                    continue;
+                }
                 lu += n(a, "reste_a_payer");
                 ++fois;
             }
