@@ -615,6 +615,26 @@ bool Ecritures::versement_d_une_dette(const Ressource& r, const Json& ligne) {
     return true;
 }
 
+void Ecritures::solder_la_plus_ancienne(const Ressource& r, Json& ligne) {
+    if (r.nom != "encaissements") return;
+    const std::optional<Json> inscription = s_.lignes.lire("inscriptions", texte_id(cle(ligne, "inscription")));
+    if (!inscription) return;
+    const std::optional<Json> an =
+        cloture::annee_close(s_, *s_.schema.trouver("inscriptions"), *inscription, s_.resolveur());
+    if (!an) return;
+    for (const arrieres::Echeance& e : arrieres::echeancier(s_, *inscription, *an)) {
+        if (e.verse >= e.du) continue;
+        ligne["type_paiement"] = e.type;
+        if (e.type == "mensualite") {
+            ligne["mois"] = e.mois;
+            ligne["annee"] = e.annee;
+        } else {
+            ligne["mois"] = nullptr;
+        }
+        return;
+    }
+}
+
 bool Ecritures::remboursement_d_un_avoir(const Ressource& r, const std::string& id, const Json& corps) {
     if (r.nom != "encaissements" || texte_id(cle(corps, "statut")) != "rembourse") return false;
     for (const auto& [k, v] : corps.items())
@@ -717,6 +737,8 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
     if (!champs.empty()) throw refus::champs(std::move(champs));
     refuser_si_close(r, ligne, cloture::Geste{"Nouveau", &corps, true});
+    juger_l_echeance_du_versement(r, ligne);
+    solder_la_plus_ancienne(r, ligne);
     if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, nullptr, ligne, corps, false);
     juger_le_creneau(s_, r, ligne);
     tenants::juger_le_cours(s_, r, ligne);

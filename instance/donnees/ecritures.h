@@ -40,9 +40,13 @@ private:
                                       Json& champs, const Resolveur& resoudre);
     // A new payment belongs to the enrolment it pays (`ecritures_argent.cpp`): to its school and
     // its year (or, that year closed, to the open exercise of that school it is received in);
-    // another school or year sent with it, or a month or a year of instalment that is not of the
-    // enrolment's year, is refused at its field. `ligne` takes the enrolment's school.
+    // another school or year sent with it is refused at its field. `ligne` takes the enrolment's
+    // school and year.
     void juger_le_versement_recu(const Ressource& r, Json& ligne, Json& champs);
+    // Its instalment, once the closed year's wall let it pass: a month that year bills, or its
+    // registration fee of a calendar year it runs over; refused at `mois` or `annee` (400), never
+    // taken for another year's.
+    void juger_l_echeance_du_versement(const Ressource& r, const Json& ligne);
 
 public:
     // Whether `corps` creates an archive of a past year as the history import records one: an
@@ -61,6 +65,10 @@ private:
     // today and no more than is owed; refused (409, with its sentence) when it is of a closed year
     // otherwise; false when it is of no closed year.
     bool versement_d_une_dette(const Ressource& r, const Json& ligne);
+    // A new payment of a closed year's enrolment settles the oldest instalment still owed on it,
+    // whichever it names: `ligne` is made that instalment's (its type, month and year), which its
+    // receipt then names. Any other payment is left as it is.
+    void solder_la_plus_ancienne(const Ressource& r, Json& ligne);
     // Whether `corps` gives back, wholly, a settled payment of a closed year's enrolment that its
     // credit covers (paid beyond what it owed): its state « rembourse » and nothing else, booked
     // today in the open exercise; refused (409, with its sentence) when that credit falls short.

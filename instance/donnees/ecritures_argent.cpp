@@ -1,5 +1,5 @@
 // What a family owes, as the write road keeps it: a payment is of the enrolment it pays (its
-// school, its year, one of that year's instalments), never of the school or year a client names;
+// school, its year, an instalment of that year), never of the school or year a client names;
 // and what an enrolment bills is never cleared by a write, an amount sent empty reading its
 // class's fees again as at its creation.
 #include "donnees/bureau.h"
@@ -8,6 +8,7 @@
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
 #include "donnees/regles.h"
+#include "serveur/routeur.h"
 
 #include <algorithm>
 
@@ -60,6 +61,17 @@ void Ecritures::juger_le_versement_recu(const Ressource& r, Json& ligne, Json& c
                       (cle(*sienne, "cloturee") == true ? ", close, ou l'exercice ouvert de son école" : "") +
                       ") : il ne se porte pas sur une autre année.");
     }
+}
+
+void Ecritures::juger_l_echeance_du_versement(const Ressource& r, const Json& ligne) {
+    if (r.nom != "encaissements") return;
+    const std::optional<Json> inscription = s_.lignes.lire("inscriptions", texte_id(cle(ligne, "inscription")));
+    if (!inscription) return;
+    const std::optional<Json> sienne =
+        s_.lignes.lire("annees-scolaires", texte_id(cle(*inscription, "annee_scolaire")));
+    if (!sienne) return;
+    const std::string libelle = texte_id(cle(*sienne, "libelle"));
+    Json champs = Json::object();
     // Its instalment: a month the enrolment's year bills, or its registration fee, of a calendar
     // year that school year runs over. Never taken for another one.
     const Json& m = cle(ligne, "mois");
@@ -83,6 +95,7 @@ void Ecritures::juger_le_versement_recu(const Ressource& r, Json& ligne, Json& c
                       (de == jusqu_a ? std::to_string(de) : std::to_string(de) + " ou " + std::to_string(jusqu_a)) +
                       " : " + std::to_string(an) + " n'en est pas.");
     }
+    if (!champs.empty()) throw refus::champs(std::move(champs));
 }
 
 void Ecritures::garder_ce_qui_ne_se_vide_pas(const Ressource& r, const Json& avant, Json& ligne, const Json& cles,

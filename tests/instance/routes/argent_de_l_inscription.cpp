@@ -6,7 +6,8 @@
 // closed 2025-2026 with debts, a fee of their own) and on the demo's rows:
 // - another school's `ecole` or year, a month or a registration year of another school year, are
 //   refused at their field and write nothing; numbers sent as text are those numbers;
-// - a closed year's debt received in the open exercise keeps the month it names and is cancelled;
+// - a closed year's debt received in the open exercise settles its year's oldest instalment owed
+//   and is cancelled;
 // - a closed year's debt is read once on the record of a pupil with no open-year enrolment (the
 //   arrear the schedule stands on says so);
 // - an enrolment's amounts sent as [] or {} are refused, sent as "" or null read its class's fees
@@ -200,7 +201,8 @@ TEST_F(ArgentDeLInscription, un_versement_est_de_l_ecole_et_de_l_annee_de_son_in
 // A closed year's debt (Afi's, Lomé's 2025-2026, of which she holds no enrolment of the open year):
 // a month or a registration year of another school year is refused, never turned into another
 // instalment; another school's open year is refused; received today in Lomé's open exercise for a
-// month of the closed year, it keeps that month and is cancelled. Her record reads the debt once.
+// month of the closed year, it settles that year's oldest instalment owed and is cancelled. Her
+// record reads the debt once.
 TEST_F(ArgentDeLInscription, la_dette_d_une_annee_close_se_recoit_pour_ce_qu_elle_nomme) {
     const EcolesLomeKinshasa& g = groupe();
     const Json i = inscription_de(g.afi, g.lome.annee_close);
@@ -265,7 +267,13 @@ TEST_F(ArgentDeLInscription, la_dette_d_une_annee_close_se_recoit_pour_ce_qu_ell
     EXPECT_EQ(versements_de(id).size(), avant);
     une_fois(g.afi, id, reste);
 
-    // May 2026, received today in Lomé's open exercise (named, or not): kept as May, and cancelled.
+    // May 2026, received today in Lomé's open exercise (named, or not): it settles the oldest
+    // instalment of that year still owed, as the record names it, and is cancelled.
+    Json premiere;
+    const Json sa_fiche = lire(QStringLiteral("/eleves/%1/").arg(g.afi));
+    for (const Json& a : valeurs::champ(sa_fiche, "arrieres"))
+        if (t(a, "inscription") == id) premiere = valeurs::champ(a, "echeance");
+    ASSERT_TRUE(premiere.is_object());
     for (const bool nommee : {true, false}) {
         SCOPED_TRACE(nommee ? "l'exercice ouvert nommé" : "sans année");
         Json corps = base;
@@ -273,9 +281,11 @@ TEST_F(ArgentDeLInscription, la_dette_d_une_annee_close_se_recoit_pour_ce_qu_ell
         const auto r = appeler(QStringLiteral("POST"), QStringLiteral("/ressources/encaissements/"), corps);
         ASSERT_EQ(r.statut, 201) << r.corps.toStdString();
         const Json v = ligne("encaissements", t(r.json, "id"));
-        EXPECT_EQ(t(v, "type_paiement"), QStringLiteral("mensualite"));
-        EXPECT_EQ(n(v, "mois"), 5);
-        EXPECT_EQ(n(v, "annee"), 2026);
+        EXPECT_EQ(t(v, "type_paiement"), t(premiere, "type_paiement"));
+        if (t(premiere, "type_paiement") == QStringLiteral("mensualite")) {
+            EXPECT_EQ(n(v, "mois"), n(premiere, "mois"));
+            EXPECT_EQ(n(v, "annee"), n(premiere, "annee"));
+        }
         EXPECT_EQ(t(v, "ecole"), g.lome.ecole);
         EXPECT_EQ(t(v, "annee_scolaire"), g.lome.annee_close) << "le versement est de l'année de sa dette";
         une_fois(g.afi, id, reste - 20000);
