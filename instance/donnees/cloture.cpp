@@ -303,11 +303,19 @@ bool annulation_d_une_dette(Services& s, const Ressource& r, const Json& ligne, 
     if (r.nom != "encaissements" || action != "/ressources/encaissements/{id}/annuler/") return false;
     const std::string id = texte(ligne, "id");
     if (id.empty()) return false;
-    // Its entry (not the entry of a cancellation): of which exercise, open or closed.
+    // Its entry (not the entry of a cancellation): of which exercise, open or closed. A payment
+    // booked in an open exercise is of that exercise, whether it names the closed year of the
+    // debt it paid or the open one it was received in; one the closed year recorded is of that
+    // year, and stays.
     for (const Json& e : s.lignes.referencants("ecritures", "encaissement", false, id)) {
         if (texte(e, "encaissement") != id || texte(e, "libelle").rfind("Versement ", 0) != 0) continue;
         const auto an = s.lignes.lire("annees-scolaires", texte(e, "annee_scolaire"));
-        return an && cle(*an, "cloturee") != true && texte(*an, "id") != texte(ligne, "annee_scolaire");
+        if (!an || cle(*an, "cloturee") == true) return false;
+        if (texte(*an, "id") != texte(ligne, "annee_scolaire")) return true;
+        // Named by the open exercise itself: a debt of a closed year of the same school.
+        const auto i = s.lignes.lire("inscriptions", texte(ligne, "inscription"));
+        const auto sienne = i ? s.lignes.lire("annees-scolaires", texte(*i, "annee_scolaire")) : std::nullopt;
+        return sienne && cle(*sienne, "cloturee") == true && texte(*sienne, "ecole") == texte(*an, "ecole");
     }
     return false;
 }

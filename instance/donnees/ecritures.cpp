@@ -201,9 +201,9 @@ std::optional<Json> classe_suivie(Services& s, const Ressource& r, const Json& a
 }
 
 // What only makes sense against other rows: a school's acronym (its receipts are numbered with
-// it) no other school of the group has; a month's payment naming one of the billed months of its
-// enrolment's year; a period inside its school year; one weight of a subject per level and
-// stream. `cles` the keys a change sets (none: a creation). Refused at the field.
+// it) no other school of the group has; a month's payment naming a month of the pupil's stay; a period inside its
+// school year; one weight of a subject per level and stream. `cles` the keys a change sets (none: a creation). Refused
+// at the field.
 void juger_le_sens(Services& s, const Ressource& r, const Json& ligne, const Json* cles) {
     const auto touche = [&](const char* k) { return !cles || cles->contains(k); };
     const std::string id = texte_id(cle(ligne, "id"));
@@ -218,23 +218,8 @@ void juger_le_sens(Services& s, const Ressource& r, const Json& ligne, const Jso
                     Json{{"sigle", liste("Le sigle « " + sigle + " » est déjà celui de l'école « " +
                                          texte_id(cle(e, "nom")) + " » : chaque école du groupe a le sien.")}});
     } else if (r.nom == "encaissements" && !cles) {
+        // Its month is one of its enrolment's year (`juger_le_versement_recu`); of his stay there.
         sejours::juger_le_versement(s, ligne);
-        if (texte_id(cle(ligne, "type_paiement")) != "mensualite") return;
-        const auto inscription = s.lignes.lire("inscriptions", texte_id(cle(ligne, "inscription")));
-        if (!inscription) return;
-        const auto annee = s.lignes.lire("annees-scolaires", texte_id(cle(*inscription, "annee_scolaire")));
-        if (!annee) return;
-        const Json& m = cle(ligne, "mois");
-        const Json& a = cle(ligne, "annee");
-        const auto mois =
-            bureau::mois_scolaires(texte_id(cle(*annee, "date_debut")), texte_id(cle(*annee, "date_fin")));
-        const bool facture = m.is_number_integer() && a.is_number_integer() &&
-                             std::find(mois.begin(), mois.end(),
-                                       std::pair<int, int>(static_cast<int>(m.get<long long>()),
-                                                           static_cast<int>(a.get<long long>()))) != mois.end();
-        if (!facture)
-            throw refus::champs(Json{{"mois", liste("Ce mois n'est pas un des mois facturés de l'année scolaire " +
-                                                    texte_id(cle(*annee, "libelle")) + ".")}});
     } else if (r.nom == "periodes" && (touche("date_debut") || touche("date_fin"))) {
         const auto annee = s.lignes.lire("annees-scolaires", texte_id(cle(ligne, "annee_scolaire")));
         if (!annee) return;
@@ -742,6 +727,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     bornes::juger(r, ligne, nullptr, champs);
     // Before the school is deduced from the teacher: his own school is the fault to name.
     tenants::juger_l_affectation(s_, r, ligne);
+    juger_le_versement_recu(r, ligne, champs);
     situer(compte, r, ligne, champs, resoudre);
     // Its school known: a number that is none refused, the telephones in the form of its country.
     familles::juger_le_numero(s_, r, ligne, corps, champs);
@@ -750,8 +736,9 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     photos(r, ligne, corps, champs, fichiers);
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
     if (!champs.empty()) throw refus::champs(std::move(champs));
-    solder_la_plus_ancienne(r, ligne);
     refuser_si_close(r, ligne, cloture::Geste{"Nouveau", &corps, true});
+    juger_l_echeance_du_versement(r, ligne);
+    solder_la_plus_ancienne(r, ligne);
     if (r.nom == "annees-scolaires") cloture::refuser_l_annee(s_, nullptr, ligne, corps, false);
     juger_le_creneau(s_, r, ligne);
     tenants::juger_le_cours(s_, r, ligne);
@@ -902,6 +889,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
         champs["ecole"] =
             liste("L'école d'un élève change avec sa classe : donnez aussi la classe de l'autre école où il entre.");
     verifier(r, ligne, &cles, champs, resoudre);
+    garder_ce_qui_ne_se_vide_pas(r, avant, ligne, cles, champs, resoudre);
     if (r.nom == "eleves") sejours::etat_de_l_eleve(s_, &avant, ligne, &cles);
     familles::juger_le_numero(s_, r, ligne, corps, champs, &avant);
     familles::ranger(s_, r, ligne);

@@ -33,6 +33,20 @@ private:
     void verifier(const Ressource& r, Json& ligne, const Json* cles, Json& champs, const Resolveur& resoudre);
     // Fills the school and year of a new row from the body, its references or the account.
     void situer(const Compte& compte, const Ressource& r, Json& ligne, Json& champs, const Resolveur& resoudre);
+    // What a change never clears (`ecritures_argent.cpp`): an enrolment's fees sent empty read its
+    // class's fees again, as at its creation; its date, or a yes-or-no the row holds, sent empty
+    // is refused at its field.
+    void garder_ce_qui_ne_se_vide_pas(const Ressource& r, const Json& avant, Json& ligne, const Json& cles,
+                                      Json& champs, const Resolveur& resoudre);
+    // A new payment belongs to the enrolment it pays (`ecritures_argent.cpp`): to its school and
+    // its year (or, that year closed, to the open exercise of that school it is received in);
+    // another school or year sent with it is refused at its field. `ligne` takes the enrolment's
+    // school and year.
+    void juger_le_versement_recu(const Ressource& r, Json& ligne, Json& champs);
+    // Its instalment, once the closed year's wall let it pass: a month that year bills, or its
+    // registration fee of a calendar year it runs over; refused at `mois` or `annee` (400), never
+    // taken for another year's.
+    void juger_l_echeance_du_versement(const Ressource& r, const Json& ligne);
 
 public:
     // Whether `corps` creates an archive of a past year as the history import records one: an

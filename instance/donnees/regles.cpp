@@ -79,6 +79,9 @@ bool identifiant_valable(const std::string& id) {
 }
 
 std::optional<std::string> normaliser(const Champ& c, Json& v) {
+    // A list or an object is no value of a single field: refused at its field rather than read as
+    // an empty one, so that no write clears a field by a value of another kind.
+    const bool composee = v.is_array() || v.is_object();
     switch (c.genre) {
     case Genre::texte:
     case Genre::texte_long:
@@ -91,22 +94,22 @@ std::optional<std::string> normaliser(const Champ& c, Json& v) {
         }
         return "Un texte est attendu.";
     case Genre::entier: {
+        if (composee || v.is_boolean()) return "Un nombre entier est attendu.";
         if (vide(v)) {
             v = nullptr;
             return std::nullopt;
         }
-        if (v.is_boolean()) return "Un nombre entier est attendu.";
         const auto d = nombre(v);
         if (!d || std::floor(*d) != *d || std::fabs(*d) > 9.0e15) return "Un nombre entier est attendu.";
         v = static_cast<long long>(*d);
         return std::nullopt;
     }
     case Genre::decimal: {
+        if (composee || v.is_boolean()) return "Un nombre est attendu.";
         if (vide(v)) {
             v = nullptr;
             return std::nullopt;
         }
-        if (v.is_boolean()) return "Un nombre est attendu.";
         const auto d = nombre(v);
         if (!d || std::fabs(*d) > 1.0e15) return "Un nombre est attendu.";
         v = fixe(*d, c.decimales);
@@ -114,20 +117,22 @@ std::optional<std::string> normaliser(const Champ& c, Json& v) {
     }
     case Genre::date:
     case Genre::date_facultative:
-        if (vide(v)) {
+        if (!composee && vide(v)) {
             v = nullptr;
             return std::nullopt;
         }
         if (v.is_string() && date_valable(v.get_ref<const std::string&>())) return std::nullopt;
         return "Une date de la forme AAAA-MM-JJ est attendue.";
     case Genre::heure:
-        if (vide(v)) {
+        if (!composee && vide(v)) {
             v = nullptr;
             return std::nullopt;
         }
         if (v.is_string() && heure_valable(v.get_ref<const std::string&>())) return std::nullopt;
         return "Une heure de la forme HH:MM est attendue.";
     case Genre::booleen:
+        // Yes or no: an empty text, list or object is neither (a null is judged by the write: a
+        // creation leaves the field unset, a change does not clear it).
         if (v.is_null() || v.is_boolean()) return std::nullopt;
         if (v.is_number_integer() && (v.get<long long>() == 0 || v.get<long long>() == 1)) {
             v = v.get<long long>() == 1;
@@ -146,6 +151,7 @@ std::optional<std::string> normaliser(const Champ& c, Json& v) {
         return "« " + code + " » n'est pas un choix possible.";
     }
     case Genre::ref:
+        if (composee) return "L'identifiant d'un élément est attendu.";
         if (vide(v)) {
             v = nullptr;
             return std::nullopt;

@@ -194,10 +194,17 @@ std::vector<Possible> documents_de(const std::vector<Json>& inscriptions, const 
             {"certificat_radiation", "Certificat de radiation (exeat)", validee, "aucune inscription validée"}};
 }
 
-Json fiche(Services& s, const Json& eleve, const std::string& jour) {
+// The record of `eleve` as `compte` reads it (none: the whole group): an account of some schools
+// of the group reads his enrolments, money and arrears in those schools only, as his family's
+// record reads that share.
+Json fiche(Services& s, const Json& eleve, const std::string& jour, const Compte* compte = nullptr) {
     const std::string id = champ(eleve, "id");
+    const auto de_la_portee = [compte](const Json& ligne) {
+        return !compte || compte->dans_le_perimetre(champ(ligne, "ecole"));
+    };
     // Of the school's rows, the pupil's own only, each found by an index.
     std::vector<Json> inscriptions = s.lignes.du_pupille("inscriptions", id);
+    std::erase_if(inscriptions, [&](const Json& i) { return !de_la_portee(i); });
     std::sort(inscriptions.begin(), inscriptions.end(),
               [](const Json& a, const Json& b) { return texte(a, "date_inscription") > texte(b, "date_inscription"); });
     // The enrolment his record stands on: the one that holds him in the school his row is in
@@ -333,10 +340,15 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     Json arrieres_json = Json::array();
     for (const arrieres::Arriere& a : arrieres::de_l_eleve(s, id)) {
         // A pupil with no enrolment of an open year (gone at the year's end) keeps his closed
-        // year's debt or credit here too, received or given back from his record.
-        if (std::any_of(dues.begin(), dues.end(),
-                        [&](const Json* d) { return ouverte(*d) && champ(a.inscription, "id") == champ(*d, "id"); }))
+        // year's debt or credit here too, received or given back from his record; the schedule
+        // then stands on that enrolment, and says so (`dans_l_echeancier`): its figures are read
+        // once, there.
+        if (!de_la_portee(a.inscription) || std::any_of(dues.begin(), dues.end(), [&](const Json* d) {
+                return ouverte(*d) && champ(a.inscription, "id") == champ(*d, "id");
+            }))
             continue;
+        const bool dans_l_echeancier = std::any_of(
+            dues.begin(), dues.end(), [&](const Json* d) { return champ(a.inscription, "id") == champ(*d, "id"); });
         Json echeance = nullptr;
         for (const Echeance& ech : echeancier(s, a.inscription, a.annee))
             if (ech.du > ech.verse) {
@@ -358,6 +370,7 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
                  {"reste_a_payer", a.reste()},
                  {"credit", a.credit()},
                  {"echeance", echeance},
+                 {"dans_l_echeancier", dans_l_echeancier},
                  {"versement_a_rendre", versement_a_rendre_json(s, a)}});
     }
 
@@ -366,18 +379,19 @@ Json fiche(Services& s, const Json& eleve, const std::string& jour) {
     // from his record read there as a closed year's credit is.
     Json avoirs_json = Json::array();
     for (const arrieres::Arriere& a : arrieres::laisses_en_avoir(s, id))
-        avoirs_json.push_back(
-            Json{{"inscription", champ(a.inscription, "id")},
-                 {"ecole", champ(a.inscription, "ecole")},
-                 {"ecole_nom",
-                  texte(s.lignes.lire("ecoles", champ(a.inscription, "ecole")).value_or(Json::object()), "nom")},
-                 {"annee_scolaire", champ(a.annee, "id")},
-                 {"annee_libelle", texte(a.annee, "libelle")},
-                 {"classe_nom",
-                  texte(s.lignes.lire("classes", champ(a.inscription, "classe")).value_or(Json::object()), "nom")},
-                 {"quitte_le", texte(valeurs::champ(a.inscription, "transfert_vers"), "jour").substr(0, 10)},
-                 {"credit", a.credit()},
-                 {"versement_a_rendre", versement_a_rendre_json(s, a)}});
+        if (de_la_portee(a.inscription))
+            avoirs_json.push_back(
+                Json{{"inscription", champ(a.inscription, "id")},
+                     {"ecole", champ(a.inscription, "ecole")},
+                     {"ecole_nom",
+                      texte(s.lignes.lire("ecoles", champ(a.inscription, "ecole")).value_or(Json::object()), "nom")},
+                     {"annee_scolaire", champ(a.annee, "id")},
+                     {"annee_libelle", texte(a.annee, "libelle")},
+                     {"classe_nom",
+                      texte(s.lignes.lire("classes", champ(a.inscription, "classe")).value_or(Json::object()), "nom")},
+                     {"quitte_le", texte(valeurs::champ(a.inscription, "transfert_vers"), "jour").substr(0, 10)},
+                     {"credit", a.credit()},
+                     {"versement_a_rendre", versement_a_rendre_json(s, a)}});
 
     // Absences: every line of the pupil, newest first; the unjustified hours (a day counts 6).
     std::vector<Json> absences;
@@ -963,7 +977,8 @@ void dossiers(Routeur& routeur, Services& s) {
         if (vues::eleve_enseigne(s, requete, id))
             if (const std::optional<Json> sien = s.lignes.lire("eleves", id);
                 sien && requete.compte->dans_le_perimetre(champ(*sien, "ecole")))
-                return Reponse::json(200, fiche(s, *sien, bureau::aujourdhui(s, champ(*sien, "ecole"))));
+                return Reponse::json(200,
+                                     fiche(s, *sien, bureau::aujourdhui(s, champ(*sien, "ecole")), requete.compte));
         // Every account that reads the pupils' list reads their records.
         const std::vector<std::string> ecoles =
             ecoles_de(requete, requete.compte->peut_lire("eleves") ? "" : "scolarite", "Élèves", s);
@@ -976,7 +991,7 @@ void dossiers(Routeur& routeur, Services& s) {
         };
         if (!eleve || !(parmi(ecoles, champ(*eleve, "ecole")) || passe_par()))
             throw refus::simple(404, "Aucun élève « " + id + " » dans votre périmètre.");
-        return Reponse::json(200, fiche(s, *eleve, bureau::aujourdhui(s, champ(*eleve, "ecole"))));
+        return Reponse::json(200, fiche(s, *eleve, bureau::aujourdhui(s, champ(*eleve, "ecole")), requete.compte));
     });
     routeur.ajouter("GET", "/classes/{id}/paiements/", [&s](Requete& requete) {
         // Who reads the class's money: the recovery of the unpaid or the year's results.

@@ -9,6 +9,7 @@
 #include "stockage/miroir.h"
 #include "ui/kit/tableau.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -133,12 +134,30 @@ Json depuis_le_miroir(miroir::Miroir* miroir, const Json& ligne) {
 
     std::vector<Json> inscriptions;
     if (miroir) inscriptions = miroir->lister(QStringLiteral("inscriptions"), QString(), Json{{"eleve", cle_eleve}});
+    // The enrolment the record stands on, as the server's record chooses it: his latest validated
+    // one of an open year in the school his row is in (not one he left for another school), else
+    // his latest validated one of an open year, else his latest validated one.
+    std::stable_sort(inscriptions.begin(), inscriptions.end(), [](const Json& a, const Json& b) {
+        return valeurs::texte_ou_vide(valeurs::champ(a, "date_inscription")) >
+               valeurs::texte_ou_vide(valeurs::champ(b, "date_inscription"));
+    });
+    const auto ouverte = [miroir](const Json& i) {
+        const QString annee = valeurs::texte_ou_vide(valeurs::champ(i, "annee_scolaire"));
+        const std::optional<Json> an =
+            annee.isEmpty() || !miroir ? std::nullopt : miroir->lire(QStringLiteral("annees-scolaires"), annee);
+        return an && valeurs::champ(*an, "est_active") == true && valeurs::champ(*an, "cloturee") != true;
+    };
+    const QString sa_propre = valeurs::texte_ou_vide(valeurs::champ(ligne, "ecole"));
     const Json* courante = nullptr;
     for (const Json& i : inscriptions)
-        if (valeurs::champ(i, "statut") == "validee") {
+        if (!courante && valeurs::champ(i, "statut") == "validee" && ouverte(i) &&
+            valeurs::texte_ou_vide(valeurs::champ(i, "ecole")) == sa_propre &&
+            !valeurs::champ(i, "transfert_vers").is_object())
             courante = &i;
-            break;
-        }
+    for (const Json& i : inscriptions)
+        if (!courante && valeurs::champ(i, "statut") == "validee" && ouverte(i)) courante = &i;
+    for (const Json& i : inscriptions)
+        if (!courante && valeurs::champ(i, "statut") == "validee") courante = &i;
     if (!courante && !inscriptions.empty()) courante = &inscriptions.front();
 
     std::vector<Json> versements;

@@ -215,10 +215,13 @@ widgets::Carte* FicheEleve::_carte_des_arrieres(const Json& fiche_) {
         rangee->addWidget(libelle, 1);
         const Json& reste = valeurs::champ(a, "reste_a_payer");
         const Json& credit = valeurs::champ(a, "credit");
-        if (!valeurs::vide(reste))
+        // The enrolment the schedule stands on (he holds none of an open year): its debt and its
+        // credit are read once, on the schedule's pill; its gestures stay here.
+        const bool deja_lu = valeurs::champ(a, "dans_l_echeancier") == true;
+        if (!deja_lu && !valeurs::vide(reste))
             rangee->addWidget(
                 new widgets::Pastille(_montant(reste) + QStringLiteral(" restants"), QStringLiteral("alerte")));
-        if (!valeurs::vide(credit))
+        if (!deja_lu && !valeurs::vide(credit))
             rangee->addWidget(new widgets::Pastille(QStringLiteral("Avoir (trop-perçu) ") + _montant(credit),
                                                     QStringLiteral("accent")));
         const QString inscription = _texte(valeurs::champ(a, "inscription"));

@@ -582,6 +582,11 @@ Json FormulaireRessource::corps_du_formulaire() const {
         QString choisie = ecole_du_formulaire();
         if (choisie.isEmpty()) choisie = ecole_des_lignes_nommees(ressource, miroir, corps_);
         corps_["ecole"] = texte_ou_rien(choisie);
+    } else if (ressource.nom == QLatin1String("encaissements")) {
+        // A payment is booked in the school of the enrolment it pays, whichever school is viewed
+        // (a debt left in another school of the group is received from here too).
+        if (const QString sienne = ecole_des_lignes_nommees(ressource, miroir, corps_); !sienne.isEmpty())
+            corps_["ecole"] = json::utf8(sienne);
     }
     return corps_;
 }

@@ -478,8 +478,10 @@ bool EcranRessource::_numeroter(formulaire::FormulaireRessource& f, Json& corps_
         }
         annee = *lue;
     }
-    QString ecole = client ? client->ecole : QString();
-    if (ecole.isEmpty()) ecole = _ecole_du_versement(corps_);
+    // The receipt is numbered in the books of the school of the enrolment it pays, whichever
+    // school is viewed; else the viewed one.
+    QString ecole = _ecole_du_versement(corps_);
+    if (ecole.isEmpty() && client) ecole = client->ecole;
     if (ecole.isEmpty()) {
         f.refuser(CHOISIR_L_ECOLE);
         return false;
