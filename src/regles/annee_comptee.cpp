@@ -46,8 +46,8 @@ QString pas_encore_active(const std::vector<Json>& annees_de_l_ecole) {
     const std::optional<Json> close = derniere_close(annees_de_l_ecole);
     if (!ouverte || !close) return {};
     return QStringLiteral("Année ") + valeurs::texte_ou_vide(*ouverte, "libelle") +
-           QStringLiteral(" pas encore active : chiffres de ") + valeurs::texte_ou_vide(*close, "libelle") +
-           QStringLiteral(" (archive).");
+           QStringLiteral(" pas encore active : effectif de l'école compté sur ") +
+           valeurs::texte_ou_vide(*close, "libelle") + QStringLiteral(" (archive).");
 }
 
 }  // namespace annee_comptee

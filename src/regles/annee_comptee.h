@@ -19,8 +19,8 @@ namespace annee_comptee {
 std::vector<Json> annees_comptees(const std::vector<Json>& annees_de_l_ecole);
 
 // What the school's screens say while it has a year still open that is not active yet and its
-// figures are those of its last closed year: « Année 2027-2028 pas encore active : chiffres de
-// 2026-2027 (archive). »; "" otherwise.
+// figures are those of its last closed year: « Année 2027-2028 pas encore active : effectif de
+// l'école compté sur 2026-2027 (archive). »; "" otherwise.
 QString pas_encore_active(const std::vector<Json>& annees_de_l_ecole);
 
 }  // namespace annee_comptee

@@ -239,7 +239,7 @@ QString Espace::_annee_pas_encore_active() const {
 void Espace::_dire_l_annee() {
     if (!bandeau_annee) return;
     const std::optional<annees::AnneeRegardee> annee = client ? annees::regardee(*client) : std::nullopt;
-    // A school between a closure and its next year made active says which year its figures are of.
+    // A school between a closure and its next year made active says which year its head count is of.
     const QString pas_active = _annee_pas_encore_active();
     if (!annee || annee->active || !_annee_au_choix()) {
         bandeau_annee->poser(pas_active, QStringLiteral("info"));

@@ -2,10 +2,11 @@
 // A school between the closure of its year and its next year made active, read on a fresh
 // workstation. On the school set up unlike the demo (its year « 2026 » over by now), once 2026 is
 // closed and 2027 not active yet: the school taken in the workspace's chooser, the banner says
-// « Année 2027 pas encore active : chiffres de 2026 (archive). » and « Écoles » reads, for that
-// school, the pupils of 2026 on its last day rather than none; a school of the demo, whose year is
-// active, says nothing of the kind. Once 2027 is made active, a new workstation no longer says it
-// and counts the pupils of 2027. Each count is the test's own, from the API's enrolment rows.
+// « Année 2027 pas encore active : effectif de l'école compté sur 2026 (archive). » and « Écoles »
+// reads, for that school, the pupils of 2026 on its last day rather than none; a school of the
+// demo, whose year is active, says nothing of the kind. Once 2027 is made active, a new
+// workstation no longer says it and counts the pupils of 2027. Each count is the test's own, from
+// the API's enrolment rows.
 #include "socle/erreurs.h"
 #include "socle/monnaie.h"
 #include "socle/valeurs.h"
@@ -118,7 +119,8 @@ TEST(CompteDUneAnneePasEncoreActiveEcrans, LEcoleDitDeQuelleAnneeSontSesChiffres
 
     const Lu& avant = lus.at("le passage d'année après la clôture");
     EXPECT_GT(attendus.at("le passage d'année après la clôture"), 10);
-    EXPECT_TRUE(avant.bandeau.contains(QStringLiteral("Année 2027 pas encore active : chiffres de 2026 (archive).")))
+    EXPECT_TRUE(avant.bandeau.contains(
+        QStringLiteral("Année 2027 pas encore active : effectif de l'école compté sur 2026 (archive).")))
         << avant.bandeau.toStdString();
     EXPECT_EQ(avant.eleves, QString::number(attendus.at("le passage d'année après la clôture")));
     EXPECT_FALSE(avant.bandeau_autre.contains(pas_active)) << avant.bandeau_autre.toStdString();
