@@ -243,12 +243,15 @@ void Espace::_dire_l_annee() {
     const QString pas_active = _annee_pas_encore_active();
     if (!annee || annee->active || !_annee_au_choix()) {
         bandeau_annee->poser(pas_active, QStringLiteral("info"));
+        // The open year is viewed already: nothing to go back to.
+        bandeau_annee->bouton()->setVisible(false);
         if (selecteur_annee) selecteur_annee->setToolTip(ANNEE_REGARDEE);
         return;
     }
     const QString etiquette = annee->etiquette();
     bandeau_annee->poser(pas_active.isEmpty() ? etiquette : etiquette + QStringLiteral(" · ") + pas_active,
                          annee->cloturee ? QStringLiteral("alerte") : QStringLiteral("info"));
+    bandeau_annee->bouton()->setVisible(true);
     selecteur_annee->setToolTip(etiquette);
 }
 

@@ -31,9 +31,11 @@ QString t(const Json& l, const char* cle) { return valeurs::texte_de(l, cle); }
 
 // What a fresh workstation shows of the school.
 struct Lu {
-    QString bandeau;        // the workspace's banner, the school taken in the chooser
-    QString eleves;         // « Écoles »: the school's « Élèves » cell
-    QString bandeau_autre;  // the banner, a school of the demo taken instead
+    QString bandeau;                              // the workspace's banner, the school taken in the chooser
+    QString eleves;                               // « Écoles »: the school's « Élèves » cell
+    QString bandeau_autre;                        // the banner, a school of the demo taken instead
+    QString bandeau_tout;                         // the banner over the whole perimeter
+    bool tout_actif = false, bouton_tout = true;  // there: whether the year viewed is open, its button shown
 };
 
 Lu lire(const soutien::InstanceDemo& instance, const QString& ecole) {
@@ -45,7 +47,7 @@ Lu lire(const soutien::InstanceDemo& instance, const QString& ecole) {
         return lu;
     }
     const auto prendre = [&](const QString& id) {
-        const int rang = e.selecteur->findData(id);
+        const int rang = id.isEmpty() ? 0 : e.selecteur->findData(id);
         EXPECT_GE(rang, 0) << id.toStdString();
         if (rang >= 0 && rang != e.selecteur->currentIndex()) soutien::prendre(e.selecteur, rang, &e);
         QApplication::processEvents();
@@ -66,6 +68,10 @@ Lu lire(const soutien::InstanceDemo& instance, const QString& ecole) {
         lu.bandeau_autre = e.bandeau_annee->texte();
         break;
     }
+    prendre(QString());
+    lu.bandeau_tout = e.bandeau_annee->texte();
+    lu.tout_actif = p.client->annee && p.client->annee->active;
+    lu.bouton_tout = e.bandeau_annee->bouton()->isVisibleTo(e.bandeau_annee);
     return lu;
 }
 
@@ -124,6 +130,12 @@ TEST(CompteDUneAnneePasEncoreActiveEcrans, LEcoleDitDeQuelleAnneeSontSesChiffres
         << avant.bandeau.toStdString();
     EXPECT_EQ(avant.eleves, QString::number(attendus.at("le passage d'année après la clôture")));
     EXPECT_FALSE(avant.bandeau_autre.contains(pas_active)) << avant.bandeau_autre.toStdString();
+    // Over the whole perimeter the school it concerns is named; over an open year, no offer to go
+    // back to it.
+    EXPECT_TRUE(avant.bandeau_tout.contains(QString::fromUtf8(EcoleAutre::NOM_ECOLE) +
+                                            QStringLiteral(" — Année 2027 pas encore active")))
+        << avant.bandeau_tout.toStdString();
+    if (avant.tout_actif) EXPECT_FALSE(avant.bouton_tout);
 
     const Lu& apres = lus.at("l'année suivante active");
     EXPECT_FALSE(apres.bandeau.contains(pas_active)) << apres.bandeau.toStdString();
