@@ -942,6 +942,9 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     if (r.nom == "eleves") metier::tuteur_change(s_, avant, ligne, resoudre);
     if (r.nom == "parents") metier::famille_changee(s_, avant, ligne);
     if (r.nom == "encaissements") metier::versement_change(s_, avant, ligne, resoudre);
+    // A year made active, or no longer, changes which year the school's head count reads.
+    if (r.nom == "annees-scolaires" && cle(ligne, "est_active") != cle(avant, "est_active"))
+        metier::compter_les_eleves(s_, texte_id(cle(ligne, "ecole")));
     propager(r, ligne);
     if (r.nom == "eleves") sejours::suivre_l_eleve(s_, ligne);
     if (r.nom == "eleves" &&

@@ -7,6 +7,7 @@
 #include "donnees/heure_de_l_ecole.h"
 #include "donnees/lignes.h"
 #include "donnees/sejours.h"
+#include "regles/annee_comptee.h"
 #include "regles/compta/ecriture.h"
 #include "regles/emploi/conges.h"
 #include "regles/importation/importation_parents.h"
@@ -683,8 +684,11 @@ long long eleves_presents(Services& s, const std::string& ecole) {
     if (ecole.empty()) return 0;
     const std::string aujourdhui = heure::aujourdhui(s, ecole);
     long long n = 0;
-    for (const Json& a : s.lignes.toutes("annees-scolaires")) {
-        if (texte_id(cle(a, "ecole")) != ecole || cle(a, "est_active") != true) continue;
+    std::vector<Json> siennes;
+    for (Json& a : s.lignes.toutes("annees-scolaires"))
+        if (texte_id(cle(a, "ecole")) == ecole) siennes.push_back(std::move(a));
+    // Its active years; between a closure and its next year made active, the year just closed.
+    for (const Json& a : annee_comptee::annees_comptees(siennes)) {
         const QDate jour = QDate::fromString(QString::fromStdString(jour_du_compte(a, aujourdhui)), Qt::ISODate);
         auto q = s.base.preparer("SELECT date_inscription, sejour FROM sommes_inscriptions"
                                  " WHERE ecole = ?1 AND annee = ?2 AND statut = 'validee'");

@@ -215,7 +215,11 @@ void regles_vie_scolaire(std::map<std::string, Regle>& r) {
         }
         Json close = la_ligne(c, change);
         // Its pupils enrolled into a year still open are that year's from now on.
-        if (change) sejours::suivre_apres_la_cloture(c.s, texte(close, "id"));
+        if (change) {
+            sejours::suivre_apres_la_cloture(c.s, texte(close, "id"));
+            // Until its next year is made active, the school counts the year just closed.
+            metier::compter_les_eleves(c.s, texte(close, "ecole"));
+        }
         return close;
     };
 

@@ -750,10 +750,14 @@ Json proposition(Services& s, const Requete& requete) {
     }
     for (Json& i : s.lignes.toutes("inscriptions"))
         if (champ(i, "annee_scolaire") == source && texte(i, "statut") == "validee" &&
-            sejours::present(i, fin_de_l_annee)) {
+            sejours::present(i, fin_de_l_annee) && champ(i, "classe") == classe)
+            inscriptions.push_back(std::move(i));
+    // The progress is the class's: the pupils it held on that day by the stay rule, and those of
+    // them already enrolled in the receiving year.
+    if (!classe.empty())
+        for (const auto& [eleve, inscription] : sejours::eleves_de_la_classe_le(s, classe, fin_de_l_annee)) {
             ++total;
-            faits += deja.count(champ(i, "eleve")) ? 1 : 0;
-            if (champ(i, "classe") == classe) inscriptions.push_back(std::move(i));
+            faits += deja.count(champ(eleve, "id")) ? 1 : 0;
         }
 
     Json lignes = Json::array();

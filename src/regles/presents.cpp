@@ -1,5 +1,6 @@
 #include "regles/presents.h"
 
+#include "regles/annee_comptee.h"
 #include "regles/sejour.h"
 #include "socle/valeurs.h"
 #include "stockage/miroir.h"
@@ -70,9 +71,20 @@ std::optional<std::set<QString>> de_la_classe(miroir::Miroir& miroir, const QStr
 std::set<QString> de_l_ecole(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
                              const QDate& jour) {
     std::set<QString> siens;
-    for (const Json& a : miroir.lister(QStringLiteral("annees-scolaires"), ecole)) {
+    std::vector<Json> lues;
+    if (annees.isEmpty()) {
+        // Each school's counted years: its active ones, else the one it closed last.
+        std::map<QString, std::vector<Json>> par_ecole;
+        for (Json& a : miroir.lister(QStringLiteral("annees-scolaires"), ecole))
+            par_ecole[valeurs::texte_de(a, "ecole")].push_back(std::move(a));
+        for (const auto& [son_ecole, siennes] : par_ecole)
+            for (Json& a : annee_comptee::annees_comptees(siennes)) lues.push_back(std::move(a));
+    } else {
+        for (Json& a : miroir.lister(QStringLiteral("annees-scolaires"), ecole))
+            if (annees.contains(valeurs::texte_de(a, "id"))) lues.push_back(std::move(a));
+    }
+    for (const Json& a : lues) {
         const QString id = valeurs::texte_de(a, "id");
-        if (annees.isEmpty() ? valeurs::champ(a, "est_active") != Json(true) : !annees.contains(id)) continue;
         const QDate fin = QDate::fromString(valeurs::texte_ou_vide(a, "date_fin").left(10), Qt::ISODate);
         const QDate le = fin.isValid() && fin < jour ? fin : jour;
         for (const auto& [classe, eleves] : par_classe(miroir, ecole, {id}, le))

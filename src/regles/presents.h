@@ -33,9 +33,9 @@ std::map<QString, std::set<QString>> par_classe(miroir::Miroir& miroir, const QS
 // stays. None when the copy holds no enrolment of that year: the caller reads the pupils' rows.
 std::optional<std::set<QString>> de_la_classe(miroir::Miroir& miroir, const QString& classe, const QDate& jour);
 
-// The pupils of `ecole` (every school when empty) in the school over the years `annees` (those
-// the copy marks open when empty), each year read on `jour` or on its last day when that is
-// earlier, each pupil once.
+// The pupils of `ecole` (every school when empty) in the school over the years `annees` (when
+// empty, each school's counted years, as `annee_comptee` chooses them), each year read on `jour` or on its last day
+// when that is earlier, each pupil once.
 std::set<QString> de_l_ecole(miroir::Miroir& miroir, const QString& ecole, const QStringList& annees,
                              const QDate& jour);
 

@@ -601,6 +601,10 @@ private:
     bool _annee_au_choix() const;
     // The archive banner and the year selector's tooltip.
     void _dire_l_annee();
+    // What the banner adds while the school viewed (or a school of the perimeter) has its next year
+    // not yet active: « Année … pas encore active : effectif de l'école compté sur … (archive). »;
+    // "" otherwise.
+    QString _annee_pas_encore_active() const;
     void _retenir_le_regard();
     // Puts the selectors into the header of a screen being shown.
     void _poser_les_selecteurs(ecran::EcranMetier* ecran);

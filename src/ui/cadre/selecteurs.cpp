@@ -7,6 +7,8 @@
 #include "api/annees.h"
 #include "api/client.h"
 #include "api/instance.h"
+#include "regles/annee_comptee.h"
+#include "socle/valeurs.h"
 #include "stockage/miroir.h"
 #include "ui/kit/ecran.h"
 #include "ui/kit/modale.h"
@@ -218,16 +220,38 @@ QList<annees::AnneeRegardee> Espace::annees_a_choisir() const {
     return {};
 }
 
+QString Espace::_annee_pas_encore_active() const {
+    if (!compte || !client) return {};
+    QStringList dits;
+    for (const api::enseignant::Ecole& ecole : compte->ecoles) {
+        if (!client->ecole.isEmpty() && ecole.id != client->ecole) continue;
+        std::vector<Json> siennes;
+        for (const Json& a : _lignes_annees)
+            if (valeurs::texte_de(a, "ecole") == ecole.id) siennes.push_back(a);
+        const QString dit = annee_comptee::pas_encore_active(siennes);
+        if (dit.isEmpty()) continue;
+        // Over the whole perimeter, each school it concerns is named.
+        dits << (client->ecole.isEmpty() ? ecole.nom + QStringLiteral(" — ") + dit : dit);
+    }
+    return dits.join(QLatin1Char(' '));
+}
+
 void Espace::_dire_l_annee() {
     if (!bandeau_annee) return;
     const std::optional<annees::AnneeRegardee> annee = client ? annees::regardee(*client) : std::nullopt;
+    // A school between a closure and its next year made active says which year its head count is of.
+    const QString pas_active = _annee_pas_encore_active();
     if (!annee || annee->active || !_annee_au_choix()) {
-        bandeau_annee->poser(QString(), QStringLiteral("alerte"));
+        bandeau_annee->poser(pas_active, QStringLiteral("info"));
+        // The open year is viewed already: nothing to go back to.
+        bandeau_annee->bouton()->setVisible(false);
         if (selecteur_annee) selecteur_annee->setToolTip(ANNEE_REGARDEE);
         return;
     }
     const QString etiquette = annee->etiquette();
-    bandeau_annee->poser(etiquette, annee->cloturee ? QStringLiteral("alerte") : QStringLiteral("info"));
+    bandeau_annee->poser(pas_active.isEmpty() ? etiquette : etiquette + QStringLiteral(" · ") + pas_active,
+                         annee->cloturee ? QStringLiteral("alerte") : QStringLiteral("info"));
+    bandeau_annee->bouton()->setVisible(true);
     selecteur_annee->setToolTip(etiquette);
 }
 

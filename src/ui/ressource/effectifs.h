@@ -26,7 +26,7 @@ struct Compte {
 // record, not one of them): `completer` fills each of them.
 inline constexpr Compte COMPTES[] = {
     {"classes", "effectif"},  // each class's pupils
-    {"ecoles", "nb_eleves"},  // each school's pupils, across its open years
+    {"ecoles", "nb_eleves"},  // each school's pupils, across its counted years
 };
 
 // The rows of `nom` with the column of its `COMPTES` entry counted from the mirror's pupils (the

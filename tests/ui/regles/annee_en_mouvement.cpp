@@ -458,8 +458,10 @@ TEST_F(AnneeEnMouvement, le_passage_suit_le_cycle_et_la_filiere_de_l_eleve) {
     std::set<QString> portes;
     for (const Json& i : lignes(QStringLiteral("inscriptions")))
         if (texte(i, "annee_scolaire") == suivante) portes.insert(texte(i, "eleve"));
+    // The count is the class's: its pupils of the year, and those of them carried.
     for (const Json& i : lignes(QStringLiteral("inscriptions")))
-        if (texte(i, "annee_scolaire") == annee && texte(i, "statut") == QLatin1String("validee")) {
+        if (texte(i, "annee_scolaire") == annee && texte(i, "statut") == QLatin1String("validee") &&
+            texte(i, "classe") == e->classe_2s) {
             ++total;
             dans_la_cible += portes.count(texte(i, "eleve")) ? 1 : 0;
         }

@@ -19,6 +19,7 @@
 #include "soutien/attente.h"
 #include "soutien/ecole_autre.h"
 #include "soutien/espace_ouvert.h"
+#include "soutien/poste_frais.h"
 #include "soutien/postes_des_commandes.h"
 #include "soutien/selecteur_clavier.h"
 #include "soutien/soutien.h"
@@ -42,53 +43,13 @@
 
 namespace {
 
+using soutien::cellule;
 using soutien::EcoleAutre;
+using soutien::liste_chargee;
+using soutien::PosteFrais;
 using ui::etablissement::EcranDirection;
 
 QString t(const Json& l, const char* cle) { return valeurs::texte_de(l, cle); }
-
-// A workstation signed in to the instance with the demonstration account, its copy filled afresh
-// in a folder of its own, and its workspace shown at 1366 × 768.
-struct PosteFrais {
-    soutien::DossierTemporaire dossier;
-    std::unique_ptr<api::client::ClientApi> client;
-    capacites::Capacites capacites;
-    api::instance::Marque marque;
-    api::enseignant::Compte compte;
-    std::unique_ptr<cache::Cache> cache;
-    std::unique_ptr<miroir::Miroir> miroir;
-    std::unique_ptr<espace::Espace> e;
-
-    explicit PosteFrais(const soutien::InstanceDemo& instance) {
-        ressource::poser_le_dossier_de_configuration(dossier.chemin());
-        client = std::make_unique<api::client::ClientApi>(instance.racine_api());
-        client->connecter(instance.identifiant(), instance.mot_de_passe());
-        capacites = capacites::depuis_reponse(client->get(QStringLiteral("/capacites/"), {}, false));
-        compte = api::enseignant::Compte::depuis(client->get(QStringLiteral("/moi/")));
-        marque.nom = QStringLiteral("Mirevo");
-        const QString cle = QStringLiteral("demo|") + compte.identifiant;
-        cache = std::make_unique<cache::Cache>(dossier.chemin(), cle);
-        miroir = std::make_unique<miroir::Miroir>(dossier.chemin(), cle);
-        const synchro::Rapport rapport =
-            synchro::tirer(*client, *miroir, essai_commandes::servies_a(capacites, compte));
-        if (!rapport.erreurs.isEmpty()) throw Erreur(rapport.erreurs.join(QLatin1Char('\n')));
-        espace::OptionsEspace options;
-        options.dossier = dossier.chemin();
-        e = std::make_unique<espace::Espace>(client.get(), &capacites, &marque, cache.get(), nullptr, miroir.get(),
-                                             nullptr, options);
-        essai_commandes::montrer(*e);
-        e->resize(1366, 768);
-        QApplication::processEvents();
-    }
-    ~PosteFrais() {
-        e.reset();
-        QApplication::processEvents();
-        miroir->fermer();
-        ressource::poser_le_dossier_de_configuration(QString());
-    }
-    PosteFrais(const PosteFrais&) = delete;
-    PosteFrais& operator=(const PosteFrais&) = delete;
-};
 
 // What the screens show of one year.
 struct Lecture {
@@ -111,20 +72,6 @@ std::string dire(const Lecture& l) {
     return r;
 }
 
-// The text of the cell of the table row `rang` under the header `entete`; empty when no column has
-// it.
-QString cellule(const ressource::EcranRessource& liste, int rang, const QString& entete) {
-    const QAbstractItemModel* m = liste.tableau->model();
-    QStringList entetes;
-    for (int c = 0; c < m->columnCount(); ++c) {
-        entetes << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (entetes.back().compare(entete, Qt::CaseInsensitive) == 0)
-            return m->data(m->index(rang, c), Qt::DisplayRole).toString();
-    }
-    return QStringLiteral("(aucune colonne « ") + entete + QStringLiteral(" » parmi : ") + entetes.join(", ") +
-           QStringLiteral(")");
-}
-
 // The school then the year of that label taken in the workspace's choosers, as a person takes them.
 void regarder(espace::Espace& e, const QString& ecole, const QString& libelle) {
     ASSERT_NE(e.selecteur, nullptr);
@@ -138,14 +85,6 @@ void regarder(espace::Espace& e, const QString& ecole, const QString& libelle) {
     ASSERT_GE(annee, 0) << libelle.toStdString();
     if (annee != e.selecteur_annee->currentIndex()) soutien::prendre(e.selecteur_annee, annee, &e);
     QApplication::processEvents();
-}
-
-ressource::EcranRessource* liste_chargee(espace::Espace& e, const QString& nom) {
-    ressource::EcranRessource* liste = soutien::ouvrir_la_liste(e, nom);
-    if (!liste) return nullptr;
-    soutien::attendre([&] { return !liste->en_chargement(); }, 20000);
-    QApplication::processEvents();
-    return liste;
 }
 
 // The palette opened by the floating search button, `nom` typed into its field: whether it lists
