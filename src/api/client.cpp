@@ -748,9 +748,9 @@ Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel op
         }
         ordinaires = http_->delais;
         http_->delais = ESSAI_SANS_LIAISON;
-    } else if (!copie_ && silence_a_cote()) {
+    } else if (!copie_ && !options.ecriture.isEmpty() && silence_a_cote()) {
         // A copy of this sign-in waits in vain beside it (a synchronisation on a hung server):
-        // the same short try, so that nothing of the window waits behind it.
+        // a write makes the same short try, so that a save never waits behind it.
         ordinaires = http_->delais;
         http_->delais = ESSAI_SANS_LIAISON;
     }

@@ -412,8 +412,9 @@ public:
     // wait in vain of less than a minute ago).
     bool silence_connu() const;
     // Whether an exchange of this sign-in under way on this client or a copy (a synchronisation's)
-    // has waited SILENCE_A_COTE_MS or more for its answer. Meanwhile the requests of this client,
-    // when it is not itself a copy, make only the short try of a link known lost.
+    // has waited SILENCE_A_COTE_MS or more for its answer. Meanwhile the writes of this client
+    // (those that carry their name), when it is not itself a copy, make only the short try of a
+    // link known lost.
     bool silence_a_cote() const;
     // Cuts the exchange under way on this client's own connections (from any thread): it ends at
     // once with HorsLigne. Exchanges started later are not affected.

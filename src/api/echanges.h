@@ -1,8 +1,8 @@
 // The exchanges of one sign-in under way on all its clients at once (the window's own and its
 // copies on other threads: a synchronisation, the probe), each with the moment it began to wait
 // for its answer. What one of them learns by waiting tells the others: an exchange that has
-// waited long in vain says the server is silent now, and the window's requests meanwhile make
-// only a short try instead of waiting as long again beside it.
+// waited long in vain says the server is silent now, and the window's writes meanwhile make only
+// a short try instead of waiting as long again beside it.
 #pragma once
 
 #include "socle/horloge.h"
@@ -14,9 +14,10 @@
 
 namespace api::client {
 
-// How long an exchange of the sign-in waits for its answer before the window's requests, beside
-// it, take the server for silent.
-inline constexpr qint64 SILENCE_A_COTE_MS = 2000;
+// How long an exchange of the sign-in waits for its answer before the window's writes, beside
+// it, take the server for silent: longer than the idle question's own wait (4 s) for a server
+// that is there, far under the 30 s an answer is waited for.
+inline constexpr qint64 SILENCE_A_COTE_MS = 5000;
 
 // The clock the waits are timed by (nullptr: the system's); tests move it by hand.
 void poser_l_horloge_des_echanges(const horloge::Horloge* horloge);

@@ -3,7 +3,7 @@
 // does not wait with it. The write road meets a 401 that outlives the refresh (the access token
 // refused, the refresh token too): each of the screens' write shapes stays in the queue as it was
 // stamped, listed nowhere as refused, and the replay of the next sign-in sends each once. A copy
-// of the sign-in held by a silent server for longer than the silence beside: the window's request
+// of the sign-in held by a silent server for longer than the silence beside: the window's write
 // then makes only the short try, while the copy still waits.
 #include "api/envoi.h"
 #include "faux_serveur.h"
@@ -185,10 +185,11 @@ TEST(EnvoiSurUneSessionFinie, UneCopieQuiAttendEnVainNeRetientPasLaFenetre) {
     EXPECT_TRUE(fenetre.silence_a_cote());
     EXPECT_TRUE(copie.silence_a_cote());
 
-    // The window's request: the short try, then no answer, while the copy still waits.
-    EXPECT_THROW(
-        fenetre.envoyer(QStringLiteral("POST"), QStringLiteral("/ressources/encaissements/"), Json{{"montant", 25000}}),
-        HorsLigne);
+    // The window's write (named, as the write road names it): the short try, then no answer, while
+    // the copy still waits.
+    EXPECT_THROW(fenetre.envoyer(QStringLiteral("POST"), QStringLiteral("/ressources/encaissements/"),
+                                 Json{{"montant", 25000}}, QStringLiteral("v-1.1")),
+                 HorsLigne);
     EXPECT_FALSE(copie_finie.load());
     copie.couper();
     synchro.join();

@@ -1,6 +1,6 @@
 // CTest label: rien_perdu_sur_une_ligne_lente
 // A save made while a synchronisation started by F9 waits on a hung server (SIGSTOP) is kept on
-// the workstation at once: the window's request makes only the short try once that
+// the workstation at once: the window's write makes only the short try once that
 // synchronisation's question has waited the silence beside (counted on a clock the test moves),
 // the form closes with the payment in the queue while the synchronisation still waits, and the
 // synchronisation then gives way instead of waiting out its read time. Both programs' waits are
