@@ -613,6 +613,7 @@ struct ClientApi::Session {
     std::mutex garde;  // guards the pointer only; the pair itself never changes
     PaireJetons jetons;
     std::recursive_mutex verrou;  // one refresh at a time for a client and all its copies
+    EchangesEnCours echanges;     // what the client and its copies wait for now
 };
 
 struct ClientApi::Rappels {
@@ -693,6 +694,7 @@ ClientApi ClientApi::copie() const {
     c.oauth2 = oauth2.is_object() ? oauth2 : Json::object();
     c.client_id = client_id;
     c.rafraichir_oauth = rafraichir_oauth;
+    c.copie_ = true;
     const std::shared_ptr<Rappels> source = rappels_;
     c.rappels_->perdue = [source] {
         if (auto rappel = source->lire_perdue()) rappel();
@@ -727,6 +729,8 @@ bool ClientApi::silence_connu() const {
            std::chrono::steady_clock::now() - essai_manque_ < REPIT_APRES_UN_ESSAI_MANQUE;
 }
 
+bool ClientApi::silence_a_cote() const { return session_->echanges.silence(); }
+
 void ClientApi::couper() const {
     if (http_) http_->couper();
 }
@@ -742,6 +746,11 @@ Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel op
             dire_la_liaison(this, false);
             throw HorsLigne(SANS_LIAISON);
         }
+        ordinaires = http_->delais;
+        http_->delais = ESSAI_SANS_LIAISON;
+    } else if (!copie_ && !options.ecriture.isEmpty() && silence_a_cote()) {
+        // A copy of this sign-in waits in vain beside it (a synchronisation on a hung server):
+        // a write makes the same short try, so that a save never waits behind it.
         ordinaires = http_->delais;
         http_->delais = ESSAI_SANS_LIAISON;
     }
@@ -762,6 +771,7 @@ Reponse ClientApi::appel(const QString& methode, const QString& chemin, Appel op
     std::optional<Reponse> recue;
     const auto debut = std::chrono::steady_clock::now();
     try {
+        const EchangesEnCours::EnCours en_cours(session_->echanges);
         recue.emplace(attendre([&] { return recevoir(*http_, methode, adresse, options.plafond, o); }));
     } catch (const HorsLigne&) {
         // Only a request that waited holds the next ones back (a refused connection costs

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "api/annees.h"
+#include "api/echanges.h"
 #include "socle/erreurs.h"
 #include "socle/identite.h"
 #include "socle/json.h"
@@ -410,6 +411,11 @@ public:
     // Whether the server is known silent now (the link known lost, and the last word about it a
     // wait in vain of less than a minute ago).
     bool silence_connu() const;
+    // Whether an exchange of this sign-in under way on this client or a copy (a synchronisation's)
+    // has waited SILENCE_A_COTE_MS or more for its answer. Meanwhile the writes of this client
+    // (those that carry their name), when it is not itself a copy, make only the short try of a
+    // link known lost.
+    bool silence_a_cote() const;
     // Cuts the exchange under way on this client's own connections (from any thread): it ends at
     // once with HorsLigne. Exchanges started later are not affected.
     void couper() const;
@@ -431,6 +437,7 @@ private:
     std::unique_ptr<Http> http_;
     Delais delais_flux_;
     bool liaison_perdue_ = false;
+    bool copie_ = false;  // made by copie(), for another thread
     // When the last request of this client, or question asked beside it, waited in vain (steady
     // clock); none after an answer or a refusal at once.
     std::chrono::steady_clock::time_point essai_manque_{};

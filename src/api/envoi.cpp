@@ -85,6 +85,8 @@ bool mis_de_cote(attente::FileDattente& file, const QString& identifiant) {
 
 }  // namespace
 
+bool session_finie(const ErreurApi& erreur) { return erreur.statut == 401; }
+
 QString Resultat::libelle() const {
     return envoye ? QStringLiteral("Enregistré.")
                   : QStringLiteral("Sans réseau : gardé sur ce poste, et envoyé au retour de la connexion.");
@@ -184,6 +186,21 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
             if (posee) file.noter_sans_reponse(place, posee->version);
         });
         if (!posee) return differe();
+        // What stays in the queue when the request got no verdict on the write. One that may have
+        // reached the server keeps its mark; when a newer gesture was queued under the same
+        // identifier while the request was under way, two edits keep both sets of fields, the
+        // newer winning.
+        const auto garder = [&](bool peut_etre_recue) {
+            if (!peut_etre_recue && (!attendue_ici || !attendue_ici->partie))
+                file.oublier_sans_reponse(place, posee->version);
+            const std::optional<attente::Operation> maintenant = file.operation(place);
+            if (maintenant && maintenant->version != posee->version && methode == VERBE_PATCH &&
+                maintenant->methode.toUpper() == VERBE_PATCH) {
+                file.empiler(maintenant->libelle, maintenant->methode, maintenant->url,
+                             superposer(estampille, maintenant->corps), maintenant->identifiant, maintenant->ressource,
+                             maintenant->objet, maintenant->creation);
+            }
+        };
         try {
             Json reponse = client->envoyer(geste.methode, geste.url, estampille, posee->cle_d_ecriture());
             // Accepted: the version that went leaves the queue, and only that one. A gesture
@@ -199,22 +216,19 @@ Resultat poser(client::ClientApi* client, attente::FileDattente& file, const Ges
             // No answer at all: it waits in the queue already. A request that never reached the
             // server is judged as a gesture that got no answer here always was; one that left
             // whole for a server that took it (its answer cut, or waited for in vain) stays marked
-            // as one the server may have, as the replay's own silences are. When a newer gesture
-            // was queued under the same identifier while the request was under way, two edits
-            // keep both sets of fields, the newer winning.
+            // as one the server may have, as the replay's own silences are.
             const bool peut_etre_recue = dynamic_cast<const SansReponse*>(&silence) != nullptr ||
                                          dynamic_cast<const Coupure*>(&silence) != nullptr;
-            if (!peut_etre_recue && (!attendue_ici || !attendue_ici->partie))
-                file.oublier_sans_reponse(place, posee->version);
-            const std::optional<attente::Operation> maintenant = file.operation(place);
-            if (maintenant && maintenant->version != posee->version && methode == VERBE_PATCH &&
-                maintenant->methode.toUpper() == VERBE_PATCH) {
-                file.empiler(maintenant->libelle, maintenant->methode, maintenant->url,
-                             superposer(estampille, maintenant->corps), maintenant->identifiant, maintenant->ressource,
-                             maintenant->objet, maintenant->creation);
-            }
+            garder(peut_etre_recue);
             return differe();
-        } catch (const ErreurApi&) {
+        } catch (const ErreurApi& erreur) {
+            // The sign-in is over (a 401 that outlived the refresh): the server did not apply the
+            // write, and did not judge it either. It waits in the queue for the next sign-in,
+            // whose replay sends it; the window asks for that sign-in meanwhile.
+            if (session_finie(erreur)) {
+                garder(false);
+                return differe();
+            }
             // A refusal goes to the caller as it is, the queue as it was before this gesture,
             // even when the waiting edit was merged into the refused body.
             file.rendre(place, posee->version, attendue_ici);

@@ -1,6 +1,8 @@
-// The single road of every write the workstation may keep on disk: try the server now, and put
-// the write in the account's queue only when no answer came at all. A refusal is not queued: the
-// server answered, and the person who just typed must hear it at once.
+// The single road of every write the workstation may keep on disk: try the server now, and keep
+// the write in the account's queue when no answer came at all, or when the answer only said that
+// the sign-in is over (a 401 that outlived the refresh: the write was neither applied nor judged,
+// and the sign-in screen that follows must not take it away). A refusal is not queued: the server
+// answered, and the person who just typed must hear it at once.
 //
 // It is also the only place where a write is dated (`fait_le`) and given its school (`ecole`),
 // and where an edit or a deletion of a record created here and never sent is folded into the
@@ -11,6 +13,7 @@
 // row's coordinates into the queued operation for the replay's repair after a refusal.
 #pragma once
 
+#include "socle/erreurs.h"
 #include "socle/horloge.h"
 #include "socle/json.h"
 #include "stockage/attente.h"
@@ -72,8 +75,14 @@ struct Geste {
     const horloge::Horloge* horloge = nullptr;
 };
 
-// Sends now, or queues when no answer came. Failures that reach the caller: every ErreurApi
-// (TropVolumineux and an unreadable answer included) and any failure of the local queue.
+// Whether a failure says the sign-in is over rather than anything of the write: a 401 that
+// outlived the client's refresh. Every road that asks the server on a write's behalf keeps the
+// write by this rule.
+bool session_finie(const ErreurApi& erreur);
+
+// Sends now, or queues when no answer came or the sign-in is over. Failures that reach the
+// caller: every other ErreurApi (TropVolumineux and an unreadable answer included) and any
+// failure of the local queue.
 Resultat poser(client::ClientApi& client, attente::FileDattente& file, const Geste& geste);
 // The same for a screen that may have no client at all (no session): the gesture takes the
 // queue's road, folded and stamped as one that got no answer.

@@ -374,6 +374,7 @@ void Synchronisation::sur_avancement(const synchro::Avancement& a) {
 }
 
 void Synchronisation::executer() {
+    const api::client::SousCoupe sous_la_coupe(coupe_);
     synchro::Rapport rapport;
     std::unique_ptr<attente::FileDattente> file;
     std::unique_ptr<miroir::Miroir> miroir;

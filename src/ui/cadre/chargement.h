@@ -176,6 +176,10 @@ public:
     const int revision;
     const bool flux;
 
+    // Gives way, from any thread: the exchange under way ends at once and every later one of the
+    // run fails at once, so that the run ends offline (the server was found silent beside it).
+    void ceder() const { coupe_.couper(); }
+
 Q_SIGNALS:
     void avance(int rang, int total, const QString& ressource, int lignes);
     void fini(const synchro::Rapport& rapport);
@@ -185,6 +189,7 @@ protected:
 
 private:
     void sur_avancement(const synchro::Avancement& avancement);
+    api::client::Coupe coupe_;
 };
 
 // ---- The first-download screen -------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "ui/cadre/connexion.h"
 
 #include "api/instance.h"
+#include "socle/compte_fr.h"
 #include "socle/erreurs.h"
 #include "socle/url.h"
 #include "socle/valeurs.h"
@@ -184,6 +185,10 @@ EcranConnexion::EcranConnexion(api::client::ClientApi& client_, const QString& n
     message = etiquette(QString(), QString());
     message->setProperty("role", QStringLiteral("erreur"));
     colonne->addWidget(message);
+    attentes = etiquette(QString(), QStringLiteral("SousTitre"));
+    attentes->setObjectName(QStringLiteral("EcrituresEnAttente"));
+    attentes->hide();
+    colonne->addWidget(attentes);
     adresse_navigateur = new QLineEdit();
     adresse_navigateur->setObjectName(QStringLiteral("AdresseACopier"));
     adresse_navigateur->setReadOnly(true);
@@ -241,6 +246,18 @@ void EcranConnexion::proposer_oauth(const Json& oauth2_, const QString& client_i
     bouton_navigateur->show();
     role::poser(bouton_navigateur, role::PRINCIPAL);
     role::poser(bouton, QString());
+}
+
+QString EcranConnexion::phrase_des_attentes(int n) {
+    if (n <= 0) return {};
+    if (n == 1) return QStringLiteral("1 écriture attend sur ce poste : elle partira après la connexion.");
+    return compte_fr::entier(n) +
+           QStringLiteral(" écritures attendent sur ce poste : elles partiront après la connexion.");
+}
+
+void EcranConnexion::dire_les_attentes(int n) {
+    attentes->setText(phrase_des_attentes(n));
+    attentes->setVisible(n > 0);
 }
 
 void EcranConnexion::entrer() {

@@ -39,6 +39,11 @@ public:
     // Makes the system browser the main way in; the password fields keep working.
     void proposer_oauth(const Json& oauth2, const QString& client_id);
 
+    // How many writes wait on this workstation for the sign-in to be sent (none: the line is
+    // hidden): "1 écriture attend sur ce poste : elle partira après la connexion.".
+    void dire_les_attentes(int n);
+    static QString phrase_des_attentes(int n);
+
     // The password sign-in.
     void entrer();
     // The browser sign-in: the instance's page opens in the browser while the window waits,
@@ -79,6 +84,7 @@ public:
     QLabel* aide_demo;
     QPushButton* bouton_changer;
     QLabel* message;
+    QLabel* attentes;
     // The authorization address when no browser opened: read-only, to select and copy; hidden
     // otherwise.
     QLineEdit* adresse_navigateur;

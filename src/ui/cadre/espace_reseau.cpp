@@ -135,7 +135,15 @@ void Espace::_poser_liaison(bool en_ligne) {
     // later one of the window takes its offline road at once, until the probe hears the instance.
     if (client) {
         client->poser_liaison_perdue(!en_ligne);
-        if (!en_ligne && change) client->couper();
+        if (!en_ligne && change) {
+            client->couper();
+            // A synchronisation that waits in vain beside it gives way too: it ends now, offline,
+            // and the probe tells the server's return, instead of holding its question to the
+            // end of its read time while the window works without it.
+            if (auto* synchro = qobject_cast<chargement::Synchronisation*>(fil_synchro.data());
+                synchro && client->silence_a_cote())
+                synchro->ceder();
+        }
     }
     if (en_ligne) {
         ++_generation_sonde;  // a pending probe is dropped

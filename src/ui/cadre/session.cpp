@@ -10,6 +10,7 @@
 #include "stockage/cache.h"
 #include "stockage/miroir.h"
 #include "stockage/verrou.h"  // the unlock-code rules, beside this folder
+#include "ui/cadre/connexion.h"
 #include "ui/cadre/espace.h"
 #include "ui/cadre/hote.h"
 #include "ui/cadre/verrou.h"
@@ -374,6 +375,15 @@ void Session::ouvrir_connexion_forcee(const QString& message) {
     desarmer_le_client();
     remplacer_le_client();
     hote_.ecran_de_connexion(message);
+    // The account's writes still waiting (a sign-in that ended keeps its queue open): said under
+    // the sentence, and sent by the replay of the next sign-in.
+    auto* ecran = hote_.pile() ? qobject_cast<ui::connexion::EcranConnexion*>(hote_.pile()->currentWidget()) : nullptr;
+    if (!ecran || !etat_.file) return;
+    try {
+        ecran->dire_les_attentes(etat_.file->nombre());
+    } catch (const std::exception&) {
+        // A queue already closed (the account is going): nothing to count.
+    }
 }
 
 }  // namespace fenetre

@@ -501,6 +501,8 @@ bool EcranRessource::_numeroter(formulaire::FormulaireRessource& f, Json& corps_
         corps_["numero_recu"] = json::utf8(
             recus::numero_suivant(static_cast<int>(annee), dossier, carnet->ecole.isEmpty() ? ecole : carnet->ecole));
     } catch (const ErreurApi& erreur) {
+        // Asked for a payment already queued: an ended sign-in leaves it waiting, unnumbered.
+        if (demander && api::envoi::session_finie(erreur)) throw;
         f.refuser(PREFIXE_REPONSE + _raison(erreur));
         return false;
     } catch (const ValeurRefusee& erreur) {
@@ -604,6 +606,8 @@ void EcranRessource::_enregistrer(Json corps_) {
                 numerote = true;
             } catch (const HorsLigne&) {
                 // No answer: the payment waits unnumbered, as any write kept for later.
+            } catch (const ErreurApi&) {
+                // The sign-in is over (the only failure `_numeroter` lets out): the same.
             }
         }
         g.corps = corps_;

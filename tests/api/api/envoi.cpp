@@ -323,7 +323,6 @@ TEST(Envoi, UnRefusNeMetRienEnAttente) {
         int statut;
     };
     const std::vector<Cas> cas = {
-        {"session finie", FauxServeur::json(401, {{"detail", "Jeton expiré."}}), 401},
         {"conflit", FauxServeur::json(409, {{"erreur", "conflit"}, {"serveur", {{"id", "r1"}}}}), 409},
         {"requête fausse", FauxServeur::json(400, {{"champs", {{"nom", {"Ce champ est obligatoire."}}}}}), 400},
         {"réponse illisible", FauxServeur::brut(200, "<html>portail</html>"), 0},
