@@ -4,6 +4,7 @@
 #include "donnees/arrieres.h"
 #include "donnees/bornes.h"
 #include "donnees/bureau.h"
+#include "donnees/calendrier.h"
 #include "donnees/champs.h"
 #include "donnees/cloture.h"
 #include "donnees/familles.h"
@@ -740,6 +741,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     if (r.nom == "inscriptions" && !archive_d_inscription(r, corps)) metier::tarifer_l_inscription(s_, ligne, resoudre);
     verifier(r, ligne, nullptr, champs, resoudre);
     bornes::juger(r, ligne, nullptr, champs);
+    calendrier::juger(s_, r, ligne, nullptr, champs);
     // Before the school is deduced from the teacher: his own school is the fault to name.
     tenants::juger_l_affectation(s_, r, ligne);
     situer(compte, r, ligne, champs, resoudre);
@@ -906,6 +908,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     familles::juger_le_numero(s_, r, ligne, corps, champs, &avant);
     familles::ranger(s_, r, ligne);
     bornes::juger(r, ligne, &cles, champs);
+    calendrier::juger(s_, r, ligne, &cles, champs);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);

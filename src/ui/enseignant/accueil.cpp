@@ -6,6 +6,7 @@
 #include "api/etablissement.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/fermetures.h"
+#include "regles/emploi/jours_de_cours.h"
 #include "regles/series/series.h"
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
@@ -185,6 +186,15 @@ void EcranAccueil::_remplir_journee() {
     } catch (const ErreurApi&) {
         liste_jour->setText(JOURNEE_INDISPONIBLE);
         return;
+    }
+    // Nor on a day out of its year's days (after the year's end, between its periods).
+    if (miroir) {
+        const jours_de_cours::Calendrier calendrier(miroir->lister(QStringLiteral("annees-scolaires")),
+                                                    miroir->lister(QStringLiteral("periodes")));
+        du_jour.removeIf([&](const api::enseignant::Creneau& c) {
+            const std::optional<Json> ligne = miroir->lire(QStringLiteral("creneaux"), c.identifiant);
+            return ligne && !calendrier.tient(valeurs::texte_de(*ligne, "annee_scolaire"), aujourdhui);
+        });
     }
     // A weekly slot has no lesson on a day a holiday closes: the school's, its class's cycle's or
     // its class's own.
