@@ -3,6 +3,7 @@
 #include "donnees/champs.h"
 #include "donnees/lignes.h"
 #include "regles/tableur/tableur_fuseaux.h"
+#include "serveur/routeur.h"
 
 #include <QDate>
 #include <QString>
@@ -59,15 +60,17 @@ void juger_l_ordre(Services& s, const Json& ligne, Json& champs) {
 
 }  // namespace
 
-void juger(Services& s, const Ressource& r, const Json& ligne, const Json* cles, Json& champs) {
-    const auto touche = [&](const char* k) { return (!cles || cles->contains(k)) && !champs.contains(k); };
-    if (r.nom == "ecoles" && touche("fuseau")) {
-        const QString faux = tableur::fuseau_non_valable(QString::fromStdString(texte_id(cle(ligne, "fuseau"))));
-        if (!faux.isEmpty()) champs["fuseau"] = liste(faux.toStdString());
-    } else if (r.nom == "periodes" && !champs.contains("ordre") && !champs.contains("date_debut") &&
-               (!cles || cles->contains("ordre") || cles->contains("date_debut"))) {
-        juger_l_ordre(s, ligne, champs);
-    }
+void juger(const Ressource& r, const Json& ligne, const Json* cles, Json& champs) {
+    if (r.nom != "ecoles" || (cles && !cles->contains("fuseau")) || champs.contains("fuseau")) return;
+    const QString faux = tableur::fuseau_non_valable(QString::fromStdString(texte_id(cle(ligne, "fuseau"))));
+    if (!faux.isEmpty()) champs["fuseau"] = liste(faux.toStdString());
+}
+
+void juger_les_periodes(Services& s, const Ressource& r, const Json& ligne, const Json* cles) {
+    if (r.nom != "periodes" || (cles && !cles->contains("ordre") && !cles->contains("date_debut"))) return;
+    Json champs = Json::object();
+    juger_l_ordre(s, ligne, champs);
+    if (!champs.empty()) throw refus::champs(std::move(champs));
 }
 
 }  // namespace instance::calendrier
