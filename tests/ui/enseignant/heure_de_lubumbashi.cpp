@@ -15,6 +15,7 @@
 #include "soutien/postes_des_commandes.h"
 #include "soutien/temps_de_l_espace.h"
 
+#include "api/enseignant.h"
 #include "socle/jour_de_l_ecole.h"
 #include "ui/enseignant/accueil.h"
 #include "ui/enseignant/appel.h"
@@ -184,6 +185,8 @@ TEST(HeureDeLubumbashi, UnePremiereConnexionSansReponsesApprendSonFuseauQuandLaL
     // A fresh workstation: signed in and its copy pulled, then every answer dropped.
     essai_commandes::Demo prof{config::DEMO_ENSEIGNANT_IDENTIFIANT, config::DEMO_ENSEIGNANT_MOT_DE_PASSE};
     attente::FileDattente file{prof.dossier.chemin(), prof.cle()};
+    // The sign-in's account, read before the cuts began, as « Se connecter » reads and keeps it.
+    api::enseignant::qui_suis_je(*prof.client, prof.cache.get());
     i.poser_pannes(0, 0, 1.0);
     std::unique_ptr<espace::Espace> e = prof.espace(&file);
     essai_commandes::montrer(*e);

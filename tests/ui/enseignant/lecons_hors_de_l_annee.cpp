@@ -5,6 +5,7 @@
 // chosen here from the years' rows the instance serves and the weekdays its timetable lists.
 #include "ui/ressource/jours_banc.h"
 
+#include "socle/jour_de_l_ecole.h"
 #include "ui/enseignant/accueil.h"
 #include "ui/enseignant/calendrier.h"
 #include "ui/enseignant/emploi.h"
@@ -50,6 +51,8 @@ TEST(LeconsHorsDeLAnnee, NiLAccueilNiLaSemaineNeMontrentUnCoursApresLaFinDeLAnne
 
     auto poste = jours::direction(QString());
     ASSERT_FALSE(poste->compte.est_enseignant);
+    // The school's day every screen reads, on the workstation's clock.
+    jour_de_l_ecole::poser_l_horloge(&poste->horloge);
     for (const QDate& jour : {cal.ouvert, apres}) {
         const bool dans_l_annee = jour == cal.ouvert;
         SCOPED_TRACE(jour.toString(Qt::ISODate).toStdString());
@@ -82,4 +85,5 @@ TEST(LeconsHorsDeLAnnee, NiLAccueilNiLaSemaineNeMontrentUnCoursApresLaFinDeLAnne
             EXPECT_GT(le_jour, 0);
         }
     }
+    jour_de_l_ecole::poser_l_horloge(nullptr);
 }
