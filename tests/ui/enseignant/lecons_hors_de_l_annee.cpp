@@ -31,12 +31,19 @@ QString cours_du_jour(const accueil::EcranAccueil& e) {
 TEST(LeconsHorsDeLAnnee, NiLAccueilNiLaSemaineNeMontrentUnCoursApresLaFinDeLAnnee) {
     const jours::Calendrier& cal = jours::calendrier();
     soutien::InstanceDemo& i = jours::instance();
-    // The last day of every year, and the weekdays the timetable has lessons on.
+    // The last day of the years the weekly slots belong to, and the weekdays they have lessons on.
+    const auto lignes = [&](const char* ressource) {
+        return valeurs::champ(i.appeler(QStringLiteral("GET"),
+                                        QStringLiteral("/ressources/%1/?taille=1000").arg(QLatin1String(ressource)),
+                                        nullptr, i.jeton())
+                                  .json,
+                              "results");
+    };
+    QSet<QString> leurs_annees;
+    for (const Json& c : lignes("creneaux")) leurs_annees.insert(valeurs::texte_ou_vide(c, "annee_scolaire"));
     QDate fin;
-    const Json annees =
-        i.appeler(QStringLiteral("GET"), QStringLiteral("/ressources/annees-scolaires/?taille=100"), nullptr, i.jeton())
-            .json;
-    for (const Json& a : valeurs::champ(annees, "results")) {
+    for (const Json& a : lignes("annees-scolaires")) {
+        if (!leurs_annees.contains(valeurs::texte_ou_vide(a, "id"))) continue;
         const QDate f = QDate::fromString(valeurs::texte_ou_vide(a, "date_fin").left(10), Qt::ISODate);
         if (f.isValid() && (!fin.isValid() || f > fin)) fin = f;
     }
@@ -45,7 +52,7 @@ TEST(LeconsHorsDeLAnnee, NiLAccueilNiLaSemaineNeMontrentUnCoursApresLaFinDeLAnne
     const Json emploi = i.appeler(QStringLiteral("GET"), QStringLiteral("/emploi-du-temps/"), nullptr, i.jeton()).json;
     for (const Json& l : emploi.is_array() ? emploi : valeurs::champ(emploi, "results"))
         jours_de_cours.insert(static_cast<int>(valeurs::entier_ou(valeurs::champ(l, "jour"), -1)));
-    // A weekday with lessons a week at least after the last year's end: its whole week is after it.
+    // A weekday with lessons a week at least after the end of their years: its whole week is after it.
     QDate apres = fin.addDays(7);
     while (apres.dayOfWeek() > 5 || !jours_de_cours.contains(apres.dayOfWeek() - 1)) apres = apres.addDays(1);
 
@@ -74,6 +81,9 @@ TEST(LeconsHorsDeLAnnee, NiLAccueilNiLaSemaineNeMontrentUnCoursApresLaFinDeLAnne
         poste->actualiser();
         ASSERT_NE(semaine->agenda, nullptr);
         ASSERT_TRUE(attendre([&] { return semaine->agenda->aujourdhui() == jour; }));
+        parcours::cliquer(semaine->bouton_aujourdhui);
+        ASSERT_TRUE(attendre([&] { return semaine->agenda->reference.weekNumber() == jour.weekNumber(); }))
+            << semaine->agenda->reference.toString(Qt::ISODate).toStdString();
         int apres_la_fin = 0, le_jour = 0;
         for (const Json& c : semaine->agenda->creneaux) {
             const QDate d = QDate::fromString(valeurs::texte_ou_vide(c, "date").left(10), Qt::ISODate);
