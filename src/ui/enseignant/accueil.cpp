@@ -189,11 +189,18 @@ void EcranAccueil::_remplir_journee() {
     }
     // Nor on a day out of its year's days (after the year's end, between its periods).
     if (miroir) {
-        const jours_de_cours::Calendrier calendrier(miroir->lister(QStringLiteral("annees-scolaires")),
-                                                    miroir->lister(QStringLiteral("periodes")));
+        if (!jours_lus_) {
+            JoursLus lus{jours_de_cours::Calendrier(miroir->lister(QStringLiteral("annees-scolaires")),
+                                                    miroir->lister(QStringLiteral("periodes"))),
+                         {}};
+            // The years of the weekly slots, read at once (a lesson added on a day is no slot).
+            for (const Json& l : miroir->lister(QStringLiteral("creneaux")))
+                lus.annee_du_creneau.insert(valeurs::texte_de(l, "id"), valeurs::texte_de(l, "annee_scolaire"));
+            jours_lus_ = std::move(lus);
+        }
         du_jour.removeIf([&](const api::enseignant::Creneau& c) {
-            const std::optional<Json> ligne = miroir->lire(QStringLiteral("creneaux"), c.identifiant);
-            return ligne && !calendrier.tient(valeurs::texte_de(*ligne, "annee_scolaire"), aujourdhui);
+            const auto annee = jours_lus_->annee_du_creneau.constFind(c.identifiant);
+            return annee != jours_lus_->annee_du_creneau.cend() && !jours_lus_->calendrier.tient(*annee, aujourdhui);
         });
     }
     // A weekly slot has no lesson on a day a holiday closes: the school's, its class's cycle's or
@@ -343,6 +350,7 @@ quint64 EcranAccueil::_faire_compter(const DemandeDeReleves& demande) {
 }
 
 bool EcranAccueil::relire_apres_synchro() const {
+    jours_lus_.reset();  // the years, periods or slots may have moved
     if (!miroir) return true;
     // The counts run beside the window and their answer comes later: the screen asks for them
     // here and is marked stale meanwhile.
