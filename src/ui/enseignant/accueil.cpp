@@ -193,9 +193,11 @@ void EcranAccueil::_remplir_journee() {
             JoursLus lus{jours_de_cours::Calendrier(miroir->lister(QStringLiteral("annees-scolaires")),
                                                     miroir->lister(QStringLiteral("periodes"))),
                          {}};
-            // The years of the weekly slots, read at once (a lesson added on a day is no slot).
-            for (const Json& l : miroir->lister(QStringLiteral("creneaux")))
-                lus.annee_du_creneau.insert(valeurs::texte_de(l, "id"), valeurs::texte_de(l, "annee_scolaire"));
+            // The years of the weekly slots, their two keys alone read at once (a lesson added on a
+            // day is no slot).
+            for (const miroir::Groupe& g :
+                 miroir->grouper(QStringLiteral("creneaux"), {QStringLiteral("id"), QStringLiteral("annee_scolaire")}))
+                if (g.textes.size() == 2) lus.annee_du_creneau.insert(g.textes[0], g.textes[1]);
             jours_lus_ = std::move(lus);
         }
         du_jour.removeIf([&](const api::enseignant::Creneau& c) {
