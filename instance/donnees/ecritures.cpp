@@ -4,6 +4,7 @@
 #include "donnees/arrieres.h"
 #include "donnees/bornes.h"
 #include "donnees/bureau.h"
+#include "donnees/calendrier.h"
 #include "donnees/champs.h"
 #include "donnees/cloture.h"
 #include "donnees/familles.h"
@@ -725,6 +726,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     if (r.nom == "inscriptions" && !archive_d_inscription(r, corps)) metier::tarifer_l_inscription(s_, ligne, resoudre);
     verifier(r, ligne, nullptr, champs, resoudre);
     bornes::juger(r, ligne, nullptr, champs);
+    calendrier::juger(r, ligne, nullptr, champs);
     // Before the school is deduced from the teacher: his own school is the fault to name.
     tenants::juger_l_affectation(s_, r, ligne);
     juger_le_versement_recu(r, ligne, champs);
@@ -747,6 +749,7 @@ std::pair<int, Json> Ecritures::creer(const Compte& compte, const Ressource& r, 
     juger_le_modele(r, ligne);
     juger_le_jour(s_, r, ligne);
     juger_le_sens(s_, r, ligne, nullptr);
+    calendrier::juger_les_periodes(s_, r, ligne, nullptr);
 
     if (r.nom == "eleves") sejours::etat_de_l_eleve(s_, nullptr, ligne, nullptr);
 
@@ -894,6 +897,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     familles::juger_le_numero(s_, r, ligne, corps, champs, &avant);
     familles::ranger(s_, r, ligne);
     bornes::juger(r, ligne, &cles, champs);
+    calendrier::juger(r, ligne, &cles, champs);
     std::vector<std::pair<std::string, std::string>> fichiers;
     photos(r, ligne, corps, champs, fichiers);
     if (r.nom == "parents") familles::accorder(s_, ligne, corps, champs);
@@ -923,6 +927,7 @@ Json Ecritures::modifier(const Compte& compte, const Ressource& r, const std::st
     tenants::juger_l_affectation(s_, r, ligne);
     juger_l_inscription(s_, r, ligne);
     juger_le_sens(s_, r, ligne, &cles);
+    calendrier::juger_les_periodes(s_, r, ligne, &cles);
     retenir(r, ligne);
     suivre_les_primes(r, avant, ligne);
     juger_le_changement(r, ligne, false);

@@ -10,7 +10,10 @@ namespace {
 
 QString fuseau_de(Lignes& lignes, const std::string& ecole) {
     const std::optional<Json> e = ecole.empty() ? std::nullopt : lignes.lire("ecoles", ecole);
-    return tableur::fuseau_du_pays(e ? QString::fromStdString(texte_id(valeurs::champ(*e, "pays"))) : QString());
+    const auto lu = [&](const char* cle) {
+        return e ? QString::fromStdString(texte_id(valeurs::champ(*e, cle))) : QString();
+    };
+    return tableur::fuseau_de_l_ecole(lu("pays"), lu("ville"), lu("fuseau"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A school's own time: its zone, from its country (« Africa/Niamey » for a school of Niger), and
+// A school's own time: its zone, from its place (`tableur::fuseau_de_l_ecole`: the zone it names,
+// its town's, its country's: « Africa/Niamey » for a school of Niger), and
 // the day it is there now. Every date the instance reads as the school's day, and every hour its
 // feed writes, is read in that zone: `aujourdhui` is the one reader of the school's day.
 #pragma once
@@ -9,7 +10,7 @@
 
 namespace instance::heure {
 
-// The zone of the school `ecole` (Mali's when the school or its country is not known).
+// The zone of the school `ecole` (Mali's when the school or its place is not known).
 std::string fuseau(Services& s, const std::string& ecole);
 
 // The school's day now, « YYYY-MM-DD », in its zone.

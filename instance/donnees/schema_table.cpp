@@ -598,6 +598,7 @@ std::vector<Ressource> table() {
               f("quartier", G::texte, 0),
               f("ville", G::texte, 0),
               choix("pays", PAYS, 0),
+              f("fuseau", G::texte, 0),
               f("telephone", G::texte, 0),
               f("email", G::texte, 0),
               f("numero_autorisation", G::texte, 0),

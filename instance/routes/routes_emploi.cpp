@@ -7,6 +7,7 @@
 #include "donnees/lignes.h"
 #include "donnees/metier.h"
 #include "regles/emploi/agenda_ics.h"
+#include "regles/emploi/jours_de_cours.h"
 #include "routes/enseignant.h"
 #include "routes/pdf_texte.h"
 #include "routes/routes.h"
@@ -14,6 +15,7 @@
 #include "serveur/temps.h"
 #include "socle/valeurs.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QStringList>
 #include <QTimeZone>
@@ -321,6 +323,7 @@ Reponse flux(Services& s, const Requete& requete) {
         return j;
     };
     const metier::Fermetures fermetures(s);
+    const jours_de_cours::Calendrier calendrier(s.lignes.toutes("annees-scolaires"), s.lignes.toutes("periodes"));
     std::set<std::string> classes;
     for (const Json& c : s.lignes.toutes("creneaux")) {
         const auto annee = annees.find(champ(c, "annee_scolaire"));
@@ -340,13 +343,15 @@ Reponse flux(Services& s, const Requete& requete) {
         classes.insert(champ(c, "classe"));
         const int rang = static_cast<int>(j - std::begin(JOURS));
         const std::int64_t dernier = jours_de(annee->second);
-        // The lesson's days from the next one to the year's end; the closed ones left out, the
-        // first open one starting the series.
+        // The lesson's days from the next one to the year's end; the closed ones (a holiday, a
+        // day out of the year's periods) left out, the first open one starting the series.
         std::vector<std::string> fermes;
         std::string premier;
         for (std::int64_t n = aujourdhui + (rang - jour_de_semaine(aujourdhui) + 7) % 7; n <= dernier; n += 7) {
             const std::string jour = jour_du(n);
-            const bool ferme = classe && fermetures.conge(*classe, jour).has_value();
+            const bool ferme = !calendrier.tient(QString::fromStdString(annee->first),
+                                                 QDate::fromString(QString::fromStdString(jour), Qt::ISODate)) ||
+                               (classe && fermetures.conge(*classe, jour).has_value());
             if (premier.empty()) {
                 if (!ferme) premier = jour;
             } else if (ferme) {

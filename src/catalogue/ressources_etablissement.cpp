@@ -30,6 +30,7 @@ Ressource ecoles() {
                    {.cle = "quartier", .libelle = "Quartier"},
                    {.cle = "ville", .libelle = "Ville"},
                    {.cle = "pays", .libelle = "Pays", .type = "choix", .choix = PAYS, .defaut = "Mali"},
+                   {.cle = "fuseau", .libelle = "Fuseau horaire (si la ville ne le dit pas)"},
                    {.cle = "telephone", .libelle = "Téléphone"},
                    {.cle = "email", .libelle = "E-mail"},
                    {.cle = "numero_autorisation", .libelle = "N° d'autorisation"},

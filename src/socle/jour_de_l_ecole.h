@@ -1,7 +1,7 @@
 // The school's today and now on the workstation. A school's day is its own: a payment taken at
 // half past midnight in Douala is dated that day, whatever zone the computer is set to. Every
 // screen, form default, recorded date and « today » asks this reader, with the zone of the school
-// it shows (its country's, `tableur::fuseau_du_pays`); nothing else turns the clock into a day.
+// it shows (its place's, `tableur::fuseau_de_l_ecole`); nothing else turns the clock into a day.
 #pragma once
 
 #include "socle/horloge.h"

@@ -481,6 +481,10 @@ private:
     // After a synchronisation: the account as the server now says it; a change of its rights or
     // of its menu redraws the menu, each screen under the new rights.
     void _suivre_les_droits();
+    // While the zone of the school shown is not known (a teacher's first sign-in whose answers
+    // were lost), asks it again once the server answered; a zone learned moves the day every
+    // screen shows, which reads it again.
+    void _suivre_le_fuseau();
 
     // ---- Entries and grouping ----
     QList<menu::Entree> _entrees();

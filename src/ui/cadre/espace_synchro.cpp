@@ -81,6 +81,7 @@ void Espace::_sur_reseau(bool en_ligne, const QString& detail) {
     const bool revenu = en_ligne && !_etait_en_ligne;
     _ecouter_la_liaison();
     _poser_liaison(en_ligne);
+    if (revenu) _suivre_le_fuseau();
     _minuteur_de_synchro();
     if (revenu) _rejouer(false, true);
     if (_rejeu_en_cours) {
@@ -295,7 +296,10 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
                            QStringLiteral("En ligne · ") + (libelle.isEmpty() ? QStringLiteral("à jour") : libelle));
         _poser_liaison(true);
     }
-    if (!rapport.hors_ligne && !rapport.session_a_renouveler) _suivre_les_droits();
+    if (!rapport.hors_ligne && !rapport.session_a_renouveler) {
+        _suivre_les_droits();
+        _suivre_le_fuseau();
+    }
 
     if (rapport.tirees != 0 || rapport.retirees != 0 || rapport.envoyees != 0 || rapport.abandonnees != 0) {
         // The school's zone is found again in what the copy now holds.
@@ -323,6 +327,14 @@ void Espace::_sur_fin_synchro(const synchro::Rapport& rapport) {
         _synchro_a_refaire = false;
         _rejouer(true);
     }
+}
+
+void Espace::_suivre_le_fuseau() {
+    if (!client || fuseau_ecole::connu(miroir, client)) return;
+    if (!fuseau_ecole::redemander(miroir, cache, client, capacites)) return;
+    if (auto* ecran = qobject_cast<ecran::EcranMetier*>(ecran_courant())) ecran->recharger();
+    for (ecran::EcranMetier* autre : std::as_const(ecrans))
+        if (autre != ecran_courant()) autre->invalider();
 }
 
 void Espace::_suivre_les_droits() {

@@ -6,6 +6,7 @@
 #include "api/etablissement.h"
 #include "regles/emploi/conges.h"
 #include "regles/emploi/fermetures.h"
+#include "regles/emploi/jours_de_cours.h"
 #include "regles/series/series.h"
 #include "socle/compte_fr.h"
 #include "socle/erreurs.h"
@@ -186,6 +187,24 @@ void EcranAccueil::_remplir_journee() {
         liste_jour->setText(JOURNEE_INDISPONIBLE);
         return;
     }
+    // Nor on a day out of its year's days (after the year's end, between its periods).
+    if (miroir) {
+        if (!jours_lus_) {
+            JoursLus lus{jours_de_cours::Calendrier(miroir->lister(QStringLiteral("annees-scolaires")),
+                                                    miroir->lister(QStringLiteral("periodes"))),
+                         {}};
+            // The years of the weekly slots, their two keys alone read at once (a lesson added on a
+            // day is no slot).
+            for (const miroir::Groupe& g :
+                 miroir->grouper(QStringLiteral("creneaux"), {QStringLiteral("id"), QStringLiteral("annee_scolaire")}))
+                if (g.textes.size() == 2) lus.annee_du_creneau.insert(g.textes[0], g.textes[1]);
+            jours_lus_ = std::move(lus);
+        }
+        du_jour.removeIf([&](const api::enseignant::Creneau& c) {
+            const auto annee = jours_lus_->annee_du_creneau.constFind(c.identifiant);
+            return annee != jours_lus_->annee_du_creneau.cend() && !jours_lus_->calendrier.tient(*annee, aujourdhui);
+        });
+    }
     // A weekly slot has no lesson on a day a holiday closes: the school's, its class's cycle's or
     // its class's own.
     QString ecole = client->ecole;
@@ -333,6 +352,7 @@ quint64 EcranAccueil::_faire_compter(const DemandeDeReleves& demande) {
 }
 
 bool EcranAccueil::relire_apres_synchro() const {
+    jours_lus_.reset();  // the years, periods or slots may have moved
     if (!miroir) return true;
     // The counts run beside the window and their answer comes later: the screen asks for them
     // here and is marked stale meanwhile.

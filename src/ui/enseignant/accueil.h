@@ -5,6 +5,7 @@
 #pragma once
 
 #include "api/enseignant.h"
+#include "regles/emploi/jours_de_cours.h"
 #include "stockage/miroir.h"
 #include "ui/enseignant/accueil_releves.h"
 #include "ui/kit/acces.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/ecran.h"
 #include "ui/kit/graphiques.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -101,6 +103,13 @@ private:
     std::optional<Releves> releves_;           // those of the figures shown
     std::vector<cartes::Indicateur> du_jour_;  // the cards before the counted ones
     std::optional<SeriesDirection> serveur_;   // the server's series, when it gives them
+    // The years' days and the years of the weekly slots, read from the mirror once, until a
+    // synchronisation changes it.
+    struct JoursLus {
+        jours_de_cours::Calendrier calendrier;
+        QHash<QString, QString> annee_du_creneau;
+    };
+    mutable std::optional<JoursLus> jours_lus_;
     void _dessiner(const std::optional<graphiques::Serie>& encaissements,
                    const std::optional<graphiques::Serie>& absences);
 

@@ -464,13 +464,19 @@ EcranEmploiDuTemps::Depliage EcranEmploiDuTemps::_depliage(const std::vector<Jso
     }
     d.changements = changements;
     d.lignes = lignes;
+    if (miroir)
+        d.jours = jours_de_cours::Calendrier(miroir->lister(QStringLiteral("annees-scolaires")),
+                                             miroir->lister(QStringLiteral("periodes")));
     return d;
 }
 
 std::vector<Json> EcranEmploiDuTemps::Depliage::semaine(const QDate& lundi) const {
     // Every day of the week, Sunday included: a lesson dated that day (a make-up lesson) gets its
     // column. A lesson belongs to its own day only, so that a period is the days of its weeks.
-    return occurrences::occurrences(gardes, changements, lundi, lundi.addDays(6), portee, enseignant, true, lignes);
+    std::vector<Json> lecons =
+        occurrences::occurrences(gardes, changements, lundi, lundi.addDays(6), portee, enseignant, true, lignes);
+    std::erase_if(lecons, [this](const Json& l) { return !jours.tient_la_lecon(l); });
+    return lecons;
 }
 
 void EcranEmploiDuTemps::_deplier(const std::vector<QDate>& lundis, const std::vector<Json>& changements) {

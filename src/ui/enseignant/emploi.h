@@ -5,6 +5,7 @@
 // redraws from the slots already loaded.
 #pragma once
 
+#include "regles/emploi/jours_de_cours.h"
 #include "socle/horloge.h"
 #include "socle/json.h"
 #include "ui/enseignant/calendrier.h"
@@ -189,6 +190,8 @@ private:
         std::vector<Json> gardes, changements, lignes;
         std::optional<QStringList> portee;
         QString enseignant;
+        // The years' days: a slot's lesson only on a day its year holds.
+        jours_de_cours::Calendrier jours;
         std::vector<Json> semaine(const QDate& lundi) const;
     };
     Depliage _depliage(const std::vector<Json>& changements) const;
