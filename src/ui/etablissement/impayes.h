@@ -82,7 +82,9 @@ public:
     EcranImpayes(api::client::ClientApi* client, const capacites::Capacites* capacites, cache::Cache* cache = nullptr,
                  QWidget* parent = nullptr);
 
-    bool relire_apres_synchro() const override { return false; }
+    // A synchronisation that pulled a payment or its cancellation changes what is owed, the
+    // closed years' debts included: the list is read again at once, not when next shown.
+    bool relire_apres_synchro() const override { return true; }
 
     std::pair<std::vector<Impaye>, QString> aller_chercher(const ecran::Demande& demande) override;
     std::vector<Valeur> cellules(const Impaye& ligne) const override;
