@@ -148,6 +148,7 @@ public:
     void retenir_les_capacites(const capacites::Capacites& lues) override;
     // When the capabilities could not be read yet, asks them once more; true when they came.
     bool redemander_les_capacites() override;
+    bool redemander_les_capacites_a_cote() override;
     // Tells, once, in the band, each set-aside of a base of this window's data folder made since
     // the last call; true when there was one.
     bool dire_les_mises_de_cote() override;
@@ -234,6 +235,7 @@ private:
     void _retenir_la_monnaie(const api::instance::Marque& marque);
     void _relire_la_monnaie();
     void _ouvrir_connexion();
+    bool _prendre_les_capacites_en_reserve();
     void _demander_a_cote();
     void _sur_contact();
     // The update screen when the instance requires a newer workstation; false when it does not.

@@ -49,6 +49,9 @@ public:
     // Keeps capabilities read from the instance; asks them once more when they are owed.
     virtual void retenir_les_capacites(const capacites::Capacites& lues) = 0;
     virtual bool redemander_les_capacites() = 0;
+    // The same, for a gesture of the open workspace (F9): the window never waits for the
+    // instance; a question still to ask is asked beside it, its answer kept for the next gesture.
+    virtual bool redemander_les_capacites_a_cote() = 0;
     // Tells each set-aside of a base made since the last call; true when there was one.
     virtual bool dire_les_mises_de_cote() = 0;
     virtual espace::Espace* espace_visible() const = 0;

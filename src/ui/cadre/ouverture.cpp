@@ -108,7 +108,7 @@ void Ouverture::_batir_l_espace(const QString& identifiant, QThread* chargement)
     options.redemander_capacites = [hote, etat, identifiant] {
         const capacites::Capacites avant = etat->capacites;
         // Unchanged (what the configuration remembered): the synchronisation goes on.
-        if (!hote->redemander_les_capacites() || etat->capacites == avant) return false;
+        if (!hote->redemander_les_capacites_a_cote() || etat->capacites == avant) return false;
         // Opened again with what the instance declares: its screens, and the first download
         // when the mirror never had one.
         QTimer::singleShot(0, hote->comme_widget(), [hote, identifiant] { hote->ouvrir_espace(identifiant); });

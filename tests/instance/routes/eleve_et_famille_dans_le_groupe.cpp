@@ -24,6 +24,7 @@
 // classes » and « Finances », and today's cash after a closed year's debt is received. A failing
 // seed is printed; MIREVO_GRAINES="7 8 9" replays others.
 #include "soutien/fabrique_ecole.h"
+#include "soutien/graines.h"
 #include "soutien/instance_a_l_horloge.h"
 #include "soutien/lignes_de_l_instance.h"
 #include "soutien/soutien.h"
@@ -1188,15 +1189,7 @@ TEST_P(Groupe, ChaqueLectureDeLEleveEtDeSaFamilleSuitLeModeleDeLAnnee) {
 // its fee paid; 17 has a pupil leave and come back after his cancellation, then enter another
 // school and owe it at its closure; 18 has one pay a school he left after his cancellation and
 // enter it again); MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
-std::vector<unsigned> graines() {
-    std::vector<unsigned> r;
-    if (const char* g = std::getenv("MIREVO_GRAINES"); g && *g) {
-        std::istringstream l(g);
-        for (unsigned x; l >> x;) r.push_back(x);
-    }
-    if (r.empty()) r = {213, 4021, 77, 17, 12, 18};
-    return r;
-}
+std::vector<unsigned> graines() { return soutien::graines_ou({213, 4021, 77, 17, 12, 18}); }
 
 INSTANTIATE_TEST_SUITE_P(Graines, Groupe, ::testing::ValuesIn(graines()));
 

@@ -17,6 +17,7 @@
 // stopped cards as they were written. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays
 // others.
 #include "soutien/fabrique_ecole.h"
+#include "soutien/graines.h"
 #include "soutien/instance_a_l_horloge.h"
 #include "soutien/moyennes_attendues.h"
 #include "soutien/sejour_attendu.h"
@@ -550,15 +551,7 @@ TEST_P(NotesHorsSejour, UneNoteNeCompteQueLaOuSonSejourCouvreSonJour) {
 }
 
 // Four seeds in the label; MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
-std::vector<unsigned> graines() {
-    std::vector<unsigned> r;
-    if (const char* g = std::getenv("MIREVO_GRAINES"); g && *g) {
-        std::istringstream l(g);
-        for (unsigned x; l >> x;) r.push_back(x);
-    }
-    if (r.empty()) r = {223, 1008, 41, 5};
-    return r;
-}
+std::vector<unsigned> graines() { return soutien::graines_ou({223, 1008, 41, 5}); }
 
 INSTANTIATE_TEST_SUITE_P(Graines, NotesHorsSejour, ::testing::ValuesIn(graines()));
 

@@ -16,6 +16,7 @@
 // school; the guardian is one family. A failing seed is printed; MIREVO_GRAINES="7 8 9" replays
 // others.
 #include "soutien/ecoles_de_quatre_pays.h"
+#include "soutien/graines.h"
 #include "soutien/instance_a_l_horloge.h"
 #include "soutien/lignes_de_l_instance.h"
 
@@ -493,15 +494,7 @@ TEST_P(UnJourUneEcole, ChaqueJourUneClasseChaqueMoisUneEcoleUneFamille) {
 }
 
 // The label's seeds; MIREVO_GRAINES (« 7 8 9 ») gives others, for a longer run or a replay.
-std::vector<unsigned> graines() {
-    std::vector<unsigned> r;
-    if (const char* g = std::getenv("MIREVO_GRAINES"); g && *g) {
-        std::istringstream lu(g);
-        for (unsigned x; lu >> x;) r.push_back(x);
-    }
-    if (r.empty()) r = {1, 2, 3, 5, 8};
-    return r;
-}
+std::vector<unsigned> graines() { return soutien::graines_ou({1, 2, 3, 5, 8}); }
 INSTANTIATE_TEST_SUITE_P(Graines, UnJourUneEcole, ::testing::ValuesIn(graines()));
 
 // --- The histories measured ------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "soutien/ecoles_lome_kinshasa.h"
 #include "soutien/gestes_cadre.h"
 #include "soutien/instance_arretee.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "soutien/selecteur_clavier.h"
 #include "ui/etablissement/impayes.h"
 
@@ -36,15 +37,7 @@ long long n(const Json& l, const char* cle) { return valeurs::entier_ou(valeurs:
 void preparer(soutien::InstanceDemo& i) { soutien::creer_ecoles_lome_kinshasa(i); }
 
 std::vector<Json> toutes(Poste& p, const QString& ressource) {
-    std::vector<Json> lignes;
-    QString chemin = QStringLiteral("/ressources/%1/?taille=1000").arg(ressource);
-    while (!chemin.isEmpty()) {
-        const Json page = p.instance.appeler(QStringLiteral("GET"), chemin, nullptr, p.instance.jeton()).json;
-        for (const Json& l : valeurs::champ(page, "results")) lignes.push_back(l);
-        const QString suite = t(page, "next");
-        chemin = suite.isEmpty() ? QString() : suite.mid(suite.indexOf(QStringLiteral("/api/v1/")) + 7);
-    }
-    return lignes;
+    return soutien::toutes_les_lignes(p.instance, ressource);
 }
 
 // What the year's validated enrolments still owe, enrolment by enrolment, from the rows.

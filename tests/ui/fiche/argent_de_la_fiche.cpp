@@ -17,6 +17,7 @@
 
 #include "soutien/ecoles_lome_kinshasa.h"
 #include "soutien/espace_ouvert.h"
+#include "soutien/lignes_de_l_instance.h"
 #include "soutien/selecteur_clavier.h"
 #include "ui/fiche/fiche_eleve.h"
 #include "ui/kit/nombre.h"
@@ -44,17 +45,8 @@ void preparer(soutien::InstanceDemo& i) { soutien::creer_ecoles_lome_kinshasa(i)
 
 const EcolesLomeKinshasa& groupe(Poste& p) { return soutien::creer_ecoles_lome_kinshasa(p.instance); }
 
-// Every row of a resource as the server holds it now, page after page.
 std::vector<Json> toutes(Poste& p, const QString& ressource) {
-    std::vector<Json> lignes;
-    QString chemin = QStringLiteral("/ressources/%1/?taille=1000").arg(ressource);
-    while (!chemin.isEmpty()) {
-        const Json page = p.instance.appeler(QStringLiteral("GET"), chemin, nullptr, p.instance.jeton()).json;
-        for (const Json& l : valeurs::champ(page, "results")) lignes.push_back(l);
-        const QString suite = t(page, "next");
-        chemin = suite.isEmpty() ? QString() : suite.mid(suite.indexOf(QStringLiteral("/api/v1/")) + 7);
-    }
-    return lignes;
+    return soutien::toutes_les_lignes(p.instance, ressource);
 }
 
 Json inscription_de(Poste& p, const QString& eleve, const QString& annee) {

@@ -7,6 +7,7 @@
 // instance holds each pupil with his whole surname, and the pupils' list shows both Émile.
 #include "soutien/banc_des_parcours.h"
 #include "soutien/clavier_souris.h"
+#include "soutien/ecole_par_la_palette.h"
 #include "soutien/ecoles_du_congo_et_du_tchad.h"
 #include "soutien/poste_du_compte.h"
 #include "ui/cadre/espace.h"
@@ -40,25 +41,9 @@ struct Banc {
     }
     espace::Espace* espace() { return poste.espace(); }
 
-    // Ctrl+Maj+E where the keyboard is, the school's name typed in the palette, Return.
+    // The school chosen from the keyboard (Ctrl+Maj+E, its name typed, Return).
     bool choisir_l_ecole(const QString& mots, const QString& ecole) {
-        espace::Espace* e = espace();
-        if (!e) return false;
-        soutien::touche(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier, e);
-        if (!parcours::attendre([&] { return e->palette && e->palette->isVisible(); }, 5000)) return false;
-        QApplication::setActiveWindow(e->palette);
-        QTest::keyClicks(e->palette->champ, u(" ") + mots);
-        const bool trouvee = parcours::attendre(
-            [&] {
-                for (int i = 0; i < e->palette->liste->count(); ++i)
-                    if (e->palette->liste->item(i)->text().contains(mots)) return true;
-                return false;
-            },
-            20000);
-        if (!trouvee) return false;
-        QTest::keyClick(e->palette->champ, Qt::Key_Return);
-        essai::laisser_passer();
-        return parcours::attendre([&] { return e->client->ecole == ecole; }, 20000);
+        return soutien::choisir_l_ecole_par_la_palette(espace(), mots, ecole);
     }
 
     // The school's pupils as the instance holds them.
