@@ -273,9 +273,17 @@ Reponse mes_classes(Services& s, const Requete& requete) {
     const Regard r = regard(s, requete, true);
     const std::vector<Json> affectations = affectations_vues(s, r);
     const std::vector<Json> classes = classes_vues(s, r, affectations);
-    // Head counts at the request by the stay rule: the pupils each class holds today.
+    // Head counts at the request by the stay rule: the pupils each class holds today, a closed
+    // year's class those of its last day, as its list reads them.
     const std::string aujourdhui = jour_du_regard(s, r);
-    std::map<std::string, long long> effectifs = sejours::effectifs_le(s, aujourdhui);
+    std::map<std::string, std::map<std::string, long long>> effectifs_du_jour;
+    auto effectif = [&](const Json& c) {
+        const std::string fin = sejours::fin_d_une_annee_close(s, champ(c, "annee_scolaire"));
+        const std::string j = !fin.empty() && fin < aujourdhui ? fin : aujourdhui;
+        auto ou = effectifs_du_jour.find(j);
+        if (ou == effectifs_du_jour.end()) ou = effectifs_du_jour.emplace(j, sejours::effectifs_le(s, j)).first;
+        return ou->second[champ(c, "id")];
+    };
     Json liste = Json::array();
     std::set<std::string> vues;
     for (const Json& c : classes) {
@@ -293,7 +301,7 @@ Reponse mes_classes(Services& s, const Requete& requete) {
                              {"ecole_nom", ecole_nom},
                              {"niveau_nom", niveau_nom},
                              {"cycle_nom", cycle_nom},
-                             {"effectif", effectifs[id]},
+                             {"effectif", effectif(c)},
                              {"salle", texte(c, "salle")},
                              {"note_sur", nombre(valeurs::champ(c, "note_sur"))},
                              {"annee_scolaire", champ(c, "annee_scolaire")}});

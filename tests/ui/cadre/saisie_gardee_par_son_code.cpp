@@ -9,6 +9,7 @@
 
 #include "socle/compte_fr.h"
 #include "soutien/instance_arretee.h"
+#include "ui/cadre/connexion.h"
 
 #include <gtest/gtest.h>
 

@@ -307,16 +307,22 @@ TEST_F(ArretePourDeBon, une_note_que_la_grille_ne_montre_pas_ne_pese_nulle_part)
                                 Json{{"is_active", true}});
     ASSERT_EQ(retour.statut, 200) << retour.corps.toStdString();
 
-    // The grid of the evaluation he was away for lists the five others, and counts their marks.
+    // The grid of the evaluation he was away for lists the five others, and counts their marks;
+    // the mark typed for him is kept, on a line of its own told out of his stay.
     const Json grille = direction->get(QStringLiteral("/evaluations/") + cachee + QStringLiteral("/notes/"));
-    std::set<QString> listes;
+    std::set<QString> listes, hors_sejour;
     long long notees = 0;
     for (const Json& l : valeurs::champ(grille, "lignes")) {
+        if (valeurs::champ(l, "hors_sejour") == Json(true)) {
+            hors_sejour.insert(texte(l, "eleve"));
+            continue;
+        }
         listes.insert(texte(l, "eleve"));
         notees += valeurs::champ(l, "valeur").is_null() ? 0 : 1;
     }
     EXPECT_FALSE(listes.count(parti));
     EXPECT_EQ(listes.size(), 5u);
+    EXPECT_EQ(hors_sejour, std::set<QString>{parti});
     EXPECT_EQ(valeurs::entier(valeurs::champ(valeurs::champ(grille, "evaluation"), "nb_saisies")).value_or(-1), notees);
     for (const Json& ev : direction->pages(QStringLiteral("/evaluations/"), {{QStringLiteral("classe"), classe}}))
         if (texte(ev, "id") == cachee) {

@@ -127,14 +127,16 @@ struct SuiteDesArrets : ::testing::Test {
         std::map<QString, Json> du_terme;
         for (const Json& ev : lignes(QStringLiteral("evaluations")))
             if (texte(ev, "periode") == periode) du_terme[texte(ev, "id")] = ev;
-        // A mark counts where its grid shows it for its pupil.
+        // A mark counts where its grid shows it for its pupil in the class, not on a line told out
+        // of his stay.
         std::map<QString, std::set<QString>> montrees;  // evaluation -> the pupils its grid lists
         const auto montree = [&](const QString& evaluation, const QString& eleve) {
             auto it = montrees.find(evaluation);
             if (it == montrees.end()) {
                 std::set<QString> l;
                 const Json g = direction->get(QStringLiteral("/evaluations/") + evaluation + QStringLiteral("/notes/"));
-                for (const Json& x : valeurs::champ(g, "lignes")) l.insert(texte(x, "eleve"));
+                for (const Json& x : valeurs::champ(g, "lignes"))
+                    if (valeurs::champ(x, "hors_sejour") != Json(true)) l.insert(texte(x, "eleve"));
                 it = montrees.emplace(evaluation, std::move(l)).first;
             }
             return it->second.count(eleve) > 0;

@@ -15,6 +15,7 @@
 #include "soutien/poste_frais.h"
 #include "soutien/selecteur_clavier.h"
 #include "ui/kit/widgets.h"
+#include "ui/ressource/ressource.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
