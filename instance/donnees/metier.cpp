@@ -162,8 +162,7 @@ QString cle_de_personne(const std::string& prenom, const std::string& nom, const
 }
 
 QString cle_du_tuteur(const std::string& nom_complet, const std::string& pays) {
-    const auto [prenom, nom] = prenom_et_nom(nom_complet, pays);
-    return cle_de_personne(prenom, nom, pays);
+    return tableur::cle_du_nom_entier(QString::fromStdString(nom_complet), QString::fromStdString(pays));
 }
 
 QString cle_du_parent(const Json& parent, const std::string& pays) {
